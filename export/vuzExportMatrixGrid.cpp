@@ -241,9 +241,14 @@ void TfrxIEMatrix::FindRectArea(int x, int y, int& w, int& h) const {
   const int v = GetCell(x, y);
   w = 0;
   int r = y;
+  // Below the first row only whether a row is narrower than w matters, so a
+  // row is walked no further than w: the walk then costs the cells of the
+  // block it finds, not every cell of every row beside it (the fill left of
+  // a staircase would otherwise be walked to its right end row by row).
   while (r < RowCount && GetCell(x, r) == v) {
+    const int limit = w == 0 ? ColumnCount : x + w;
     int c = x;
-    while (c < ColumnCount && GetCell(c, r) == v) ++c;
+    while (c < limit && GetCell(c, r) == v) ++c;
     const int width = c - x;
     if (w == 0)
       w = width;

@@ -15,6 +15,7 @@
 #include "report/vuzClassSubreport.h"
 #include "report/vuzClassView.h"
 #include "report/vuzEngine.h"
+#include "report/vuzShiftTree.h"
 
 namespace report {
 
@@ -360,27 +361,14 @@ void TfrxEngine::PrepareShiftTree(TfrxBand* band) {
   // nothing above it hangs from the band itself.
   const long double bandTop = band->GetAbsTop();
   list.insert(list.begin(), Entry{nullptr, 0, bandTop - 2, band->Width(), bandTop - 1, 0});
+  std::vector<TShiftTreeBox> boxes;
+  boxes.reserve(list.size());
+  for (const Entry& e : list) boxes.push_back({e.left, e.top, e.right, e.bottom});
+  const std::vector<std::vector<int>> children = vuzShiftTreeChildren(boxes);
   std::vector<TfrxReportComponent*> rootChildren;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const Entry& a = list[i];
-    for (std::size_t j = i + 1; j < list.size(); ++j) {
-      const Entry& b = list[j];
-      const bool overlapV = a.bottom - b.top > kEps && b.bottom - a.top > kEps;
-      if (overlapV || !(a.top < b.top) || !OverlapsSpan(a.left, a.right, b.left, b.right)) continue;
-      const long double spanL = std::max(a.left, b.left), spanR = std::min(a.right, b.right);
-      bool between = false;
-      for (std::size_t k = i + 1; k < j && !between; ++k) {
-        const Entry& m = list[k];
-        const bool mOverA = m.bottom - a.top > kEps && a.bottom - m.top > kEps;
-        const bool mOverB = m.bottom - b.top > kEps && b.bottom - m.top > kEps;
-        if (!mOverA && !mOverB && OverlapsSpan(m.left, m.right, spanL, spanR)) between = true;
-      }
-      if (between) continue;
-      if (a.object)
-        a.object->ShiftChildren().push_back(b.object);
-      else
-        rootChildren.push_back(b.object);
-    }
+    std::vector<TfrxReportComponent*>& under = list[i].object ? list[i].object->ShiftChildren() : rootChildren;
+    for (int j : children[i]) under.push_back(list[static_cast<std::size_t>(j)].object);
   }
   band->ShiftChildren() = rootChildren;
 }

@@ -1,0 +1,70 @@
+// The tree of objects that a growing object pushes down, built once per band
+// (PrepareShiftTree) for one band holding N text objects. Two layouts: a
+// table of rows of 20 cells, 2 pixels between the rows (every object
+// has an object right above it), and one long row of objects side by side
+// (nothing lies above anything but the band). Argument: N.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/report_engine_scope.h"
+#include "report/vuzClassBands.h"
+#include "report/vuzClassMemo.h"
+#include "report/vuzClassPage.h"
+#include "report/vuzClassReport.h"
+#include "report/vuzEngine.h"
+
+using namespace report;
+
+namespace {
+
+constexpr int kCellsPerRow = 20;
+
+void BuildTree(benchmark::State& state, bool table) {
+  bench_support::ReportEngineScope started;
+  const int count = static_cast<int>(state.range(0));
+  TfrxReport report;
+  auto* page = new TfrxReportPage(&report);
+  auto* band = new TfrxMasterData(page);
+  band->SetBounds(0, 100, 20'000, 20);
+  for (int i = 0; i < count; ++i) {
+    auto* memo = new TfrxMemoView(band);
+    if (table)
+      memo->SetBounds((i % kCellsPerRow) * 60.0L, (i / kCellsPerRow) * 20.0L, 58, 18);
+    else
+      memo->SetBounds(i * 60.0L, 0, 58, 18);
+  }
+  auto* engine = static_cast<TfrxEngine*>(report.Engine());
+  std::size_t children = 0;
+  for (auto _ : state) {
+    band->ShiftChildren().clear();
+    engine->PrepareShiftTree(band);
+    children = band->ShiftChildren().size();
+  }
+  state.counters["objects"] = count;
+  state.counters["under_band"] = static_cast<double>(children);
+}
+
+void BM_ShiftTreeTable(benchmark::State& state) { BuildTree(state, true); }
+void BM_ShiftTreeRow(benchmark::State& state) { BuildTree(state, false); }
+
+BENCHMARK(BM_ShiftTreeTable)
+    ->ArgName("objects")
+    ->Arg(12'500)
+    ->Arg(25'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_ShiftTreeRow)
+    ->ArgName("objects")
+    ->Arg(12'500)
+    ->Arg(25'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
