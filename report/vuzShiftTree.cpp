@@ -9,10 +9,10 @@
 //
 // P is found through an index over x of the boxes still open. A box m
 // closes once the boxes q that followed it, each related to m, starting at
-// or below m's bottom (and below every box listed before m that m is not
-// above), and ended above every box still to come, cover m's width so that
-// every later box or pair of boxes m could be related to meets one of them
-// (see Cover). Then m can take no further child (such a q always stands
+// or below m's bottom (and below the bottom of every box listed before m
+// that m lies above), and ended above every box still to come, cover m's
+// width so that every later box or pair of boxes m could be related to
+// meets one of them (see Cover). Then m can take no further child (such a q always stands
 // between), and wherever m stood between a parent and a child, one of its q
 // does too; so leaving m out of P changes no answer. The cover keeps a
 // margin of twice the tolerance wherever q does not reach past m's edge, so
@@ -23,10 +23,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace report {
 
@@ -95,9 +98,7 @@ class OpenIndex {
   }
 
  private:
-  int Index(long double x) const {
-    return static_cast<int>(std::lower_bound(xs_.begin(), xs_.end(), x) - xs_.begin());
-  }
+  int Index(long double x) const { return static_cast<int>(std::lower_bound(xs_.begin(), xs_.end(), x) - xs_.begin()); }
   void Collect(std::vector<int>& list, std::vector<int>& out) const {
     std::size_t kept = 0;
     for (int k : list)
@@ -117,11 +118,12 @@ class OpenIndex {
   std::set<int> leftEdges_;
 };
 
-// For each box m, the lowest bottom among the boxes listed before m whose
-// tops are not above m's bottom by more than the tolerance (m lies above
+// For each box m, the furthest-down bottom among the boxes listed before m
+// that start no higher than the tolerance above m's bottom (m lies above
 // them although it is listed later): a box q that is to stand in for m must
-// start below them too. -inf when there is none. Tops within twice the
-// tolerance count, which takes in every such box whatever the rounding.
+// start below them too. -inf when there is none. Tops up to twice the
+// tolerance above m's bottom count, which takes in every such box whatever
+// the rounding.
 std::vector<long double> BottomsBelow(const std::vector<Box>& boxes) {
   const std::size_t n = boxes.size();
   std::vector<int> byTop(n), byThreshold(n);
@@ -157,10 +159,10 @@ std::vector<std::size_t> EndedFrom(const std::vector<Box>& boxes) {
   std::vector<std::size_t> from(n);
   for (std::size_t q = 0; q < n; ++q) {
     const long double bottom = boxes[q].Bottom;
-    from[q] = static_cast<std::size_t>(
-        std::partition_point(lowestTop.begin() + static_cast<std::ptrdiff_t>(q) + 1, lowestTop.begin() + static_cast<std::ptrdiff_t>(n),
-                             [&](long double top) { return top < bottom; }) -
-        lowestTop.begin());
+    from[q] = static_cast<std::size_t>(std::partition_point(lowestTop.begin() + static_cast<std::ptrdiff_t>(q) + 1,
+                                                            lowestTop.begin() + static_cast<std::ptrdiff_t>(n),
+                                                            [&](long double top) { return top < bottom; }) -
+                                       lowestTop.begin());
   }
   return from;
 }

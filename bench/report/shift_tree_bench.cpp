@@ -2,7 +2,7 @@
 // (PrepareShiftTree) for one band holding N text objects. Two layouts: a
 // table of rows of 20 cells, 2 pixels between the rows (every object
 // has an object right above it), and one long row of objects side by side
-// (nothing lies above anything but the band). Argument: N.
+// (all of them hang from the band itself). Argument: N.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,7 +26,7 @@ void BuildTree(benchmark::State& state, bool table) {
   TfrxReport report;
   auto* page = new TfrxReportPage(&report);
   auto* band = new TfrxMasterData(page);
-  band->SetBounds(0, 100, 20'000, 20);
+  band->SetBounds(0, 100, table ? 1'200 : count * 60.0L, 20);
   for (int i = 0; i < count; ++i) {
     auto* memo = new TfrxMemoView(band);
     if (table)

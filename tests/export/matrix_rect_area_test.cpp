@@ -47,8 +47,8 @@ TEST(MatrixRectArea, AnswersAsTheFullRowWalkOnRandomGrids) {
     switch (grid % 3) {
       case 0:  // rectangles over each other, later ones on top
         for (int k = pick(0, 8); k > 0; --k)
-          m.FillArea(pick(0, m.ColumnCount - 1), pick(0, m.RowCount - 1), pick(1, m.ColumnCount),
-                     pick(1, m.RowCount), pick(0, ids));
+          m.FillArea(pick(0, m.ColumnCount - 1), pick(0, m.RowCount - 1), pick(1, m.ColumnCount), pick(1, m.RowCount),
+                     pick(0, ids));
         break;
       case 1:  // a staircase over one id, as the white fill lies under stairs
         m.FillArea(0, 0, m.ColumnCount, m.RowCount, 0);

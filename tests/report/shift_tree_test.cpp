@@ -33,8 +33,8 @@ class Bands {
   // A small shift that lands an edge on, just inside or just past the
   // tolerance of a neighbour's, or moves a top across a key's rounding.
   long double Nudge() {
-    static const long double nudges[] = {0, 0, 0, 0, 0, 0, kEps, -kEps, kEps / 2, -kEps / 2, 2 * kEps,
-                                         -2 * kEps, 0.004L, 0.006L, -0.004L, 1e-12L};
+    static const long double nudges[] = {0,        0,         0,        0,         0,      0,      kEps,    -kEps,
+                                         kEps / 2, -kEps / 2, 2 * kEps, -2 * kEps, 0.004L, 0.006L, -0.004L, 1e-12L};
     return nudges[Pick(0, static_cast<int>(std::size(nudges)) - 1)];
   }
   TShiftTreeBox Box(long double left, long double top, long double width, long double height) {
@@ -173,14 +173,16 @@ TEST(ShiftTree, KnownBands) {
     std::vector<std::vector<int>> children;
   };
   const Case cases[] = {
-      {"a column: each box under the one above", {{0, -2, 100, -1}, {0, 0, 50, 10}, {0, 10, 50, 20}, {0, 20, 50, 30}},
+      {"a column: each box under the one above",
+       {{0, -2, 100, -1}, {0, 0, 50, 10}, {0, 10, 50, 20}, {0, 20, 50, 30}},
        {{1}, {2}, {3}, {}}},
-      {"side by side: all under the band", {{0, -2, 100, -1}, {0, 0, 10, 10}, {10, 0, 20, 10}, {20, 0, 30, 10}},
+      {"side by side: all under the band",
+       {{0, -2, 100, -1}, {0, 0, 10, 10}, {10, 0, 20, 10}, {20, 0, 30, 10}},
        {{1, 2, 3}, {}, {}, {}}},
-      {"a wide box under two narrow ones", {{0, -2, 100, -1}, {0, 0, 10, 10}, {10, 0, 20, 10}, {0, 20, 20, 30}},
+      {"a wide box under two narrow ones",
+       {{0, -2, 100, -1}, {0, 0, 10, 10}, {10, 0, 20, 10}, {0, 20, 20, 30}},
        {{1, 2}, {3}, {3}, {}}},
-      {"overlapping vertically: no link", {{0, -2, 100, -1}, {0, 0, 10, 10}, {0, 5, 10, 15}},
-       {{1, 2}, {}, {}}},
+      {"overlapping vertically: no link", {{0, -2, 100, -1}, {0, 0, 10, 10}, {0, 5, 10, 15}}, {{1, 2}, {}, {}}},
       {"touching columns within the tolerance: no link",
        {{0, -2, 100, -1}, {0, 0, 10, 10}, {10 - kEps / 2, 20, 20, 30}},
        {{1, 2}, {}, {}}},
