@@ -235,9 +235,28 @@ std::vector<std::vector<int>> vuzShiftTreeChildren(const std::vector<TShiftTreeB
     covers.resize(n);
     waiting.resize(n + 1);
   }
+  // A box joins the index over x once it has ended (from then on it overlaps
+  // no later box vertically). Until then it is "young" and found by its
+  // bottom or top: a young box related to a later one has either ended
+  // above that one's top anyway or lies below its bottom, so a pile of
+  // boxes over each other is not walked for every box of it.
+  std::multimap<long double, int> youngByBottom, youngByTop;
+  std::vector<std::multimap<long double, int>::iterator> youngBottom, youngTop;
+  std::vector<std::vector<int>> endingAt;
+  std::vector<std::size_t> stamp;  // the position that last took a young box
+  if (closing) {
+    youngBottom.resize(n);
+    youngTop.resize(n);
+    endingAt.resize(n + 1);
+    stamp.assign(n, 0);
+  }
   auto add = [&](int k) {
-    open[static_cast<std::size_t>(k)] = 1;
-    if (closing) index.Insert(k);
+    const std::size_t uk = static_cast<std::size_t>(k);
+    open[uk] = 1;
+    if (!closing) return;
+    youngBottom[uk] = youngByBottom.emplace(boxes[uk].Bottom, k);
+    youngTop[uk] = youngByTop.emplace(boxes[uk].Top, k);
+    endingAt[endedFrom[uk]].push_back(k);
   };
   add(0);
 
@@ -256,8 +275,26 @@ std::vector<std::vector<int>> vuzShiftTreeChildren(const std::vector<TShiftTreeB
       }
       waiting[j].clear();
       waiting[j].shrink_to_fit();
+      for (int k : endingAt[j]) {
+        const std::size_t uk = static_cast<std::size_t>(k);
+        youngByBottom.erase(youngBottom[uk]);
+        youngByTop.erase(youngTop[uk]);
+        if (open[uk]) index.Insert(k);
+      }
+      endingAt[j] = {};
       candidates.clear();
       index.Overlapping(b, candidates);
+      // Young boxes that may not overlap b vertically: ended before b's top,
+      // or starting at or below its bottom (twice the tolerance takes in
+      // every one whatever the rounding).
+      for (auto it = youngByBottom.begin(); it != youngByBottom.end() && it->first <= b.Top + 2 * kEps; ++it)
+        if (open[static_cast<std::size_t>(it->second)]) {
+          stamp[static_cast<std::size_t>(it->second)] = j;
+          candidates.push_back(it->second);
+        }
+      for (auto it = youngByTop.rbegin(); it != youngByTop.rend() && it->first >= b.Bottom - 2 * kEps; ++it)
+        if (open[static_cast<std::size_t>(it->second)] && stamp[static_cast<std::size_t>(it->second)] != j)
+          candidates.push_back(it->second);
     } else {
       candidates.resize(j);
       for (std::size_t k = 0; k < j; ++k) candidates[k] = static_cast<int>(k);

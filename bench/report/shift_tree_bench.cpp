@@ -1,8 +1,9 @@
 // The tree of objects that a growing object pushes down, built once per band
 // (PrepareShiftTree) for one band holding N text objects. Two layouts: a
 // table of rows of 20 cells, 2 pixels between the rows (every object
-// has an object right above it), and one long row of objects side by side
-// (all of them hang from the band itself). Argument: N.
+// has an object right above it), one long row of objects side by side
+// (all of them hang from the band itself), and a pile of objects over each
+// other a pixel or two apart (no two of them are linked). Argument: N.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,19 +21,23 @@ namespace {
 
 constexpr int kCellsPerRow = 20;
 
-void BuildTree(benchmark::State& state, bool table) {
+enum class Layout { Table, Row, Pile };
+
+void BuildTree(benchmark::State& state, Layout layout) {
   bench_support::ReportEngineScope started;
   const int count = static_cast<int>(state.range(0));
   TfrxReport report;
   auto* page = new TfrxReportPage(&report);
   auto* band = new TfrxMasterData(page);
-  band->SetBounds(0, 100, table ? 1'200 : count * 60.0L, 20);
+  band->SetBounds(0, 100, layout == Layout::Row ? count * 60.0L : 1'200, 20);
   for (int i = 0; i < count; ++i) {
     auto* memo = new TfrxMemoView(band);
-    if (table)
+    if (layout == Layout::Table)
       memo->SetBounds((i % kCellsPerRow) * 60.0L, (i / kCellsPerRow) * 20.0L, 58, 18);
-    else
+    else if (layout == Layout::Row)
       memo->SetBounds(i * 60.0L, 0, 58, 18);
+    else
+      memo->SetBounds(i % 7, i % 5, 50, 40);
   }
   auto* engine = static_cast<TfrxEngine*>(report.Engine());
   std::size_t children = 0;
@@ -45,8 +50,9 @@ void BuildTree(benchmark::State& state, bool table) {
   state.counters["under_band"] = static_cast<double>(children);
 }
 
-void BM_ShiftTreeTable(benchmark::State& state) { BuildTree(state, true); }
-void BM_ShiftTreeRow(benchmark::State& state) { BuildTree(state, false); }
+void BM_ShiftTreeTable(benchmark::State& state) { BuildTree(state, Layout::Table); }
+void BM_ShiftTreeRow(benchmark::State& state) { BuildTree(state, Layout::Row); }
+void BM_ShiftTreePile(benchmark::State& state) { BuildTree(state, Layout::Pile); }
 
 BENCHMARK(BM_ShiftTreeTable)
     ->ArgName("objects")
@@ -57,6 +63,15 @@ BENCHMARK(BM_ShiftTreeTable)
     ->Iterations(1)
     ->UseRealTime();
 BENCHMARK(BM_ShiftTreeRow)
+    ->ArgName("objects")
+    ->Arg(12'500)
+    ->Arg(25'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+BENCHMARK(BM_ShiftTreePile)
     ->ArgName("objects")
     ->Arg(12'500)
     ->Arg(25'000)
