@@ -6,6 +6,7 @@
 // else, so equal answers here mean equal grids, cuts and fragments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -67,6 +68,49 @@ TEST(MatrixRectArea, AnswersAsTheFullRowWalkOnRandomGrids) {
         RectAreaByFullRows(m, x, y, ew, eh);
         ASSERT_EQ(std::make_pair(w, h), std::make_pair(ew, eh)) << "at " << x << "," << y << "\n" << f.Grid();
       }
+  }
+}
+
+// Grids as Render leaves them and as Analyse leaves them, from random
+// layouts of memos over an underlay (as the white fill lies under all):
+// staircases, overlaps whose cuts start just before or after an object's
+// first third, touching and equal edges, objects of no size.
+TEST(MatrixRectArea, AnswersAsTheFullRowWalkOnLaidOutGrids) {
+  std::mt19937 rng(4646);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto check = [](const MatrixFixture& f) {
+    for (int y = 0; y < f.m.RowCount; ++y)
+      for (int x = 0; x < f.m.ColumnCount; ++x) {
+        int w = -7, h = -7, ew = -7, eh = -7;
+        f.m.FindRectArea(x, y, w, h);
+        RectAreaByFullRows(f.m, x, y, ew, eh);
+        ASSERT_EQ(std::make_pair(w, h), std::make_pair(ew, eh)) << "at " << x << "," << y << "\n" << f.Grid();
+      }
+  };
+  for (int layout = 0; layout < 1500; ++layout) {
+    SCOPED_TRACE("layout " + std::to_string(layout));
+    MatrixFixture f;
+    f.AddMemo(0, 0, 90, 90, u"under");
+    const int objects = pick(1, 12);
+    for (int i = 0; i < objects; ++i) {
+      if (layout % 3 == 0) {
+        f.AddMemo(i * 6, i * 6, 9, 9, u"s");  // a staircase
+        continue;
+      }
+      // Edges on a lattice of thirds of 30 and just beside them.
+      const long double nudge[] = {0, 0, 0, 0.01L, -0.01L};
+      const long double l = pick(0, 8) * 10 + nudge[pick(0, 4)], t = pick(0, 8) * 10 + nudge[pick(0, 4)];
+      const long double w = pick(0, 6) * 10 + nudge[pick(0, 4)], h = pick(0, 6) * 10 + nudge[pick(0, 4)];
+      f.AddMemo(l, t, std::max<long double>(w, 0), std::max<long double>(h, 0), u"m");
+    }
+    f.m.AddPage(report::poPortrait, 210, 297, 10, 10, 10, 10, false, 0);
+    f.m.OrderByCells();
+    f.m.ColumnCount = static_cast<int>(f.m.XCoordinates.size());
+    f.m.RowCount = static_cast<int>(f.m.YCoordinates.size());
+    f.m.Render();
+    check(f);
+    f.m.Analyse();
+    check(f);
   }
 }
 
