@@ -7,7 +7,8 @@
 // boxes related to j taken from the latest back, i in P is a parent unless
 // a later member of P is related to i: only P is ever looked at.
 //
-// P is found through an index over x of the boxes still open. A box m
+// P is found among the boxes still open: through an index over x for those
+// that have ended, by bottom and top for the younger ones. A box m
 // closes once the boxes q that followed it, each related to m, starting at
 // or below m's bottom (and below the bottom of every box listed before m
 // that m lies above), and ended above every box still to come, cover m's
