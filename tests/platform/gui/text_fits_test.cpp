@@ -103,8 +103,9 @@ struct Window {
   C* Add(TControl* parent, int l, int t, int w, int h, const char* caption = nullptr) {
     auto* c = new C(form.get());
     c->SetParent(parent);
-    c->SetBounds(l, t, w, h);
+    // The caption first: a label sizes itself to it, the bounds given win.
     if (caption) c->SetCaption(rtl::Utf8ToAnsi(caption));
+    c->SetBounds(l, t, w, h);
     return c;
   }
   std::vector<std::string> Faults() {
@@ -142,8 +143,8 @@ TEST(TextFitsWindow, MeasuresEachKindOfText) {
   } cramped[] = {
       {"check box", [&](Window& w) { w.Add<TCheckBox>(w.form.get(), 8, 8, 90, 17, text); }},
       {"radio button", [&](Window& w) { w.Add<TRadioButton>(w.form.get(), 8, 8, 90, 17, text); }},
-      {"label", [&](Window& w) { w.Add<TLabel>(w.form.get(), 8, 8, 90, 17, text)->SetAutoSize(false); }},
-      {"label", [&](Window& w) { w.Add<TLabel>(w.form.get(), 8, 8, 300, 6, text)->SetAutoSize(false); }},
+      {"label", [&](Window& w) { w.Add<TLabel>(w.form.get(), 8, 8, 90, 17, text); }},
+      {"label", [&](Window& w) { w.Add<TLabel>(w.form.get(), 8, 8, 300, 6, text); }},
       {"button", [&](Window& w) { w.Add<TButton>(w.form.get(), 8, 8, 60, 25, text); }},
       {"group box", [&](Window& w) { w.Add<TGroupBox>(w.form.get(), 8, 8, 60, 60, text); }},
   };
