@@ -61,10 +61,11 @@ struct PdfDialog {
     openAfter = vuzPlaceControl<gui::TCheckBox>(exportTab, 8, 282, 300, 17, vuzGet(8706));
 
     gui::TTabSheet* infoTab = tab(8972);
-    vuzPlaceControl<gui::TGroupBox>(infoTab, 4, 4, 316, 200, vuzGet(8971));
+    // The fields inside their group, not drawn over it.
+    auto* document = vuzPlaceControl<gui::TGroupBox>(infoTab, 4, 4, 316, 200, vuzGet(8971));
     for (int i = 0; i < 6; ++i) {
-      vuzPlaceControl<gui::TLabel>(infoTab, 12, 26 + i * 28, 80, 17, vuzGet(8973 + i));
-      info[i] = vuzPlaceControl<gui::TEdit>(infoTab, 96, 24 + i * 28, 216, 21);
+      vuzPlaceControl<gui::TLabel>(document, 8, 22 + i * 28, 80, 17, vuzGet(8973 + i));
+      info[i] = vuzPlaceControl<gui::TEdit>(document, 92, 20 + i * 28, 216, 21);
     }
 
     gui::TTabSheet* securityTab = tab(8962);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -202,8 +203,8 @@ std::pair<int, int> SheetSize(gui::TControl& picture) {
 
 }  // namespace
 
-// The picture shows an upright sheet for portrait and a turned one for
-// landscape, as the page opens and as the user clicks the choices.
+// One of the two pictures shows: an upright sheet for portrait, a turned one
+// for landscape, as the page opens and as the user clicks the choices.
 TEST_F(PrintDialogWindow, TheOrientationPictureFollowsTheChoice) {
   for (int orientation : {0, 1}) {
     SCOPED_TRACE(orientation);
@@ -212,18 +213,30 @@ TEST_F(PrintDialogWindow, TheOrientationPictureFollowsTheChoice) {
     page.SetPaperHeight(297);
     page.Orientation = orientation;
     std::vector<std::pair<int, int>> sheets;
+    std::vector<std::string> shown;
     script_.OnModal([&](gui::TForm& f) {
-      gui::TControl& picture = Control<gui::TControl>(f, "PortraitImg");
-      sheets.push_back(SheetSize(picture));
+      auto look = [&] {
+        std::string names;
+        for (const char* name : {"PortraitImg", "LandscapeImg"}) {
+          gui::TControl& picture = Control<gui::TControl>(f, name);
+          if (!picture.Showing()) continue;
+          names += name;
+          sheets.push_back(SheetSize(picture));
+        }
+        shown.push_back(names);
+      };
+      look();
       gui::TControl& other = Control<gui::TRadioButton>(f, orientation == 0 ? "LandscapeRB" : "PortraitRB");
       gui::simulate::Click(other, 4, other.Height() / 2);
-      sheets.push_back(SheetSize(picture));
+      look();
       Press(f, gui::mrCancel);
     });
     bool all = false;
     preview::vuzShowPageSettings(nullptr, &page, all);
-    ASSERT_EQ(sheets.size(), 2u);
     const bool portraitFirst = orientation == 0;
+    EXPECT_EQ(shown, portraitFirst ? (std::vector<std::string>{"PortraitImg", "LandscapeImg"})
+                                   : (std::vector<std::string>{"LandscapeImg", "PortraitImg"}));
+    ASSERT_EQ(sheets.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
       const bool portrait = (i == 0) == portraitFirst;
       SCOPED_TRACE(portrait ? "portrait" : "landscape");

@@ -33,12 +33,15 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/text_fits.h"
+#include "platform/rtl/format.h"
 #include "preview/vuzPageSettings_gui.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
+#include "report/vuzProgress.h"
+#include "report/vuzRes.h"
 #include "tests/app/form_fixture.h"
 #include "tests/preview/recording_printer.h"
 #include "tests/support/process_files.h"
@@ -229,6 +232,21 @@ TEST_F(WindowsTextFits, ThePreviewAndTheReportDialogs) {
   report::TfrxTXTExport txt(nullptr);
   txt.Report = &r;
   CheckModal(dialogs, "text export printer", [&] { report::vuzShowPrnInitDialog(txt); });
+
+  // The progress window as a report is built (no bar, the page count) and
+  // as an export runs (with its bar).
+  {
+    report::TfrxProgress progress;
+    progress.Execute(0, {}, false, true);
+    progress.SetMessage(rtl::Format(report::vuzResources().Get("prRunningFirst"), {rtl::Variant(2222)}));
+    Check("report progress", *progress.Form());
+  }
+  {
+    report::TfrxProgress progress;
+    progress.Execute(100, report::vuzResources().Get("ProgressWait"), true, true);
+    progress.SetMessage(rtl::Format(report::vuzResources().Get("prExporting"), {rtl::Variant(2222)}));
+    Check("export progress", *progress.Form());
+  }
   preview::vuzResetPrinters();
 }
 
