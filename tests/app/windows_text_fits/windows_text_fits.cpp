@@ -51,8 +51,9 @@ using namespace rtl::literals;
 
 namespace {
 
-// A fault the check knows of and another engineer is mending: the window's
-// name and the start of the widget's text. Each entry says who removes it.
+// A fault the check knows of that is being mended elsewhere: the window's
+// name and the start of the tool button's text. Each entry says when it
+// goes; the check still prints what it lets pass.
 struct TKnownFault {
   const char* window;
   const char* text;
