@@ -27,11 +27,13 @@ TfrmTest::TfrmTest(TComponent* owner, TForm1& main) : TForm(owner), main_(main) 
   OnKeyUp = [this](TObject* s, Word& k, TShiftState sh) { FormKeyUp(s, k, sh); };
 
   int y = 8;
+  // A caption followed by its value on the same line ends where the value
+  // starts; a whole line ends before the link indicator.
   auto label = [this, &y](const AnsiString& caption, int left = 8, bool newLine = true) {
     auto* l = new TLabel(this);
     l->SetParent(this);
     l->SetCaption(caption);
-    l->SetBounds(left, y, 500 - left, 16);
+    l->SetBounds(left, y, (newLine ? 484 : 216) - left, 16);
     if (newLine) y += 20;
     return l;
   };

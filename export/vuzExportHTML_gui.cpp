@@ -2,6 +2,7 @@
 // vuzExportHTMLDialog: the page range, the options, then the save dialog.
 #include "export/vuzExportHTML_gui.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "export/vuzExportDialogs.h"
@@ -32,18 +33,22 @@ struct ExportDialog {
     f.SetBorderStyle(gui::bsDialog);
     f.SetPosition(gui::poScreenCenter);
     f.SetCaption(caption);
-    f.SetClientWidth(290);
+    // Two columns of check boxes wide enough for the longest caption.
+    f.SetClientWidth(330);
     f.SetClientHeight(170 + optionsHeight);
-    const TfrxPageRangeControls range = vuzPlacePageRange(&f, 4, 4, 282, 124);
+    const TfrxPageRangeControls range = vuzPlacePageRange(&f, 4, 4, 322, 124);
     all = range.All;
     current = range.Current;
     numbers = range.Numbers;
     pageNumbers = range.PageNumbers;
-    options = vuzPlaceControl<gui::TGroupBox>(&f, 4, 132, 282, optionsHeight, vuzGet(8));
-    vuzPutOkCancel(f, 130, 140 + optionsHeight);
+    options = vuzPlaceControl<gui::TGroupBox>(&f, 4, 132, 322, optionsHeight, vuzGet(8));
+    vuzPutOkCancel(f, 170, 140 + optionsHeight);
   }
+  // A check box in one of two columns, or across the group (column -1).
   gui::TCheckBox* Check(int row, int column, int key, bool checked) {
-    auto* c = vuzPlaceControl<gui::TCheckBox>(options, 8 + column * 136, 20 + row * 20, 130, 17, vuzGet(key));
+    const int width = column < 0 ? 306 : 150;
+    auto* c =
+        vuzPlaceControl<gui::TCheckBox>(options, 8 + std::max(column, 0) * 156, 20 + row * 20, width, 17, vuzGet(key));
     c->SetChecked(checked);
     return c;
   }
@@ -83,7 +88,7 @@ int RunHTMLDialog(TfrxHTMLExport& filter) {
   format->SetStyle(gui::csDropDownList);
   format->SetItems({vuzGet(8313), "JPEG", "BMP", "GIF"});
   format->SetItemIndex(v.pictureFormat);
-  gui::TCheckBox* open = d.Check(6, 0, 8201, v.openAfter);
+  gui::TCheckBox* open = d.Check(5, -1, 8201, v.openAfter);
   open->SetVisible(v.openAfterVisible);
   same->SetEnabled(v.picsSameEnabled);
   navigator->SetEnabled(v.navigatorEnabled);
@@ -112,7 +117,7 @@ int RunODFDialog(TfrxODFExport& filter) {
   gui::TCheckBox* continuous = d.Check(1, 0, 8950, v.continuous);
   gui::TCheckBox* breaks = d.Check(2, 0, 6, v.pageBreaks);
   gui::TCheckBox* background = d.Check(0, 1, 8103, v.background);
-  gui::TCheckBox* open = d.Check(4, 0, 8706, v.openAfter);
+  gui::TCheckBox* open = d.Check(3, -1, 8706, v.openAfter);
   open->SetVisible(v.openAfterVisible);
   if (d.form->ShowModal() != gui::mrOk) return gui::mrCancel;
   v.pages = d.Pages();

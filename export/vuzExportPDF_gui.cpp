@@ -17,15 +17,6 @@ namespace report {
 
 namespace {
 
-template <class T>
-T* Put(gui::TControl* parent, int l, int t, int w, int h, const AnsiString& caption = {}) {
-  auto* c = new T(parent);
-  c->SetParent(parent);
-  c->SetBounds(l, t, w, h);
-  if (!caption.empty()) c->SetCaption(caption);
-  return c;
-}
-
 struct PdfDialog {
   std::unique_ptr<gui::TForm> form = std::make_unique<gui::TForm>(nullptr);
   gui::TRadioButton *all, *current, *numbers;
@@ -41,9 +32,11 @@ struct PdfDialog {
     f.SetBorderStyle(gui::bsDialog);
     f.SetPosition(gui::poScreenCenter);
     f.SetCaption(vuzGet(8700));
-    f.SetClientWidth(300);
+    // Wide enough for the four tab captions side by side and for the
+    // longest option caption in each of the two columns.
+    f.SetClientWidth(340);
     f.SetClientHeight(370);
-    auto* tabs = Put<gui::TPageControl>(&f, 4, 4, 292, 326);
+    auto* tabs = vuzPlaceControl<gui::TPageControl>(&f, 4, 4, 332, 326);
     auto tab = [&](int key) {
       auto* t = new gui::TTabSheet(tabs);
       t->SetPageControl(tabs);
@@ -51,48 +44,50 @@ struct PdfDialog {
       return t;
     };
     gui::TTabSheet* exportTab = tab(107);
-    const TfrxPageRangeControls range = vuzPlacePageRange(exportTab, 4, 4, 276, 120);
+    const TfrxPageRangeControls range = vuzPlacePageRange(exportTab, 4, 4, 316, 120);
     all = range.All;
     current = range.Current;
     numbers = range.Numbers;
     pageNumbers = range.PageNumbers;
-    auto* options = Put<gui::TGroupBox>(exportTab, 4, 128, 276, 150, vuzGet(8));
-    compressed = Put<gui::TCheckBox>(options, 8, 20, 130, 17, vuzGet(8701));
-    embedded = Put<gui::TCheckBox>(options, 8, 40, 130, 17, vuzGet(8702));
-    optimized = Put<gui::TCheckBox>(options, 8, 60, 130, 17, vuzGet(8703));
-    outline = Put<gui::TCheckBox>(options, 140, 20, 130, 17, vuzGet(8704));
-    background = Put<gui::TCheckBox>(options, 140, 40, 130, 17, vuzGet(8705));
-    Put<gui::TLabel>(options, 8, 88, 90, 17, "JPEG Quality");
-    quality = Put<gui::TEdit>(options, 100, 86, 50, 21);
+    auto* options = vuzPlaceControl<gui::TGroupBox>(exportTab, 4, 128, 316, 150, vuzGet(8));
+    compressed = vuzPlaceControl<gui::TCheckBox>(options, 8, 20, 150, 17, vuzGet(8701));
+    embedded = vuzPlaceControl<gui::TCheckBox>(options, 8, 40, 150, 17, vuzGet(8702));
+    optimized = vuzPlaceControl<gui::TCheckBox>(options, 8, 60, 150, 17, vuzGet(8703));
+    outline = vuzPlaceControl<gui::TCheckBox>(options, 160, 20, 150, 17, vuzGet(8704));
+    background = vuzPlaceControl<gui::TCheckBox>(options, 160, 40, 150, 17, vuzGet(8705));
+    vuzPlaceControl<gui::TLabel>(options, 8, 88, 90, 17, "JPEG Quality");
+    quality = vuzPlaceControl<gui::TEdit>(options, 100, 86, 50, 21);
     quality->SetNumbersOnly(true);
-    openAfter = Put<gui::TCheckBox>(exportTab, 8, 282, 260, 17, vuzGet(8706));
+    openAfter = vuzPlaceControl<gui::TCheckBox>(exportTab, 8, 282, 300, 17, vuzGet(8706));
 
     gui::TTabSheet* infoTab = tab(8972);
-    Put<gui::TGroupBox>(infoTab, 4, 4, 276, 200, vuzGet(8971));
+    // The fields inside their group, not drawn over it.
+    auto* document = vuzPlaceControl<gui::TGroupBox>(infoTab, 4, 4, 316, 200, vuzGet(8971));
     for (int i = 0; i < 6; ++i) {
-      Put<gui::TLabel>(infoTab, 12, 26 + i * 28, 80, 17, vuzGet(8973 + i));
-      info[i] = Put<gui::TEdit>(infoTab, 96, 24 + i * 28, 176, 21);
+      vuzPlaceControl<gui::TLabel>(document, 8, 22 + i * 28, 80, 17, vuzGet(8973 + i));
+      info[i] = vuzPlaceControl<gui::TEdit>(document, 92, 20 + i * 28, 216, 21);
     }
 
     gui::TTabSheet* securityTab = tab(8962);
-    auto* auth = Put<gui::TGroupBox>(securityTab, 4, 4, 276, 80, vuzGet(8979));
-    Put<gui::TLabel>(auth, 8, 22, 120, 17, vuzGet(8964));
-    owner = Put<gui::TEdit>(auth, 130, 20, 138, 21);
-    Put<gui::TLabel>(auth, 8, 50, 120, 17, vuzGet(8965));
-    user = Put<gui::TEdit>(auth, 130, 48, 138, 21);
+    auto* auth = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 4, 316, 80, vuzGet(8979));
+    vuzPlaceControl<gui::TLabel>(auth, 8, 22, 120, 17, vuzGet(8964));
+    owner = vuzPlaceControl<gui::TEdit>(auth, 130, 20, 178, 21);
+    vuzPlaceControl<gui::TLabel>(auth, 8, 50, 120, 17, vuzGet(8965));
+    user = vuzPlaceControl<gui::TEdit>(auth, 130, 48, 178, 21);
     owner->SetPasswordChar('*');
     user->SetPasswordChar('*');
-    auto* rights = Put<gui::TGroupBox>(securityTab, 4, 90, 276, 110, vuzGet(8980));
-    print = Put<gui::TCheckBox>(rights, 8, 20, 260, 17, vuzGet(8966));
-    modify = Put<gui::TCheckBox>(rights, 8, 40, 260, 17, vuzGet(8967));
-    copy = Put<gui::TCheckBox>(rights, 8, 60, 260, 17, vuzGet(8968));
-    annot = Put<gui::TCheckBox>(rights, 8, 80, 260, 17, vuzGet(8969));
+    auto* rights = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 90, 316, 110, vuzGet(8980));
+    print = vuzPlaceControl<gui::TCheckBox>(rights, 8, 20, 300, 17, vuzGet(8966));
+    modify = vuzPlaceControl<gui::TCheckBox>(rights, 8, 40, 300, 17, vuzGet(8967));
+    copy = vuzPlaceControl<gui::TCheckBox>(rights, 8, 60, 300, 17, vuzGet(8968));
+    annot = vuzPlaceControl<gui::TCheckBox>(rights, 8, 80, 300, 17, vuzGet(8969));
 
     gui::TTabSheet* viewerTab = tab(8981);
-    auto* prefs = Put<gui::TGroupBox>(viewerTab, 4, 4, 276, 150, vuzGet(8982));
-    for (int i = 0; i < 6; ++i) viewer[i] = Put<gui::TCheckBox>(prefs, 8, 20 + i * 20, 260, 17, vuzGet(8983 + i));
+    auto* prefs = vuzPlaceControl<gui::TGroupBox>(viewerTab, 4, 4, 316, 150, vuzGet(8982));
+    for (int i = 0; i < 6; ++i)
+      viewer[i] = vuzPlaceControl<gui::TCheckBox>(prefs, 8, 20 + i * 20, 300, 17, vuzGet(8983 + i));
 
-    vuzPutOkCancel(f, 140, 338);
+    vuzPutOkCancel(f, 180, 338);
   }
 
   void Show(const TfrxPDFDialogValues& v) {

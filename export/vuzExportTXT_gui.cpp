@@ -58,9 +58,9 @@ class TxtExportDialog {
     }
 
     auto* frames = vuzPutControl<gui::TGroupBox>(&f, "GroupFramesSettings", 4, 78, 263, 44, vuzGet(8312));
-    none_ = vuzPutControl<gui::TRadioButton>(frames, "RB_NoneFrames", 8, 20, 70, 17, vuzGet(8313));
-    simple_ = vuzPutControl<gui::TRadioButton>(frames, "RB_Simple", 80, 20, 86, 17, vuzGet(8314));
-    graph_ = vuzPutControl<gui::TRadioButton>(frames, "RB_Graph", 168, 20, 90, 17, vuzGet(8315));
+    none_ = vuzPutControl<gui::TRadioButton>(frames, "RB_NoneFrames", 8, 20, 66, 17, vuzGet(8313));
+    simple_ = vuzPutControl<gui::TRadioButton>(frames, "RB_Simple", 76, 20, 86, 17, vuzGet(8314));
+    graph_ = vuzPutControl<gui::TRadioButton>(frames, "RB_Graph", 164, 20, 96, 17, vuzGet(8315));
     graph_->SetHint(vuzGet(8316));
     graph_->SetShowHint(true);
     none_->SetChecked(true);

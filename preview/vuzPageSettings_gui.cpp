@@ -48,7 +48,7 @@ void PaintOrientation(gfx::TCanvas& c, bool portrait) {
     c.Rectangle(4, 10, 44, 38);
   c.Font().SetHeight(-16);
   c.Brush().SetStyle(gfx::bsClear);
-  c.TextOut(portrait ? 19 : 19, portrait ? 12 : 14, "A");
+  c.TextOut(19, portrait ? 12 : 14, "A");
 }
 
 int DesignerUnits(report::TfrxReport* report) {
@@ -96,12 +96,15 @@ bool vuzShowPageSettings(report::TfrxReport* report, report::TfrxComponent* page
 
   auto* orientation = Make<gui::TGroupBox>(&form, &form, "OrientationL", 4, 108, 277, 73);
   orientation->SetCaption(vuzGet(404));
-  auto* picture = Make<gui::TPaintBox>(&form, orientation, "PortraitImg", 12, 18, 48, 48);
+  // One picture per orientation in the same place; the checked one shows.
+  auto* portraitImg = Make<gui::TPaintBox>(&form, orientation, "PortraitImg", 12, 18, 48, 48);
+  auto* landscapeImg = Make<gui::TPaintBox>(&form, orientation, "LandscapeImg", 12, 18, 48, 48);
   auto* portrait = Make<gui::TRadioButton>(&form, orientation, "PortraitRB", 80, 22, 180, 17);
   portrait->SetCaption(vuzGet(410));
   auto* landscape = Make<gui::TRadioButton>(&form, orientation, "LandscapeRB", 80, 44, 180, 17);
   landscape->SetCaption(vuzGet(411));
-  picture->OnPaint = [&](gui::TObject*) { PaintOrientation(picture->Canvas(), portrait->Checked()); };
+  portraitImg->OnPaint = [portraitImg](gui::TObject*) { PaintOrientation(portraitImg->Canvas(), true); };
+  landscapeImg->OnPaint = [landscapeImg](gui::TObject*) { PaintOrientation(landscapeImg->Canvas(), false); };
 
   auto* margins = Make<gui::TGroupBox>(&form, &form, "MarginsL", 4, 184, 277, 81);
   margins->SetCaption(vuzGet(409));
@@ -139,7 +142,8 @@ bool vuzShowPageSettings(report::TfrxReport* report, report::TfrxComponent* page
     for (MarginField& f : fields) f.control->SetCaption(*f.value);
     current->SetChecked(!s.ApplyToAll);
     all->SetChecked(s.ApplyToAll);
-    picture->Invalidate();
+    portraitImg->SetVisible(s.Portrait);
+    landscapeImg->SetVisible(!s.Portrait);
     updating = false;
   };
   auto pull = [&] {

@@ -102,7 +102,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   SetCaption(vuzGet(200));
   SetBorderStyle(gui::bsDialog);
   SetClientWidth(557);
-  SetClientHeight(333);
+  SetClientHeight(347);
   SetPosition(gui::poScreenCenter);
   SetKeyPreview(true);
   Font().SetName("Tahoma");
@@ -114,13 +114,16 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   printers_ = Make<gui::TComboBox>(this, printer, "PrintersCB", 64, 18, 290, 21);
   printers_->SetStyle(gui::csDropDownList);
   Make<gui::TLabel>(this, printer, "WhereL", 12, 46, 40, 16)->SetCaption(vuzGet(208));
-  where_ = Make<gui::TLabel>(this, printer, "WhereL1", 64, 46, 290, 16);
+  // The port or host fills the line up to the file check box, however long.
+  where_ = Make<gui::TLabel>(this, printer, "WhereL1", 64, 46, 312, 16);
+  where_->SetAutoSize(false);
   auto* props = Make<gui::TButton>(this, printer, "PropButton", 384, 16, 153, 25);
   props->SetCaption(vuzGet(209));
   file_ = Make<gui::TCheckBox>(this, printer, "FileCB", 384, 46, 153, 17);
   file_->SetCaption(vuzGet(210));
 
-  auto* pages = Make<gui::TGroupBox>(this, this, "Label1", 4, 80, 261, 117);
+  // The hint under the page numbers takes three lines.
+  auto* pages = Make<gui::TGroupBox>(this, this, "Label1", 4, 80, 261, 131);
   pages->SetCaption(vuzGet(202));
   all_ = Make<gui::TRadioButton>(this, pages, "AllRB", 12, 20, 153, 17);
   all_->SetCaption(vuzGet(3));
@@ -129,12 +132,12 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   numbers_ = Make<gui::TRadioButton>(this, pages, "PageNumbersRB", 12, 60, 77, 17);
   numbers_->SetCaption(vuzGet(5));
   pageNumbers_ = Make<gui::TEdit>(this, pages, "PageNumbersE", 92, 58, 157, 21);
-  auto* descr = Make<gui::TLabel>(this, pages, "DescrL", 12, 82, 237, 30);
+  auto* descr = Make<gui::TLabel>(this, pages, "DescrL", 12, 82, 237, 44);
   descr->SetAutoSize(false);
   descr->SetWordWrap(true);
   descr->SetCaption(vuzGet(9));
 
-  auto* copiesBox = Make<gui::TGroupBox>(this, this, "Label2", 272, 80, 281, 117);
+  auto* copiesBox = Make<gui::TGroupBox>(this, this, "Label2", 272, 80, 281, 131);
   copiesBox->SetCaption(vuzGet(205));
   Make<gui::TLabel>(this, copiesBox, "CopiesL", 12, 24, 80, 16)->SetCaption(vuzGet(203));
   copies_ = Make<gui::TEdit>(this, copiesBox, "CopiesE", 120, 20, 41, 21);
@@ -144,14 +147,14 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   upDown_->SetMax(32767);
   upDown_->SetAssociate(copies_);
   upDown_->SetPosition(1);
-  collate_ = Make<gui::TCheckBox>(this, copiesBox, "CollateCB", 12, 92, 153, 17);
+  collate_ = Make<gui::TCheckBox>(this, copiesBox, "CollateCB", 12, 100, 153, 17);
   collate_->SetCaption(vuzGet(204));
-  copiesPicture_ = Make<gui::TPaintBox>(this, copiesBox, "CopiesPB", 164, 48, 110, 50);
+  copiesPicture_ = Make<gui::TPaintBox>(this, copiesBox, "CopiesPB", 168, 48, 110, 50);
   copiesPicture_->OnPaint = [this](gui::TObject*) {
     PaintCopies(copiesPicture_->Canvas(), collate_->Checked(), gfx::clBtnFace);
   };
 
-  auto* other = Make<gui::TGroupBox>(this, this, "OtherGB", 4, 200, 261, 97);
+  auto* other = Make<gui::TGroupBox>(this, this, "OtherGB", 4, 214, 261, 97);
   other->SetCaption(vuzGet(207));
   Make<gui::TLabel>(this, other, "PrintL", 12, 22, 80, 16)->SetCaption(vuzGet(206));
   printPages_ = Make<gui::TComboBox>(this, other, "PrintPagesCB", 100, 18, 149, 21);
@@ -166,7 +169,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   duplex_->SetStyle(gui::csDropDownList);
   duplex_->SetItems({Res("dupDefault"), Res("dupVert"), Res("dupHorz"), Res("dupSimpl")});
 
-  auto* scale = Make<gui::TGroupBox>(this, this, "ScaleGB", 272, 200, 281, 97);
+  auto* scale = Make<gui::TGroupBox>(this, this, "ScaleGB", 272, 214, 281, 97);
   scale->SetCaption(vuzGet(213));
   mode_ = Make<gui::TComboBox>(this, scale, "PrintModeCB", 12, 18, 257, 40);
   mode_->SetStyle(gui::csOwnerDrawFixed);
@@ -179,14 +182,14 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
     c.TextOut(r.Left + 74, r.Top + 10, mode_->Item(index));
   };
   Make<gui::TLabel>(this, scale, "PagSizeL", 12, 70, 100, 16)->SetCaption(vuzGet(214));
-  sheet_ = Make<gui::TComboBox>(this, scale, "PagPageSizeCB", 120, 66, 149, 21);
+  sheet_ = Make<gui::TComboBox>(this, scale, "PagPageSizeCB", 128, 66, 141, 21);
   sheet_->SetStyle(gui::csDropDownList);
 
-  auto* ok = Make<gui::TButton>(this, this, "OkB", 398, 304, 75, 25);
+  auto* ok = Make<gui::TButton>(this, this, "OkB", 398, 318, 75, 25);
   ok->SetCaption(vuzGet(1));
   ok->SetDefault(true);
   ok->SetModalResult(gui::mrOk);
-  auto* cancel = Make<gui::TButton>(this, this, "CancelB", 478, 304, 75, 25);
+  auto* cancel = Make<gui::TButton>(this, this, "CancelB", 478, 318, 75, 25);
   cancel->SetCaption(vuzGet(2));
   cancel->SetCancel(true);
   cancel->SetModalResult(gui::mrCancel);

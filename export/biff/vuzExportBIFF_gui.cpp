@@ -17,13 +17,14 @@ namespace report {
 namespace {
 
 // A control owned by the form (so the form finds it by name), placed on its
-// parent, captioned with the text of a key.
+// parent, captioned with the text of a key. The caption first: a label
+// sizes itself to its text on one line, and the bounds given must win.
 template <class T>
 T* Put(gui::TForm& form, gui::TControl* parent, int l, int t, int w, int h, int key = 0, const char* name = nullptr) {
   auto* c = new T(&form);
   c->SetParent(parent);
-  c->SetBounds(l, t, w, h);
   if (key) c->SetCaption(vuzGet(key));
+  c->SetBounds(l, t, w, h);
   if (name) c->SetName(name);
   return c;
 }

@@ -323,10 +323,16 @@ TTabSheet::~TTabSheet() {
 }
 
 void TTabSheet::SetParent(TControl* parent) {
-  if (auto* pc = dynamic_cast<TPageControl*>(parent))
+  if (auto* pc = dynamic_cast<TPageControl*>(parent)) {
     SetPageControl(pc);
-  else
-    TControl::SetParent(parent);
+    return;
+  }
+  SetPageControl(nullptr);
+  TControl::SetParent(parent);
+}
+
+void TTabSheet::SetVisible(bool v) {
+  if (!pageControl_) TControl::SetVisible(v);
 }
 
 void TTabSheet::SetPageControl(TPageControl* pc) {
@@ -354,17 +360,30 @@ TPageControl::TPageControl(TComponent* owner) : TControl(owner) {
   Attach(t);
   t->resize(289, 193);
   QObject::connect(t, &QTabWidget::currentChanged, context_, [this] {
+    FollowActivePage();
     Guarded([&] {
       if (OnChange) OnChange(this);
     });
   });
 }
 
+TPageControl::~TPageControl() {
+  while (!pages_.empty()) pages_.back()->SetPageControl(nullptr);
+}
+
+// The tab widget shows the current page and hides the others; showing the
+// new page here would draw it over the active one.
 void TPageControl::InsertPage(TTabSheet* p) {
   pages_.push_back(p);
   QSignalBlocker block(Tabs(this));
   Tabs(this)->addTab(p->Handle(), ToQ(p->Caption()));
-  p->Handle()->setVisible(true);
+  FollowActivePage();
+}
+
+// The sheets' Visible says which page is shown, the active one alone.
+void TPageControl::FollowActivePage() {
+  const QWidget* shown = Tabs(this)->currentWidget();
+  for (TTabSheet* p : pages_) p->TControl::SetVisible(p->Handle() == shown);
 }
 
 void TPageControl::RemovePage(TTabSheet* p) {
@@ -375,6 +394,7 @@ void TPageControl::RemovePage(TTabSheet* p) {
   int i = Tabs(this)->indexOf(p->Handle());
   if (i >= 0) Tabs(this)->removeTab(i);
   p->Handle()->setParent(nullptr);
+  FollowActivePage();
 }
 
 TTabSheet* TPageControl::ActivePage() const {
@@ -389,6 +409,7 @@ void TPageControl::SetActivePage(TTabSheet* p) {
   if (!p) return;
   QSignalBlocker block(Tabs(this));
   Tabs(this)->setCurrentWidget(p->Handle());
+  FollowActivePage();
 }
 
 int TPageControl::ActivePageIndex() const {

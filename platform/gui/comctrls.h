@@ -132,7 +132,12 @@ class TTabSheet : public TControl {
   ~TTabSheet() override;
   TPageControl* PageControl() const { return pageControl_; }
   void SetPageControl(TPageControl* pc);
+  // Into a page control it becomes one of its pages; anywhere else it
+  // leaves the page control it was in.
   void SetParent(TControl* parent) override;
+  // In a page control, Visible follows the page shown: the control shows
+  // its active page alone.
+  void SetVisible(bool v) override;
   void SetCaption(const AnsiString& text) override;
   bool TabVisible() const { return tabVisible_; }
   void SetTabVisible(bool v);
@@ -146,6 +151,9 @@ class TTabSheet : public TControl {
 class TPageControl : public TControl {
  public:
   explicit TPageControl(TComponent* owner);
+  // Its sheets forget it first, whoever owns them: a sheet freed later, or
+  // by this control's base part, never reaches a control already gone.
+  ~TPageControl() override;
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TTabSheet* Pages(int i) const { return pages_.at(static_cast<std::size_t>(i)); }
   TTabSheet* ActivePage() const;
@@ -162,6 +170,7 @@ class TPageControl : public TControl {
   void Realign() override {}
 
  private:
+  void FollowActivePage();
   std::vector<TTabSheet*> pages_;
 };
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/gui/describe_window_p.h"
 #include "platform/gui/qt_bridge_p.h"
 
 namespace gui::simulate {
@@ -154,6 +155,7 @@ std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::str
       for (QLabel* label : modal->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty()) seen->Text += detail::FromQ(label->text()) + "\n";
     }
+    seen->Widgets = detail::DescribeQtWindow(modal);
     if (!pngPath.empty()) seen->Grabbed = modal->grab().save(QString::fromStdString(pngPath), "PNG");
     QPointer<QWidget> open(modal);
     QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/text_fits.h"
 
 namespace gui::simulate {
 
@@ -31,8 +32,9 @@ void MoveMouse(TControl& control, int x, int y);
 struct TDialogSeen {
   bool Seen = false;
   AnsiString Title;
-  AnsiString Text;       // a message box's text, else its labels' texts, a line each
-  bool Grabbed = false;  // the picture was written
+  AnsiString Text;                  // a message box's text, else its labels' texts, a line each
+  bool Grabbed = false;             // the picture was written
+  std::vector<TWidgetFit> Widgets;  // its widgets, for the text-fits rules
 };
 
 // For tests of real (unscripted) dialogs: once the next modal dialog of the

@@ -3,8 +3,8 @@
 // dialogs and message boxes answered by a DialogScript: the text options
 // dialog with its live preview, the printer dialog, the picture dialog, and
 // the dialogs installed as the filters' own. Each window is also grabbed
-// and compared with the screenshot kept in data/screens (see the README
-// there for how those were taken).
+// into the test's folder and compared with the screenshot kept in
+// data/screens (see the README there for how those were taken).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_screens.h"
 #include "engine_fixture.h"
 #include "export/vuzExportImage.h"
 #include "export/vuzExportImage_gui.h"
@@ -46,25 +47,6 @@ T& Find(gui::TForm& form, const char* name) {
 }
 
 void ClickOn(gui::TControl& c) { gui::simulate::Click(c, 5, c.Height() / 2); }
-
-// The window as a picture: kept beside the test program for a look, written
-// into $ZARNIK_SCREENSHOT_DIR when set (how the kept screenshots are made,
-// under Xvfb), and compared with the kept one by ImageMagick with room for
-// the anti-aliasing of another font rasteriser.
-void Screenshot(gui::TForm& form, const std::string& name) {
-  const std::string file = name + ".png";
-  ASSERT_TRUE(gui::GrabToPng(form, file));
-  if (const char* dir = std::getenv("ZARNIK_SCREENSHOT_DIR")) gui::GrabToPng(form, std::string(dir) + "/" + file);
-  const std::filesystem::path kept = std::filesystem::path(ENGINE_TEST_DATA) / "screens" / file;
-  if (!std::filesystem::exists(kept)) return;
-  const std::string compare = support::FindTool("compare");
-  if (compare.empty()) return;
-  const std::string out =
-      support::CommandOutput(compare + " -metric AE -fuzz 25% '" + kept.string() + "' '" + file + "' null: 2>&1");
-  const gui::TGrabbedImage img = gui::GrabImage(form);
-  // At most 2 % of the pixels differ beyond the fuzz.
-  EXPECT_LT(std::atof(out.c_str()), 0.02 * img.Width * img.Height) << name << ": " << out;
-}
 
 // Two pages "Page 1" and "Page 2" (plus a framed cell on each), prepared.
 struct TwoPages {
@@ -111,13 +93,13 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   script.OnModal([&](gui::TForm& form) {
     widthNarrow = form.ClientWidth();
     panelHidden = !Find<gui::TPanel>(form, "Panel2").Visible();
-    Screenshot(form, "txt_export_dialog");
+    Screenshot(form, "txt_export_dialog", dir);
     ClickOn(Find<gui::TSpeedButton>(form, "BtnPreview"));
     widthWide = form.ClientWidth();
     auto& memo = Find<gui::TMemo>(form, "Preview");
     page1 = memo.Text();
     pgWidth = Find<gui::TLabel>(form, "PgWidth").Caption();
-    Screenshot(form, "txt_export_dialog_preview");
+    Screenshot(form, "txt_export_dialog_preview", dir);
     auto& page = Find<gui::TEdit>(form, "EPage");
     page.SetText("2");
     page2 = memo.Text();
@@ -201,7 +183,7 @@ TEST_F(ExportDialogsGui, PrinterDialog) {
     EXPECT_EQ(list.ItemCount(), 2);
     gui::simulate::PressKey(list, gui::VK_DOWN);  // "Second"
     EXPECT_EQ(preview::vuzPrinters().GetCurrentPrinter()->Name(), "Second");
-    Screenshot(form, "txt_printer_dialog");
+    Screenshot(form, "txt_printer_dialog", dir);
     gui::simulate::PressKey(form, gui::VK_ESCAPE);
   });
   EXPECT_EQ(report::vuzShowPrnInitDialog(f), gui::mrCancel);
@@ -297,7 +279,7 @@ TEST_F(ExportDialogsGui, PictureDialog) {
     EXPECT_EQ(pages.Text(), "1-2");
     EXPECT_TRUE(Find<gui::TRadioButton>(form, "PageNumbersRB").Checked());
     Find<gui::TEdit>(form, "Resolution").SetText("5000");
-    Screenshot(form, "picture_export_dialog");
+    Screenshot(form, "picture_export_dialog", dir);
     gui::simulate::PressKey(form, gui::VK_RETURN);
   });
   script.AnswerMessageBox(gui::IDOK);

@@ -5,11 +5,16 @@
 // and the search dialog remembers the last confirmed text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
@@ -176,6 +181,72 @@ TEST_F(PrintDialogWindow, PageSettingsStayOpenUntilEveryFieldIsANumber) {
   EXPECT_FALSE(preview::vuzShowPageSettings(nullptr, &page, all));
   EXPECT_EQ(page.Orientation, 0);
   EXPECT_EQ(page.LeftMargin, 20);
+}
+
+namespace {
+
+// The white sheet of the orientation picture: width and height of the
+// white pixels' bounding box.
+std::pair<int, int> SheetSize(gui::TControl& picture) {
+  const gui::TGrabbedImage img = gui::GrabImage(picture);
+  int left = img.Width, top = img.Height, right = -1, bottom = -1;
+  for (int y = 0; y < img.Height; ++y)
+    for (int x = 0; x < img.Width; ++x)
+      if ((img.Pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return {right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+// One of the two pictures shows: an upright sheet for portrait, a turned one
+// for landscape, as the page opens and as the user clicks the choices.
+TEST_F(PrintDialogWindow, TheOrientationPictureFollowsTheChoice) {
+  for (int orientation : {0, 1}) {
+    SCOPED_TRACE(orientation);
+    TestPage page;
+    page.SetPaperWidth(210);
+    page.SetPaperHeight(297);
+    page.Orientation = orientation;
+    std::vector<std::pair<int, int>> sheets;
+    std::vector<std::string> shown;
+    script_.OnModal([&](gui::TForm& f) {
+      auto look = [&] {
+        std::string names;
+        for (const char* name : {"PortraitImg", "LandscapeImg"}) {
+          gui::TControl& picture = Control<gui::TControl>(f, name);
+          if (!picture.Showing()) continue;
+          names += name;
+          sheets.push_back(SheetSize(picture));
+        }
+        shown.push_back(names);
+      };
+      look();
+      gui::TControl& other = Control<gui::TRadioButton>(f, orientation == 0 ? "LandscapeRB" : "PortraitRB");
+      gui::simulate::Click(other, 4, other.Height() / 2);
+      look();
+      Press(f, gui::mrCancel);
+    });
+    bool all = false;
+    preview::vuzShowPageSettings(nullptr, &page, all);
+    const bool portraitFirst = orientation == 0;
+    EXPECT_EQ(shown, portraitFirst ? (std::vector<std::string>{"PortraitImg", "LandscapeImg"})
+                                   : (std::vector<std::string>{"LandscapeImg", "PortraitImg"}));
+    ASSERT_EQ(sheets.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const bool portrait = (i == 0) == portraitFirst;
+      SCOPED_TRACE(portrait ? "portrait" : "landscape");
+      EXPECT_GT(sheets[i].first, 10);
+      if (portrait)
+        EXPECT_GT(sheets[i].second, sheets[i].first);
+      else
+        EXPECT_GT(sheets[i].first, sheets[i].second);
+    }
+  }
 }
 
 TEST(SearchDialogWindow, OffersTheLastConfirmedText) {

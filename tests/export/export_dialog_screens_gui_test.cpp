@@ -1,0 +1,118 @@
+// The export dialogs and the print dialog as a user sees them: every page
+// of the two tabbed dialogs (PDF, workbook) shows its own controls alone,
+// and each dialog is grabbed and compared with its kept screenshot in
+// data/screens (see the README there).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_screens.h"
+#include "export/biff/vuzExportBIFF.h"
+#include "export/biff/vuzExportBIFF_gui.h"
+#include "export/vuzExportHTML.h"
+#include "export/vuzExportHTML_gui.h"
+#include "export/vuzExportODF.h"
+#include "export/vuzExportPDF.h"
+#include "export/vuzExportPDF_gui.h"
+#include "export/vuzExportRTF.h"
+#include "export/vuzExportRTF_gui.h"
+#include "export/vuzExportRes.h"
+#include "export/vuzExportXLS.h"
+#include "export/vuzExportXLS_gui.h"
+#include "platform/gui/application.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/dialogs.h"
+#include "preview/vuzPrintDialog_gui.h"
+#include "preview/vuzPrinter.h"
+#include "raw_printer.h"
+#include "tests/support/watchdog.h"
+
+namespace export_test {
+
+namespace {
+
+gui::TPageControl* FindPages(gui::TControl& c) {
+  if (auto* pc = dynamic_cast<gui::TPageControl*>(&c)) return pc;
+  for (int i = 0; i < c.ControlCount(); ++i)
+    if (gui::TPageControl* pc = FindPages(*c.Controls(i))) return pc;
+  return nullptr;
+}
+
+class ExportDialogScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gui::Application->Initialize();
+    report::vuzLoadExportResources();
+  }
+  // Opens the dialog through show and grabs it as name (each page as
+  // name_1, name_2... for a tabbed one), then cancels it.
+  void Grab(const std::string& name, const std::function<void()>& show) {
+    gui::DialogScript script;
+    bool seen = false;
+    script.OnModal([&](gui::TForm& form) {
+      seen = true;
+      if (gui::TPageControl* pages = FindPages(form)) {
+        for (int i = 0; i < pages->PageCount(); ++i) {
+          pages->SetActivePageIndex(i);
+          // The active page alone shows.
+          for (int j = 0; j < pages->PageCount(); ++j)
+            EXPECT_EQ(pages->Pages(j)->Handle() != nullptr && IsShown(*pages->Pages(j)), i == j) << name << " " << j;
+          Screenshot(form, name + "_" + std::to_string(i + 1), dir);
+        }
+      } else {
+        Screenshot(form, name, dir);
+      }
+      form.SetModalResult(gui::mrCancel);
+    });
+    show();
+    EXPECT_TRUE(seen) << name;
+  }
+  static bool IsShown(gui::TControl& c);
+  support::ScratchFolder dir{"export-screens-"};
+  support::Watchdog watchdog{std::chrono::seconds(60)};
+};
+
+bool ExportDialogScreens::IsShown(gui::TControl& c) { return gui::GrabImage(c).Width > 0 && c.Showing(); }
+
+}  // namespace
+
+TEST_F(ExportDialogScreens, TabbedDialogsShowOnePageAtATime) {
+  report::vuzExportPDFGuiStartup();
+  report::TfrxPDFExport pdf(nullptr);
+  Grab("pdf_export_dialog", [&] { pdf.ShowModal(); });
+  report::vuzExportBIFFGuiStartup();
+  report::TfrxBIFFExport biff(nullptr);
+  Grab("biff_export_dialog", [&] { biff.ShowModal(); });
+  report::TfrxPDFExport::SetDialogHandler(nullptr);
+  report::TfrxBIFFExport::SetDialogHandler(nullptr);
+}
+
+TEST_F(ExportDialogScreens, TheOtherExportDialogsAndThePrintDialog) {
+  report::vuzExportRTFGuiStartup();
+  report::vuzExportHTMLGuiStartup();
+  report::vuzExportODFGuiStartup();
+  report::vuzExportXLSGuiStartup();
+  report::TfrxRTFExport rtf(nullptr);
+  Grab("rtf_export_dialog", [&] { rtf.ShowModal(); });
+  report::TfrxHTMLExport html(nullptr);
+  Grab("html_export_dialog", [&] { html.ShowModal(); });
+  report::TfrxODSExport ods(nullptr);
+  Grab("ods_export_dialog", [&] { ods.ShowModal(); });
+  report::TfrxODTExport odt(nullptr);
+  Grab("odt_export_dialog", [&] { odt.ShowModal(); });
+  report::TfrxXLSExport xls(nullptr);
+  Grab("xls_export_dialog", [&] { xls.ShowModal(); });
+  report::TfrxRTFExport::SetDialogHandler(nullptr);
+  report::TfrxHTMLExport::SetDialogHandler(nullptr);
+  report::TfrxODFExport::SetDialogHandler(nullptr);
+  report::TfrxXLSExport::SetDialogHandler(nullptr);
+
+  RawPrinterScope printers;
+  preview::TfrxPrintSettings settings;
+  Grab("print_dialog", [&] { preview::vuzShowPrintDialog(nullptr, settings); });
+}
+
+}  // namespace export_test
