@@ -272,9 +272,9 @@ void TfrxPreview::KeyDown(int key, bool ctrl) {
     case TfrxPreviewKey::FindNext: FindNext(); break;
     case TfrxPreviewKey::Print: Print(); break;
     case TfrxPreviewKey::Find: Find(); break;
-    case TfrxPreviewKey::Save:
-    case TfrxPreviewKey::Load:
-    case TfrxPreviewKey::None: break;  // the window asks for the file
+    case TfrxPreviewKey::Save: SaveToFile(); break;
+    case TfrxPreviewKey::Load: LoadFromFile(); break;
+    case TfrxPreviewKey::None: break;
   }
 }
 
@@ -456,6 +456,22 @@ bool TfrxPreview::Export(report::TfrxCustomExportFilter* filter) {
   if (building_ || !PreviewPages || !filter) return false;
   PreviewPages->CurPreviewPage = pageNo_;
   return Locked([&] { return PreviewPages->Export(filter); });
+}
+
+void TfrxPreview::SaveToFile() {
+  if (building_ || !PreviewPages) return;
+  AnsiString name;
+  if (!view_.AskSaveFileName(name)) return;
+  view_.Repaint();
+  SaveToFile(vuzPreparedReportFileName(name));
+}
+
+void TfrxPreview::LoadFromFile() {
+  if (building_ || !PreviewPages) return;
+  AnsiString name;
+  if (!view_.AskOpenFileName(name)) return;
+  view_.Repaint();
+  LoadFromFile(name);
 }
 
 void TfrxPreview::SaveToFile(const AnsiString& fileName) {

@@ -45,6 +45,10 @@ class TfrxPreviewView {
   virtual bool AskPageSettings(report::TfrxComponent* /*page*/, bool& /*applyToAll*/) { return false; }
   // The report's outline changed (rebuilt after a build or a load).
   virtual void OutlineChanged() {}
+  // The file to save the prepared report into, or to load one from; false
+  // when cancelled. Without a window nothing asks, so nothing waits.
+  virtual bool AskSaveFileName(AnsiString& /*fileName*/) { return false; }
+  virtual bool AskOpenFileName(AnsiString& /*fileName*/) { return false; }
 };
 
 // One entry of the report's outline, as the outline tree shows it.
@@ -143,7 +147,11 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   // ---- actions (nothing while a report is built)
   bool Print();
   bool Export(report::TfrxCustomExportFilter* filter);
+  // Without a name the view asks for the file (Ctrl+S, Ctrl+O, the buttons);
+  // the name chosen for saving gets the prepared report's extension.
+  void SaveToFile();
   void SaveToFile(const AnsiString& fileName);
+  void LoadFromFile();
   void LoadFromFile(const AnsiString& fileName);
   void Clear();
   void AddPage();

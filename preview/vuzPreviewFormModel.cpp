@@ -14,6 +14,30 @@ namespace {
 bool Has(report::TfrxPreviewButtons b, report::TfrxPreviewButton which) { return (b >> which) & 1u; }
 }  // namespace
 
+int vuzToolImage(TfrxPreviewTool tool) {
+  switch (tool) {
+    case tbOpen: return 0;
+    case tbSave: return 1;
+    case tbPrint: return 2;
+    case tbExport: return 3;
+    case tbFind: return 4;
+    case tbThumbnails: return 5;
+    case tbPageSettings: return 7;
+    case tbFirst: return 8;
+    case tbPrior: return 9;
+    case tbNext: return 10;
+    case tbLast: return 11;
+    case tbOutline: return 12;
+    case tbZoomPlus: return 15;
+    case tbZoomMinus: return 16;
+    case tbDesigner: return 21;
+    case tbFullScreen: return 22;
+    case tbEmail: return 23;
+    case tbPdf: return 24;
+    default: return -1;
+  }
+}
+
 TfrxToolbarState vuzToolbarVisibility(report::TfrxPreviewButtons b, bool hasExportFilters, bool hasPdf, bool hasEmail) {
   using namespace report;
   TfrxToolbarState s;

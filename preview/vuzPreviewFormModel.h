@@ -42,6 +42,11 @@ enum TfrxPreviewTool {
   tbToolCount
 };
 
+// The picture of a tool in the preview's button pictures
+// (report::vuzResources().GetPreviewButtonImages()); -1 for the boxes, the
+// separators and the close button, which have none.
+int vuzToolImage(TfrxPreviewTool tool);
+
 struct TfrxToolbarState {
   bool Visible[tbToolCount] = {};
   bool Enabled[tbToolCount] = {};

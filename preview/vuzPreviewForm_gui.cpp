@@ -11,6 +11,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/imglist.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
 #include "preview/vuzCtrls_gui.h"
@@ -21,6 +22,7 @@
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "report/vuzDsgnIntf.h"
+#include "report/vuzGraphicUtils.h"
 #include "report/vuzRes.h"
 
 namespace preview {
@@ -130,7 +132,15 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
     return vuzShowPageSettings(&report_, page, applyToAll);
   }
   void OutlineChanged() override;
-  void ProcessMessages() override { gui::Application->ProcessMessages(); }
+  void ProcessMessages() override {
+    gui::Application->ProcessMessages();
+    // The program is ending (a termination signal): a build in progress
+    // stops, so the window can close and the program exit.
+    if (gui::Application->Terminated()) control_->Cancel();
+  }
+  bool AskSaveFileName(AnsiString& fileName) override { return AskFile(true, fileName); }
+  bool AskOpenFileName(AnsiString& fileName) override { return AskFile(false, fileName); }
+  bool AskFile(bool save, AnsiString& fileName);
 
   gui::TToolButton* AddButton(const AnsiString& caption, const AnsiString& hint, std::function<void()> click);
   gui::TToolButton* AddSeparator();
@@ -144,6 +154,7 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   TfrxPreview* preview_ = nullptr;  // what the page areas paint
   std::unique_ptr<TfrxPreview> control_;
   gui::TToolBar* toolbar_ = nullptr;
+  gui::TImageList* images_ = nullptr;
   gui::TToolButton* tools_[tbToolCount] = {};
   TfrxTBPanel *zoomPanel_ = nullptr, *pagePanel_ = nullptr;
   TfrxComboBox* zoomBox_ = nullptr;
@@ -162,6 +173,7 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   gui::TScrollBar* hbar_ = nullptr;
   bool freeOnClose_ = false, syncing_ = false;
   bool fullScreen_ = false;
+  bool wasBuilding_ = false;
   gui::TFormBorderStyle savedBorder_ = gui::bsSizeable;
   gui::TWindowState savedState_ = gui::wsNormal;
 };
@@ -179,22 +191,17 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
   toolbar_->SetParent(this);
   toolbar_->SetAlign(gui::alTop);
   toolbar_->SetButtonHeight(23);
-  toolbar_->SetShowCaptions(true);
+  toolbar_->SetWrapable(true);  // every button stays reachable in a narrow window
+  images_ = new gui::TImageList(this, 16, 16);
+  const report::TfrxImageList& pictures = report::vuzResources().GetPreviewButtonImages();
+  for (int i = 0; i < pictures.Count(); ++i) images_->AddMasked(pictures.Image(i), pictures.MaskColor(i));
+  toolbar_->SetImages(images_);
   tools_[tbPrint] = AddButton(vuzGet(101), vuzGet(102), [this] { control_->Print(); });
   tools_[tbOpen] = AddButton(vuzGet(103), vuzGet(104), [this] {
-    gui::TOpenDialog dialog(nullptr);
-    dialog.Filter = Res("clFP3files") + " (*.fp3)|*.fp3";
-    if (dialog.Execute()) control_->LoadFromFile(dialog.FileName);
+    control_->LoadFromFile();
+    SetCaption(report_.ReportOptions()->Name.empty() ? vuzGet(100) : report_.ReportOptions()->Name);
   });
-  tools_[tbSave] = AddButton(vuzGet(105), vuzGet(106), [this] {
-    gui::TSaveDialog dialog(nullptr);
-    dialog.Filter = Res("clFP3files") + " (*.fp3)|*.fp3";
-    if (!dialog.Execute()) return;
-    AnsiString name = dialog.FileName;
-    const auto dot = name.rfind('.'), slash = name.find_last_of('/');
-    if (dot != AnsiString::npos && (slash == AnsiString::npos || dot > slash)) name.resize(dot);
-    control_->SaveToFile(name + ".fp3");
-  });
+  tools_[tbSave] = AddButton(vuzGet(105), vuzGet(106), [this] { control_->SaveToFile(); });
   tools_[tbExport] = AddButton(vuzGet(107), vuzGet(108), nullptr);
   exportMenu_ = new gui::TPopupMenu(this);
   tools_[tbExport]->SetStyle(gui::tbsDropDown);
@@ -260,6 +267,18 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
       gui::TForm::Close();
   });
 
+  // The stored form's names, which tests and the layout routines go by.
+  static const char* const kToolNames[tbToolCount] = {
+      "PrintB",    "OpenB", "SaveB",      "ExportB",       "PdfB", "EmailB",   "FindB",  "Sep1",
+      "ZoomPlusB", "",      "ZoomMinusB", "FullScreenBtn", "Sep2", "OutlineB", "ThumbB", "PageSettingsB",
+      "DesignerB", "Sep5",  "FirstB",     "PriorB",        "",     "NextB",    "LastB",  "CancelB"};
+  for (int t = 0; t < tbToolCount; ++t) {
+    if (!tools_[t]) continue;
+    tools_[t]->SetName(kToolNames[t]);
+    if (vuzToolImage(static_cast<TfrxPreviewTool>(t)) >= 0)
+      tools_[t]->SetImageIndex(vuzToolImage(static_cast<TfrxPreviewTool>(t)));
+  }
+
   status_ = new gui::TStatusBar(this);
   status_->SetParent(this);
   status_->SetAlign(gui::alBottom);
@@ -319,13 +338,9 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
     status_->SetPanelWidth(2, std::max(0, half));
     if (control_->PreviewPages) control_->UpdatePages();
   };
-  OnCloseQuery = [this](gui::TObject*, bool& canClose) {
-    // A build in progress is cancelled first; the window closes after it.
-    if (control_->Building()) {
-      control_->Cancel();
-      canClose = false;
-    }
-  };
+  // No closing while a report is built: Esc and the close button cancel
+  // the build instead.
+  OnCloseQuery = [this](gui::TObject*, bool& canClose) { canClose = canClose && !control_->Building(); };
   rightMenu_ = new gui::TPopupMenu(this);
   collapseItem_ = new gui::TMenuItem(rightMenu_);
   collapseItem_->SetCaption(vuzGet(601));
@@ -351,7 +366,7 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
   expandItem_->OnClick = [drill](gui::TObject*) { drill(true); };
   pages_->SetPopupMenu(rightMenu_);
   OnKeyDown = [this](gui::TObject*, gui::Word& key, gui::TShiftState shift) {
-    if (key == gui::VK_RETURN && zoomBox_->Focused()) {
+    if (key == gui::VK_RETURN && (zoomBox_->Focused() || zoomBox_->EditFocused())) {
       ZoomEntered(-1);
       key = 0;
     } else if (key == gui::VK_RETURN && pageBox_->Focused()) {
@@ -366,7 +381,7 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
     } else if (key == gui::VK_F1) {
       report::vuzResources().Help("TfrxPreviewForm");
       key = 0;
-    } else if (!zoomBox_->Focused() && !pageBox_->Focused()) {
+    } else if (!zoomBox_->Focused() && !zoomBox_->EditFocused() && !pageBox_->Focused()) {
       control_->KeyDown(key, shift.Contains(gui::TShiftState::ssCtrl));
     }
   };
@@ -390,11 +405,20 @@ gui::TToolButton* TfrxPreviewForm::AddButton(const AnsiString& caption, const An
   auto* b = new gui::TToolButton(this);
   b->SetParent(toolbar_);
   b->SetCaption(caption);
-  b->SetWidth(std::max(24, static_cast<int>(caption.size()) * 7 + 12));  // room for the caption
   b->SetHint(hint);
   b->SetShowHint(true);
   if (click) b->OnClick = [this, click](gui::TObject*) { Guarded(click); };
   return b;
+}
+
+bool TfrxPreviewForm::AskFile(bool save, AnsiString& fileName) {
+  std::unique_ptr<gui::TOpenDialog> dialog =
+      save ? std::make_unique<gui::TSaveDialog>(nullptr) : std::make_unique<gui::TOpenDialog>(nullptr);
+  dialog->Filter = Res("clFP3files") + " (*.fp3)|*.fp3";
+  dialog->Options = save ? dialog->Options | gui::ofNoChangeDir : gui::ofHideReadOnly | gui::ofNoChangeDir;
+  if (!dialog->Execute()) return false;
+  fileName = dialog->FileName;
+  return true;
 }
 
 gui::TToolButton* TfrxPreviewForm::AddSeparator() {
@@ -503,17 +527,17 @@ void TfrxPreviewForm::Guarded(const std::function<void()>& action) {
 
 void TfrxPreviewForm::Init() {
   const report::TfrxPreviewOptions& o = *report_.PreviewOptions();
-  control_->Init();
-  control_->SetZoom(o.Zoom);
-  control_->SetZoomMode(o.ZoomMode);
+  // The toolbar first: its height decides the room the pages get.
   const std::vector<TfrxExportMenuItem> menu = vuzExportMenu();
   const TfrxToolbarState visible = vuzToolbarVisibility(o.Buttons, !menu.empty(), false, false);
   for (int t = 0; t < tbToolCount; ++t)
     if (tools_[t]) tools_[t]->SetVisible(visible.Visible[t]);
   zoomPanel_->SetVisible(visible.Visible[tbZoomBox]);
   pagePanel_->SetVisible(visible.Visible[tbPageBox]);
-  tools_[tbThumbnails]->SetVisible(true);  // the strip is offered whatever the templates say
-  toolbar_->SetShowCaptions(true);
+  toolbar_->SetShowCaptions(o.ShowCaptions);
+  control_->Init();
+  control_->SetZoom(o.Zoom);
+  control_->SetZoomMode(o.ZoomMode);
   outline_->SetWidth(o.OutlineWidth > 0 ? o.OutlineWidth : kThumbnailWidth);
   thumbs_->SetWidth(outline_->Width());
   if (o.OutlineVisible) ShowOutline(true);
@@ -557,6 +581,13 @@ void TfrxPreviewForm::SyncScrollBars() {
 
 void TfrxPreviewForm::StateChanged() {
   if (!control_) return;
+  // A modal window closed during the build (its frame's close) was asked
+  // to end its loop; closing is refused while building, so that request
+  // goes once the build has ended. A program that is ending still ends.
+  const bool building = control_->Building();
+  if (wasBuilding_ && !building && ModalResult() != gui::mrNone && !gui::Application->Terminated())
+    SetModalResult(gui::mrNone);
+  wasBuilding_ = building;
   const bool firstPass = control_->Building() && control_->PreviewPages && control_->PreviewPages->Engine &&
                          !control_->PreviewPages->Engine->FinalPass;
   status_->SetPanelText(0, vuzPageStatusText(control_->PageNo(), control_->PageCount(), firstPass));

@@ -85,6 +85,13 @@ TfrxKeyStep vuzPreviewKey(int key, bool ctrl, report::TfrxPreviewButtons buttons
   }
 }
 
+rtl::AnsiString vuzPreparedReportFileName(const rtl::AnsiString& chosen) {
+  rtl::AnsiString name = chosen;
+  const auto dot = name.rfind('.'), slash = name.find_last_of('/');
+  if (dot != rtl::AnsiString::npos && (slash == rtl::AnsiString::npos || dot > slash)) name.resize(dot);
+  return name + ".fp3";
+}
+
 bool vuzRefusedWhileBuilding(TfrxPreviewKey action) {
   return action == TfrxPreviewKey::Print || action == TfrxPreviewKey::Save || action == TfrxPreviewKey::Load;
 }

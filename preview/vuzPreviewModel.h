@@ -60,6 +60,9 @@ struct TfrxKeyStep {
 };
 // key is a virtual-key code; buttons the report's preview buttons.
 TfrxKeyStep vuzPreviewKey(int key, bool ctrl, report::TfrxPreviewButtons buttons);
+// The name a prepared report is saved under: the chosen name with its
+// extension (if any) changed to ".fp3".
+rtl::AnsiString vuzPreparedReportFileName(const rtl::AnsiString& chosen);
 // Actions that read or change the pages wait until a build has ended.
 bool vuzRefusedWhileBuilding(TfrxPreviewKey action);
 

@@ -517,14 +517,32 @@ void TToolBar::SetImages(TImageList* images) {
     if (auto* b = dynamic_cast<TToolButton*>(Controls(i))) b->ApplyCaption();
 }
 
+void TToolBar::SetWrapable(bool w) {
+  wrapable_ = w;
+  Realign();
+}
+
 void TToolBar::Realign() {
   if (Realigning()) return;
-  int x = 2;
+  int x = 2, row = 0;
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (!c->Visible()) continue;
-    c->Handle()->setGeometry(x, 2, c->Width(), buttonHeight_);
+    if (wrapable_ && x > 2 && x + c->Width() > Width() - 2) {
+      x = 2;
+      ++row;
+    }
+    c->Handle()->setGeometry(x, 2 + row * buttonHeight_, c->Width(), buttonHeight_);
     x += c->Width();
+  }
+  rows_ = row + 1;
+  const int height = rows_ * buttonHeight_ + 4;
+  if (wrapable_ && height != Height()) {
+    // The parent places what lies below the bar again; when it is the
+    // parent's own layout that sizes the bar now, that layout reads the new
+    // height next and this call returns at once.
+    Handle()->resize(Width(), height);
+    if (Parent()) Parent()->Realign();
   }
 }
 
@@ -577,6 +595,11 @@ void TToolButton::ApplyCaption() {
   Tool(this)->setToolButtonStyle(captions                      ? Qt::ToolButtonTextBesideIcon
                                  : Tool(this)->icon().isNull() ? Qt::ToolButtonTextOnly
                                                                : Qt::ToolButtonIconOnly);
+  // On a bar a button is as wide as its picture and caption need.
+  if (bar && style_ != tbsSeparator && style_ != tbsDivider) {
+    const int width = std::max(23, Tool(this)->sizeHint().width());
+    if (width != Width()) SetWidth(width);
+  }
 }
 
 void TToolButton::SetStyle(TToolButtonStyle s) {
@@ -589,6 +612,7 @@ void TToolButton::SetStyle(TToolButtonStyle s) {
     SetWidth(8);
   }
   b->setPopupMode(s == tbsDropDown ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
+  if (s != tbsSeparator && s != tbsDivider) ApplyCaption();  // the drop-down arrow takes room
 }
 
 bool TToolButton::Down() const { return Tool(this)->isChecked() || Tool(this)->isDown(); }

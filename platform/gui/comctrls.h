@@ -211,6 +211,11 @@ class TToolBar : public TControl {
   void SetButtonHeight(int h);
   bool ShowCaptions() const { return showCaptions_; }
   void SetShowCaptions(bool s);
+  // Buttons that do not fit in the bar's width go on to further rows, and
+  // the bar grows to hold them.
+  bool Wrapable() const { return wrapable_; }
+  void SetWrapable(bool w);
+  int RowCount() const { return rows_; }
   // The pictures the buttons' ImageIndex picks from.
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* images);
@@ -220,6 +225,8 @@ class TToolBar : public TControl {
  private:
   int buttonHeight_ = 22;
   bool showCaptions_ = false;
+  bool wrapable_ = false;
+  int rows_ = 1;
   TImageList* images_ = nullptr;
 };
 

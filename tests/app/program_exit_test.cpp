@@ -2,9 +2,15 @@
 // RFC 2217 port and ended the way the desktop ends it: it must close its
 // window, save its settings and exit with status 0. It runs on the platform
 // the test is given (offscreen by default; ctest runs it on Xvfb too, where
-// its windows and boxes are real X windows).
+// its windows and boxes are real X windows). With the report's preview open,
+// idle or building, the program is this test program run again as main()
+// runs the program, its "Печать отчета" started once its window shows (no
+// outside input reaches the real program's menu), and ended the same way.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +18,18 @@
 #include <sstream>
 #include <string>
 
+#include "app/FormMain.h"
+#include "app/ProgramStartup.h"
+#include "platform/gui/application.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/termination.h"
+#include "platform/rtl/files.h"
 #include "platform/serial/rfc2217_server.h"
+#include "preview/vuzPreviewControl.h"
+#include "preview/vuzPreviewForm_gui.h"
+#include "report/vuzClassReport.h"
+#include "tests/support/process_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/simulated_recorder.h"
 
@@ -103,6 +120,128 @@ TEST(ProgramExit, TerminationSignalEndsTheBoxOfADownload) {
   server.Stop();
 }
 
+// ---- the preview open when the signal comes
+
+// Where the child run is told what to wait for: "idle" (the preview open on
+// its built pages) or "building" (its third page built, the build going on).
+constexpr const char* kChildMode = "ZARNIK_EXIT_CHILD";
+
+std::string SelfPath() {
+  char path[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, std::size_t(n)) : std::string();
+}
+
+// Runs this test program as the child in folder (its Data folder holding
+// the largest process), waits until it writes "ready", sends SIGTERM and
+// answers the exit status as RunAndSignal does.
+int RunChildAndSignal(const ScratchFolder& folder, const std::string& portsLine, const std::string& mode) {
+  fs::create_directories(folder.Folder() / "config" / "zarnik");
+  fs::create_directories(folder.Folder() / "tmp");
+  fs::create_directories(folder.Folder() / "run");
+  fs::permissions(folder.Folder() / "run", fs::perms::owner_all);
+  std::ofstream(folder.Folder() / "config" / "zarnik" / "ports") << portsLine;
+  const std::string script =
+      "cd '" + folder.Path() +
+      "' && export XDG_CONFIG_HOME=\"$PWD/config\" TMPDIR=\"$PWD/tmp\" XDG_RUNTIME_DIR=\"$PWD/run\" " + kChildMode +
+      "=" + mode + " QT_QPA_PLATFORM=\"${QT_QPA_PLATFORM:-offscreen}\"; '" + SelfPath() +
+      "' --gtest_filter=ProgramExitChild.RunsWithThePreview >out.txt 2>&1 & pid=$!; "
+      "for i in $(seq 1200); do test -e ready && break; sleep 0.05; done; kill -TERM $pid; "
+      "for i in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; "
+      "kill -KILL $pid 2>/dev/null; wait $pid; exit $?";
+  const int status = std::system(script.c_str());
+  return (status >> 8) & 0xFF;
+}
+
+// SIGTERM with the report's preview open, idle and in the middle of a build
+// of the largest process, closes the preview (the build cancelled), saves
+// the settings and exits with status 0, leaving no temporary file and
+// nothing new in the archive.
+TEST(ProgramExit, TerminationSignalWithThePreviewOpen) {
+  auto recorder = std::make_shared<sim::SimulatedRecorder>();
+  serial::Rfc2217Server server(recorder);
+  ASSERT_TRUE(server.Listen("127.0.0.1", 0));
+  for (const char* mode : {"idle", "building"}) {
+    SCOPED_TRACE(mode);
+    ScratchFolder folder("zarnik-exit-");
+    fs::create_directories(folder.Folder() / "Data");
+    support::ProcessFileSpec spec;
+    spec.points = support::kLargestProcessPoints;
+    spec.period = 1;
+    spec.start = {2026, 12, 1, 8, 0};
+    const std::string process = support::WriteProcessFile((folder.Folder() / "Data").string(), spec);
+    EXPECT_EQ(RunChildAndSignal(folder, PortsLine(server.BoundPort()), mode), 0)
+        << FileText(folder.Folder() / "out.txt");
+    const std::string out = FileText(folder.Folder() / "out.txt");
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    ExpectSettingsSaved(folder);
+    EXPECT_TRUE(fs::is_empty(folder.Folder() / "tmp")) << "a temporary file was left";
+    for (const auto& e : fs::directory_iterator(folder.Folder())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "Zarnik.ini" || name == "Data" || name == "config" || name == "tmp" || name == "run" ||
+                  name == "out.txt" || name == "ready")
+          << "left behind: " << name;
+    }
+    std::vector<std::string> data;
+    for (const auto& e : fs::directory_iterator(folder.Folder() / "Data")) data.push_back(e.path().filename().string());
+    EXPECT_EQ(data, std::vector<std::string>{fs::path(process).filename().string()});
+    // A build cut short by the signal has fewer pages than the whole report.
+    const auto at = out.find("pages built: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const int pages = std::atoi(out.c_str() + at + 13);
+    if (std::string(mode) == "building")
+      EXPECT_LT(pages, 200) << "the build was not cancelled";
+    else
+      EXPECT_GE(pages, 200);
+  }
+  server.Stop();
+}
+
 }  // namespace
+
+// The child of TerminationSignalWithThePreviewOpen (skipped when run alone):
+// the program started as main() starts it, in the current folder, with
+// "Печать отчета" run once the main window shows; "ready" is written when
+// the preview is in the state asked for.
+TEST(ProgramExitChild, RunsWithThePreview) {
+  const char* mode = std::getenv(kChildMode);
+  if (!mode) GTEST_SKIP() << "run by ProgramExit.TerminationSignalWithThePreviewOpen";
+  const bool building = std::string(mode) == "building";
+  rtl::SetProgramFileName(rtl::FromNativePath((fs::current_path() / "zarnik").string()));
+  using namespace gui;
+  Application->Initialize();
+  Application->SetTitle(app::kApplicationTitle);
+  CloseMainFormOnTerminationSignals();
+  int pages = 0;
+  {
+    const app::TProgramStartup startup;
+    Application->CreateForm<app::TForm1>();
+    auto* form = dynamic_cast<app::TForm1*>(Application->MainForm());
+    ASSERT_NE(form, nullptr);
+    // After the start-up read of the (empty) recorder.
+    TTimer opener(nullptr);
+    opener.SetInterval(2500);
+    opener.OnTimer = [&](TObject*) {
+      opener.SetEnabled(false);
+      form->APrintReport->Execute();
+    };
+    TTimer watcher(nullptr);
+    watcher.SetInterval(5);
+    watcher.OnTimer = [&](TObject*) {
+      for (int i = 0; i < Screen->FormCount(); ++i)
+        if (auto* p = preview::vuzPreviewFormOf(Screen->Forms(i))) {
+          preview::TfrxPreview& control = preview::vuzPreviewFormControl(*p);
+          const bool ready = building ? control.Building() && control.PageCount() >= 3
+                                      : !control.Building() && control.PageCount() > 0;
+          if (ready && !fs::exists("ready")) std::ofstream("ready") << mode;
+        }
+    };
+    Application->Run();
+    for (report::TfrxReport* r : {form->vuzReport1, form->vuzReport2, form->vuzReport3})
+      pages = std::max(pages, r->PreviewPages()->GetCount());
+    Application->DestroyComponents();
+  }
+  std::printf("pages built: %d\n", pages);
+}
 
 #endif

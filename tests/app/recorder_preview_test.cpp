@@ -7,18 +7,24 @@
 // the report's title and chart on page 1 at 100 %, the same page filling
 // the width, the strip of numbered pages, the page footer of the last page
 // inverted where it was found; ImageMagick's compare reads them back). The
-// whole window goes into PNG files beside the test program. The Export menu
-// lists the filters the program registers, and the print dialog opens from
-// the print button. ctest runs these offscreen and again under Xvfb.
+// whole window at its default size is compared with
+// tests/app/data/preview_window_default.png (see the README there), and each
+// grab of it goes into the test's scratch folder. The Export menu lists the
+// filters the program registers, and the print dialog opens from the print
+// button. ctest runs these offscreen and again under Xvfb.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/simulate.h"
@@ -29,7 +35,9 @@
 #include "preview/vuzPrinter.h"
 #include "report/frxpngimage.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzGuiHooks.h"
 #include "report/vuzRes.h"
+#include "report/vuzUtils_gui.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/process_files.h"
 #include "tests/support/scratch_folder.h"
@@ -132,7 +140,8 @@ TEST_F(RecorderPreview, ShowsBrowsesZoomsFindsAndOffersTheExports) {
     EXPECT_EQ(exportItem->Items(i)->Caption().substr(exportItem->Items(i)->Caption().size() - 3), "...");
   }
 
-  ASSERT_TRUE(gui::GrabToPng(window, "recorder_preview_first_page.png"));
+  ASSERT_TRUE(gui::GrabToPng(window, folder_.File("recorder_preview_first_page.png")));
+  Check(window, "preview_window_default.png");
   Check(area, "preview_first_page.png");
 
   // Page width through the zoom box, as a user types it.
@@ -140,13 +149,13 @@ TEST_F(RecorderPreview, ShowsBrowsesZoomsFindsAndOffersTheExports) {
   control.SetZoomMode(report::zmPageWidth);
   Pump();
   EXPECT_NE(preview::vuzPreviewFormZoomText(*form), "100%");
-  ASSERT_TRUE(gui::GrabToPng(window, "recorder_preview_page_width.png"));
+  ASSERT_TRUE(gui::GrabToPng(window, folder_.File("recorder_preview_page_width.png")));
   Check(area, "preview_page_width.png");
   control.SetZoom(1);
 
   preview::vuzPreviewFormShowThumbnails(*form, true);
   Pump();
-  ASSERT_TRUE(gui::GrabToPng(window, "recorder_preview_thumbnails.png"));
+  ASSERT_TRUE(gui::GrabToPng(window, folder_.File("recorder_preview_thumbnails.png")));
   Check(preview::vuzPreviewFormThumbnails(*form), "preview_thumbnails.png");
   preview::vuzPreviewFormShowThumbnails(*form, false);
   Pump();
@@ -165,7 +174,7 @@ TEST_F(RecorderPreview, ShowsBrowsesZoomsFindsAndOffersTheExports) {
   EXPECT_EQ(script.PendingAnswers(), 0);
   EXPECT_TRUE(control.FindTextFound());
   EXPECT_EQ(control.PageNo(), pages);
-  ASSERT_TRUE(gui::GrabToPng(window, "recorder_preview_found.png"));
+  ASSERT_TRUE(gui::GrabToPng(window, folder_.File("recorder_preview_found.png")));
   Check(area, "preview_found.png");
 
   // The print button opens the print dialog; cancelled, nothing prints.
@@ -179,6 +188,119 @@ TEST_F(RecorderPreview, ShowsBrowsesZoomsFindsAndOffersTheExports) {
   }
 
   window.Close();
+  Pump();
+  EXPECT_EQ(OpenPreview(), nullptr);
+}
+
+// While the recorder report of the largest process is being built the
+// preview cannot be closed: the window's close is refused (a modal window
+// stays open also after the build), and Esc or the close button ("Отмена"
+// while building) cancel the build instead, which ends early with the
+// window still open and its close button "Закрыть" again.
+TEST_F(RecorderPreview, EscAndTheCloseButtonCancelABuildInsteadOfClosing) {
+  support::Watchdog watchdog(std::chrono::minutes(4));
+  app::TReportEngineStartup engine;
+  preview::vuzPreviewGuiStartup();
+  // The report's start timer (the build begins 50 ms after the preview
+  // shows) runs in the GUI's message loop.
+  const report::TfrxGuiHooks savedHooks = report::vuzGuiHooks();
+  report::vuzUseGuiHandlers();
+  struct RestoreHooks {
+    const report::TfrxGuiHooks& saved;
+    ~RestoreHooks() { report::vuzGuiHooks() = saved; }
+  } restoreHooks{savedHooks};
+  support::ProcessFileSpec spec;
+  spec.points = support::kLargestProcessPoints;
+  spec.period = 1;
+  spec.start = {2026, 12, 1, 8, 0};
+  const std::string file = support::WriteProcessFile(folder_.Path(), spec);
+  app::TShownProcess process;
+  ASSERT_EQ(app::LoadShownProcess(file, {}, process), app::TProcessLoadResult::Loaded);
+  app::TShownProcessSource source(process, {});
+  app::TRecorderReport rr(source, source.TableColCount());
+  report::TfrxReport& report = rr.Report();
+  report.SetShowProgress(false);
+  report.PreviewOptions()->Maximized = false;
+  const AnsiString cancelText = report::vuzResources().Get("clCancel");
+  const AnsiString closeText = report::vuzResources().Get("clClose");
+
+  const struct {
+    const char* name;
+    bool modal, escape;
+  } runs[] = {{"Esc in a modal preview", true, true}, {"Esc", false, true}, {"the close button", false, false}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    report.PreviewOptions()->Modal = run.modal;
+    preview::TfrxPreviewForm* form = nullptr;
+    bool pressed = false, closeRefused = false, done = false, openAfterBuild = false;
+    AnsiString captionWhileBuilding, captionAfterBuild;
+    int pagesAfterBuild = 0;
+    std::optional<std::chrono::steady_clock::time_point> buildEnded;
+    auto closeButton = [&] {
+      return dynamic_cast<gui::TControl*>(preview::vuzPreviewFormWindow(*form).FindComponent("CancelB"));
+    };
+    // Runs in the messages the build processes after each page, and in the
+    // window's own loop once the build has ended.
+    gui::TTimer timer(nullptr);
+    timer.SetInterval(1);
+    timer.OnTimer = [&](gui::TObject*) {
+      if (done) return;
+      if (form && OpenPreview() != form) {  // the window closed
+        done = true;
+        return;
+      }
+      form = OpenPreview();
+      if (!form) return;
+      gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+      preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
+      if (!pressed) {
+        if (!control.Building() || control.PageCount() < 3) return;
+        pressed = true;
+        captionWhileBuilding = closeButton()->Caption();
+        window.Close();
+        closeRefused = OpenPreview() == form && window.Visible() && control.Building();
+        if (run.escape)
+          gui::simulate::PressKey(preview::vuzPreviewFormPages(*form), gui::VK_ESCAPE);
+        else
+          closeButton()->Click();
+        return;
+      }
+      if (control.Building()) return;
+      // The build has ended; the window must still be open a while later
+      // (a refused close must not come back once the build is over).
+      const auto now = std::chrono::steady_clock::now();
+      if (!buildEnded) buildEnded = now;
+      if (now - *buildEnded < std::chrono::milliseconds(200)) return;
+      done = true;
+      openAfterBuild = window.Visible();
+      pagesAfterBuild = control.PageCount();
+      captionAfterBuild = closeButton()->Caption();
+      if (run.modal) closeButton()->Click();  // now it closes, and ShowReport returns
+    };
+    // The preview opens and the report builds 50 ms later in the window's
+    // message loop; a modal preview returns from here when closed.
+    report.ShowReport();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done && std::chrono::steady_clock::now() < limit) {
+      gui::Application->ProcessMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    timer.SetEnabled(false);
+    Pump();
+    ASSERT_TRUE(pressed) << "the build ended before its third page";
+    EXPECT_EQ(captionWhileBuilding, cancelText);
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(openAfterBuild) << "the window closed";
+    EXPECT_GT(pagesAfterBuild, 0);
+    EXPECT_LT(pagesAfterBuild, 200) << "the build was not cancelled";
+    EXPECT_EQ(captionAfterBuild, closeText);
+    if (run.modal) {
+      EXPECT_EQ(OpenPreview(), nullptr) << "the close button closed the modal preview";
+    }
+  }
+  // Once the build has ended the close button closes.
+  ASSERT_NE(OpenPreview(), nullptr);
+  dynamic_cast<gui::TControl*>(preview::vuzPreviewFormWindow(*OpenPreview()).FindComponent("CancelB"))->Click();
   Pump();
   EXPECT_EQ(OpenPreview(), nullptr);
 }

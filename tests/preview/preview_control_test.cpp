@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/recording_canvas.h"
+#include "platform/rtl/files.h"
 #include "preview/vuzPreviewControl.h"
 #include "preview/vuzPreviewObjects.h"
 #include "report/vuzRes.h"
 #include "store_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace preview_test {
 
@@ -42,6 +45,15 @@ class TestView : public preview::TfrxPreviewView {
     return true;
   }
   void OutlineChanged() override { ++outlineChanges; }
+  bool AskSaveFileName(AnsiString& name) override { return AskFile(name); }
+  bool AskOpenFileName(AnsiString& name) override { return AskFile(name); }
+  bool AskFile(AnsiString& name) {
+    ++filesAsked;
+    name = fileAnswer;
+    return !fileAnswer.empty();
+  }
+  AnsiString fileAnswer;  // "" cancels
+  int filesAsked = 0;
   int width = 1000, height = 700, repaints = 0, changes = 0, pageSettingsAsked = 0, outlineChanges = 0;
   std::function<void(report::TfrxComponent*)> pageSettings;
   bool answer = true;
@@ -157,6 +169,64 @@ TEST(PreviewControl, SearchWalksThePagesAndF3Continues) {
   p.preview.Find();
   p.preview.KeyDown(114, false);
   EXPECT_EQ(p.view.messages.size(), 2u);
+}
+
+// Ctrl+S and Ctrl+O ask the window for the file and save or load the
+// prepared report; a cancelled question, a build in progress and a view
+// that asks nobody (no window) do nothing and never wait.
+TEST(PreviewControl, CtrlSAndCtrlOSaveAndLoadThroughTheView) {
+  constexpr int kKeyS = 'S', kKeyO = 'O';
+  support::ScratchFolder folder("preview-keys-");
+  PreviewFixture p(3);
+  p.view.fileAnswer = rtl::FromNativePath(folder.File("pages.pdf"));
+  p.preview.KeyDown(kKeyS, true);
+  EXPECT_EQ(p.view.filesAsked, 1);
+  const std::string saved = folder.File("pages.fp3");  // the extension of prepared reports
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("pages.pdf")));
+
+  PreviewFixture other(1);
+  other.view.fileAnswer = rtl::FromNativePath(saved);
+  other.preview.KeyDown(kKeyO, true);
+  EXPECT_EQ(other.view.filesAsked, 1);
+  EXPECT_EQ(other.preview.PageCount(), 3);
+
+  // Cancelled: nothing saved, nothing loaded.
+  std::filesystem::remove(saved);
+  p.view.fileAnswer = "";
+  p.preview.KeyDown(kKeyS, true);
+  other.view.fileAnswer = "";
+  other.preview.KeyDown(kKeyO, true);
+  EXPECT_FALSE(std::filesystem::exists(saved));
+  EXPECT_EQ(other.preview.PageCount(), 3);
+
+  // While a report is built nobody is asked.
+  report::TfrxReport* none = nullptr;
+  p.view.filesAsked = 0;
+  p.view.fileAnswer = rtl::FromNativePath(saved);
+  p.preview.InternalOnProgressStart(none, report::ptRunning, 0);
+  p.preview.KeyDown(kKeyS, true);
+  p.preview.KeyDown(kKeyO, true);
+  EXPECT_EQ(p.view.filesAsked, 0);
+  p.preview.InternalOnProgressStop(none, report::ptRunning, 0);
+
+  // The base view (no window) answers at once that nothing was chosen.
+  preview::TfrxPreviewView& headless = other.view;
+  AnsiString name;
+  EXPECT_FALSE(headless.preview::TfrxPreviewView::AskSaveFileName(name));
+  EXPECT_FALSE(headless.preview::TfrxPreviewView::AskOpenFileName(name));
+}
+
+TEST(PreviewControl, SavedNamesTakeThePreparedReportExtension) {
+  const struct {
+    const char* chosen;
+    const char* saved;
+  } cases[] = {{"/tmp/report.pdf", "/tmp/report.fp3"},
+               {"/tmp/report", "/tmp/report.fp3"},
+               {"/tmp/report.fp3", "/tmp/report.fp3"},
+               {"/tmp/a.b/report", "/tmp/a.b/report.fp3"},
+               {"/tmp/x.tar.gz", "/tmp/x.tar.fp3"}};
+  for (const auto& c : cases) EXPECT_EQ(preview::vuzPreparedReportFileName(c.chosen), c.saved) << c.chosen;
 }
 
 TEST(PreviewControl, ActionsWaitForTheBuild) {

@@ -2,9 +2,12 @@
 // menu, the zoom and page boxes and the status text.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "preview/vuzPreviewFormModel.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDsgnIntf.h"
+#include "report/vuzGraphicUtils.h"
 #include "report/vuzRes.h"
 
 namespace preview_test {
@@ -68,6 +71,34 @@ TEST(PreviewForm, VisibilityTable) {
   EXPECT_FALSE(s.Enabled[tbDesigner]);
 }
 
+// Every button has a picture of its own, and no picture is a blank square
+// (the full-screen button was one): each differs from the background in
+// enough pixels to be seen.
+TEST(PreviewForm, EveryButtonHasItsOwnPicture) {
+  const report::TfrxImageList& pictures = report::vuzResources().GetPreviewButtonImages();
+  std::set<int> used;
+  for (int t = 0; t < tbToolCount; ++t) {
+    const auto tool = static_cast<TfrxPreviewTool>(t);
+    const bool button =
+        tool != tbSep1 && tool != tbSep2 && tool != tbSep5 && tool != tbZoomBox && tool != tbPageBox && tool != tbClose;
+    const int image = vuzToolImage(tool);
+    if (!button) {
+      EXPECT_EQ(image, -1) << t;
+      continue;
+    }
+    ASSERT_GE(image, 0) << t;
+    ASSERT_LT(image, pictures.Count()) << t;
+    EXPECT_TRUE(used.insert(image).second) << "tool " << t << " shares picture " << image;
+    const gfx::TBitmap& picture = pictures.Image(image);
+    int drawn = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) drawn += picture.PixelColor(x, y) != pictures.MaskColor(image);
+    EXPECT_GE(drawn, 20) << "tool " << t << " picture " << image;
+  }
+  EXPECT_EQ(vuzToolImage(tbFullScreen), 22);
+  EXPECT_EQ(vuzToolImage(tbPrint), 2);
+}
+
 TEST(PreviewForm, ExportMenuListsTheRegisteredFilters) {
   const int before = report::vuzExportFilters().Count();
   DescribedFilter pdf("Документ PDF"_cp), text("Текстовый файл (prn)"_cp), html("Документ HTML (табличный)"_cp);
@@ -89,9 +120,21 @@ TEST(PreviewForm, ZoomBox) {
     const char* text;
     bool valid, mode;
     long double zoom;
-  } cases[] = {{3, "100%", true, false, 1},    {-1, " 1 25 %", true, false, 1.25L}, {-1, "", false, false, 0},
-               {-1, "%", false, false, 0},     {-1, "big", false, false, 0},        {-1, "80,5", true, false, 0.805L},
-               {6, "whatever", true, true, 0}, {-1, "-50", false, false, 0}};
+  } cases[] = {{3, "100%", true, false, 1},
+               {-1, " 1 25 %", true, false, 1.25L},
+               {-1, "", false, false, 0},
+               {-1, "%", false, false, 0},
+               {-1, "big", false, false, 0},
+               {-1, "80,5", true, false, 0.805L},
+               {6, "whatever", true, true, 0},
+               {-1, "-50", false, false, 0},
+               // What a user types: a blank before the sign, no sign at all
+               // (10 % is below the smallest zoom, which the preview applies),
+               // a second sign (no number once the first one goes).
+               {-1, "150 %", true, false, 1.5L},
+               {-1, "10", true, false, 0.1L},
+               {-1, "150%%", false, false, 0},
+               {-1, "%150", true, false, 1.5L}};
   for (const Case& c : cases) {
     const auto choice = vuzZoomBoxChoice(c.index, c.text);
     ASSERT_EQ(choice.has_value(), c.valid) << c.text;

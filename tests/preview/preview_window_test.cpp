@@ -1,25 +1,35 @@
 // The preview window on a built report, offscreen: the first page, page
-// width, the thumbnail strip and a found word, each grabbed into a PNG beside
-// the test program (checked here for size and for what changed between them;
-// look at them by eye when the window changes), and the zoom and page boxes
-// with text that is no number.
+// width, the thumbnail strip and a found word, each grabbed into a PNG in the
+// test's scratch folder (checked here for what changed between them), the
+// zoom and page boxes as a user types into them, the toolbar at the window's
+// default size with each button's picture, and Ctrl+S / Ctrl+O asking for
+// the prepared report's file.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/simulate.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/rtl/files.h"
+#include "preview/vuzCtrls_gui.h"
+#include "preview/vuzPreviewFormModel.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPreviewStartup.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassRTTI.h"
 #include "report/vuzRes.h"
 #include "tests/preview/log_report.h"
+#include "tests/support/scratch_folder.h"
 
 namespace preview_test {
 
@@ -62,6 +72,7 @@ long Differing(const gui::TGrabbedImage& a, const gui::TGrabbedImage& b) {
 
 TEST(PreviewWindow, ShowsBrowsesZoomsAndFinds) {
   Started started;
+  support::ScratchFolder folder("preview-window-");
   LogReport log(2'000);  // about 33 pages
   report::TfrxReport& report = log.Report();
   report.PreviewOptions()->Modal = false;
@@ -78,19 +89,19 @@ TEST(PreviewWindow, ShowsBrowsesZoomsAndFinds) {
   EXPECT_EQ(preview::vuzPreviewFormStatus(*form), "Страница 1 из "_cp + std::to_string(pages));
 
   gui::TControl& area = preview::vuzPreviewFormPages(*form);
-  ASSERT_TRUE(gui::GrabToPng(window, "preview_first_page.png"));
+  ASSERT_TRUE(gui::GrabToPng(window, folder.File("preview_first_page.png")));
   const gui::TGrabbedImage first = gui::GrabImage(area);
 
   control.SetZoomMode(report::zmPageWidth);
   Pump();
   EXPECT_NE(preview::vuzPreviewFormZoomText(*form), "100%");
-  ASSERT_TRUE(gui::GrabToPng(window, "preview_page_width.png"));
+  ASSERT_TRUE(gui::GrabToPng(window, folder.File("preview_page_width.png")));
   EXPECT_GT(Differing(first, gui::GrabImage(area)), 1000);
 
   preview::vuzPreviewFormShowThumbnails(*form, true);
   Pump();
   EXPECT_TRUE(preview::vuzPreviewFormThumbnails(*form).Visible());
-  ASSERT_TRUE(gui::GrabToPng(window, "preview_thumbnails.png"));
+  ASSERT_TRUE(gui::GrabToPng(window, folder.File("preview_thumbnails.png")));
 
   // Searching from the first page for the last page's footer.
   const AnsiString last = "Страница "_cp + std::to_string(pages) + " из "_cp;
@@ -99,7 +110,7 @@ TEST(PreviewWindow, ShowsBrowsesZoomsAndFinds) {
   ASSERT_TRUE(control.FindText(last, true, false));
   EXPECT_EQ(control.SearchPage(), pages - 1);
   Pump();
-  ASSERT_TRUE(gui::GrabToPng(window, "preview_found.png"));
+  ASSERT_TRUE(gui::GrabToPng(window, folder.File("preview_found.png")));
   EXPECT_GT(Differing(before, gui::GrabImage(area)), 100);
 
   // Text that is no number leaves both boxes as they were.
@@ -191,6 +202,184 @@ TEST(PreviewWindow, FullScreenAndTheLeftSide) {
   preview::vuzPreviewFormShowThumbnails(*form, true);
   EXPECT_TRUE(preview::vuzPreviewFormThumbnails(*form).Visible());
   EXPECT_FALSE(preview::vuzPreviewFormOutline(*form).Visible());
+  window.Close();
+  Pump();
+}
+
+}  // namespace preview_test
+
+namespace preview_test {
+
+namespace {
+// The buttons of this program's report templates.
+constexpr report::TfrxPreviewButtons kProgramButtons =
+    (1u << report::pbPrint) | (1u << report::pbLoad) | (1u << report::pbSave) | (1u << report::pbExport) |
+    (1u << report::pbZoom) | (1u << report::pbFind) | (1u << report::pbPageSetup) | (1u << report::pbTools) |
+    (1u << report::pbNavigator);
+
+// A modeless preview of a small log report at the stored default size.
+preview::TfrxPreviewForm* ShowAtDefaultSize(report::TfrxReport& report) {
+  report.PreviewOptions()->Modal = false;
+  report.PreviewOptions()->Maximized = false;
+  if (!report.PrepareReport(true)) return nullptr;
+  report.ShowPreparedReport();
+  preview::TfrxPreviewForm* form = OpenPreview();
+  if (!form) return nullptr;
+  preview::vuzPreviewFormWindow(*form).SetClientWidth(803);
+  preview::vuzPreviewFormWindow(*form).SetClientHeight(584);
+  Pump();
+  return form;
+}
+
+gui::TControl* Named(gui::TForm& window, const char* name) {
+  return dynamic_cast<gui::TControl*>(window.FindComponent(name));
+}
+
+// How many colours a grab has: a button with no picture and no caption is
+// one flat square.
+std::size_t Colours(const gui::TGrabbedImage& image) {
+  return std::set<std::uint32_t>(image.Pixels.begin(), image.Pixels.end()).size();
+}
+}  // namespace
+
+// At the stored default size every button of the program's templates is on
+// the toolbar and inside the window, with captions as the report stores them
+// or without; each shows its own picture (the full-screen button too), and
+// the buttons the templates leave out (thumbnails among them) are not there.
+TEST(PreviewWindow, ToolbarAtTheDefaultSizeShowsEveryButtonOfTheTemplates) {
+  Started started;
+  FailingFilter filter;  // the Export button shows when a filter is registered
+  const char* const shown[] = {"PrintB", "OpenB",      "SaveB",         "ExportB",       "FindB",  "ZoomPlusB",
+                               "Sep3",   "ZoomMinusB", "FullScreenBtn", "PageSettingsB", "FirstB", "PriorB",
+                               "Sep4",   "NextB",      "LastB",         "CancelB"};
+  const char* const pictured[] = {"PrintB",    "OpenB",      "SaveB",         "ExportB",       "FindB",
+                                  "ZoomPlusB", "ZoomMinusB", "FullScreenBtn", "PageSettingsB", "FirstB",
+                                  "PriorB",    "NextB",      "LastB"};
+  for (const bool captions : {false, true}) {
+    SCOPED_TRACE(captions ? "captions" : "pictures only");
+    LogReport log(200);
+    report::TfrxReport& report = log.Report();
+    report.PreviewOptions()->Buttons = kProgramButtons;
+    report.PreviewOptions()->ShowCaptions = captions;
+    preview::TfrxPreviewForm* form = ShowAtDefaultSize(report);
+    ASSERT_NE(form, nullptr);
+    gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+    ASSERT_EQ(window.ClientWidth(), 803);
+    gui::TControl* bar = Named(window, "PrintB")->Parent();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(bar->Width(), window.ClientWidth());
+    for (const char* name : shown) {
+      gui::TControl* c = Named(window, name);
+      ASSERT_NE(c, nullptr) << name;
+      EXPECT_TRUE(c->Visible()) << name;
+      EXPECT_GE(c->Left(), 0) << name;
+      EXPECT_LE(c->Left() + c->Width(), bar->Width()) << name << " runs past the bar's right edge";
+      EXPECT_LE(c->Top() + c->Height(), bar->Height()) << name << " lies below the bar";
+    }
+    for (const char* name : {"PdfB", "EmailB", "OutlineB", "ThumbB", "DesignerB"}) {
+      ASSERT_NE(Named(window, name), nullptr) << name;
+      EXPECT_FALSE(Named(window, name)->Visible()) << name;
+    }
+    EXPECT_EQ(Named(window, "CancelB")->Caption(), report::vuzResources().Get("clClose"));
+    // The page area starts below the whole bar.
+    EXPECT_GE(preview::vuzPreviewFormPages(*form).Top(), bar->Top() + bar->Height());
+
+    std::vector<gui::TGrabbedImage> faces;
+    for (const char* name : pictured) {
+      faces.push_back(gui::GrabImage(*Named(window, name)));
+      EXPECT_GE(Colours(faces.back()), 2u) << name << " shows no picture";
+    }
+    if (!captions) {
+      for (std::size_t i = 0; i < faces.size(); ++i)
+        for (std::size_t j = i + 1; j < faces.size(); ++j)
+          EXPECT_NE(faces[i].Pixels, faces[j].Pixels) << pictured[i] << " looks like " << pictured[j];
+    }
+    window.Close();
+    Pump();
+  }
+}
+
+// What a user types into the zoom box counts when Enter is pressed: "150 %"
+// is 150 %, "10" the smallest zoom 25 %, text that is no number keeps the
+// zoom; "Увеличить" then goes on from the zoom entered.
+TEST(PreviewWindow, ZoomBoxTakesWhatIsTypedOnEnter) {
+  Started started;
+  LogReport log(200);
+  preview::TfrxPreviewForm* form = ShowAtDefaultSize(log.Report());
+  ASSERT_NE(form, nullptr);
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
+  auto* box = dynamic_cast<preview::TfrxComboBox*>(window.FindComponent("ZoomCB"));
+  ASSERT_NE(box, nullptr);
+  const struct {
+    const char* typed;
+    long double zoom;
+    const char* shown;
+  } cases[] = {{"150 %", 1.5L, "150%"},
+               {"10", 0.25L, "25%"},
+               {"abc", 0.25L, "25%"},
+               {"80%", 0.8L, "80%"},
+               {"150 %", 1.5L, "150%"}};
+  for (const auto& c : cases) {
+    box->SetCaption("");
+    box->Edit().SetFocus();
+    gui::simulate::TypeText(box->Edit(), c.typed);
+    gui::simulate::PressKey(box->Edit(), gui::VK_RETURN);
+    Pump();
+    EXPECT_EQ(control.Zoom(), c.zoom) << c.typed;
+    EXPECT_EQ(preview::vuzPreviewFormZoomText(*form), c.shown) << c.typed;
+  }
+  Named(window, "ZoomPlusB")->Click();
+  EXPECT_EQ(control.Zoom(), 1.75L);
+  EXPECT_EQ(preview::vuzPreviewFormZoomText(*form), "175%");
+  Named(window, "ZoomMinusB")->Click();
+  Named(window, "ZoomMinusB")->Click();
+  EXPECT_EQ(control.Zoom(), 1.25L);
+  window.Close();
+  Pump();
+}
+
+// Ctrl+S and Ctrl+O in the window ask for the file in the prepared
+// report's file dialog, then save or load; a cancelled dialog does nothing.
+TEST(PreviewWindow, CtrlSAndCtrlOAskForThePreparedReportFile) {
+  Started started;
+  support::ScratchFolder folder("preview-keys-");
+  LogReport log(200);
+  preview::TfrxPreviewForm* form = ShowAtDefaultSize(log.Report());
+  ASSERT_NE(form, nullptr);
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
+  gui::TControl& area = preview::vuzPreviewFormPages(*form);
+  const int pages = control.PageCount();
+  ASSERT_GT(pages, 1);
+  const gui::TShiftState ctrl{gui::TShiftState::ssCtrl};
+
+  gui::DialogScript script;
+  script.ChooseFile(rtl::FromNativePath(folder.File("log.txt")));
+  gui::simulate::PressKey(area, 'S', ctrl);
+  Pump();
+  EXPECT_EQ(script.PendingAnswers(), 0);
+  ASSERT_EQ(script.FileDialogs().size(), 1u);
+  EXPECT_TRUE(script.FileDialogs()[0].Save);
+  EXPECT_EQ(script.FileDialogs()[0].Filter, report::vuzResources().Get("clFP3files") + " (*.fp3)|*.fp3");
+  const std::string saved = folder.File("log.fp3");
+  ASSERT_TRUE(std::filesystem::exists(saved));
+
+  control.Clear();
+  ASSERT_EQ(control.PageCount(), 0);
+  script.ChooseFile(rtl::FromNativePath(saved));
+  gui::simulate::PressKey(area, 'O', ctrl);
+  Pump();
+  ASSERT_EQ(script.FileDialogs().size(), 2u);
+  EXPECT_FALSE(script.FileDialogs()[1].Save);
+  EXPECT_EQ(control.PageCount(), pages);
+
+  std::filesystem::remove(saved);
+  script.CancelFileDialog();
+  gui::simulate::PressKey(area, 'S', ctrl);
+  Pump();
+  EXPECT_EQ(script.PendingAnswers(), 0);
+  EXPECT_FALSE(std::filesystem::exists(saved));
   window.Close();
   Pump();
 }

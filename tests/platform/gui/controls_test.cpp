@@ -3,6 +3,8 @@
 // through the canvas, and the clipboard.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gui_test_util.h"
 #include "platform/gfx/metafile.h"
 #include "platform/gui/clipboard.h"
@@ -320,6 +322,43 @@ TEST(ToolAndSpeedButtons, GroupsKeepOneDown) {
   s2->SetDown(true);
   EXPECT_FALSE(s1->Down());
   EXPECT_TRUE(s2->Down());
+}
+
+// Buttons size to their captions; a wrapable bar too narrow for them puts
+// the rest on further rows and grows, and what lies below it moves down.
+TEST(ToolAndSpeedButtons, ButtonsFitTheirCaptionsAndAWrapableBarWraps) {
+  OnForm f;
+  f.form.SetClientWidth(200);
+  auto* bar = new TToolBar(&f.form);
+  bar->SetParent(&f.form);
+  bar->SetButtonHeight(23);
+  bar->SetShowCaptions(true);
+  auto* below = new TPanel(&f.form);
+  below->SetParent(&f.form);
+  below->SetAlign(alClient);
+  std::vector<TToolButton*> buttons;
+  for (const char* caption : {"Short", "A much longer caption", "Middle one", "End"}) {
+    auto* b = new TToolButton(&f.form);
+    b->SetParent(bar);
+    b->SetCaption(caption);
+    buttons.push_back(b);
+  }
+  EXPECT_GT(buttons[1]->Width(), buttons[0]->Width());
+  EXPECT_GT(buttons[1]->Width(), 2 * buttons[3]->Width() - 10);
+  EXPECT_EQ(bar->RowCount(), 1);  // not wrapable: one row, running past the edge
+  bar->SetWrapable(true);
+  EXPECT_GT(bar->RowCount(), 1);
+  EXPECT_EQ(bar->Height(), bar->RowCount() * 23 + 4);
+  for (TToolButton* b : buttons) {
+    EXPECT_LE(b->Left() + b->Width(), bar->Width()) << b->Caption();
+    EXPECT_LE(b->Top() + b->Height(), bar->Height()) << b->Caption();
+  }
+  EXPECT_EQ(below->Top(), bar->Top() + bar->Height());
+  // Wide enough again: one row, and the bar shrinks back.
+  f.form.SetClientWidth(1000);
+  EXPECT_EQ(bar->RowCount(), 1);
+  EXPECT_EQ(bar->Height(), 27);
+  EXPECT_EQ(below->Top(), 27);
 }
 
 TEST(PaintBox, MouseEventsInDesktopOrderAndMovesWithoutAButton) {
