@@ -20,16 +20,12 @@ struct KnownChoice {
 };
 
 // The settings every printer may offer, with our own names for them: the
-// Russian catalogue of CUPS leaves these untranslated.
+// Russian catalogue of CUPS leaves these untranslated. Papers and trays keep
+// the queue's names, as the page settings and print dialogs show them.
 const KnownSetting kSettings[] = {
-    {"media", "Размер бумаги"_cp},
-    {"media-source", "Источник бумаги"_cp},
-    {"sides", "Двусторонняя печать"_cp},
-    {"print-color-mode", "Цвет"_cp},
-    {"print-quality", "Качество печати"_cp},
-    {"printer-resolution", "Разрешение"_cp},
-    {"media-type", "Тип бумаги"_cp},
-    {"output-bin", "Выходной лоток"_cp},
+    {"media", "Размер бумаги"_cp},   {"media-source", "Источник бумаги"_cp},  {"sides", "Двусторонняя печать"_cp},
+    {"print-color-mode", "Цвет"_cp}, {"print-quality", "Качество печати"_cp}, {"printer-resolution", "Разрешение"_cp},
+    {"media-type", "Тип бумаги"_cp}, {"output-bin", "Выходной лоток"_cp},
 };
 
 const KnownChoice kChoices[] = {
@@ -43,8 +39,6 @@ const KnownChoice kChoices[] = {
     {"print-quality", "3", "Черновое"_cp},
     {"print-quality", "4", "Обычное"_cp},
     {"print-quality", "5", "Высокое"_cp},
-    {"media-source", "auto", "Автоматически"_cp},
-    {"media-source", "manual", "Ручная подача"_cp},
     {"media-type", "auto", "Автоматически"_cp},
     {"media-type", "stationery", "Обычная бумага"_cp},
     {"media-type", "transparency", "Прозрачная плёнка"_cp},

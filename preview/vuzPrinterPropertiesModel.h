@@ -17,8 +17,8 @@ using rtl::AnsiString;
 struct TfrxPrinterProperty {
   std::string Keyword;  // the job option: "sides", "print-color-mode", "TonerSaver"
   AnsiString Caption;
-  std::vector<AnsiString> Items;   // the choices' names, in the queue's order
-  std::vector<std::string> Values; // what a job sends for each item
+  std::vector<AnsiString> Items;    // the choices' names, in the queue's order
+  std::vector<std::string> Values;  // what a job sends for each item
   int ItemIndex = 0;
 };
 
