@@ -3,6 +3,7 @@
 // the print dialog opens it on the tests' private print server's queue, it
 // lists the queue's settings with their Russian names, and what is chosen
 // there goes to the printer (the print dialog shows the duplex chosen).
+// The dialog is grabbed into printer_properties.png beside the test program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/print/print_destinations.h"
 #include "preview/vuzPreviewForm_gui.h"
+#include "preview/vuzPrintDialogModel.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "report/vuzRes.h"
@@ -84,7 +86,8 @@ PrivatePrintServer* PrinterPropertiesWindow::server_ = nullptr;
 TEST_F(PrinterPropertiesWindow, ThePrintDialogsPropertiesButtonOpensIt) {
   preview::TfrxPrintSettings s;
   script_.OnModal([](gui::TForm& f) {
-    EXPECT_EQ(Control<gui::TLabel>(f, "WhereL1").Caption(), "file://" + server_->OutputFile());
+    EXPECT_EQ(Control<gui::TLabel>(f, "WhereL1").Caption(),
+              preview::TfrxPrintDialogModel::WhereText("file://" + server_->OutputFile()));
     EXPECT_EQ(Control<gui::TComboBox>(f, "DuplexCB").ItemIndex(), 0);
     Control<gui::TButton>(f, "PropButton").Click();
     // The choice made there shows as the print dialog's duplex.
@@ -102,6 +105,8 @@ TEST_F(PrinterPropertiesWindow, ThePrintDialogsPropertiesButtonOpensIt) {
     ChooseItem(sides, "Переплёт по короткому краю"_cp);
     ChooseItem(SettingList(f, "Цвет"_cp), "Оттенки серого"_cp);
     EXPECT_EQ(Control<gui::TButton>(f, "OkB").Caption(), report::vuzGet(1));
+    // Kept beside the test program for a look.
+    EXPECT_TRUE(gui::GrabToPng(f, "printer_properties.png"));
     f.SetModalResult(gui::mrOk);
   });
   ASSERT_TRUE(preview::vuzShowPrintDialog(nullptr, s));

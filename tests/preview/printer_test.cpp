@@ -519,7 +519,7 @@ TEST(PrinterPropertyNames, CaptionsAndChoices) {
 TEST_F(SystemPrinter, ThePortIsTheQueuesDevice) {
   EXPECT_EQ(Current().Port(), "file://" + server_->OutputFile());
   TfrxPrintDialogModel dialog(vuzPrinters());
-  EXPECT_EQ(dialog.State().Where, "file://" + server_->OutputFile());
+  EXPECT_EQ(dialog.State().Where, TfrxPrintDialogModel::WhereText("file://" + server_->OutputFile()));
 }
 
 // The properties dialog lists what the queue offers, in Russian, each at
