@@ -324,7 +324,7 @@ void TfrxTXTExport::Finish() {
 void TfrxTXTExport::SpoolFile(const AnsiString& fileName) {
   preview::TfrxCustomPrinter* printer = preview::vuzPrinters().GetCurrentPrinter();
   if (!printer) return;
-  printer->Title = fileName;
+  printer->Title = JobTitle(fileName);
   printer->BeginRAWDoc();
   try {
     rtl::TFileStream file(fileName, rtl::fmOpenRead);
@@ -339,6 +339,18 @@ void TfrxTXTExport::SpoolFile(const AnsiString& fileName) {
     throw;
   }
   printer->EndRAWDoc();
+  // The queue refused the job: the export is no success.
+  if (!printer->LastError().empty()) throw rtl::Exception(printer->LastError());
+}
+
+AnsiString TfrxTXTExport::JobTitle(const AnsiString& fileName) const {
+  // The name people know the report by, not the spooled copy's.
+  if (auto* report = dynamic_cast<TfrxReport*>(Report)) {
+    if (report->ReportOptions() && !report->ReportOptions()->Name.empty()) return report->ReportOptions()->Name;
+    if (!report->FileName().empty()) return rtl::ExtractFileName(rtl::ToSlashes(report->FileName()));
+  }
+  if (!ExportToTemp && !FileName.empty()) return rtl::ExtractFileName(rtl::ToSlashes(FileName));
+  return rtl::ExtractFileName(rtl::ToSlashes(fileName));
 }
 
 void TfrxTXTExport::AfterExport(const AnsiString& fileName) {
@@ -358,6 +370,7 @@ void TfrxTXTExport::AfterExport(const AnsiString& fileName) {
     for (int copy = 0; copy < std::max(1, Copies); ++copy) SpoolFile(spool);
   } catch (...) {
     rtl::DeleteFile(spool);
+    if (ExportToTemp) rtl::DeleteFile(fileName);
     throw;
   }
   rtl::DeleteFile(spool);

@@ -47,8 +47,12 @@ class TfrxTXTExport : public TfrxCustomExportFilter {
   void MakeInitString();
   void LoadPrinterInit(const AnsiString& fileName);
   void SavePrinterInit(const AnsiString& fileName) const;
-  // Sends a file to the current printer as a RAW job in blocks of 1024 bytes.
+  // Sends a file to the current printer as a RAW job in blocks of 1024
+  // bytes, titled with the report's name; raises when the queue refuses it.
   void SpoolFile(const AnsiString& fileName);
+  // The job's title: the report's name, else its file's, else the
+  // exported file's (never a temporary copy's when there is another).
+  AnsiString JobTitle(const AnsiString& fileName) const;
   // Prints the exported file when PrintAfter asks for it.
   void AfterExport(const AnsiString& fileName);
 

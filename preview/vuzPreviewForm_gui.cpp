@@ -21,6 +21,7 @@
 #include "preview/vuzPreviewFormModel.h"
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPrintDialog_gui.h"
+#include "preview/vuzPrinterProperties_gui.h"
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzGraphicUtils.h"
 #include "report/vuzRes.h"
@@ -631,6 +632,9 @@ void vuzPreviewGuiStartup() {
   vuzPrintDialogHandler() = [](TfrxComponent* report, TfrxPrintSettings& settings) {
     return vuzShowPrintDialog(report, settings);
   };
+  // "Свойства..." of the print dialog and "Настройки..." of the text
+  // export's printer dialog open the printer's own properties.
+  vuzPrinterPropertiesHandler() = [](TfrxPrinter& printer) { return vuzShowPrinterProperties(printer); };
   report::vuzReportHooks().CreatePreviewForm =
       [](report::TfrxReport& report) -> std::unique_ptr<report::TfrxCustomPreviewForm> {
     return vuzCreatePreviewForm(report);

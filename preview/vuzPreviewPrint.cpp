@@ -85,6 +85,13 @@ bool TfrxPreviewPages::Print() {
     throw;
   }
   finish();
+  // The queue refused the document (it was removed, stopped, or the server
+  // is gone): nothing was printed, and the report's errors say why.
+  if (job && job->DocumentEnded() && !printer->LastError().empty()) {
+    if (rtl::TStrings* errors = host_->Errors()) errors->Add(printer->LastError());
+    host_->CommonErrorHandler(report::vuzResources().Get("clErrors") + "\r\n" + printer->LastError());
+    return false;
+  }
   return true;
 }
 

@@ -23,7 +23,7 @@ TfrxPrintDialogModel::TfrxPrintDialogModel(TfrxPrinters& printers)
     : printers_(printers), rememberedPrinter_(printers.PrinterIndex()) {
   for (int i = 0; i < printers_.Count(); ++i) state_.Printers.push_back(printers_.GetItem(i)->Name());
   state_.PrinterIndex = printers_.PrinterIndex();
-  if (TfrxCustomPrinter* p = Current()) state_.Where = p->Port();
+  if (TfrxCustomPrinter* p = Current()) state_.Where = WhereText(p->Port());
   FillSheets();
 }
 
@@ -41,6 +41,12 @@ int TfrxPrintDialogModel::SheetItemOf(const TfrxCustomPrinter& printer, int pape
   // The custom paper is left out of the list and "По умолчанию" put first.
   const int custom = printer.PaperIndex(report::DMPAPER_USER);
   return custom >= 0 && custom < at ? at : at + 1;
+}
+
+AnsiString TfrxPrintDialogModel::WhereText(const AnsiString& port) {
+  constexpr std::size_t kLongest = 44, kHead = 20;
+  if (port.size() <= kLongest) return port;
+  return port.substr(0, kHead) + "..." + port.substr(port.size() - (kLongest - kHead - 3));
 }
 
 AnsiString TfrxPrintDialogModel::PrintFileName(const AnsiString& chosen) {
@@ -73,7 +79,7 @@ void TfrxPrintDialogModel::ChoosePrinter(int index) {
   if (!printers_.GetItem(index)) return;
   printers_.SetPrinterIndex(index);
   state_.PrinterIndex = index;
-  state_.Where = Current()->Port();
+  state_.Where = WhereText(Current()->Port());
   FillSheets();
   state_.Sheet = remembered >= 0 ? SheetItemOf(*Current(), remembered) : 0;
 }

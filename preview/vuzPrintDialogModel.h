@@ -67,6 +67,10 @@ class TfrxPrintDialogModel {
   // The item of the sheet list that shows a paper number (0 when the
   // printer lacks it, and for 256, the printer's own paper).
   static int SheetItemOf(const TfrxCustomPrinter& printer, int paperNumber);
+  // A port as "Где:" shows it: a long one (a device URI found on the
+  // network runs to a hundred characters) keeps its start and its end with
+  // "..." between, so it stays on its line.
+  static AnsiString WhereText(const AnsiString& port);
   // The print file's name: its extension becomes ".prn".
   static AnsiString PrintFileName(const AnsiString& chosen);
 

@@ -57,7 +57,10 @@ void TfrxPrintRun::Run() {
   } else {
     PageLoop(1, s_.Copies);
   }
-  if (started_ && !aborted_) printer_.EndDoc();
+  if (started_ && !aborted_) {
+    ended_ = true;
+    printer_.EndDoc();
+  }
   host_.ProgressStop(report::ptPrinting, 0);
 }
 

@@ -22,7 +22,10 @@ class TfrxPrintRun {
   // Prints every copy; an exception passes on with the document still open
   // (DocumentStarted() says so, for the caller to abort it).
   void Run();
-  bool DocumentStarted() const { return started_ && !aborted_; }
+  bool DocumentStarted() const { return started_ && !aborted_ && !ended_; }
+  // Whether the document was ended and handed to the printer (whose
+  // LastError then says whether it queued it).
+  bool DocumentEnded() const { return ended_; }
 
  private:
   struct SentParams {
@@ -58,7 +61,7 @@ class TfrxPrintRun {
   std::vector<int> list_;
   int positions_ = 0;
   long double sheetWidth_ = 0, sheetHeight_ = 0;
-  bool started_ = false, aborted_ = false;
+  bool started_ = false, aborted_ = false, ended_ = false;
   bool duplexSide_ = false;
   int lastDuplex_ = -1;
   SentParams last_;

@@ -155,6 +155,8 @@ void TfrxPrinter::Init() {
   }
   canDuplex_ = dest.CanDuplex;
   defaultSides_ = dest.DefaultSides;
+  settings_ = dest.Settings;
+  port_ = rtl::Utf8ToAnsi(dest.Device);
   defDuplex_ = defaultSides_ == print::kTwoSidedLongEdge    ? DMDUP_VERTICAL
                : defaultSides_ == print::kTwoSidedShortEdge ? DMDUP_HORIZONTAL
                                                             : DMDUP_SIMPLEX;
@@ -283,12 +285,46 @@ void TfrxPrinter::SetPrintParams(int paperSize, long double paperWidth, long dou
 }
 
 void TfrxPrinter::PropertiesDlg() {
-  if (!OnPropertiesDialog) return;
+  if (!OnPropertiesDialog) {
+    if (const TfrxPrinterPropertiesHandler& handler = vuzPrinterPropertiesHandler()) handler(*this);
+    return;
+  }
   int bin = bin_, duplex = duplex_;
   if (OnPropertiesDialog(*this, bin, duplex)) {
     bin_ = bin;
     duplex_ = duplex;
   }
+}
+
+void TfrxPrinter::Choose(const std::string& keyword, const std::string& value) {
+  if (keyword == "sides") {
+    duplex_ = value == print::kTwoSidedLongEdge    ? DMDUP_VERTICAL
+              : value == print::kTwoSidedShortEdge ? DMDUP_HORIZONTAL
+                                                   : DMDUP_SIMPLEX;
+  } else if (keyword == "media-source") {
+    bin_ = DMBIN_AUTO;
+    for (const auto& [tray, bin] : trays_)
+      if (tray == value) bin_ = bin;
+  } else if (keyword == "media") {
+    chosenMedia_ = value;
+    for (const TfrxMediaEntry& m : media_)
+      if (m.Keyword == value && m.Paper != report::DMPAPER_USER) SetViewParams(m.Paper, 0, 0, poPortrait);
+  } else {
+    auto at = std::find_if(chosen_.begin(), chosen_.end(), [&](const auto& c) { return c.first == keyword; });
+    if (at != chosen_.end())
+      at->second = value;
+    else
+      chosen_.emplace_back(keyword, value);
+  }
+}
+
+std::string TfrxPrinter::Chosen(const std::string& keyword) const {
+  if (keyword == "sides") return duplex_ > 0 ? SidesOfDuplex(duplex_) : std::string();
+  if (keyword == "media-source") return bin_ != -1 ? TrayOfBin(bin_) : std::string();
+  if (keyword == "media") return chosenMedia_;
+  for (const auto& [k, v] : chosen_)
+    if (k == keyword) return v;
+  return {};
 }
 
 void TfrxPrinter::BeginDoc() {
@@ -319,7 +355,17 @@ void TfrxPrinter::SendDocument(const std::string& bytes, bool raw) {
   const std::string destination = rtl::AnsiToUtf8(name_);
   const std::string title = rtl::AnsiToUtf8(DocumentTitle());
   std::vector<std::pair<int, TfrxJobSettings>> runs = runs_;
-  if (raw || runs.empty()) runs.assign(1, {1, pending_});
+  if (raw) {
+    // A raw document had no pages laid out: it carries only what the
+    // properties dialog chose (the text export sends each copy itself).
+    TfrxJobSettings s;
+    s.Media = chosenMedia_;
+    s.Tray = bin_ != -1 ? TrayOfBin(bin_) : std::string();
+    s.Sides = canDuplex_ && duplex_ > 0 ? SidesOfDuplex(duplex_) : std::string();
+    runs.assign(1, {1, s});
+  } else if (runs.empty()) {
+    runs.assign(1, {1, pending_});
+  }
   for (std::size_t i = 0; i < runs.size(); ++i) {
     print::TJob job;
     job.Title = title;
@@ -329,6 +375,7 @@ void TfrxPrinter::SendDocument(const std::string& bytes, bool raw) {
     job.Sides = runs[i].second.Sides;
     job.Copies = runs[i].second.Copies;
     job.Collate = runs[i].second.Collate;
+    job.Options = chosen_;
     if (runs.size() > 1) {
       const int last = i + 1 < runs.size() ? runs[i + 1].first - 1 : pagesBegun_;
       job.PageRanges = std::to_string(runs[i].first) + "-" + std::to_string(last);
@@ -466,5 +513,10 @@ TfrxPrinters& vuzPrinters() {
 }
 
 void vuzResetPrinters() { PrinterList().reset(); }
+
+TfrxPrinterPropertiesHandler& vuzPrinterPropertiesHandler() {
+  static TfrxPrinterPropertiesHandler handler;
+  return handler;
+}
 
 }  // namespace preview

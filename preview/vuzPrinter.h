@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/document_canvas.h"
+#include "platform/print/print_destinations.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzPaperSizes.h"
@@ -130,6 +131,9 @@ class TfrxCustomPrinter {
   long double BottomMargin() const { return bottomMargin_; }
   TPrinterOrientation Orientation() const { return orientation_; }
   bool Printing() const { return printing_; }
+  // Why the last document failed (it queued nothing, or not all of it);
+  // empty after a success.
+  const AnsiString& LastError() const { return lastError_; }
 
   // When set, the next document is written into this file instead of printed.
   AnsiString FileName;
@@ -161,6 +165,7 @@ class TfrxCustomPrinter {
   TPrinterOrientation orientation_ = poPortrait;
   AnsiString port_;
   bool printing_ = false;
+  AnsiString lastError_;
 };
 
 // Stands in when no printer is installed: a 600 dpi A4 device that prints nothing.
@@ -211,10 +216,24 @@ class TfrxPrinter : public TfrxCustomPrinter {
                      TPrinterOrientation orientation) override;
   void SetPrintParams(int paperSize, long double paperWidth, long double paperHeight, TPrinterOrientation orientation,
                       int binNo, int duplex, int copies) override;
-  // There is no driver dialog here; the print dialog may install one that
-  // picks a bin and a duplex mode (answering false when cancelled).
+  // The printer's own properties dialog: this printer's OnPropertiesDialog
+  // when set (it picks a bin and a duplex mode, answering false when
+  // cancelled), else the process-wide vuzPrinterPropertiesHandler a GUI
+  // installs, else nothing.
   void PropertiesDlg() override;
   std::function<bool(TfrxPrinter& printer, int& bin, int& duplex)> OnPropertiesDialog;
+
+  // What the queue offers a job (paper, trays, sides, colour, quality,
+  // resolution, its PPD's own options), as Init found it.
+  const std::vector<print::TSetting>& Settings() const { return settings_; }
+  // A setting chosen in the properties dialog for the jobs that follow:
+  // "sides" is the dialog's duplex and "media-source" its bin (both
+  // forgotten after the next document, as the Windows driver's choice is);
+  // "media" becomes the printer's current paper and the paper of raw jobs;
+  // any other setting goes with every job until chosen again.
+  void Choose(const std::string& keyword, const std::string& value);
+  // The value chosen for a setting, "" when none was.
+  std::string Chosen(const std::string& keyword) const;
 
   // Whether collated copies are asked for (the print dialog sets it).
   bool Collate = true;
@@ -226,8 +245,6 @@ class TfrxPrinter : public TfrxCustomPrinter {
   const TfrxJobSettings& PendingJob() const { return pending_; }
   // The job ids the last document was sent as (one per run of pages).
   const std::vector<int>& LastJobs() const { return lastJobs_; }
-  // Why the last document failed, empty after a success.
-  const AnsiString& LastError() const { return lastError_; }
 
  private:
   struct TfrxMediaEntry {
@@ -249,8 +266,16 @@ class TfrxPrinter : public TfrxCustomPrinter {
   std::string rawBuffer_;
   bool rawDoc_ = false;
   std::vector<int> lastJobs_;
-  AnsiString lastError_;
+  std::vector<print::TSetting> settings_;
+  std::string chosenMedia_;
+  std::vector<std::pair<std::string, std::string>> chosen_;  // the other settings chosen
 };
+
+// The printer's own properties dialog a GUI installs for every system
+// printer: it shows the printer's Settings() and calls Choose for what the
+// user changed; false when cancelled.
+using TfrxPrinterPropertiesHandler = std::function<bool(TfrxPrinter& printer)>;
+TfrxPrinterPropertiesHandler& vuzPrinterPropertiesHandler();
 
 class TfrxPrinters {
  public:

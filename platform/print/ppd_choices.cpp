@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <string_view>
+
 #include "platform/print/ppd_choices_p.h"
 
 // The PPD calls are marked deprecated by CUPS, yet the scheduler still keeps
@@ -32,6 +34,18 @@ struct PpdFile {
 
 constexpr double kMMPerPoint = 25.4 / 72;
 
+// The group's options that a job sends by their PPD names.
+void AddOtherOptions(const ppd_group_t& group, std::vector<TPpdOption>& out) {
+  for (int i = 0; i < group.num_options; ++i) {
+    const ppd_option_t& o = group.options[i];
+    if (PpdOptionHasIppAttribute(o.keyword) || o.ui == PPD_UI_PICKMANY || o.num_choices < 2) continue;
+    TPpdOption option{o.keyword, o.text == std::string_view(o.keyword) ? "" : o.text, o.defchoice, {}};
+    for (int c = 0; c < o.num_choices; ++c)
+      option.Choices.push_back({o.choices[c].choice, o.choices[c].text, o.choices[c].choice, 0, 0});
+    out.push_back(std::move(option));
+  }
+}
+
 }  // namespace
 
 TPpdChoices ReadPpdChoices(http_t* http, const std::string& queue) {
@@ -47,6 +61,13 @@ TPpdChoices ReadPpdChoices(http_t* http, const std::string& queue) {
       if (pwg_media_t* pwg = pwgMediaForPPD(c.choice)) choice.Keyword = pwg->pwg;
       out.PageSizes.push_back(choice);
     }
+  }
+  for (int g = 0; g < file.ppd->num_groups; ++g) {
+    const ppd_group_t& group = file.ppd->groups[g];
+    // Installable options describe the printer's hardware, not a job.
+    if (std::string_view(group.name) == "InstallableOptions") continue;
+    AddOtherOptions(group, out.Others);
+    for (int sub = 0; sub < group.num_subgroups; ++sub) AddOtherOptions(group.subgroups[sub], out.Others);
   }
   if (ppd_option_t* slots = ppdFindOption(file.ppd, "InputSlot")) {
     for (int i = 0; i < slots->num_choices; ++i) {

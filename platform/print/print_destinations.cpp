@@ -105,6 +105,80 @@ void ReadTrays(const Names& names, cups_dest_t* dest, cups_dinfo_t* info, TDesti
     out.DefaultTray = Str(ippGetString(d, 0, nullptr));
 }
 
+// The text CUPS has for an option or a value, empty when it only repeats it.
+std::string Localized(const char* text, const std::string& same) {
+  const std::string t = Str(text);
+  return t == same ? std::string() : t;
+}
+
+// An IPP value as a job option sends it: keywords as they are, enums and
+// integers in decimal, resolutions as "300dpi" or "600x300dpi".
+std::string ValueText(ipp_attribute_t* attr, int index) {
+  switch (ippGetValueTag(attr)) {
+    case IPP_TAG_ENUM:
+    case IPP_TAG_INTEGER: return std::to_string(ippGetInteger(attr, index));
+    case IPP_TAG_RESOLUTION: {
+      int y = 0;
+      ipp_res_t units = IPP_RES_PER_INCH;
+      const int x = ippGetResolution(attr, index, &y, &units);
+      const std::string unit = units == IPP_RES_PER_CM ? "dpcm" : "dpi";
+      return x == y ? std::to_string(x) + unit : std::to_string(x) + "x" + std::to_string(y) + unit;
+    }
+    default: return Str(ippGetString(attr, index, nullptr));
+  }
+}
+
+// An IPP job attribute the destination offers with two choices or more.
+void AddIppSetting(const Names& names, cups_dest_t* dest, cups_dinfo_t* info, const char* keyword,
+                   std::vector<TSetting>& out) {
+  ipp_attribute_t* supported = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, keyword);
+  if (!supported || ippGetCount(supported) < 2) return;
+  TSetting setting{keyword, Localized(cupsLocalizeDestOption(names.http, dest, info, keyword), keyword), {}, {}};
+  for (int i = 0; i < ippGetCount(supported); ++i) {
+    const std::string value = ValueText(supported, i);
+    if (value.empty()) continue;
+    setting.Choices.push_back(
+        {value, Localized(cupsLocalizeDestValue(names.http, dest, info, keyword, value.c_str()), value)});
+  }
+  if (ipp_attribute_t* def = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, keyword))
+    setting.Default = ValueText(def, 0);
+  if (setting.Choices.size() >= 2) out.push_back(std::move(setting));
+}
+
+void ReadSettings(const Names& names, cups_dest_t* dest, cups_dinfo_t* info, TDestination& out) {
+  TSetting media{
+      "media", Localized(cupsLocalizeDestOption(names.http, dest, info, "media"), "media"), {}, out.DefaultMedia};
+  for (const TMedia& m : out.Media) media.Choices.push_back({m.Name, m.DisplayName});
+  if (media.Choices.size() >= 2) out.Settings.push_back(std::move(media));
+  TSetting trays{"media-source",
+                 Localized(cupsLocalizeDestOption(names.http, dest, info, "media-source"), "media-source"),
+                 {},
+                 out.DefaultTray};
+  for (const TTray& t : out.Trays) trays.Choices.push_back({t.Keyword, t.DisplayName});
+  if (trays.Choices.size() >= 2) out.Settings.push_back(std::move(trays));
+  for (const char* keyword :
+       {"sides", "print-color-mode", "print-quality", "printer-resolution", "media-type", "output-bin"})
+    AddIppSetting(names, dest, info, keyword, out.Settings);
+  for (const TPpdOption& o : names.ppd.Others) {
+    TSetting setting{o.Name, o.Text, {}, o.Default};
+    for (const TPpdChoice& c : o.Choices) setting.Choices.push_back({c.Name, c.Text == c.Name ? "" : c.Text});
+    out.Settings.push_back(std::move(setting));
+  }
+}
+
+// Where the destination's jobs go, as the print dialog shows it.
+std::string DeviceOf(cups_dest_t* dest) {
+  const std::string device = Str(cupsGetOption("device-uri", dest->num_options, dest->options));
+  if (!device.empty()) return ShownDeviceUri(device);
+  const std::string uri = Str(cupsGetOption("printer-uri-supported", dest->num_options, dest->options));
+  char scheme[32], user[256], host[256], resource[1024];
+  int port = 0;
+  if (!uri.empty() && httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                                      sizeof host, &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK)
+    return host;
+  return Str(cupsServer());
+}
+
 }  // namespace
 
 void SetServer(const std::string& server) {
@@ -142,6 +216,7 @@ bool QueryDestination(const std::string& name, TDestination& out, std::string& e
   out.Name = name;
   out.Info = Str(cupsGetOption("printer-info", dest->num_options, dest->options));
   out.IsDefault = dest->is_default != 0;
+  out.Device = DeviceOf(dest);
   ReadResolution(dest, info.info, out);
 
   const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT);
@@ -171,6 +246,7 @@ bool QueryDestination(const std::string& name, TDestination& out, std::string& e
   out.CanDuplex = cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info.info, "sides", kTwoSidedLongEdge) != 0;
   if (ipp_attribute_t* sides = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info.info, "sides"))
     out.DefaultSides = Str(ippGetString(sides, 0, nullptr));
+  ReadSettings(names, dest, info.info, out);
   return true;
 }
 
@@ -189,10 +265,14 @@ int SubmitJob(const std::string& destination, const TJob& job, std::string_view 
   cups_option_t* options = nullptr;
   int n = 0;
   n = cupsAddIntegerOption("copies", job.Copies > 0 ? job.Copies : 1, n, &options);
+  // A raw job's bytes are the printer's own language, but the queue may
+  // still pick paper, tray and sides for it.
+  if (!job.Media.empty()) n = cupsAddOption("media", job.Media.c_str(), n, &options);
+  if (!job.Tray.empty()) n = cupsAddOption("media-source", job.Tray.c_str(), n, &options);
+  if (!job.Sides.empty()) n = cupsAddOption("sides", job.Sides.c_str(), n, &options);
+  for (const auto& [keyword, value] : job.Options)
+    if (!keyword.empty() && !value.empty()) n = cupsAddOption(keyword.c_str(), value.c_str(), n, &options);
   if (!job.Raw) {
-    if (!job.Media.empty()) n = cupsAddOption("media", job.Media.c_str(), n, &options);
-    if (!job.Tray.empty()) n = cupsAddOption("media-source", job.Tray.c_str(), n, &options);
-    if (!job.Sides.empty()) n = cupsAddOption("sides", job.Sides.c_str(), n, &options);
     if (!job.PageRanges.empty()) n = cupsAddOption("page-ranges", job.PageRanges.c_str(), n, &options);
     n = cupsAddOption("multiple-document-handling",
                       job.Collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies", n,

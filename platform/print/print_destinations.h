@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace print {
@@ -22,9 +23,26 @@ struct TTray {
   std::string DisplayName;
 };
 
+// One value a setting can take: what a job sends, and its name for people.
+struct TChoice {
+  std::string Value;
+  std::string DisplayName;  // the queue's or CUPS's text; empty when neither names it
+};
+
+// A setting a job can carry, as the destination offers it: an IPP job
+// attribute ("media", "sides", "print-color-mode", "printer-resolution", ...)
+// or an option of the queue's PPD that no such attribute stands for.
+struct TSetting {
+  std::string Keyword;      // sent as the job option's name
+  std::string DisplayName;  // the queue's or CUPS's text; empty when neither names it
+  std::vector<TChoice> Choices;
+  std::string Default;  // a Value of Choices, empty when the destination names none
+};
+
 struct TDestination {
   std::string Name;
-  std::string Info;  // the description the administrator gave
+  std::string Info;    // the description the administrator gave
+  std::string Device;  // where its jobs go: the device URI (without credentials), else the server's host
   bool IsDefault = false;
   int DpiX = 0, DpiY = 0;  // 0 when the destination does not say
   std::vector<TMedia> Media;
@@ -33,6 +51,10 @@ struct TDestination {
   std::string DefaultTray;
   bool CanDuplex = false;
   std::string DefaultSides;  // "one-sided", "two-sided-long-edge", ...
+  // Every setting with at least two choices, media first, then trays,
+  // sides, colour, quality, resolution, the other IPP attributes and the
+  // PPD's own options.
+  std::vector<TSetting> Settings;
 };
 
 // The sides keywords of a job.
@@ -49,6 +71,9 @@ struct TJob {
   int Copies = 1;
   bool Collate = true;
   bool Raw = false;  // the bytes go to the printer as they are (else they are PDF)
+  // Further job options (keyword, value), sent as they are: what the
+  // printer's properties dialog chose beyond media, tray and sides.
+  std::vector<std::pair<std::string, std::string>> Options;
 };
 
 // The server asked: "host:port" or a socket path; empty goes back to the

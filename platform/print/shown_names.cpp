@@ -80,3 +80,29 @@ std::string ShownMediaName(std::string_view keyword, const TPpdChoice* size, std
 }
 
 }  // namespace print
+
+namespace print {
+
+bool PpdOptionHasIppAttribute(std::string_view name) {
+  // The options the scheduler turns into media, media-source, sides,
+  // printer-resolution, print-color-mode, print-quality, media-type and
+  // output-bin (besides the page region, which follows the page size).
+  static const char* const kMapped[] = {"PageSize",    "PageRegion",       "InputSlot", "Duplex",     "EFDuplex",
+                                        "EFDuplexing", "KD03Duplex",       "JCLDuplex", "Resolution", "ColorModel",
+                                        "ColorMode",   "cupsPrintQuality", "MediaType", "OutputBin"};
+  for (const char* mapped : kMapped)
+    if (name == mapped) return true;
+  return false;
+}
+
+std::string ShownDeviceUri(std::string_view uri) {
+  const std::size_t scheme = uri.find("://");
+  if (scheme == std::string_view::npos) return std::string(uri);
+  const std::size_t start = scheme + 3;
+  const std::size_t end = std::min(uri.find_first_of("/?#", start), uri.size());
+  const std::size_t at = uri.substr(start, end - start).rfind('@');
+  if (at == std::string_view::npos) return std::string(uri);
+  return std::string(uri.substr(0, start)) + std::string(uri.substr(start + at + 1));
+}
+
+}  // namespace print

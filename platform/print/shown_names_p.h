@@ -19,10 +19,28 @@ struct TPpdChoice {
   double WidthMM = 0, LengthMM = 0;  // page sizes only
 };
 
+// An option of the PPD that no IPP job attribute stands for (a toner saver,
+// a finisher): a job sends it by its PPD name.
+struct TPpdOption {
+  std::string Name;  // "TonerSaver"
+  std::string Text;  // "Toner Saving", empty when the PPD gives none
+  std::string Default;
+  std::vector<TPpdChoice> Choices;
+};
+
 struct TPpdChoices {
   std::vector<TPpdChoice> PageSizes;
   std::vector<TPpdChoice> InputSlots;
+  std::vector<TPpdOption> Others;
 };
+
+// Whether a PPD option is one the scheduler already offers as an IPP job
+// attribute (page size, tray, duplex, resolution, colour, quality, media
+// type, output bin), so the properties list would show it twice.
+bool PpdOptionHasIppAttribute(std::string_view name);
+
+// The device URI as people may see it: without a user name or password.
+std::string ShownDeviceUri(std::string_view uri);
 
 // The media-source keyword the scheduler gives an InputSlot choice: the
 // common slot names have fixed keywords ("Upper" is "top", "Cassette" is

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,30 @@ TEST_F(ExportDialogsGui, PrinterDialog) {
   ASSERT_EQ(script.MessageBoxes().size(), 1u);
   EXPECT_NE(script.MessageBoxes()[0].Text.find("epson.fpi"), AnsiString::npos) << script.MessageBoxes()[0].Text;
   EXPECT_EQ(f.SelectedPrinterType, 1);
+}
+
+// "Настройки..." opens the current system printer's own properties.
+TEST_F(ExportDialogsGui, PrinterDialogSettingsOpenThePrintersProperties) {
+  preview::vuzResetPrinters();
+  preview::vuzPrinters().AddPrinter(std::make_unique<preview::TfrxPrinter>("ZarnikNoSuchQueue", ""));
+  preview::vuzPrinters().SetPrinterIndex(0);
+  std::string opened;
+  preview::vuzPrinterPropertiesHandler() = [&](preview::TfrxPrinter& printer) {
+    opened = printer.Name();
+    return true;
+  };
+  report::TfrxTXTExport f(nullptr);
+  gui::DialogScript script;
+  script.OnModal([&](gui::TForm& form) {
+    auto& settings = Find<gui::TButton>(form, "PropButton");
+    EXPECT_EQ(settings.Caption(), "Настройки..."_cp);
+    ClickOn(settings);
+    form.SetModalResult(gui::mrCancel);
+  });
+  EXPECT_EQ(report::vuzShowPrnInitDialog(f), gui::mrCancel);
+  preview::vuzPrinterPropertiesHandler() = nullptr;
+  preview::vuzResetPrinters();
+  EXPECT_EQ(opened, "ZarnikNoSuchQueue");
 }
 
 // Installed as the filter's dialogs: an export shows the options, and

@@ -12,7 +12,10 @@
 #include "export/vuzExportTXT.h"
 #include "platform/print/print_destinations.h"
 #include "preview/vuzPrinter.h"
+#include "report/vuzClassBands.h"
+#include "report/vuzClassReport.h"
 #include "tests/platform/print/private_print_server.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
@@ -111,6 +114,68 @@ TEST_F(TextRawPrinting, EachCopyIsTheInitialisationAndTheExportedFile) {
   // Sent as raw data, which no filter touches.
   const std::string log = server_->ErrorLog();
   EXPECT_NE(log.find("File of type application/vnd.cups-raw"), std::string::npos) << log;
+}
+
+namespace {
+
+// A one-page report named as people know it, exported with printing after.
+struct NamedReport {
+  NamedReport() {
+    report::TfrxReportPage* page = b.AddPage();
+    auto* title = b.AddBand<report::TfrxReportTitle>(page, 0, 24);
+    b.AddMemo(title, 0, 0, 300, 24, "Журнал сушки");
+    b.Report().ReportOptions()->Name = "Журнал сушки"_cp;
+  }
+  engine_test::ReportBuilder b;
+};
+
+void PrintAfterExport(report::TfrxTXTExport& f, report::TfrxReport& r, const std::string& file) {
+  f.ShowDialog = false;
+  f.ShowProgress = false;
+  f.Report = &r;
+  f.FileName = file;
+  f.PrintAfter = true;
+  f.PrinterDialog = false;
+}
+
+}  // namespace
+
+// The job carries the report's name, not the name of the copy it spooled.
+TEST_F(TextRawPrinting, TheJobIsTitledWithTheReportsName) {
+  if (server_->JobAttributes(0).empty()) GTEST_SKIP() << support::Missing("ipptool", "cups-ipp-utils");
+  NamedReport named;
+  ASSERT_TRUE(named.b.Prepare()) << named.b.Errors();
+  preview::vuzPrinters().SetPrinterIndex(preview::vuzPrinters().IndexOf(kRawQueue));
+  auto* printer = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
+  ASSERT_NE(printer, nullptr);
+  report::TfrxTXTExport f(nullptr);
+  PrintAfterExport(f, named.b.Report(), dir.File("log.txt"));
+  ASSERT_TRUE(named.b.Store().Export(&f));
+  ASSERT_EQ(printer->LastJobs().size(), 1u);
+  ASSERT_TRUE(server_->WaitForJobs(std::chrono::seconds(60), kRawQueue)) << server_->ErrorLog();
+  const std::string attributes = server_->JobAttributes(printer->LastJobs()[0]);
+  EXPECT_NE(attributes.find("job-name (nameWithoutLanguage) = Журнал сушки\n"), std::string::npos) << attributes;
+  EXPECT_NE(attributes.find("document-name-supplied (nameWithoutLanguage) = Журнал сушки\n"), std::string::npos)
+      << attributes;
+}
+
+// The queue was removed after it was chosen: the export answers false and
+// the report's errors say which queue refused the job.
+TEST_F(TextRawPrinting, AQueueRemovedBeforePrintingFailsTheExport) {
+  ASSERT_TRUE(server_->AddRawQueue("ZarnikRawGone")) << server_->ErrorLog();
+  preview::vuzResetPrinters();
+  NamedReport named;
+  named.b.Report().EngineOptions()->SetSilentMode(true);
+  ASSERT_TRUE(named.b.Prepare()) << named.b.Errors();
+  preview::vuzPrinters().SetPrinterIndex(preview::vuzPrinters().IndexOf("ZarnikRawGone"));
+  ASSERT_EQ(preview::vuzPrinters().GetCurrentPrinter()->Name(), "ZarnikRawGone");
+  server_->RemoveQueue("ZarnikRawGone");
+  report::TfrxTXTExport f(nullptr);
+  PrintAfterExport(f, named.b.Report(), dir.File("log.txt"));
+  EXPECT_FALSE(named.b.Store().Export(&f));
+  EXPECT_NE(named.b.Errors().find("ZarnikRawGone"), std::string::npos) << named.b.Errors();
+  // The exported file itself was written and stays.
+  EXPECT_NE(support::ReadFile(dir.File("log.txt")).find("Журнал сушки"_cp), std::string::npos);
 }
 
 }  // namespace export_test

@@ -3,12 +3,14 @@
 // over two sheets and two pages joined on one turned sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/print/print_destinations.h"
 #include "preview/vuzPrinter.h"
+#include "preview/vuzPrinterPropertiesModel.h"
 #include "store_fixture.h"
 #include "support/external_tools.h"
 #include "tests/platform/print/private_print_server.h"
@@ -110,6 +112,52 @@ TEST_F(PrintingToCups, JoinModeTwoPagesOnOneTurnedSheet) {
   // Side by side: both marks on one line of the laid-out text.
   const std::string text = PrivatePrintServer::Run("pdftotext -layout " + file + " - 2>&1");
   EXPECT_TRUE(std::regex_search(text, std::regex("PAGE-1 +PAGE-2"))) << text;
+}
+
+// The printer's own paper, chosen in its properties dialog, is the sheet
+// the scale mode prints on when the print dialog leaves the sheet to the
+// printer.
+TEST_F(PrintingToCups, ScaleModeOnThePaperChosenInThePrintersProperties) {
+  Build(1, 210, 297);
+  auto* printer = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
+  ASSERT_NE(printer, nullptr);
+  preview::TfrxPrinterPropertiesModel model(*printer);
+  for (preview::TfrxPrinterProperty& p : model.Properties())
+    if (p.Keyword == "media")
+      p.ItemIndex = static_cast<int>(std::find(p.Items.begin(), p.Items.end(), "A5") - p.Items.begin());
+  model.Accept();
+  f.host->printSettings.PrintMode = 3;
+  f.host->printSettings.PrintOnSheet = 256;
+  PrintAndRead();
+  ASSERT_FALSE(printer->LastJobs().empty());
+  const std::string sent = server_->SpooledDocument(printer->LastJobs().back());
+  EXPECT_TRUE(std::regex_search(sent, std::regex("/MediaBox \\[ *0 0 419\\.\\d* 595\\."))) << sent.substr(0, 400);
+}
+
+// The queue is removed while the print dialog is open: the print answers
+// false, and the report's errors say which queue refused it; the options
+// are restored as after any print.
+TEST_F(PrintingToCups, AQueueRemovedAfterTheDialogFailsThePrint) {
+  ASSERT_TRUE(server_->AddRawQueue("ZarnikGone")) << server_->ErrorLog();
+  preview::vuzResetPrinters();
+  Build(2, 210, 297);
+  f.host->printSettings.Printer = "ZarnikGone";
+  f.host->printSettings.ShowDialog = true;
+  f.host->printDialog = [&](preview::TfrxPrintSettings& s) {
+    EXPECT_EQ(preview::vuzPrinters().GetCurrentPrinter()->Name(), "ZarnikGone");
+    server_->RemoveQueue("ZarnikGone");
+    s.Copies = 3;
+    return true;
+  };
+  EXPECT_FALSE(f.store->Print());
+  ASSERT_EQ(f.host->errors.Count(), 1);
+  EXPECT_NE(f.host->errors[0].find("ZarnikGone"), std::string::npos) << f.host->errors[0];
+  const auto error = std::find_if(f.host->log.begin(), f.host->log.end(),
+                                  [](const std::string& line) { return line.rfind("error: ", 0) == 0; });
+  ASSERT_NE(error, f.host->log.end());
+  EXPECT_NE(error->find("ZarnikGone"), std::string::npos) << *error;
+  EXPECT_EQ(f.host->printSettings.Copies, 1);
+  EXPECT_NE(std::find(f.host->log.begin(), f.host->log.end(), "after-print-report"), f.host->log.end());
 }
 
 }  // namespace preview_test

@@ -115,6 +115,25 @@ TEST_F(PrintDialog, AnotherPrinterKeepsTheSheetWhenItHasIt) {
   EXPECT_EQ(printers().PrinterIndex(), 0);
 }
 
+// "Где:" keeps a long device URI to one line: its start and its end.
+TEST(PrintDialogWhere, LongPortsKeepTheirStartAndEnd) {
+  const struct {
+    const char* port;
+    const char* shown;
+  } cases[] = {
+      {"", ""},
+      {"ipp://printer.local:631/ipp/print", "ipp://printer.local:631/ipp/print"},
+      {"usb://Maker/Model%20Series?serial=0123456", "usb://Maker/Model%20Series?serial=0123456"},
+      {"dnssd://Maker%20Model%20Series%20(A1B2C3)._ipp._tcp.local/?uuid=4509a320-00a0-008f-00b6-002507510eca",
+       "dnssd://Maker%20Mode...08f-00b6-002507510eca"},
+  };
+  for (const auto& c : cases) {
+    const AnsiString shown = TfrxPrintDialogModel::WhereText(c.port);
+    EXPECT_EQ(shown, c.shown) << c.port;
+    EXPECT_LE(shown.size(), 44u);
+  }
+}
+
 TEST_F(PrintDialog, PropertiesDuplexAndPrintToFile) {
   TfrxPrintDialogModel dialog(printers());
   auto& st = dialog.State();

@@ -11,6 +11,7 @@
 #include "preview/vuzPrintDialogModel.h"
 #include "preview/vuzPrinter.h"
 #include "preview/vuzPrinterDefaults.h"
+#include "preview/vuzPrinterPropertiesModel.h"
 #include "report/vuzClassPage.h"
 #include "support/external_tools.h"
 #include "support/scratch_folder.h"
@@ -385,4 +386,272 @@ TEST_F(NoPrinters, ReportPagesTakeThePrintersDefaultPaper) {
   EXPECT_EQ(page.PaperHeight(), p->DefPaperHeight());
   EXPECT_EQ(page.Orientation(), report::poPortrait);
   report::vuzSetPrinterDefaultsProvider(nullptr);
+}
+
+namespace {
+
+using rtl::operator""_cp;
+
+// A queue whose PPD offers more than the tests' PDF queue: two resolutions,
+// colour and grey, a toner saver of its own, and an installable duplexer
+// (hardware, no job setting).
+constexpr const char* kRichPpd = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "ZRICH.PPD"
+*Manufacturer: "Zarnik"
+*Product: "(Zarnik Rich)"
+*ModelName: "Zarnik Rich"
+*ShortNickName: "Zarnik Rich"
+*NickName: "Zarnik Rich"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*FileSystem: False
+*Throughput: "10"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter: "application/vnd.cups-pdf 0 -"
+*OpenGroup: InstallableOptions/Installable Options
+*OpenUI *Option1/Duplexer: Boolean
+*DefaultOption1: False
+*Option1 False/Not Installed: ""
+*Option1 True/Installed: ""
+*CloseUI: *Option1
+*CloseGroup: InstallableOptions
+*OpenUI *PageSize/Page Size: PickOne
+*DefaultPageSize: A4
+*PageSize A4/A4: ""
+*PageSize A5/A5: ""
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Page Region: PickOne
+*DefaultPageRegion: A4
+*PageRegion A4/A4: ""
+*PageRegion A5/A5: ""
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "11.34 14.17 578.27 827.72"
+*ImageableArea A5/A5: "11.34 14.17 408.19 581.1"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595.28 841.89"
+*PaperDimension A5/A5: "419.53 595.28"
+*OpenUI *Resolution/Resolution: PickOne
+*DefaultResolution: 300dpi
+*Resolution 300dpi/300 DPI: ""
+*Resolution 600dpi/600 DPI: ""
+*CloseUI: *Resolution
+*OpenUI *ColorModel/Color Mode: PickOne
+*DefaultColorModel: RGB
+*ColorModel RGB/Color: ""
+*ColorModel Gray/Grayscale: ""
+*CloseUI: *ColorModel
+*OpenUI *TonerSaver/Toner Saving: PickOne
+*DefaultTonerSaver: Off
+*TonerSaver Off/Off: ""
+*TonerSaver On/On: ""
+*CloseUI: *TonerSaver
+*DefaultFont: Courier
+*Font Courier: Standard "(001.004)" Standard ROM
+)PPD";
+
+// The line ipptool prints for a job attribute, "" when the job has none.
+std::string JobAttribute(const std::string& attributes, const std::string& name) {
+  const std::size_t at = attributes.find("\n        " + name + " (");
+  if (at == std::string::npos) return "";
+  const std::size_t eq = attributes.find(" = ", at);
+  const std::size_t end = attributes.find('\n', eq);
+  return eq == std::string::npos ? "" : attributes.substr(eq + 3, end - eq - 3);
+}
+
+const TfrxPrinterProperty* PropertyOf(TfrxPrinterPropertiesModel& model, const std::string& keyword) {
+  for (const TfrxPrinterProperty& p : model.Properties())
+    if (p.Keyword == keyword) return &p;
+  return nullptr;
+}
+
+// What a user does in the properties dialog: picks an item by its name.
+void ChooseItem(TfrxPrinterPropertiesModel& model, const std::string& keyword, const AnsiString& item) {
+  for (TfrxPrinterProperty& p : model.Properties())
+    if (p.Keyword == keyword) {
+      const auto at = std::find(p.Items.begin(), p.Items.end(), item);
+      ASSERT_NE(at, p.Items.end()) << keyword << ": " << item;
+      p.ItemIndex = static_cast<int>(at - p.Items.begin());
+      return;
+    }
+  FAIL() << "no setting " << keyword;
+}
+
+// Names shown for settings and choices: a translated text of the queue
+// wins, else ours for the settings every printer knows, else the queue's,
+// else the keyword.
+TEST(PrinterPropertyNames, CaptionsAndChoices) {
+  const struct {
+    print::TSetting setting;
+    print::TChoice choice;
+    AnsiString caption, item;
+  } cases[] = {
+      {{"sides", "", {}, ""}, {"two-sided-long-edge", ""}, "Двусторонняя печать"_cp, "Переплёт по длинному краю"_cp},
+      {{"sides", "Two-Sided", {}, ""}, {"one-sided", "Off"}, "Двусторонняя печать"_cp, "Нет (односторонняя)"_cp},
+      {{"print-color-mode", "Color Mode", {}, ""}, {"monochrome", "Grayscale"}, "Цвет"_cp, "Оттенки серого"_cp},
+      {{"print-quality", "", {}, ""}, {"5", ""}, "Качество печати"_cp, "Высокое"_cp},
+      {{"printer-resolution", "", {}, ""}, {"600x300dpi", ""}, "Разрешение"_cp, "600x300 dpi"},
+      {{"media-source", "Media Source", {}, ""}, {"top", "Upper Tray"}, "Источник бумаги"_cp, "Upper Tray"},
+      {{"media", "", {}, ""}, {"iso_a5_148x210mm", "A5"}, "Размер бумаги"_cp, "A5"},
+      // A PPD translated into Russian keeps its own words.
+      {{"sides", "Двусторонняя", {}, ""}, {"one-sided", "Выкл."}, "Двусторонняя"_cp, "Выкл."_cp},
+      // Options of the PPD alone: its texts, else the names.
+      {{"TonerSaver", "Toner Saving", {}, ""}, {"On", "On"}, "Toner Saving", "On"},
+      {{"Finisher", "", {}, ""}, {"Staple", ""}, "Finisher", "Staple"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TfrxPrinterPropertiesModel::SettingCaption(c.setting), c.caption) << c.setting.Keyword;
+    EXPECT_EQ(TfrxPrinterPropertiesModel::ChoiceName(c.setting, c.choice), c.item) << c.choice.Value;
+  }
+}
+
+}  // namespace
+
+// "Где:" of the print dialog: the queue's device.
+TEST_F(SystemPrinter, ThePortIsTheQueuesDevice) {
+  EXPECT_EQ(Current().Port(), "file://" + server_->OutputFile());
+  TfrxPrintDialogModel dialog(vuzPrinters());
+  EXPECT_EQ(dialog.State().Where, TfrxPrintDialogModel::WhereText("file://" + server_->OutputFile()));
+}
+
+// The properties dialog lists what the queue offers, in Russian, each at
+// the queue's default; nothing chosen leaves the jobs as they were.
+TEST_F(SystemPrinter, PropertiesListTheQueuesSettings) {
+  TfrxPrinterPropertiesModel model(Current());
+  EXPECT_NE(model.Caption().find(PrivatePrintServer::kQueue), AnsiString::npos);
+  std::vector<std::string> keywords;
+  for (const TfrxPrinterProperty& p : model.Properties()) keywords.push_back(p.Keyword);
+  EXPECT_EQ(keywords, (std::vector<std::string>{"media", "media-source", "sides", "print-color-mode"}));
+  const TfrxPrinterProperty* media = PropertyOf(model, "media");
+  ASSERT_NE(media, nullptr);
+  EXPECT_EQ(media->Caption, "Размер бумаги"_cp);
+  EXPECT_EQ(media->Items[static_cast<std::size_t>(media->ItemIndex)], "A4");
+  const TfrxPrinterProperty* sides = PropertyOf(model, "sides");
+  ASSERT_NE(sides, nullptr);
+  EXPECT_EQ(sides->Caption, "Двусторонняя печать"_cp);
+  EXPECT_EQ(sides->Items, (std::vector<AnsiString>{"Нет (односторонняя)"_cp, "Переплёт по длинному краю"_cp,
+                                                   "Переплёт по короткому краю"_cp}));
+  EXPECT_EQ(sides->ItemIndex, 0);
+  EXPECT_EQ(PropertyOf(model, "print-color-mode")->Items[1], "Цветная"_cp);
+  model.Accept();
+  EXPECT_EQ(Current().Bin(), -1);
+  EXPECT_EQ(Current().Duplex(), -1);
+  EXPECT_EQ(Current().Chosen("print-color-mode"), "");
+}
+
+// What the user picks in the properties dialog reaches the next job: sides
+// and tray for that document only, colour for every job after it.
+TEST_F(SystemPrinter, ChosenPropertiesReachTheJobs) {
+  if (support::FindTool("ipptool").empty()) GTEST_SKIP() << support::Missing("ipptool", "cups-ipp-utils");
+  TfrxPrinter& p = Current();
+  vuzPrinterPropertiesHandler() = [](TfrxPrinter& printer) {
+    TfrxPrinterPropertiesModel model(printer);
+    ChooseItem(model, "sides", "Переплёт по длинному краю"_cp);
+    ChooseItem(model, "media-source", "Manual Feed");
+    ChooseItem(model, "print-color-mode", "Оттенки серого"_cp);
+    model.Accept();
+    return true;
+  };
+  p.PropertiesDlg();
+  vuzPrinterPropertiesHandler() = nullptr;
+  EXPECT_EQ(p.Duplex(), DMDUP_VERTICAL);
+  // The print dialog shows the duplex chosen there.
+  TfrxPrintDialogModel dialog(vuzPrinters());
+  dialog.PropertiesChosen(p.Duplex());
+  EXPECT_EQ(dialog.State().Duplex, dmVertical);
+
+  p.SetPrintParams(9, 0, 0, poPortrait, DMBIN_AUTO, dmNone, 1);
+  PrintTwoPages(p);
+  ASSERT_EQ(p.LastError(), "");
+  ASSERT_EQ(p.LastJobs().size(), 1u);
+  ASSERT_TRUE(server_->WaitForJobs()) << server_->ErrorLog();
+  const std::string first = server_->JobAttributes(p.LastJobs()[0]);
+  EXPECT_EQ(JobAttribute(first, "sides"), "two-sided-long-edge") << first;
+  EXPECT_EQ(JobAttribute(first, "media-source"), "manual") << first;
+  EXPECT_EQ(JobAttribute(first, "print-color-mode"), "monochrome") << first;
+  EXPECT_EQ(JobAttribute(first, "media"), "iso_a4_210x297mm") << first;
+
+  p.SetPrintParams(9, 0, 0, poPortrait, DMBIN_AUTO, dmNone, 1);
+  PrintTwoPages(p);
+  ASSERT_EQ(p.LastJobs().size(), 1u);
+  ASSERT_TRUE(server_->WaitForJobs()) << server_->ErrorLog();
+  const std::string second = server_->JobAttributes(p.LastJobs()[0]);
+  EXPECT_EQ(JobAttribute(second, "sides"), "one-sided") << second;
+  EXPECT_EQ(JobAttribute(second, "media-source"), "") << second;
+  EXPECT_EQ(JobAttribute(second, "print-color-mode"), "monochrome") << second;
+}
+
+// A paper chosen there becomes the printer's paper and goes with raw
+// documents, which have no pages of their own to set it.
+TEST_F(SystemPrinter, ChosenPaperIsThePrintersAndTheRawJobs) {
+  if (support::FindTool("ipptool").empty()) GTEST_SKIP() << support::Missing("ipptool", "cups-ipp-utils");
+  TfrxPrinter& p = Current();
+  TfrxPrinterPropertiesModel model(p);
+  ChooseItem(model, "media", "A5");
+  ChooseItem(model, "sides", "Переплёт по короткому краю"_cp);
+  model.Accept();
+  EXPECT_EQ(p.Paper(), 11);
+  EXPECT_EQ(p.PaperWidth(), 148);
+  // Shown again, the dialog shows what was chosen.
+  TfrxPrinterPropertiesModel again(p);
+  const TfrxPrinterProperty* media = PropertyOf(again, "media");
+  ASSERT_NE(media, nullptr);
+  EXPECT_EQ(media->Items[static_cast<std::size_t>(media->ItemIndex)], "A5");
+  p.Title = "Отчёт"_cp;
+  p.BeginRAWDoc();
+  p.WriteRAWDoc("text\f");
+  p.EndRAWDoc();
+  ASSERT_EQ(p.LastError(), "");
+  ASSERT_EQ(p.LastJobs().size(), 1u);
+  ASSERT_TRUE(server_->WaitForJobs()) << server_->ErrorLog();
+  const std::string job = server_->JobAttributes(p.LastJobs()[0]);
+  EXPECT_EQ(JobAttribute(job, "media"), "iso_a5_148x210mm") << job;
+  EXPECT_EQ(JobAttribute(job, "sides"), "two-sided-short-edge") << job;
+  EXPECT_EQ(JobAttribute(job, "job-name"), "Отчёт") << job;
+}
+
+// A queue's PPD may offer more: resolutions, its own options. They are
+// listed beside the IPP ones, sent by their PPD names; installable
+// hardware options and the PPD names of IPP settings are not listed twice.
+TEST_F(SystemPrinter, ThePpdsOwnOptionsAreOfferedAndSent) {
+  if (support::FindTool("ipptool").empty()) GTEST_SKIP() << support::Missing("ipptool", "cups-ipp-utils");
+  ASSERT_TRUE(server_->AddPpdQueue("ZarnikRich", kRichPpd)) << server_->ErrorLog();
+  vuzResetPrinters();
+  const int at = vuzPrinters().IndexOf("ZarnikRich");
+  ASSERT_GE(at, 0);
+  vuzPrinters().SetPrinterIndex(at);
+  TfrxPrinter& p = Current();
+  TfrxPrinterPropertiesModel model(p);
+  std::vector<std::string> keywords;
+  for (const TfrxPrinterProperty& property : model.Properties()) keywords.push_back(property.Keyword);
+  for (const char* absent : {"Option1", "PageSize", "PageRegion", "Resolution", "ColorModel", "Duplex"})
+    EXPECT_EQ(std::find(keywords.begin(), keywords.end(), absent), keywords.end()) << absent;
+  const TfrxPrinterProperty* resolution = PropertyOf(model, "printer-resolution");
+  ASSERT_NE(resolution, nullptr);
+  EXPECT_EQ(resolution->Caption, "Разрешение"_cp);
+  EXPECT_EQ(resolution->Items, (std::vector<AnsiString>{"300 dpi", "600 dpi"}));
+  const TfrxPrinterProperty* toner = PropertyOf(model, "TonerSaver");
+  ASSERT_NE(toner, nullptr);
+  EXPECT_EQ(toner->Caption, "Toner Saving");
+  EXPECT_EQ(toner->Items, (std::vector<AnsiString>{"Off", "On"}));
+  ChooseItem(model, "printer-resolution", "600 dpi");
+  ChooseItem(model, "TonerSaver", "On");
+  model.Accept();
+  p.BeginRAWDoc();
+  p.WriteRAWDoc("text\f");
+  p.EndRAWDoc();
+  ASSERT_EQ(p.LastError(), "");
+  ASSERT_EQ(p.LastJobs().size(), 1u);
+  ASSERT_TRUE(server_->WaitForJobs(std::chrono::seconds(60), "ZarnikRich")) << server_->ErrorLog();
+  const std::string job = server_->JobAttributes(p.LastJobs()[0]);
+  EXPECT_EQ(JobAttribute(job, "printer-resolution"), "600dpi") << job;
+  EXPECT_EQ(JobAttribute(job, "TonerSaver"), "On") << job;
 }

@@ -65,6 +65,23 @@ class PrivatePrintServer {
     return Run("lpstat -h " + Server() + " -p " + queue + " 2>&1").find(queue) != std::string::npos;
   }
 
+  // Removes a queue, as an administrator would while a program still lists it.
+  void RemoveQueue(const std::string& queue) const { Run("lpadmin -h " + Server() + " -x " + queue + " 2>&1"); }
+
+  // The attributes the server keeps for a job, one "name (type) = value"
+  // line each as ipptool prints them ("sides (keyword) = one-sided"), or ""
+  // when ipptool (Debian cups-ipp-utils) is missing.
+  std::string JobAttributes(int jobId) const {
+    if (!Executable("/usr/bin/ipptool")) return "";
+    const std::string test = folder_.File("get-job.test");
+    Write("get-job.test",
+          "{\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+          " ATTR charset attributes-charset utf-8\n ATTR naturalLanguage attributes-natural-language en\n"
+          " ATTR uri job-uri $uri\n"
+          " ATTR name requesting-user-name $user\n ATTR keyword requested-attributes all\n}\n");
+    return Run("ipptool -tv ipp://" + Server() + "/jobs/" + std::to_string(jobId) + " " + test + " 2>&1");
+  }
+
   // Waits until the queue has no unfinished job; false after the time-out.
   bool WaitForJobs(std::chrono::seconds limit = std::chrono::seconds(60), const std::string& queue = kQueue) const {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -109,4 +109,23 @@ TEST(ShownMediaName, ThePpdsSizeNameElseCupsTextElseTheKeyword) {
   EXPECT_EQ(print::ShownMediaName("iso_a4_210x297mm", nullptr, ""), "iso_a4_210x297mm");
 }
 
+// The print dialog shows where a queue prints; a user name or password in
+// its device URI is no one's business there.
+TEST(ShownDeviceUri, LeavesOutCredentials) {
+  const struct {
+    const char* uri;
+    const char* shown;
+  } cases[] = {
+      {"ipp://user:secret@printer.local:631/ipp/print", "ipp://printer.local:631/ipp/print"},
+      {"smb://office%5Cuser:pw@server/Queue", "smb://server/Queue"},
+      {"lpd://user@host/queue@2", "lpd://host/queue@2"},
+      {"socket://10.0.0.5:9100", "socket://10.0.0.5:9100"},
+      {"file:///tmp/out@home.pdf", "file:///tmp/out@home.pdf"},
+      {"usb://Maker/Model?serial=A@1", "usb://Maker/Model?serial=A@1"},
+      {"cups-pdf:/", "cups-pdf:/"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(print::ShownDeviceUri(c.uri), c.shown) << c.uri;
+}
+
 }  // namespace

@@ -1,0 +1,132 @@
+// The printer's own properties dialog, offscreen, answered through the
+// dialog script: the preview's GUI start-up installs it, "Свойства..." of
+// the print dialog opens it on the tests' private print server's queue, it
+// lists the queue's settings with their Russian names, and what is chosen
+// there goes to the printer (the print dialog shows the duplex chosen).
+// The dialog is grabbed into printer_properties.png beside the test program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "platform/gui/dialogs.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/print/print_destinations.h"
+#include "preview/vuzPreviewForm_gui.h"
+#include "preview/vuzPrintDialogModel.h"
+#include "preview/vuzPrintDialog_gui.h"
+#include "preview/vuzPrinter.h"
+#include "report/vuzRes.h"
+#include "tests/platform/print/private_print_server.h"
+
+namespace preview_test {
+
+namespace {
+
+using rtl::operator""_cp;
+
+template <class T>
+T& Control(gui::TForm& form, const std::string& name) {
+  auto* c = dynamic_cast<T*>(form.FindComponent(name));
+  if (!c) throw std::runtime_error("no control " + name);
+  return *c;
+}
+
+// The list beside the label with that caption.
+gui::TComboBox& SettingList(gui::TForm& form, const rtl::AnsiString& caption) {
+  for (int i = 0;; ++i) {
+    auto* label = dynamic_cast<gui::TLabel*>(form.FindComponent("SettingL" + std::to_string(i)));
+    if (!label) throw std::runtime_error("no setting " + caption);
+    if (label->Caption() == caption) return Control<gui::TComboBox>(form, "SettingCB" + std::to_string(i));
+  }
+}
+
+void ChooseItem(gui::TComboBox& box, const rtl::AnsiString& item) {
+  const std::vector<rtl::AnsiString>& items = box.Items();
+  const auto at = std::find(items.begin(), items.end(), item);
+  ASSERT_NE(at, items.end()) << item;
+  box.SetItemIndex(static_cast<int>(at - items.begin()));
+}
+
+class PrinterPropertiesWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new PrivatePrintServer;
+    if (server_->Available()) print::SetServer(server_->Server());
+  }
+  static void TearDownTestSuite() {
+    preview::vuzResetPrinters();
+    print::SetServer("");
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    if (!server_->Available()) GTEST_SKIP() << server_->Reason();
+    preview::vuzResetPrinters();
+    preview::vuzPreviewGuiStartup();
+  }
+  void TearDown() override {
+    preview::vuzPrinterPropertiesHandler() = nullptr;
+    preview::vuzPrintDialogHandler() = nullptr;
+  }
+  static preview::TfrxPrinter& Current() {
+    auto* p = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
+    if (!p) throw std::runtime_error("no system printer");
+    return *p;
+  }
+  gui::DialogScript script_;
+  static PrivatePrintServer* server_;
+};
+PrivatePrintServer* PrinterPropertiesWindow::server_ = nullptr;
+
+}  // namespace
+
+TEST_F(PrinterPropertiesWindow, ThePrintDialogsPropertiesButtonOpensIt) {
+  preview::TfrxPrintSettings s;
+  script_.OnModal([](gui::TForm& f) {
+    EXPECT_EQ(Control<gui::TLabel>(f, "WhereL1").Caption(),
+              preview::TfrxPrintDialogModel::WhereText("file://" + server_->OutputFile()));
+    EXPECT_EQ(Control<gui::TComboBox>(f, "DuplexCB").ItemIndex(), 0);
+    Control<gui::TButton>(f, "PropButton").Click();
+    // The choice made there shows as the print dialog's duplex.
+    EXPECT_EQ(Control<gui::TComboBox>(f, "DuplexCB").ItemIndex(), preview::dmHorizontal);
+    f.SetModalResult(gui::mrOk);
+  });
+  script_.OnModal([](gui::TForm& f) {
+    EXPECT_EQ(f.Name(), "PrinterPropertiesDialog");
+    EXPECT_NE(f.Caption().find(PrivatePrintServer::kQueue), rtl::AnsiString::npos);
+    gui::TComboBox& paper = SettingList(f, "Размер бумаги"_cp);
+    EXPECT_EQ(paper.Caption(), "A4");
+    gui::TComboBox& sides = SettingList(f, "Двусторонняя печать"_cp);
+    EXPECT_EQ(sides.Caption(), "Нет (односторонняя)"_cp);
+    EXPECT_EQ(SettingList(f, "Источник бумаги"_cp).Items().size(), 4u);
+    ChooseItem(sides, "Переплёт по короткому краю"_cp);
+    ChooseItem(SettingList(f, "Цвет"_cp), "Оттенки серого"_cp);
+    EXPECT_EQ(Control<gui::TButton>(f, "OkB").Caption(), report::vuzGet(1));
+    // Kept beside the test program for a look.
+    EXPECT_TRUE(gui::GrabToPng(f, "printer_properties.png"));
+    f.SetModalResult(gui::mrOk);
+  });
+  ASSERT_TRUE(preview::vuzShowPrintDialog(nullptr, s));
+  EXPECT_EQ(script_.PendingAnswers(), 0);
+  EXPECT_EQ(s.Duplex, preview::dmHorizontal);
+  EXPECT_EQ(Current().Duplex(), preview::DMDUP_HORIZONTAL);
+  EXPECT_EQ(Current().Chosen("print-color-mode"), "monochrome");
+}
+
+TEST_F(PrinterPropertiesWindow, CancelChangesNothing) {
+  script_.OnModal([](gui::TForm& f) {
+    ChooseItem(SettingList(f, "Двусторонняя печать"_cp), "Переплёт по длинному краю"_cp);
+    ChooseItem(SettingList(f, "Размер бумаги"_cp), "A5");
+    f.SetModalResult(gui::mrCancel);
+  });
+  Current().PropertiesDlg();
+  EXPECT_EQ(script_.PendingAnswers(), 0);
+  EXPECT_EQ(Current().Duplex(), -1);
+  EXPECT_EQ(Current().Paper(), 9);
+  EXPECT_EQ(Current().Chosen("media"), "");
+}
+
+}  // namespace preview_test
