@@ -246,7 +246,8 @@ void TBiffUCS::CutTo(std::size_t length) {
   SetData(text_.substr(0, length));
   std::string kept;
   for (std::size_t i = 0; i + 4 <= runs_.size(); i += 4) {
-    const std::size_t at = static_cast<std::uint8_t>(runs_[i]) | static_cast<std::size_t>(static_cast<std::uint8_t>(runs_[i + 1])) << 8;
+    const std::size_t at =
+        static_cast<std::uint8_t>(runs_[i]) | static_cast<std::size_t>(static_cast<std::uint8_t>(runs_[i + 1])) << 8;
     if (at < length) kept.append(runs_, i, 4);
   }
   runs_ = std::move(kept);

@@ -83,8 +83,8 @@ void TPropInfo::SetOrd(TObject& object, long long value) const {
     if (EnumType == &BooleanType())
       value = value != 0;
     else if (value < 0 || static_cast<unsigned long long>(value) >= EnumType->Names.size())
-      throw EPropertyError("Invalid property value: " + Name + "=" + IntToStr(value) + " (" + EnumType->Name +
-                           " has " + IntToStr(static_cast<long long>(EnumType->Names.size())) + " values)");
+      throw EPropertyError("Invalid property value: " + Name + "=" + IntToStr(value) + " (" + EnumType->Name + " has " +
+                           IntToStr(static_cast<long long>(EnumType->Names.size())) + " values)");
   }
   setOrd_(object, value);
 }

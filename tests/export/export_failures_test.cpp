@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "export/biff/biffExcelStandIn.h"
@@ -40,11 +41,11 @@ FilterKind Kind(const char* name) {
 }
 
 const FilterKind kFilters[] = {
-    Kind<report::TfrxPDFExport>("pdf"),   Kind<report::TfrxRTFExport>("rtf"),   Kind<report::TfrxHTMLExport>("html"),
-    Kind<report::TfrxODSExport>("ods"),   Kind<report::TfrxODTExport>("odt"),   Kind<report::TfrxTXTExport>("txt"),
-    Kind<report::TfrxBIFFExport>("xls"),  Kind<report::TfrxXLSExport>("xlsa"),  Kind<report::TfrxBMPExport>("bmp"),
-    Kind<report::TfrxTIFFExport>("tif"),  Kind<report::TfrxJPEGExport>("jpg"),  Kind<report::TfrxGIFExport>("gif"),
-    Kind<report::TfrxPNGExport>("png"),   Kind<report::TfrxEMFExport>("emf"),
+    Kind<report::TfrxPDFExport>("pdf"),  Kind<report::TfrxRTFExport>("rtf"),  Kind<report::TfrxHTMLExport>("html"),
+    Kind<report::TfrxODSExport>("ods"),  Kind<report::TfrxODTExport>("odt"),  Kind<report::TfrxTXTExport>("txt"),
+    Kind<report::TfrxBIFFExport>("xls"), Kind<report::TfrxXLSExport>("xlsa"), Kind<report::TfrxBMPExport>("bmp"),
+    Kind<report::TfrxTIFFExport>("tif"), Kind<report::TfrxJPEGExport>("jpg"), Kind<report::TfrxGIFExport>("gif"),
+    Kind<report::TfrxPNGExport>("png"),  Kind<report::TfrxEMFExport>("emf"),
 };
 
 // Two pages of one text each (or as many as rows; none without rows).

@@ -29,8 +29,8 @@ TEST(ExportPages, RangeTextAndCurrentPage) {
       {"1-2", false, 0, 5, {0, 1}},
       {"3-1", false, 0, 5, {}, false},  // a range of no page is no page, not every page
       {" 2-", false, 0, 3, {1, 2}},
-      {"2", true, 4, 5, {3}},                 // the preview's page wins over the text
-      {"2", true, 0, 5, {0}},                 // no preview: page 1
+      {"2", true, 4, 5, {3}},        // the preview's page wins over the text
+      {"2", true, 0, 5, {0}},        // no preview: page 1
       {"", false, 0, 0, {}, false},  // a report of no page
       {"  ", false, 0, 2, {0, 1}},
       {"1,x", false, 0, 5, {}, false},

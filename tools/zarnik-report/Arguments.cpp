@@ -1,5 +1,7 @@
 #include "tools/zarnik-report/Arguments.h"
 
+#include <exception>
+
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzUtils.h"

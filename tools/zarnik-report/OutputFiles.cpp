@@ -38,9 +38,9 @@ std::string KindText(const fs::path& p) {
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  struct stat sa {
+  }, sb{};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool ProcessIsGone(const std::string& digits) {
@@ -54,8 +54,7 @@ bool ProcessIsGone(const std::string& digits) {
 std::string OutputRefusal(const fs::path& output, const fs::path& input) {
   switch (KindAt(output)) {
     case TKind::None: return "";
-    case TKind::File:
-      return SameFile(output, input) ? output.string() + " is the process file itself" : std::string();
+    case TKind::File: return SameFile(output, input) ? output.string() + " is the process file itself" : std::string();
     default: return output.string() + " is " + KindText(output) + ", not a regular file";
   }
 }
@@ -87,7 +86,7 @@ TWorkFolder::~TWorkFolder() {
   if (created_) fs::remove_all(folder_, ec);
 }
 
-std::string TWorkFolder::MoveOut(const fs::path& input) {
+std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::string>& companions) {
   struct TMove {
     fs::path from, to, keptAt;
     bool placed = false;
@@ -101,12 +100,20 @@ std::string TWorkFolder::MoveOut(const fs::path& input) {
     TMove m{e.path(), parent_ / name, {}};
     const TKind made = KindAt(m.from), there = KindAt(m.to);
     if (there != TKind::None && (there != made || SameFile(m.to, input)))
-      return there == TKind::File && made == TKind::File ? OutputRefusal(m.to, input)
-                                                         : m.to.string() + " is " + KindText(m.to) + ", cannot replace it";
+      return there == TKind::File && made == TKind::File
+                 ? OutputRefusal(m.to, input)
+                 : m.to.string() + " is " + KindText(m.to) + ", cannot replace it";
     moves.push_back(std::move(m));
   }
   if (ec) return "cannot read " + results_.string() + ": " + ec.message();
   if (moves.empty()) return "the export wrote nothing";
+  // A folder of the earlier result that this one has no need of goes with it.
+  for (const std::string& suffix : companions) {
+    const fs::path earlier = parent_ / (finalStem + suffix);
+    bool made = false;
+    for (const TMove& m : moves) made = made || m.to == earlier;
+    if (!made && KindAt(earlier) == TKind::Folder) moves.push_back(TMove{{}, earlier, {}});
+  }
 
   // First the earlier results step aside into the work folder, then the new
   // ones take their places; a failure on the way puts everything back.
@@ -121,7 +128,7 @@ std::string TWorkFolder::MoveOut(const fs::path& input) {
   };
   for (TMove& m : moves) {
     if (KindAt(m.to) == TKind::None) continue;
-    const fs::path aside = kept / m.from.filename();
+    const fs::path aside = kept / m.to.filename();
     fs::rename(m.to, aside, ec);
     if (ec) {
       undo();
@@ -130,6 +137,7 @@ std::string TWorkFolder::MoveOut(const fs::path& input) {
     m.keptAt = aside;
   }
   for (TMove& m : moves) {
+    if (m.from.empty()) continue;  // only taken away
     fs::rename(m.from, m.to, ec);
     if (ec) {
       undo();

@@ -34,8 +34,11 @@ class TWorkFolder {
   bool StandInName() const { return workName_ != output_.filename(); }
   // Moves every result out beside the output: each replaces the file or
   // folder of its name as a whole, and on any failure every earlier one is
-  // put back. "" on success, else why.
-  std::string MoveOut(const fs::path& input);
+  // put back. A folder named after the output with one of the companion
+  // suffixes (".files") belongs to the earlier result: it goes even when
+  // this result has none. Nothing replaces the input. "" on success, else
+  // why.
+  std::string MoveOut(const fs::path& input, const std::vector<std::string>& companions = {});
 
  private:
   fs::path output_, parent_, folder_, results_, workName_;

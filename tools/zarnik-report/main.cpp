@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
@@ -82,8 +83,8 @@ int Export(report::TfrxReport& r, report::TfrxCustomExportFilter& filter, const 
   filter.FileName = rtl::Utf8ToAnsi(work.File().string());
   filter.PageNumbers = o.hasPages ? rtl::AnsiString(o.pages) : rtl::AnsiString();
   filter.CurPage = false;
-  // Failures to write reach the export as errors, not as message boxes.
-  r.EngineOptions()->NewSilentMode = report::simReThrow;
+  // Errors go to the report's list, for the one line below, not to boxes.
+  r.EngineOptions()->NewSilentMode = report::simSilent;
   // Every page as its own picture: one tall picture is cut at its size limit.
   // A TIFF holds them all, one image per page, in one file.
   std::unique_ptr<rtl::TFileStream> tiff;
@@ -100,7 +101,9 @@ int Export(report::TfrxReport& r, report::TfrxCustomExportFilter& filter, const 
   filter.Stream = nullptr;
   tiff.reset();
   if (!exported) return Fail("the " + std::string(format.name) + " export failed" + FirstError(r));
-  const std::string moved = work.MoveOut(o.process);
+  // A page's pictures are in its ".files" folder.
+  const std::string moved =
+      work.MoveOut(o.process, format.name == "html" ? std::vector<std::string>{".files"} : std::vector<std::string>{});
   if (!moved.empty()) return Fail(moved);
   return kOk;
 }

@@ -186,7 +186,8 @@ v = [d.cell_value(r, 0) for r in range(4)]
 print([len(x) for x in v], v[0][:2] == "\u0416\u0416", set(v[2]) == {"y"},
       [r[0] for r in d.rich_text_runlist_map.get((3, 0), [])])
 )PY";
-  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("long.xls")), "[32767, 32767, 32766, 32767] True True [10]\n");
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("long.xls")),
+            "[32767, 32767, 32766, 32767] True True [10]\n");
 }
 
 TEST(BiffReaders, OlefileParsesTheCompoundFileAndPropertySets) {

@@ -43,8 +43,8 @@ Result RunShell(const support::ScratchFolder& dir, const std::string& commandLin
   const fs::path runtime = dir.Folder() / "runtime";
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
-  const std::string command = "export XDG_RUNTIME_DIR='" + runtime.string() +
-                              "' QT_QPA_PLATFORM=offscreen; (" + commandLine + ") 2>'" + err + "' >/dev/null";
+  const std::string command = "export XDG_RUNTIME_DIR='" + runtime.string() + "' QT_QPA_PLATFORM=offscreen; (" +
+                              commandLine + ") 2>'" + err + "' >/dev/null";
   const int status = std::system(command.c_str());
   Result r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -189,8 +189,14 @@ TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
     const char* pages;
     std::vector<std::string> written;  // empty: refused
   } cases[] = {
-      {"7", {}},   {"0", {}},       {"999", {}}, {"3-1", {}},  // no page of the two
-      {"2-", {"p.2.png"}}, {" 1", {"p.1.png"}}, {"1-2", {"p.1.png", "p.2.png"}}, {"2,1", {"p.1.png", "p.2.png"}},
+      {"7", {}},
+      {"0", {}},
+      {"999", {}},
+      {"3-1", {}},  // no page of the two
+      {"2-", {"p.2.png"}},
+      {" 1", {"p.1.png"}},
+      {"1-2", {"p.1.png", "p.2.png"}},
+      {"2,1", {"p.1.png", "p.2.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pages);
@@ -239,8 +245,7 @@ TEST(ZarnikReport, NamesAndPasswordsBeyondWindows1251) {
   } cases[] = {
       {"pdf password", "--password 密码密码 -o " + Quoted(dir.File("s.pdf")), "Windows-1251"},
       {"page with a folder of pictures", "-o " + Quoted(dir.File("报告.html")), "Windows-1251"},
-      {"workbook password too long", "--password " + std::string(256, 'p') + " -o " + Quoted(dir.File("s.xls")),
-       "255"},
+      {"workbook password too long", "--password " + std::string(256, 'p') + " -o " + Quoted(dir.File("s.xls")), "255"},
       {"not UTF-8", "-o " + Quoted(dir.File("s")) + "$(printf '\\377').pdf", "not UTF-8"},
       {"password not UTF-8", "--password \"$(printf 'a\\300\\257')\" -o " + Quoted(dir.File("s.pdf")), "not UTF-8"},
   };
@@ -301,11 +306,15 @@ TEST(ZarnikReport, APageAndItsPicturesReplaceTheEarlierOnesTogether) {
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_FALSE(fs::exists(dir.Folder() / "h.files" / "old.txt"));
   EXPECT_NE(support::ReadFile(dir.File("h.html")).find("h.files/"), std::string::npos);
+  // A page with no pictures takes the earlier page's folder away with it.
+  r = RunTool(dir, Quoted(process) + " --pages 2 -o " + page);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_FALSE(fs::exists(dir.Folder() / "h.files"));
+  EXPECT_EQ(support::ReadFile(dir.File("h.html")).find("h.files/"), std::string::npos);
   // A folder's place taken by a file: refused before the page is touched.
   const std::string html = support::ReadFile(dir.File("h.html"));
-  fs::remove_all(dir.Folder() / "h.files");
   support::WriteFile(dir.File("h.files"), "a file");
-  r = RunTool(dir, Quoted(process) + " --pages 2 -o " + page);
+  r = RunTool(dir, Quoted(process) + " --pages 1 -o " + page);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.errors.find("h.files"), std::string::npos) << r.errors;
   EXPECT_EQ(support::ReadFile(dir.File("h.html")), html);
@@ -348,10 +357,9 @@ TEST(ZarnikReport, AFullDiskSaysSoInEveryFormat) {
   for (const char* out : {"r.fp3", "r.pdf", "r.rtf", "r.html", "r.ods", "r.odt", "r.txt", "r.xls", "r.png", "r.tif",
                           "r.emf", "r.jpg", "r.bmp", "r.gif"}) {
     SCOPED_TRACE(out);
-    const Result r =
-        RunShell(dir, inNamespace(" && timeout 60 '" + std::string(ZARNIK_REPORT_TOOL) + "' '" + process + "' -o '" +
-                                  (disk / out).string() + "'; status=\\$?; ls -A '" + disk.string() +
-                                  "' >&2; exit \\$status"));
+    const Result r = RunShell(
+        dir, inNamespace(" && timeout 60 '" + std::string(ZARNIK_REPORT_TOOL) + "' '" + process + "' -o '" +
+                         (disk / out).string() + "'; status=\\$?; ls -A '" + disk.string() + "' >&2; exit \\$status"));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.errors.find("No space left on device"), std::string::npos) << r.errors;
     EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << "one line, and nothing left on the disk: " << r.errors;
@@ -363,15 +371,17 @@ TEST(ZarnikReport, ArgumentTextChecks) {
     std::string text;
     bool utf8, cp1251;
   } cases[] = {
-      {"plain.pdf", true, true},     {"Отчет №5.pdf", true, true}, {"报告.pdf", true, false},
-      {"😀", true, false},           {"\xff.pdf", false, false},  {"\xc0\xaf", false, false},  // overlong "/"
-      {"\xed\xa0\x80", false, false},                                                        // a surrogate
-      {"\xe2\x82", false, false},  {"\xf4\x90\x80\x80", false, false},                      // cut; beyond U+10FFFF
+      {"plain.pdf", true, true},      {"Отчет №5.pdf", true, true},       {"报告.pdf", true, false}, {"😀", true, false},
+      {"\xff.pdf", false, false},     {"\xc0\xaf", false, false},          // overlong "/"
+      {"\xed\xa0\x80", false, false},                                      // a surrogate
+      {"\xe2\x82", false, false},     {"\xf4\x90\x80\x80", false, false},  // cut; beyond U+10FFFF
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(zreport::IsUtf8(c.text), c.utf8);
-    if (c.utf8) EXPECT_EQ(zreport::FitsCp1251(c.text), c.cp1251);
+    if (c.utf8) {
+      EXPECT_EQ(zreport::FitsCp1251(c.text), c.cp1251);
+    }
   }
   EXPECT_TRUE(zreport::PageListIsValid("2-"));
   EXPECT_TRUE(zreport::PageListIsValid(" 1 , 3-4"));
