@@ -65,8 +65,9 @@ TEST_F(ReportToolTextAndPictures, PicturesOnePerPage) {
       EXPECT_EQ(size(dir_.File("r." + std::to_string(page) + "." + ext)), "794 1123\n") << page;
     EXPECT_FALSE(fs::exists(dir_.File(std::string("r.4.") + ext)));
   }
-  if (!support::FindTool("pngcheck").empty())
+  if (!support::FindTool("pngcheck").empty()) {
     EXPECT_NE(support::CommandOutput("pngcheck '" + dir_.File("r.1.png") + "'").find("OK:"), std::string::npos);
+  }
   ASSERT_EQ(Run("-o '" + dir_.File("r.tif") + "'"), 0) << support::ReadFile(dir_.File("stderr.txt"));
   EXPECT_EQ(size(dir_.File("r.tif")), "794 1123\n794 1123\n794 1123\n");
   if (!support::FindTool("tiffinfo").empty()) {
