@@ -103,7 +103,15 @@ TEST_F(ExportFailures, EveryFilterAnswersFalseWhenItWroteNothingWhole) {
       for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<TfrxCustomExportFilter> f = kind.make();
-        EXPECT_FALSE(Export(r, *f, c.file, c.pages));
+        if (mode == report::simSilent) {
+          EXPECT_FALSE(Export(r, *f, c.file, c.pages));
+          EXPECT_GT(r.b.Report().Errors().Count(), 0) << "the error is listed";
+        } else {
+          // Raised again: never an answer of success.
+          bool succeeded = false;
+          EXPECT_THROW(succeeded = Export(r, *f, c.file, c.pages), rtl::Exception);
+          EXPECT_FALSE(succeeded);
+        }
         EXPECT_TRUE(fs::is_empty(dir.Path())) << "nothing written";
       }
     }
