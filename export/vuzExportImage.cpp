@@ -94,8 +94,9 @@ void TfrxCustomImageExport::NewPicture(int width, int height) {
   canvas.FillRect(gfx::TRect{0, 0, bitmap_->Width(), bitmap_->Height()});
 }
 
-void TfrxCustomImageExport::StartPage(TfrxComponent* page, int /*index*/) {
+void TfrxCustomImageExport::StartPage(TfrxComponent* page, int index) {
   ++pageCounter_;
+  pageNumber_ = index + 1;
   const double scale = static_cast<double>(std::clamp(Resolution, kMinResolution, kMaxResolution)) / 96.0;
   if (SeparateFiles) {
     const TPictureSize size = PictureSize(page->Width(), page->Height(), scale);
@@ -194,7 +195,9 @@ void TfrxCustomImageExport::FinishExport() {
 }
 
 void TfrxCustomImageExport::Save() {
-  suffix_ = SeparateFiles ? AnsiString("." + std::to_string(pageCounter_)) : AnsiString();
+  // Named by the page's own number, so that a page list's pictures say
+  // which pages they show.
+  suffix_ = SeparateFiles ? AnsiString("." + std::to_string(pageNumber_)) : AnsiString();
 }
 
 AnsiString TfrxCustomImageExport::PictureFileName() const { return rtl::ChangeFileExt(FileName, suffix_ + DefaultExt); }
@@ -214,13 +217,7 @@ void TfrxCustomImageExport::WriteHandled(const std::function<void(rtl::TStream&)
   try {
     WritePicture(writer);
   } catch (const rtl::Exception& e) {
-    TfrxReport* report = ReportOf(Report);
-    const TfrxSilentMode mode = report ? report->EngineOptions()->NewSilentMode : simMessageBoxes;
-    if (mode == simReThrow) throw;
-    if (mode == simSilent && report)
-      report->Errors().Add(e.Message());
-    else
-      vuzErrorMsg(e.Message());
+    HandleWriteFailure(e);
   }
 }
 
@@ -244,7 +241,10 @@ AnsiString TfrxTIFFExport::GetDescription() const { return vuzResources().Get("T
 void TfrxTIFFExport::Save() {
   TfrxCustomImageExport::Save();
   const TfrxTiffPaper paper{paperWidthMM_, paperHeightMM_, Resolution};
-  WriteHandled([&](rtl::TStream& s) { SaveTiffToStream(s, *bitmap_, true, MultiImage && !SeparateFiles, paper); });
+  // Pages written one by one into one stream chain into one file of
+  // several images.
+  const bool header = !Stream || !SeparateFiles || pageCounter_ == 1;
+  WriteHandled([&](rtl::TStream& s) { SaveTiffToStream(s, *bitmap_, header, MultiImage && !SeparateFiles, paper); });
 }
 
 TfrxJPEGExport::TfrxJPEGExport(rtl::TComponent* owner) : TfrxCustomImageExport(owner) {
@@ -312,8 +312,9 @@ bool TfrxEMFExport::Start() {
   return result;
 }
 
-void TfrxEMFExport::StartPage(TfrxComponent* page, int /*index*/) {
+void TfrxEMFExport::StartPage(TfrxComponent* page, int index) {
   ++pageCounter_;
+  pageNumber_ = index + 1;
   if (SeparateFiles) {
     NewMetafile(RoundEven(page->Width() * kMetafileScale), RoundEven(page->Height() * kMetafileScale));
     maxX_ = maxY_ = 0;

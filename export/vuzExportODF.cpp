@@ -1,9 +1,11 @@
 #include "export/vuzExportODF.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
@@ -18,6 +20,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassPage.h"
@@ -61,11 +64,15 @@ class TempFolder {
 };
 
 void WriteFile(const std::string& path, std::initializer_list<std::string_view> pieces) {
+  // The system's reason ("No space left on device") is what the user can act on.
+  auto failed = [&path](int error) { return rtl::EWriteError("Cannot write " + path + ". " + std::strerror(error)); };
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("Cannot write " + path);
-  bool ok = true;
-  for (std::string_view bytes : pieces) ok = ok && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (std::fclose(f) != 0 || !ok) throw std::runtime_error("Cannot write " + path);
+  if (!f) throw failed(errno);
+  int error = 0;
+  for (std::string_view bytes : pieces)
+    if (!error && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) error = errno;
+  if (std::fclose(f) != 0 && !error) error = errno;
+  if (error) throw failed(error);
 }
 
 // A whole number without decimals, else with the given number of decimals.

@@ -128,16 +128,10 @@ void TfrxRTFExport::Finish() {
       if (vuzRTFProgressHooks().Stop) vuzRTFProgressHooks().Stop();
     }
   } release{matrix_};
-  auto* report = dynamic_cast<TfrxReport*>(Report);
   try {
     WriteDocument();
   } catch (const rtl::Exception& e) {
-    const TfrxSilentMode mode = report ? report->EngineOptions()->NewSilentMode : simMessageBoxes;
-    if (mode == simReThrow) throw;
-    if (mode == simSilent && report)
-      report->Errors().Add(e.Message());
-    else
-      vuzErrorMsg(e.Message());
+    HandleWriteFailure(e);
   }
 }
 

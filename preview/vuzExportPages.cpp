@@ -21,8 +21,21 @@ bool vuzExportPageIndices(const AnsiString& pageNumbers, bool curPage, int previ
   }
   std::set<int> wanted;
   for (int i = 0; i < list.Count(); ++i) wanted.insert(std::atoi(list[i].c_str()));
+  // Only a text of no page at all means every page: a list whose ranges
+  // hold no page ("3-1") selects none.
+  const bool every = text.find_first_not_of(' ') == AnsiString::npos;
   for (int i = 0; i < pageCount; ++i)
-    if (list.Count() == 0 || wanted.count(i + 1)) indices.push_back(i);
+    if (every || wanted.count(i + 1)) indices.push_back(i);
+  // An export of no page would write an empty document that looks like a
+  // result: refused instead.
+  if (pageCount <= 0) {
+    error = "The report has no page to export";
+    return false;
+  }
+  if (indices.empty()) {
+    error = "The page list \"" + text + "\" selects no page of the report's " + std::to_string(pageCount);
+    return false;
+  }
   return true;
 }
 

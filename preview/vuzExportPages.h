@@ -12,8 +12,9 @@ using rtl::AnsiString;
 
 // previewPage is the preview's current page (1-based), 0 without a preview.
 // Page numbers beyond pageCount are ignored; an empty text means every page.
-// Text that is not a page list answers false with the conversion error's
-// text in error, for the driver to report like any failure of an export.
+// Text that is not a page list, a list that selects no page of the report
+// ("7" of 2 pages, "3-1") and a report of no page answer false with the
+// reason in error, for the driver to report like any failure of an export.
 bool vuzExportPageIndices(const AnsiString& pageNumbers, bool curPage, int previewPage, int pageCount,
                           std::vector<int>& indices, AnsiString& error);
 

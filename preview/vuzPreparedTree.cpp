@@ -228,6 +228,9 @@ void TfrxPreparedTree::LoadFromStream(rtl::TStream& stream) {
   fresh->LoadFromStream(stream);
   if (!rtl::AnsiSameText(fresh->Root()->Name, "preparedreport")) report::TfrxXMLReader::RaiseException();
   doc_ = std::move(fresh);  // the old tree and its parking file go only now
+  // Pages from the third on may be parked, as when they were built: saved
+  // again, they carry their marker, and the file reads back the same.
+  for (int i = 2; i < Count(); ++i) Page(i)->Unloadable = true;
   ++generation_;
   CurPage = -1;
   XMLSize = 0;

@@ -6,6 +6,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlists.h"
+#include "preview/vuzExportPages.h"
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPreviewPages.h"
 #include "report/vuzRes.h"
@@ -17,8 +18,7 @@ using report::fr01cm;
 
 struct TfrxPreviewPages::ExportRun {
   TfrxCustomExportFilter* filter;
-  rtl::TStringList pages;
-  std::set<int> wanted;                   // 1-based numbers of the page list
+  std::set<int> wanted;                   // 1-based numbers of the pages to export
   std::unique_ptr<gfx::TBitmap> scratch;  // auto-width text objects size themselves on it
 };
 
@@ -33,13 +33,17 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
 
   bool result = true;
   host_->SetTerminated(false);
-  ExportRun run{filter, {}, {}, nullptr};
+  ExportRun run{filter, {}, nullptr};
   const bool dotMatrix = host_->IsDotMatrixFilter(filter);
   if (dotMatrix) host_->PrintReport();
   try {
-    // Inside the handler: bad page-range text is an export error like any other.
-    report::vuzParsePageNumbers(filter->PageNumbers, run.pages, GetCount());
-    for (int i = 0; i < run.pages.Count(); ++i) run.wanted.insert(std::atoi(run.pages[i].c_str()));
+    // Inside the handler: bad page-range text, and a list or report of no
+    // page, are export errors like any other.
+    std::vector<int> indices;
+    AnsiString pageError;
+    if (!vuzExportPageIndices(filter->PageNumbers, false, 0, GetCount(), indices, pageError))
+      throw rtl::Exception(pageError);
+    for (int index : indices) run.wanted.insert(index + 1);
     // A filter that refuses to start has exported nothing: that is no success.
     if (!ExportPages(run)) result = false;
   } catch (const report::EExportTerminated&) {
@@ -61,6 +65,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
 bool TfrxPreviewPages::ExportPages(ExportRun& run) {
   TfrxCustomExportFilter* filter = run.filter;
   if (filter->OnBeginExport) filter->OnBeginExport(filter);
+  filter->WriteFailed = false;
   if (!filter->Start()) return false;
   auto finish = [&] {
     if (host_->HasPreview()) {
@@ -85,12 +90,13 @@ bool TfrxPreviewPages::ExportPages(ExportRun& run) {
     throw;
   }
   finish();
-  return true;
+  // A filter that handled its own failure to write has no whole result.
+  return !filter->WriteFailed;
 }
 
 void TfrxPreviewPages::ExportPage(ExportRun& run, int index) {
   const int count = GetCount();
-  if (index >= count || (!run.wanted.empty() && !run.wanted.count(index + 1))) return;
+  if (index >= count || !run.wanted.count(index + 1)) return;
   TfrxComponent* page = GetPage(index);
   if (!page) return;
   TfrxCustomExportFilter* filter = run.filter;

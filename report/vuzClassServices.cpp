@@ -1,6 +1,7 @@
 #include "report/vuzClassServices.h"
 
 #include "platform/rtl/files.h"
+#include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzGZip.h"
 #include "report/vuzUtils.h"
@@ -141,6 +142,17 @@ TfrxCustomExportFilter::~TfrxCustomExportFilter() {
 }
 
 void TfrxCustomExportFilter::ExportObject(TfrxComponent*) { Abstract(); }
+
+void TfrxCustomExportFilter::HandleWriteFailure(const rtl::Exception& e) {
+  WriteFailed = true;
+  auto* report = dynamic_cast<TfrxReport*>(Report);
+  const TfrxSilentMode mode = report ? report->EngineOptions()->NewSilentMode : simMessageBoxes;
+  if (mode == simReThrow) throw;
+  if (mode == simSilent && report)
+    report->Errors().Add(e.Message());
+  else
+    vuzErrorMsg(e.Message());
+}
 
 // ---------------------------------------------------------------- compressor, crypter, wizard
 

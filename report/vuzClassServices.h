@@ -201,6 +201,13 @@ class TfrxCustomExportFilter : public rtl::TComponent {
   virtual void FinishPage(TfrxComponent* /*page*/, int /*index*/) {}
   virtual void StartPage(TfrxComponent* /*page*/, int /*index*/) {}
 
+  // For a filter that handles its own failure to write under the report's
+  // silent mode (raised again, put on the report's error list, or shown):
+  // the run has then written nothing whole, and the export answers false.
+  void HandleWriteFailure(const rtl::Exception& e);
+  // Set by HandleWriteFailure; the export driver clears it when a run starts.
+  bool WriteFailed = false;
+
   bool CurPage = false;
   bool ExportNotPrintable = false;
   AnsiString FileName;

@@ -240,6 +240,19 @@ void TBiffUCS::AddFormat(int charIndex, int fontIndex) {
   runs_.append(reinterpret_cast<const char*>(run), 4);
 }
 
+void TBiffUCS::CutTo(std::size_t length) {
+  if (text_.size() <= length) return;
+  if (length > 0 && text_[length - 1] >= 0xD800 && text_[length - 1] <= 0xDBFF) --length;
+  SetData(text_.substr(0, length));
+  std::string kept;
+  for (std::size_t i = 0; i + 4 <= runs_.size(); i += 4) {
+    const std::size_t at =
+        static_cast<std::uint8_t>(runs_[i]) | static_cast<std::size_t>(static_cast<std::uint8_t>(runs_[i + 1])) << 8;
+    if (at < length) kept.append(runs_, i, 4);
+  }
+  runs_ = std::move(kept);
+}
+
 bool TBiffUCS::IsCompressible() const {
   if (!CompressionAllowed) return false;
   return std::all_of(text_.begin(), text_.end(), [](char16_t c) { return c <= 0xFF; });

@@ -121,6 +121,9 @@ class TBiffUCS : public TBiffObject {
   void SetData(WideString text);
   const WideString& Text() const { return text_; }
   void AddFormat(int charIndex, int fontIndex);
+  // Keeps at most length characters (one less rather than half a surrogate
+  // pair) and the formatting runs that start within them.
+  void CutTo(std::size_t length);
   const std::string& Runs() const { return runs_; }
   bool IsCompressible() const;
   std::uint32_t GetHashCode() override;

@@ -129,6 +129,9 @@ int TBiffWorkbook::AddFormat(const WideString& code, int number) {
 int TBiffWorkbook::AddString(const WideString& text) { return AddString(std::make_unique<TBiffUCS>(text, true)); }
 
 int TBiffWorkbook::AddString(std::unique_ptr<TBiffUCS> string) {
+  // A longer text overflows the string's 16-bit length and makes the
+  // workbook unreadable; the spreadsheet itself holds no more in a cell.
+  string->CutTo(kMaxCellText);
   const std::uint32_t hash = string->GetHashCode();
   std::lock_guard<rtl::TCriticalSection> hold(sst_);
   // The formatting runs belong to the entry: the same text with other runs

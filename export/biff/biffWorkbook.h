@@ -52,6 +52,8 @@ class TBiffWorkbook : public TBiffObject {
   TBiffFont* GetFont(int listIndex);
   int AddFormat(const WideString& code, int number = -1);
   int SetFormat(int number, const WideString& code) { return AddFormat(code, number); }
+  // The most characters a cell's text keeps; the rest is cut.
+  static constexpr std::size_t kMaxCellText = 32767;
   int AddString(const WideString& text);
   int AddString(std::unique_ptr<TBiffUCS> string);
   int StringsCount();

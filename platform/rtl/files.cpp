@@ -344,13 +344,16 @@ namespace {
 // Writes through a file descriptor; used by the atomic save.
 class FdStream : public TStream {
  public:
-  explicit FdStream(int fd) : fd_(fd) {}
+  FdStream(int fd, std::string_view name) : fd_(fd), name_(name) {}
   std::int64_t Read(void*, std::int64_t) override { return 0; }
   std::int64_t Write(const void* buffer, std::int64_t count) override {
     if (count <= 0) return 0;
-    if (!WriteAll(fd_, static_cast<const char*>(buffer), static_cast<std::size_t>(count)))
-      throw EWriteError("Stream write error");
+    if (!WriteAll(fd_, static_cast<const char*>(buffer), static_cast<std::size_t>(count))) Failed(errno);
     return count;
+  }
+  // The system's reason ("No space left on device") is what the user can act on.
+  [[noreturn]] void Failed(int error) const {
+    throw EWriteError("Cannot write file \"" + name_ + "\". " + std::strerror(error));
   }
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
     off_t r = ::lseek(fd_, offset, origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END);
@@ -363,6 +366,7 @@ class FdStream : public TStream {
 
  private:
   int fd_;
+  AnsiString name_;
 };
 
 std::function<void(std::string_view)>& SaveFault() {
@@ -391,10 +395,10 @@ void SaveFileAtomically(std::string_view name, const std::function<void(TStream&
   }
   ::fchmod(fd, mode);
   try {
-    FdStream stream(fd);
+    FdStream stream(fd, name);
     writer(stream);
     if (SaveFault()) SaveFault()(name);
-    if (::fsync(fd) != 0) throw EWriteError("Stream write error");
+    if (::fsync(fd) != 0) stream.Failed(errno);
   } catch (...) {
     ::close(fd);
     ::unlink(temp.c_str());

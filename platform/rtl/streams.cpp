@@ -188,7 +188,9 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   while (done < count) {
     ssize_t n = ::write(fd_, p + done, static_cast<std::size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    // The system's reason ("No space left on device") is what the user can act on.
+    if (n < 0) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
+    if (n == 0) break;
     done += n;
   }
   return done;

@@ -77,6 +77,15 @@ long long TPropInfo::GetOrd(const TObject& object) const {
 
 void TPropInfo::SetOrd(TObject& object, long long value) const {
   if (!setOrd_) KindError(*this, "written as an ordinal");
+  if (Kind == pkEnumeration && EnumType) {
+    // Any true value is True; any other ordinal beyond the enumeration's
+    // names would be stored into a C++ enumeration that cannot hold it.
+    if (EnumType == &BooleanType())
+      value = value != 0;
+    else if (value < 0 || static_cast<unsigned long long>(value) >= EnumType->Names.size())
+      throw EPropertyError("Invalid property value: " + Name + "=" + IntToStr(value) + " (" + EnumType->Name + " has " +
+                           IntToStr(static_cast<long long>(EnumType->Names.size())) + " values)");
+  }
   setOrd_(object, value);
 }
 

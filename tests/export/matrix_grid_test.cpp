@@ -153,6 +153,37 @@ TEST(MatrixGrid, TwoThirdsRuleChoosesTheFragmentWithTheText) {
   }
 }
 
+TEST(MatrixGrid, TwoThirdsRuleHoldsToTheExactThird) {
+  // A (300 x 90) with its upper-left corner covered: the text goes to the
+  // first fragment that starts before A's last third in both directions
+  // (x < 200, y < 60), else to the first fragment.
+  const struct {
+    long double coverW, coverH;
+    long double textLeft, textTop;  // of the fragment that shows A's text
+  } cases[] = {
+      {199, 30, 199, 0},  // the strip right of the cover starts inside
+      {200, 30, 0, 30},   // it starts on the third's edge: the band below takes it
+      {250, 59, 0, 59},   // the band below starts inside
+      {250, 60, 250, 0},  // it starts on the edge too: the first fragment keeps it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.coverW)) + "x" + std::to_string(static_cast<int>(c.coverH)));
+    MatrixFixture f;
+    f.AddMemo(0, 0, 300, 90, u"A");
+    f.AddMemo(0, 0, c.coverW, c.coverH, u"cover");
+    f.m.Prepare();
+    const TfrxIEMObject* shown = nullptr;
+    for (int id = 0; id < f.m.GetObjectsCount(); ++id)
+      if (Text(f.m.GetObjectById(id)) == "A") {
+        EXPECT_EQ(shown, nullptr) << "the text is shown once";
+        shown = f.m.GetObjectById(id);
+      }
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Left, c.textLeft);
+    EXPECT_EQ(shown->Top, c.textTop);
+  }
+}
+
 TEST(MatrixGrid, TransparentTextTakesTheColourBeneath) {
   const struct {
     const char* name;

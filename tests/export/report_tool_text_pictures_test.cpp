@@ -49,30 +49,57 @@ TEST_F(ReportToolTextAndPictures, Text) {
     EXPECT_EQ(e.path().string().find(".part"), std::string::npos) << e.path();
 }
 
-TEST_F(ReportToolTextAndPictures, Pictures) {
+// Every page is a picture of its own, named after the page (r.png gives
+// r.1.png, r.2.png, ...); a TIFF holds one image per page. One tall picture
+// of all pages would be cut at its size limit.
+TEST_F(ReportToolTextAndPictures, PicturesOnePerPage) {
   if (support::FindTool("identify").empty()) GTEST_SKIP() << support::Missing("identify", "imagemagick");
-  for (const char* ext : {"png", "bmp", "jpg", "gif", "tif"}) {
+  auto size = [](const std::string& file) {
+    return support::CommandOutput("identify -format '%w %h\\n' '" + file + "' 2>&1");
+  };
+  for (const char* ext : {"png", "bmp", "jpg", "gif"}) {
     SCOPED_TRACE(ext);
-    const std::string out = dir_.File(std::string("r.") + ext);
-    ASSERT_EQ(Run("-o '" + out + "'"), 0) << support::ReadFile(dir_.File("stderr.txt"));
-    const std::string sizes = support::CommandOutput("identify -format '%w %h\\n' '" + out + "' 2>&1");
-    EXPECT_EQ(sizes.find("identify"), std::string::npos) << sizes;
-    EXPECT_NE(sizes.find("794 "), std::string::npos) << sizes;
+    ASSERT_EQ(Run("-o '" + dir_.File(std::string("r.") + ext) + "'"), 0) << support::ReadFile(dir_.File("stderr.txt"));
+    EXPECT_FALSE(fs::exists(dir_.File(std::string("r.") + ext)));
+    for (int page = 1; page <= 3; ++page)
+      EXPECT_EQ(size(dir_.File("r." + std::to_string(page) + "." + ext)), "794 1123\n") << page;
+    EXPECT_FALSE(fs::exists(dir_.File(std::string("r.4.") + ext)));
   }
-  // A TIFF holds one image per page, and libtiff reads every directory.
+  if (!support::FindTool("pngcheck").empty()) {
+    EXPECT_NE(support::CommandOutput("pngcheck '" + dir_.File("r.1.png") + "'").find("OK:"), std::string::npos);
+  }
+  ASSERT_EQ(Run("-o '" + dir_.File("r.tif") + "'"), 0) << support::ReadFile(dir_.File("stderr.txt"));
+  EXPECT_EQ(size(dir_.File("r.tif")), "794 1123\n794 1123\n794 1123\n");
   if (!support::FindTool("tiffinfo").empty()) {
     const std::string info = support::CommandOutput("tiffinfo '" + dir_.File("r.tif") + "' 2>&1");
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
     EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
-    EXPECT_NE(info.find("TIFF Directory at offset"), std::string::npos) << info;
   }
-  if (!support::FindTool("pngcheck").empty()) {
-    EXPECT_NE(support::CommandOutput("pngcheck '" + dir_.File("r.png") + "'").find("OK:"), std::string::npos);
-  }
-  // A page range picks the pages drawn; the one picture keeps the height of
-  // all prepared pages (three here), as the picture exports size it.
-  ASSERT_EQ(Run("--pages 1 -o '" + dir_.File("p1.png") + "'"), 0) << support::ReadFile(dir_.File("stderr.txt"));
-  EXPECT_EQ(support::CommandOutput("identify -format '%w %h' '" + dir_.File("p1.png") + "'"), "794 3369");
+  // A page list gives the pictures of its pages alone, each a page high.
+  ASSERT_EQ(Run("--pages 2 -o '" + dir_.File("p.png") + "'"), 0) << support::ReadFile(dir_.File("stderr.txt"));
+  EXPECT_EQ(size(dir_.File("p.2.png")), "794 1123\n");
+  EXPECT_FALSE(fs::exists(dir_.File("p.1.png")));
+  ASSERT_EQ(Run("--pages 3 -o '" + dir_.File("p.tif") + "'"), 0) << support::ReadFile(dir_.File("stderr.txt"));
+  EXPECT_EQ(size(dir_.File("p.tif")), "794 1123\n");
+}
+
+// A report longer than one tall picture could hold (30,000 pixels, 26 pages):
+// no page is lost.
+TEST(ReportToolLongReport, EveryPageIsAPicture) {
+  if (support::FindTool("identify").empty()) GTEST_SKIP() << support::Missing("identify", "imagemagick");
+  support::ScratchFolder dir;
+  support::ProcessFileSpec spec;
+  spec.points = 3000;  // 56 points on the first page and 100 on each next one: 30 pages
+  const std::string process = support::WriteProcessFile(dir.Path(), spec);
+  const std::string tool = "QT_QPA_PLATFORM=offscreen '" + std::string(ZARNIK_REPORT_TOOL) + "' '" + process + "' ";
+  ASSERT_EQ(std::system((tool + "-o '" + dir.File("r.tif") + "'").c_str()), 0);
+  ASSERT_EQ(std::system((tool + "-o '" + dir.File("r.gif") + "'").c_str()), 0);
+  const std::string sizes = support::CommandOutput("identify -format '%w %h\\n' '" + dir.File("r.tif") + "' 2>&1");
+  std::string expected;
+  for (int page = 1; page <= 30; ++page) expected += "794 1123\n";
+  EXPECT_EQ(sizes, expected);
+  EXPECT_TRUE(fs::exists(dir.File("r.30.gif")));
+  EXPECT_FALSE(fs::exists(dir.File("r.31.gif")));
 }
 
 TEST_F(ReportToolTextAndPictures, MetafileOpensInLibreOffice) {
@@ -81,9 +108,9 @@ TEST_F(ReportToolTextAndPictures, MetafileOpensInLibreOffice) {
   ASSERT_EQ(Run("--pages 1 -o '" + dir_.File("r.emf") + "'"), 0) << support::ReadFile(dir_.File("stderr.txt"));
   support::CommandOutput("cd '" + dir_.Path() + "' && " +
                          support::LibreOfficeCommand(soffice, dir_.File("lo-profile")) +
-                         " --convert-to png r.emf >/dev/null 2>&1");
-  ASSERT_TRUE(fs::exists(dir_.File("r.png")));
-  const std::string sizes = support::CommandOutput("identify -format '%w %h' '" + dir_.File("r.png") + "' 2>&1");
+                         " --convert-to png r.1.emf >/dev/null 2>&1");
+  ASSERT_TRUE(fs::exists(dir_.File("r.1.png")));
+  const std::string sizes = support::CommandOutput("identify -format '%w %h' '" + dir_.File("r.1.png") + "' 2>&1");
   EXPECT_FALSE(sizes.empty());
 }
 

@@ -23,12 +23,16 @@ TEST(ExportPages, RangeTextAndCurrentPage) {
       {"2-4", false, 0, 5, {1, 2, 3}},
       {"4-", false, 0, 6, {3, 4, 5}},
       {" 1 , 9 ", false, 0, 3, {0}},  // beyond the count: ignored
-      {"7", false, 0, 3, {}},
+      {"7", false, 0, 3, {}, false},  // selects no page: refused, not an empty document
+      {"0", false, 0, 3, {}, false},
+      {"8-9", false, 0, 7, {}, false},
       {"1-2", false, 0, 5, {0, 1}},
-      {"3-1", false, 0, 5, {0, 1, 2, 3, 4}},  // a range of no page leaves the list empty: every page
-      {"2", true, 4, 5, {3}},                 // the preview's page wins over the text
-      {"2", true, 0, 5, {0}},                 // no preview: page 1
-      {"", false, 0, 0, {}},
+      {"3-1", false, 0, 5, {}, false},  // a range of no page is no page, not every page
+      {" 2-", false, 0, 3, {1, 2}},
+      {"2", true, 4, 5, {3}},        // the preview's page wins over the text
+      {"2", true, 0, 5, {0}},        // no preview: page 1
+      {"", false, 0, 0, {}, false},  // a report of no page
+      {"  ", false, 0, 2, {0, 1}},
       {"1,x", false, 0, 5, {}, false},
       {"a-b", false, 0, 5, {}, false},
   };

@@ -274,12 +274,7 @@ void BuildFixture(TfrxPreparedTree& tree) {
   vuzWritePictureCache(tree, cache);
 }
 
-std::string WithoutParkMarkers(std::string s) {
-  for (std::size_t p; (p = s.find(" ld=\"0\"")) != std::string::npos;) s.erase(p, 7);
-  return s;
-}
-
-TEST(PreparedFile, SavedTwiceIdenticalAndReloadedEqualButTheMarkers) {
+TEST(PreparedFile, SavedTwiceAndReloadedIdentical) {
   TfrxPreparedTree tree;
   BuildFixture(tree);
   const std::string first = Saved(tree);
@@ -298,9 +293,8 @@ TEST(PreparedFile, SavedTwiceIdenticalAndReloadedEqualButTheMarkers) {
   TfrxPreparedTree loaded;
   rtl::TMemoryStream in(first);
   loaded.LoadFromStream(in);
-  const std::string again = Saved(loaded);
-  EXPECT_EQ(again, WithoutParkMarkers(first));
-  EXPECT_NE(again.size(), first.size());
+  // Pages 3 and 4 keep their markers: save, load, save gives the same bytes.
+  EXPECT_EQ(Saved(loaded), first);
 
   // What was saved reads back.
   loaded.CurPage = 3;
@@ -391,7 +385,7 @@ TEST(PreparedFile, MissingFilesAndAtomicSaves) {
   rtl::SetSaveFaultForTests(nullptr);
   TfrxPreparedTree back;
   EXPECT_TRUE(back.LoadFromFile(name, false));
-  EXPECT_EQ(Saved(back), WithoutParkMarkers(good));
+  EXPECT_EQ(Saved(back), good);
 }
 
 TEST(PreparedFile, DictionaryEntriesBeyondTheSourcePagesAreSkipped) {

@@ -449,13 +449,15 @@ TEST(PreviewPagesFile, RoundTripThroughTheStore) {
   EXPECT_EQ(g.store->GetAnchorPage("итого"_cp), 3);
   EXPECT_TRUE(g.store->Problems().empty());
   EXPECT_EQ(g.store->Tree().Section("sourcepages")->Count(), 0);  // emptied after reading
-  // Saving again gives the same file, but for the parking markers.
+  // Saving again gives the same file, byte for byte: the third page keeps
+  // its parking marker.
   rtl::TMemoryStream a, b;
   f.store->SaveToStream(a);
   g.store->SaveToStream(b);
-  std::string expected = a.Bytes();
-  for (std::size_t at; (at = expected.find(" ld=\"0\"")) != std::string::npos;) expected.erase(at, 7);
-  EXPECT_EQ(b.Bytes(), expected);
+  EXPECT_EQ(b.Bytes(), a.Bytes());
+  const std::string& saved = a.Bytes();
+  EXPECT_EQ(saved.find(" ld=\"0\""), saved.rfind(" ld=\"0\"")) << "one marker, on page 3";
+  EXPECT_NE(saved.find(" ld=\"0\""), std::string::npos);
 }
 
 TEST(PreviewPagesFile, DamagedFilesChangeNothing) {

@@ -109,9 +109,14 @@ TEST_F(DialogPage, ShowModalAnswersTheWindowsResultAndThePageFollowsTheWindow) {
   auto* page = new TfrxDialogPage(&report);
   page->SetCaption("Период"_cp);
   page->SetClientWidth(240);
+  // Changed after the window exists: the window shows the page's settings,
+  // not the ones it was made with (the window's own default is sizeable).
+  page->Window();
+  page->SetCaption("Период отчета"_cp);
+  page->SetBorderStyle(bsDialog);
   noBlockingDialogs.OnModal([](gui::TForm& form) {
-    EXPECT_EQ(form.Caption(), "Период"_cp);
-    EXPECT_EQ(form.BorderStyle(), gui::bsSizeable);
+    EXPECT_EQ(form.Caption(), "Период отчета"_cp);
+    EXPECT_EQ(form.BorderStyle(), gui::bsDialog);
     form.SetModalResult(gui::mrOk);
   });
   EXPECT_EQ(page->ShowModal(), gui::mrOk);

@@ -4,36 +4,36 @@
 // and tests' tool; the program's users export from the preview window.
 //
 //   zarnik-report PROCESS.bin -o OUT [-f FORMAT] [--pages 1-3,7] [--password TEXT]
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <vector>
 
 #include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
 #include "export/biff/biffExcelStandIn.h"
 #include "export/vuzExportImage.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/typinfo.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
+#include "tools/zarnik-report/Arguments.h"
+#include "tools/zarnik-report/OutputFiles.h"
 #include "tools/zarnik-report/ReportFormats.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zreport::TOptions;
 
 enum TExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
-
-struct TOptions {
-  std::string process, output, format, pages, password;
-  bool hasPages = false, hasPassword = false;
-};
 
 void PrintUsage(std::FILE* to) {
   std::fprintf(to,
@@ -43,8 +43,12 @@ void PrintUsage(std::FILE* to) {
   for (const zreport::TReportFormat& f : zreport::ReportFormats())
     std::fprintf(to, " %.*s", int(f.name.size()), f.name.data());
   std::fprintf(to,
-               "\n  --pages 1-3,7   pages to export (not for fp3)\n"
-               "  --password TEXT password of the output, where the format has one\n");
+               "\n  --pages 1-3,7   pages to export (not for fp3); \"2-\" runs to the last page\n"
+               "  --password TEXT password of the output, where the format has one\n"
+               "  Pictures: one file per page, OUT's name with the page number before the\n"
+               "  extension (report.png gives report.1.png, report.2.png, ...); tiff writes\n"
+               "  one file OUT holding one image per page.\n"
+               "  OUT must be a new name or a regular file other than PROCESS.bin.\n");
 }
 
 // One clear line on the error output.
@@ -53,133 +57,82 @@ int Fail(const std::string& message) {
   return kFailed;
 }
 
-bool ParseArguments(int argc, char** argv, TOptions& o, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= argc) {
-        error = std::string(a) + " needs a value";
-        return false;
-      }
-      into = argv[++i];
-      return true;
-    };
-    if (a == "-o" || a == "--output") {
-      if (!value(o.output)) return false;
-    } else if (a == "-f" || a == "--format") {
-      if (!value(o.format)) return false;
-    } else if (a == "--pages") {
-      if (!value(o.pages)) return false;
-      o.hasPages = true;
-    } else if (a == "--password") {
-      if (!value(o.password)) return false;
-      o.hasPassword = true;
-    } else if (!a.empty() && a[0] == '-' && a != "-") {
-      error = "unknown option " + std::string(a);
-      return false;
-    } else if (o.process.empty()) {
-      o.process = a;
-    } else {
-      error = "more than one process file given";
-      return false;
-    }
-  }
-  if (o.process.empty())
-    error = "no process file given";
-  else if (o.output.empty())
-    error = "no output file given (-o OUT)";
-  return error.empty();
+std::string FirstError(report::TfrxReport& r) {
+  return r.Errors().Count() ? ": " + rtl::AnsiToUtf8(r.Errors().Strings(0)) : std::string();
 }
 
-// "1-3,7": page numbers and ranges of them, separated by commas.
-bool PageListIsValid(std::string_view pages) {
-  auto number = [](std::string_view n) {
-    return !n.empty() && n.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  while (true) {
-    const std::size_t comma = pages.find(',');
-    const std::string_view item = pages.substr(0, comma);
-    const std::size_t dash = item.find('-');
-    if (!number(item.substr(0, dash))) return false;
-    if (dash != std::string_view::npos && !number(item.substr(dash + 1))) return false;
-    if (comma == std::string_view::npos) return true;
-    pages.remove_prefix(comma + 1);
-  }
+// The limits of what an option's text can carry into the format.
+std::string PasswordRefusal(const zreport::TReportFormat& format, const std::string& password) {
+  if (format.name == "pdf" && !zreport::FitsCp1251(password))
+    return "the pdf password is 8-bit: it may hold only characters of Windows-1251";
+  return "";
 }
-
-// Exports write into a folder of their own beside the output, under the
-// output's name; only a whole export is moved out of it (every file it made:
-// an export of pictures makes one file per page), and a failed one goes with
-// the folder.
-class TExportFolder {
- public:
-  explicit TExportFolder(const fs::path& output) {
-    const fs::path parent = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    folder_ = parent / (".zarnik-report-" + std::to_string(::getpid()));
-    std::error_code ec;
-    created_ = fs::create_directory(folder_, ec);
-  }
-  ~TExportFolder() {
-    std::error_code ec;
-    if (created_) fs::remove_all(folder_, ec);
-  }
-  bool Created() const { return created_; }
-  fs::path File(const fs::path& output) const { return folder_ / output.filename(); }
-  // Moves what the export made next to the output; false when it made nothing
-  // or a file could not be moved.
-  bool MoveOut(const fs::path& output) {
-    const fs::path parent = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    std::error_code ec;
-    int moved = 0;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder_, ec)) {
-      fs::rename(e.path(), parent / e.path().filename(), ec);
-      if (ec) return false;
-      ++moved;
-    }
-    return !ec && moved > 0;
-  }
-
- private:
-  fs::path folder_;
-  bool created_ = false;
-};
 
 int Export(report::TfrxReport& r, report::TfrxCustomExportFilter& filter, const zreport::TReportFormat& format,
            const TOptions& o) {
   const fs::path output = o.output;
-  TExportFolder work(output);
-  if (!work.Created()) return Fail("cannot write " + o.output);
+  zreport::TWorkFolder work(output);
+  if (!work.Created()) return Fail("cannot write " + o.output + ": cannot make a work folder beside it");
+  // The page refers to its folder of pictures by name: that name must be
+  // the real one.
+  if (work.StandInName() && format.name == "html")
+    return Fail("the html export names its files in Windows-1251: " + o.output + " has other characters");
   filter.ShowDialog = false;
   filter.ShowProgress = false;
   filter.OverwritePrompt = false;
-  filter.FileName = rtl::Utf8ToAnsi(work.File(output).string());
+  filter.FileName = rtl::Utf8ToAnsi(work.File().string());
   filter.PageNumbers = o.hasPages ? rtl::AnsiString(o.pages) : rtl::AnsiString();
   filter.CurPage = false;
-  // A picture export writes one file: all pages in one picture, a TIFF with
-  // one image per page.
+  // Errors go to the report's list, for the one line below, not to boxes.
+  r.EngineOptions()->NewSilentMode = report::simSilent;
+  // Every page as its own picture: one tall picture is cut at its size limit.
+  // A TIFF holds them all, one image per page, in one file.
+  std::unique_ptr<rtl::TFileStream> tiff;
   if (auto* picture = dynamic_cast<report::TfrxCustomImageExport*>(&filter)) {
-    picture->SeparateFiles = false;
-    picture->MultiImage = true;
+    picture->SeparateFiles = true;
+    picture->MultiImage = false;
+    if (format.name == "tiff") {
+      tiff = std::make_unique<rtl::TFileStream>(filter.FileName, rtl::fmCreate);
+      filter.Stream = tiff.get();
+    }
   }
   if (o.hasPassword) rtl::SetPropValue(filter, format.passwordProperty, rtl::Variant(rtl::Utf8ToWide(o.password)));
-  if (!r.Export(&filter))
-    return Fail("the " + std::string(format.name) + " export failed" +
-                (r.Errors().Count() ? ": " + rtl::AnsiToUtf8(r.Errors().Strings(0)) : std::string()));
-  if (!work.MoveOut(output)) return Fail("cannot write " + o.output);
+  const bool exported = r.Export(&filter);
+  filter.Stream = nullptr;
+  tiff.reset();
+  if (!exported) return Fail("the " + std::string(format.name) + " export failed" + FirstError(r));
+  // A page's pictures are in its ".files" folder.
+  const std::string moved =
+      work.MoveOut(o.process, format.name == "html" ? std::vector<std::string>{".files"} : std::vector<std::string>{});
+  if (!moved.empty()) return Fail(moved);
   return kOk;
 }
 
+int SavePrepared(report::TfrxReport& r, const TOptions& o) {
+  zreport::TWorkFolder work(o.output);
+  if (!work.Created()) return Fail("cannot write " + o.output + ": cannot make a work folder beside it");
+  r.PreviewPages()->SaveToFile(rtl::Utf8ToAnsi(work.File().string()));
+  const std::string moved = work.MoveOut(o.process);
+  return moved.empty() ? kOk : Fail(moved);
+}
+
 int Run(const TOptions& o) {
+  for (const std::string* text : {&o.process, &o.output, &o.format, &o.pages, &o.password})
+    if (!zreport::IsUtf8(*text)) return Fail("an argument is not UTF-8 text");
   const zreport::TReportFormat* format =
       o.format.empty() ? zreport::FindFormatByFileName(o.output) : zreport::FindFormatByName(o.format);
   if (!format)
     return Fail(o.format.empty() ? "cannot tell the format from " + o.output + "; give -f FORMAT"
                                  : "unknown format " + o.format);
-  if (o.hasPages && (format->filterClass.empty() || !PageListIsValid(o.pages)))
+  if (o.hasPages && (format->filterClass.empty() || !zreport::PageListIsValid(o.pages)))
     return Fail(format->filterClass.empty() ? "--pages applies to exports, not to fp3"
-                                            : "bad page list " + o.pages + " (e.g. 1-3,7)");
+                                            : "bad page list " + o.pages + " (e.g. 1-3,7 or 2-)");
   if (o.hasPassword && format->passwordProperty.empty())
     return Fail("the " + std::string(format->name) + " format has no password");
+  if (o.hasPassword && !PasswordRefusal(*format, o.password).empty()) return Fail(PasswordRefusal(*format, o.password));
+  const fs::path output = o.output;
+  if (const std::string refusal = zreport::OutputRefusal(output, o.process); !refusal.empty()) return Fail(refusal);
+  zreport::RemoveAbandonedWorkFolders(output.has_parent_path() ? output.parent_path() : fs::path("."));
 
   app::TReportEngineStartup started;
   // The picture exports, which the program's window does not offer.
@@ -203,16 +156,8 @@ int Run(const TOptions& o) {
     case app::TProcessLoadResult::Damaged: return Fail("not a process file, or a damaged one: " + o.process);
   }
   report::TfrxReport& r = recorderReport.Report();
-  if (!recorderReport.Prepare())
-    return Fail("the report could not be prepared" +
-                (r.Errors().Count() ? ": " + rtl::AnsiToUtf8(r.Errors().Strings(0)) : std::string()));
-
-  if (!filter) {
-    // The prepared-pages store writes beside the file and renames it over.
-    r.PreviewPages()->SaveToFile(rtl::Utf8ToAnsi(o.output));
-    return kOk;
-  }
-  return Export(r, *filter, *format, o);
+  if (!recorderReport.Prepare()) return Fail("the report could not be prepared" + FirstError(r));
+  return filter ? Export(r, *filter, *format, o) : SavePrepared(r, o);
 }
 
 }  // namespace
@@ -224,16 +169,21 @@ int main(int argc, char** argv) {
   }
   TOptions o;
   std::string error;
-  if (!ParseArguments(argc, argv, o, error)) {
+  if (!zreport::ParseArguments(argc, argv, o, error)) {
     std::fprintf(stderr, "zarnik-report: %s\n", error.c_str());
     PrintUsage(stderr);
     return kUsage;
   }
+  // Whatever stops the run is said as what it is.
   try {
     return Run(o);
+  } catch (const rtl::Exception& e) {
+    return Fail(rtl::AnsiToUtf8(e.Message()));
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
   } catch (const std::exception& e) {
-    return Fail("cannot write " + o.output + ": " + rtl::AnsiToUtf8(e.what()));
+    return Fail(e.what());
   } catch (...) {
-    return Fail("cannot write " + o.output);
+    return Fail("an unknown error stopped the run");
   }
 }

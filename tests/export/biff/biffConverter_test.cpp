@@ -262,7 +262,9 @@ TEST(BiffConverter, SheetNamePageSetupMarginsAndGridLines) {
     std::u16string name, expectedName;
   } cases[] = {
       {9, 0, 9, true, u"", u"\u0421\u0442\u0440\u0430\u043d\u0438\u0446\u0430 3"},
-      {117, 1, 117, false, u"Data", u"Data"},
+      {117, 1, 117, false, u"Data", u"Data"},  // the last code the workbook knows
+      {118, 1, 9, false, u"Data", u"Data"},    // the first it does not: A4
+      {1, 0, 1, true, u"", u"\u0421\u0442\u0440\u0430\u043d\u0438\u0446\u0430 3"},
       {256, 0, 9, true, u"", u"\u0421\u0442\u0440\u0430\u043d\u0438\u0446\u0430 3"},
       {0, 0, 9, true, u"", u"\u0421\u0442\u0440\u0430\u043d\u0438\u0446\u0430 3"},
   };

@@ -158,6 +158,38 @@ print("; ".join(errors) if errors else "OK")
   EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("sample.xls")), "OK\n");
 }
 
+TEST(BiffReaders, CellTextsAreCutToTheSpreadsheetsCellLimit) {
+  // A longer text overflowed the shared string's 16-bit length: a 10 MB memo
+  // made a workbook no reader opened.
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "xlrd (Debian python3-xlrd) missing";
+  ScratchFolder folder;
+  TBiffWorkbook book;
+  auto sheet = std::make_unique<TBiffSheet>(&book);
+  sheet->Name = u"Long";
+  AddText(book, *sheet, 0, 0, WideString(10'000'000, u'\u0416'));
+  AddText(book, *sheet, 1, 0, WideString(32767, u'x'));  // exactly the limit: kept whole
+  // A pair of surrogates across the limit is not split: the cell ends before it.
+  AddText(book, *sheet, 2, 0, WideString(32766, u'y') + u"\U0001F600" + u"tail");
+  auto rich = std::make_unique<TBiffUCS>(WideString(70000, u'z'), true);
+  rich->AddFormat(10, 0);
+  rich->AddFormat(40000, 0);  // beyond the cut: dropped with the text
+  auto cell = std::make_unique<TBiffTextCell>(book.AddString(std::move(rich)));
+  cell->Row = 3;
+  sheet->AddCell(std::move(cell));
+  book.AddSheet(std::move(sheet));
+  bifftest::WriteText(folder.File("long.xls"), bifftest::WorkbookFile(book, true));
+  const std::string script = R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+d = b.sheet_by_index(0)
+v = [d.cell_value(r, 0) for r in range(4)]
+print([len(x) for x in v], v[0][:2] == "\u0416\u0416", set(v[2]) == {"y"},
+      [r[0] for r in d.rich_text_runlist_map.get((3, 0), [])])
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("long.xls")),
+            "[32767, 32767, 32766, 32767] True True [10]\n");
+}
+
 TEST(BiffReaders, OlefileParsesTheCompoundFileAndPropertySets) {
   if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
   ScratchFolder folder;

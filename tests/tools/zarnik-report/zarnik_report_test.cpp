@@ -1,10 +1,15 @@
 // zarnik-report as a developer runs it: a process file's report saved as a
 // prepared-report file that the engine reads back, the format chosen by
-// name or extension, and every refusal as one line on the error output with
-// a non-zero exit and nothing left behind.
+// name or extension, page lists, names and passwords in any script, what may
+// stand at the output, outputs of several files, a full disk, and every
+// refusal as one line on the error output with a non-zero exit and nothing
+// left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +23,7 @@
 #include "tests/support/files.h"
 #include "tests/support/process_files.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/zarnik-report/Arguments.h"
 #include "tools/zarnik-report/ReportFormats.h"
 
 namespace fs = std::filesystem;
@@ -29,21 +35,27 @@ struct Result {
   std::string errors;
 };
 
-// Runs the tool with the arguments (already quoted where needed).
-Result RunTool(const support::ScratchFolder& dir, const std::string& args) {
+// Runs a shell command line as the tool runs, with what it writes on the
+// error output.
+Result RunShell(const support::ScratchFolder& dir, const std::string& commandLine) {
   const std::string err = dir.File("stderr.txt");
   // A private runtime folder, as a desktop session gives one.
   const fs::path runtime = dir.Folder() / "runtime";
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
-  const std::string command = "XDG_RUNTIME_DIR='" + runtime.string() + "' QT_QPA_PLATFORM=offscreen timeout 60 '" +
-                              std::string(ZARNIK_REPORT_TOOL) + "' " + args + " 2>'" + err + "' >/dev/null";
+  const std::string command = "export XDG_RUNTIME_DIR='" + runtime.string() + "' QT_QPA_PLATFORM=offscreen; (" +
+                              commandLine + ") 2>'" + err + "' >/dev/null";
   const int status = std::system(command.c_str());
   Result r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.errors = support::ReadFile(err);
   fs::remove(err);
   return r;
+}
+
+// Runs the tool with the arguments (already quoted where needed).
+Result RunTool(const support::ScratchFolder& dir, const std::string& args) {
+  return RunShell(dir, "timeout 60 '" + std::string(ZARNIK_REPORT_TOOL) + "' " + args);
 }
 
 // The files in the test's folder (the runtime folder aside).
@@ -149,6 +161,231 @@ TEST(ZarnikReport, RefusalsAreOneLineAndLeaveNothingBehind) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.errors.find("usage: zarnik-report"), std::string::npos);
   }
+}
+
+// The names in the test's folder, sorted, the runtime folder aside.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename() != "runtime") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+// A two-page report: 120 points.
+std::string TwoPageProcess(const support::ScratchFolder& dir) {
+  support::ProcessFileSpec spec;
+  spec.points = 120;
+  return support::WriteProcessFile(dir.Path(), spec);
+}
+
+TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  const std::vector<std::string> before = Names(dir.Folder());
+  struct Case {
+    const char* pages;
+    std::vector<std::string> written;  // empty: refused
+  } cases[] = {
+      {"7", {}},
+      {"0", {}},
+      {"999", {}},
+      {"3-1", {}},  // no page of the two
+      {"2-", {"p.2.png"}},
+      {" 1", {"p.1.png"}},
+      {"1-2", {"p.1.png", "p.2.png"}},
+      {"2,1", {"p.1.png", "p.2.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pages);
+    const Result r = RunTool(dir, Quoted(process) + " --pages '" + c.pages + "' -o " + Quoted(dir.File("p.png")));
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), c.written.begin(), c.written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.Folder()), expected);
+    if (c.written.empty()) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.errors.find("selects no page"), std::string::npos) << r.errors;
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << r.errors;
+    }
+    for (const std::string& name : c.written) fs::remove(dir.Folder() / name);
+  }
+  // Every format refuses it alike.
+  for (const char* out : {"x.pdf", "x.txt", "x.rtf", "x.ods", "x.odt", "x.xls", "x.html", "x.tif", "x.emf"}) {
+    SCOPED_TRACE(out);
+    const Result r = RunTool(dir, Quoted(process) + " --pages 8-9 -o " + Quoted(dir.File(out)));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find("selects no page"), std::string::npos) << r.errors;
+    EXPECT_EQ(Names(dir.Folder()), before);
+  }
+}
+
+TEST(ZarnikReport, NamesAndPasswordsBeyondWindows1251) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  // The name is written exactly as asked for.
+  Result r = RunTool(dir, Quoted(process) + " -o " + Quoted(dir.File("报告😀.pdf")));
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_EQ(support::ReadFile(dir.File("报告😀.pdf")).substr(0, 5), "%PDF-");
+  r = RunTool(dir, Quoted(process) + " --pages 2 -o " + Quoted(dir.File("报告😀.png")));
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_TRUE(fs::exists(dir.Folder() / "报告😀.2.png"));
+  r = RunTool(dir, Quoted(process) + " -o " + Quoted(dir.File("Отчет.fp3")));
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_TRUE(fs::exists(dir.Folder() / "Отчет.fp3"));
+  // A workbook password is UTF-16: it holds any text.
+  r = RunTool(dir, Quoted(process) + " --password 密码密码 -o " + Quoted(dir.File("k.xls")));
+  EXPECT_EQ(r.exitCode, 0) << r.errors;
+  const std::vector<std::string> before = Names(dir.Folder());
+  struct Case {
+    std::string what, args, message;
+  } cases[] = {
+      {"pdf password", "--password 密码密码 -o " + Quoted(dir.File("s.pdf")), "Windows-1251"},
+      {"page with a folder of pictures", "-o " + Quoted(dir.File("报告.html")), "Windows-1251"},
+      {"workbook password too long", "--password " + std::string(256, 'p') + " -o " + Quoted(dir.File("s.xls")), "255"},
+      {"not UTF-8", "-o " + Quoted(dir.File("s")) + "$(printf '\\377').pdf", "not UTF-8"},
+      {"password not UTF-8", "--password \"$(printf 'a\\300\\257')\" -o " + Quoted(dir.File("s.pdf")), "not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r = RunTool(dir, Quoted(process) + " " + c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("cannot write"), std::string::npos) << "said as what it is: " << r.errors;
+    EXPECT_EQ(Names(dir.Folder()), before);
+  }
+}
+
+TEST(ZarnikReport, WritesOnlyOverARegularFileThatIsNotTheInput) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  const std::string processBytes = support::ReadFile(process);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.pdf").c_str(), 0600), 0);
+  fs::create_symlink(dir.Folder() / "nowhere.pdf", dir.Folder() / "dangling.pdf");
+  support::WriteFile(dir.File("target.pdf"), "kept");
+  fs::create_symlink(dir.Folder() / "target.pdf", dir.Folder() / "link.pdf");
+  fs::create_directory(dir.Folder() / "folder.pdf");
+  fs::create_hard_link(process, dir.Folder() / "same.bin");
+  struct Case {
+    std::string output, args, message;
+  } cases[] = {
+      {"fifo.pdf", "", "named pipe"},
+      {"dangling.pdf", "", "symbolic link"},
+      {"link.pdf", "", "symbolic link"},
+      {"folder.pdf", "", "folder"},
+      {fs::path(process).filename().string(), "-f pdf", "the process file itself"},
+      {"same.bin", "-f txt", "the process file itself"},
+  };
+  const std::vector<std::string> before = Names(dir.Folder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const Result r = RunTool(dir, Quoted(process) + " " + c.args + " -o " + Quoted(dir.File(c.output)));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+    EXPECT_EQ(Names(dir.Folder()), before);
+  }
+  EXPECT_EQ(fs::symlink_status(dir.Folder() / "fifo.pdf").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::symlink_status(dir.Folder() / "dangling.pdf").type(), fs::file_type::symlink);
+  EXPECT_EQ(fs::symlink_status(dir.Folder() / "link.pdf").type(), fs::file_type::symlink);
+  EXPECT_EQ(support::ReadFile(dir.File("target.pdf")), "kept");
+  EXPECT_EQ(support::ReadFile(process), processBytes);
+}
+
+TEST(ZarnikReport, APageAndItsPicturesReplaceTheEarlierOnesTogether) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  const std::string page = Quoted(dir.File("h.html"));
+  ASSERT_EQ(RunTool(dir, Quoted(process) + " --pages 1 -o " + page).exitCode, 0);
+  ASSERT_TRUE(fs::is_directory(dir.Folder() / "h.files"));
+  // Again, over the earlier page and folder: both are replaced.
+  support::WriteFile(dir.File("h.files/old.txt"), "old");
+  Result r = RunTool(dir, Quoted(process) + " -o " + page);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_FALSE(fs::exists(dir.Folder() / "h.files" / "old.txt"));
+  EXPECT_NE(support::ReadFile(dir.File("h.html")).find("h.files/"), std::string::npos);
+  // A page with no pictures takes the earlier page's folder away with it.
+  r = RunTool(dir, Quoted(process) + " --pages 2 -o " + page);
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_FALSE(fs::exists(dir.Folder() / "h.files"));
+  EXPECT_EQ(support::ReadFile(dir.File("h.html")).find("h.files/"), std::string::npos);
+  // A folder's place taken by a file: refused before the page is touched.
+  const std::string html = support::ReadFile(dir.File("h.html"));
+  support::WriteFile(dir.File("h.files"), "a file");
+  r = RunTool(dir, Quoted(process) + " --pages 1 -o " + page);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.errors.find("h.files"), std::string::npos) << r.errors;
+  EXPECT_EQ(support::ReadFile(dir.File("h.html")), html);
+  EXPECT_EQ(support::ReadFile(dir.File("h.files")), "a file");
+}
+
+TEST(ZarnikReport, WorkFoldersOfEndedRunsAreRemoved) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  // One of a run that was killed (its process is gone), one of a run still
+  // going (this test's own process).
+  const fs::path ended = dir.Folder() / ".zarnik-report-4194303";
+  const fs::path running = dir.Folder() / (".zarnik-report-" + std::to_string(::getpid()));
+  for (const fs::path& p : {ended, running}) {
+    fs::create_directories(p / "new");
+    support::WriteFile((p / "new" / "r.pdf").string(), "part");
+  }
+  ASSERT_EQ(RunTool(dir, Quoted(process) + " -o " + Quoted(dir.File("r.pdf"))).exitCode, 0);
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(running / "new" / "r.pdf"));
+  fs::remove_all(running);
+  EXPECT_EQ(Names(dir.Folder()), (std::vector<std::string>{fs::path(process).filename().string(), "r.pdf"}));
+}
+
+// A full disk: a small file system of its own in a user and mount namespace
+// (skipped where the system allows none).
+TEST(ZarnikReport, AFullDiskSaysSoInEveryFormat) {
+  support::ScratchFolder dir("zarnik-report-");
+  support::ProcessFileSpec spec;
+  spec.points = 400;
+  const std::string process = support::WriteProcessFile(dir.Path(), spec);
+  const fs::path disk = dir.Folder() / "disk";
+  fs::create_directory(disk);
+  // The tool runs inside the namespace, with the small file system mounted;
+  // the listing of the small disk after the run follows its message.
+  auto inNamespace = [&](const std::string& then) {
+    return "unshare -Urm sh -c \"mount -t tmpfs -o size=4k tmpfs '" + disk.string() + "'" + then + "\"";
+  };
+  if (RunShell(dir, inNamespace("")).exitCode != 0) GTEST_SKIP() << "no mount namespace for a small file system";
+  for (const char* out : {"r.fp3", "r.pdf", "r.rtf", "r.html", "r.ods", "r.odt", "r.txt", "r.xls", "r.png", "r.tif",
+                          "r.emf", "r.jpg", "r.bmp", "r.gif"}) {
+    SCOPED_TRACE(out);
+    const Result r = RunShell(
+        dir, inNamespace(" && timeout 60 '" + std::string(ZARNIK_REPORT_TOOL) + "' '" + process + "' -o '" +
+                         (disk / out).string() + "'; status=\\$?; ls -A '" + disk.string() + "' >&2; exit \\$status"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find("No space left on device"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << "one line, and nothing left on the disk: " << r.errors;
+  }
+}
+
+TEST(ZarnikReport, ArgumentTextChecks) {
+  struct Case {
+    std::string text;
+    bool utf8, cp1251;
+  } cases[] = {
+      {"plain.pdf", true, true},      {"Отчет №5.pdf", true, true},       {"报告.pdf", true, false}, {"😀", true, false},
+      {"\xff.pdf", false, false},     {"\xc0\xaf", false, false},          // overlong "/"
+      {"\xed\xa0\x80", false, false},                                      // a surrogate
+      {"\xe2\x82", false, false},     {"\xf4\x90\x80\x80", false, false},  // cut; beyond U+10FFFF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(zreport::IsUtf8(c.text), c.utf8);
+    if (c.utf8) {
+      EXPECT_EQ(zreport::FitsCp1251(c.text), c.cp1251);
+    }
+  }
+  EXPECT_TRUE(zreport::PageListIsValid("2-"));
+  EXPECT_TRUE(zreport::PageListIsValid(" 1 , 3-4"));
+  for (const char* bad : {"1-x", "1,,2", "-", "1--2", "a", "1;2"}) EXPECT_FALSE(zreport::PageListIsValid(bad)) << bad;
 }
 
 }  // namespace
