@@ -89,9 +89,9 @@ void TfrxCustomImageExport::NewPicture(int width, int height) {
   bitmap_ = std::make_unique<gfx::TBitmap>(std::max(1, width), std::max(1, height));
   scale_ = static_cast<double>(Resolution) / bitmap_->Canvas().Font().PixelsPerInch();
   if (Monochrome) bitmap_->SetMonochrome(true);
-  gfx::TCanvas& canvas = bitmap_->Canvas();
-  canvas.Brush().SetColor(gfx::clWhite);
-  canvas.FillRect(gfx::TRect{0, 0, bitmap_->Width(), bitmap_->Height()});
+  // A new bitmap is white already: only the brush is set, no fill of the
+  // whole picture.
+  bitmap_->Canvas().Brush().SetColor(gfx::clWhite);
 }
 
 void TfrxCustomImageExport::StartPage(TfrxComponent* page, int /*index*/) {

@@ -1,14 +1,16 @@
 #!/bin/bash
 # Exports every process file of a folder to every format with two builds of
-# zarnik-report and compares the outputs: byte for byte, or, for a format
-# whose file holds the time of writing (a run compared with a second run of
-# the same build differs), after masking those fields. Prints one line per
-# difference and a summary; exits 1 when any output differs.
+# zarnik-report and compares the outputs byte for byte; where they differ,
+# PDF is compared again with its dates and ID masked (after qpdf --qdf),
+# OpenDocument with its dates masked, and a workbook as the cells, values and
+# formats xlrd reads (the automation workbook holds the time of writing).
+# Prints one line per difference and a summary; exits 1 when any differs.
 #   compare_exports.sh OLD_TOOL NEW_TOOL PROCESS_FOLDER WORK_FOLDER
-# The process files can be written with `peers_bench --write-processes=DIR`.
+# The process files can be written with `peers_bench --write-processes=DIR`;
+# FORMATS="tiff png" limits the formats.
 set -u
 old=$1 new=$2 processes=$3 work=$4
-formats="pdf rtf html ods odt txt xls xls-automation bmp jpeg tiff png gif emf"
+formats=${FORMATS:-"pdf rtf html ods odt txt xls xls-automation bmp jpeg tiff png gif emf"}
 ext_of() { case $1 in xls-automation) echo xlsx.xls ;; jpeg) echo jpg ;; tiff) echo tif ;; *) echo "$1" ;; esac; }
 
 # The text of a file with the fields that hold a time or an ID masked.
