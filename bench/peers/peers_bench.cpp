@@ -92,7 +92,8 @@ TRun Spawn(const std::vector<std::string>& args) {
     return run;
   }
   char buffer[512];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) run.out.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    run.out.append(buffer, static_cast<std::size_t>(n));
   close(pipeFds[0]);
   int status = 0;
   rusage usage{};
