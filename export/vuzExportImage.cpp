@@ -89,15 +89,16 @@ void TfrxCustomImageExport::NewPicture(int width, int height) {
   bitmap_ = std::make_unique<gfx::TBitmap>(std::max(1, width), std::max(1, height));
   scale_ = static_cast<double>(Resolution) / bitmap_->Canvas().Font().PixelsPerInch();
   if (Monochrome) bitmap_->SetMonochrome(true);
-  gfx::TCanvas& canvas = bitmap_->Canvas();
-  canvas.Brush().SetColor(gfx::clWhite);
-  canvas.FillRect(gfx::TRect{0, 0, bitmap_->Width(), bitmap_->Height()});
+  // A new bitmap is white already: only the brush is set, no fill of the
+  // whole picture.
+  bitmap_->Canvas().Brush().SetColor(gfx::clWhite);
 }
 
 void TfrxCustomImageExport::StartPage(TfrxComponent* page, int index) {
   ++pageCounter_;
   pageNumber_ = index + 1;
   const double scale = static_cast<double>(std::clamp(Resolution, kMinResolution, kMaxResolution)) / 96.0;
+  pageHeight_ = std::max(0, RoundEven(page->Height() * scale));
   if (SeparateFiles) {
     const TPictureSize size = PictureSize(page->Width(), page->Height(), scale);
     NewPicture(size.Width, size.Height);
@@ -138,6 +139,9 @@ void TfrxCustomImageExport::ExportObject(TfrxComponent* object) {
   if (!view || !view->Printable() || !bitmap_) return;
   if (object->Name() != "_pagebackground")
     GrowExtent(object->GetAbsLeft(), object->GetAbsTop(), object->Width(), object->Height());
+  // The one picture is held to a size: an object that starts more than a
+  // page below its bottom cannot reach into it, so it is not drawn.
+  if (RoundEven(object->GetAbsTop() * scale_) + yOffset_ >= bitmap_->Height() + pageHeight_) return;
   view->Draw(bitmap_->Canvas(), scale_, scale_, 0, yOffset_);
 }
 
@@ -254,12 +258,13 @@ TfrxJPEGExport::TfrxJPEGExport(rtl::TComponent* owner) : TfrxCustomImageExport(o
 AnsiString TfrxJPEGExport::GetDescription() const { return vuzResources().Get("JPEGexport"); }
 void TfrxJPEGExport::Save() {
   TfrxCustomImageExport::Save();
-  WriteHandled([&](rtl::TStream& s) {
-    gfx::TJPEGImage jpeg;
-    jpeg.SetCompressionQuality(std::clamp(JPEGQuality, 1, 100));
-    jpeg.Assign(*bitmap_);
-    jpeg.SaveToStream(s);
-  });
+  gfx::TJPEGImage jpeg;
+  jpeg.SetCompressionQuality(std::clamp(JPEGQuality, 1, 100));
+  jpeg.Assign(*bitmap_);
+  // The picture and its drawing surface are no longer needed: free them
+  // before the encoder takes its own memory.
+  bitmap_.reset();
+  WriteHandled([&](rtl::TStream& s) { jpeg.SaveToStream(s); });
 }
 
 TfrxGIFExport::TfrxGIFExport(rtl::TComponent* owner) : TfrxCustomImageExport(owner) {
@@ -279,11 +284,10 @@ TfrxPNGExport::TfrxPNGExport(rtl::TComponent* owner) : TfrxCustomImageExport(own
 AnsiString TfrxPNGExport::GetDescription() const { return vuzResources().Get("PNGexport"); }
 void TfrxPNGExport::Save() {
   TfrxCustomImageExport::Save();
-  WritePicture([&](rtl::TStream& s) {
-    TPNGObject png;
-    png.Assign(*bitmap_);
-    png.SaveToStream(s);
-  });
+  TPNGObject png;
+  png.Assign(*bitmap_);
+  bitmap_.reset();  // as for JPEG: only the encoder's copy is needed now
+  WritePicture([&](rtl::TStream& s) { png.SaveToStream(s); });
 }
 
 // ---------------------------------------------------------------- EMF

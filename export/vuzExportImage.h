@@ -74,6 +74,7 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   int pageCounter_ = 0;
   int pageNumber_ = 0;  // of the page being drawn, 1-based
   int yOffset_ = 0;
+  int pageHeight_ = 0;  // of the page being drawn, in pixels
   int minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   double scale_ = 1;
   bool firstPage_ = true;

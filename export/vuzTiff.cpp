@@ -63,8 +63,29 @@ void WriteDirectory(Writer& w, std::vector<Entry> entries) {
   w.U32(0);  // no next image yet
 }
 
-void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeHeader, int resolution) {
-  if (!bitmap.HandleAllocated()) return;
+// The part of a picture one image holds, and its bits per pixel: the whole
+// picture in its own format, or a tile of a larger one in 24 bits (1 bit for
+// a black-and-white picture).
+struct TImagePart {
+  int left = 0, top = 0, width = 0, height = 0, bpp = 24;
+  bool whole = true;
+};
+
+// A tile's row of a black-and-white picture: the picture's palette entries
+// mapped to black or white as a new 1-bit bitmap would map them.
+void MonoTileRow(const gfx::TBitmap& bitmap, const TImagePart& part, int y, const std::uint8_t map[2],
+                 std::uint8_t* out) {
+  const std::uint8_t* src = bitmap.ScanLine(part.top + y);
+  std::fill(out, out + (part.width + 7) / 8, std::uint8_t{0});
+  for (int x = 0; x < part.width; ++x) {
+    const int sx = part.left + x;
+    if (map[(src[sx / 8] >> (7 - (sx & 7))) & 1]) out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+  }
+}
+
+void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeHeader, int resolution,
+                   const TImagePart& part) {
+  if (!bitmap.HandleAllocated() || part.width <= 0 || part.height <= 0) return;
   Writer w(stream);
   std::int64_t pointerAt;
   if (writeHeader) {
@@ -78,8 +99,8 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
     stream.Seek(0, rtl::soEnd);
   }
 
-  const int width = bitmap.Width(), height = bitmap.Height();
-  const int bpp = bitmap.BitsPerPixel();
+  const int width = part.width, height = part.height;
+  const int bpp = part.bpp;
   const std::uint32_t resNumerator = static_cast<std::uint32_t>(std::max(1, resolution)) * 10u;
 
   std::vector<Entry> dir;
@@ -120,7 +141,22 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
   std::vector<std::uint8_t> row;
   if (bpp == 1) {
     rowBytes = static_cast<std::uint32_t>((width + 7) / 8);
-    for (int y = 0; y < height; ++y) w.Bytes(bitmap.ScanLine(y), rowBytes);
+    if (part.whole) {
+      for (int y = 0; y < height; ++y) w.Bytes(bitmap.ScanLine(y), rowBytes);
+    } else {
+      std::uint8_t map[2];
+      gfx::TBitmap probe(1, 1, gfx::pf1bit);
+      for (int i = 0; i < 2; ++i) {
+        const gfx::TRGBQuad q = i < static_cast<int>(bitmap.Palette().size()) ? bitmap.Palette()[i] : gfx::TRGBQuad{};
+        probe.SetPixelColor(0, 0, static_cast<gfx::TColor>(gfx::RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
+        map[i] = probe.ScanLine(0)[0] >> 7;
+      }
+      row.resize(rowBytes);
+      for (int y = 0; y < height; ++y) {
+        MonoTileRow(bitmap, part, y, map, row.data());
+        w.Bytes(row.data(), rowBytes);
+      }
+    }
   } else if (palette) {
     if (bpp == 4) {
       imageWidth = width / 4 * 4;  // whole bytes of two pixels, as the rows are read
@@ -132,10 +168,11 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
   } else {
     rowBytes = static_cast<std::uint32_t>(width) * 3;
     row.resize(rowBytes);
+    const int sourceBpp = bitmap.BitsPerPixel();
     for (int y = 0; y < height; ++y) {
-      const std::uint8_t* src = bitmap.ScanLine(y);
-      if (bpp == 24 || bpp == 32) {
-        const int step = bpp / 8;
+      if (sourceBpp == 24 || sourceBpp == 32) {
+        const int step = sourceBpp / 8;
+        const std::uint8_t* src = bitmap.ScanLine(part.top + y) + static_cast<std::size_t>(part.left) * step;
         for (int x = 0; x < width; ++x) {
           row[x * 3] = src[x * step + 2];
           row[x * 3 + 1] = src[x * step + 1];
@@ -143,7 +180,7 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
         }
       } else {
         for (int x = 0; x < width; ++x) {
-          const gfx::TColor c = bitmap.PixelColor(x, y);
+          const gfx::TColor c = bitmap.PixelColor(part.left + x, part.top + y);
           row[x * 3] = static_cast<std::uint8_t>(c & 0xFF);
           row[x * 3 + 1] = static_cast<std::uint8_t>((c >> 8) & 0xFF);
           row[x * 3 + 2] = static_cast<std::uint8_t>((c >> 16) & 0xFF);
@@ -193,7 +230,8 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
 void SaveTiffToStream(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeHeader, bool multi,
                       const TfrxTiffPaper& paper) {
   if (!multi) {
-    WriteOneImage(stream, bitmap, writeHeader, paper.Resolution);
+    WriteOneImage(stream, bitmap, writeHeader, paper.Resolution,
+                  {0, 0, bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(), true});
     return;
   }
   if (!bitmap.HandleAllocated()) return;
@@ -207,10 +245,8 @@ void SaveTiffToStream(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool wri
       const int w = std::min(x + tileW, bitmap.Width()) - x;
       const int h = std::min(y + tileH, bitmap.Height()) - y;
       if (w <= 0 || h <= 0) continue;  // an empty tile would be an invalid directory
-      gfx::TBitmap tile(w, h, bitmap.Monochrome() ? gfx::pf1bit : gfx::pf24bit);
-      for (int ty = 0; ty < h; ++ty)
-        for (int tx = 0; tx < w; ++tx) tile.SetPixelColor(tx, ty, bitmap.PixelColor(x + tx, y + ty));
-      WriteOneImage(stream, tile, header, paper.Resolution);
+      // Straight from the picture's rows: no copy of the tile.
+      WriteOneImage(stream, bitmap, header, paper.Resolution, {x, y, w, h, bitmap.Monochrome() ? 1 : 24, false});
       header = false;
     }
 }

@@ -569,14 +569,22 @@ void TPNGObject::AssignHandle(const gfx::TBitmap& bitmap, bool transparent, gfx:
                                      pal[static_cast<std::size_t>(i)].rgbBlue};
       for (int y = 0; y < header->Height; ++y) std::memcpy(px.ScanLine(y), bitmap.ScanLine(y), px.Stride());
     } else {
-      const std::vector<std::uint32_t> rgb = bitmap.ToRGB32();
+      // Straight from the bitmap's rows (blue, green, red, as the pixels are
+      // kept here too): a 32-bit copy of a large picture first would cost
+      // more memory than the picture.
+      const int step = bpp / 8;
+      const std::size_t rowBytes = static_cast<std::size_t>(header->Width) * 3;
       for (int y = 0; y < header->Height; ++y) {
         std::uint8_t* d = px.ScanLine(y);
-        const std::uint32_t* s = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(header->Width);
-        for (int x = 0; x < header->Width; ++x) {
-          d[3 * x] = static_cast<std::uint8_t>(s[x]);
-          d[3 * x + 1] = static_cast<std::uint8_t>(s[x] >> 8);
-          d[3 * x + 2] = static_cast<std::uint8_t>(s[x] >> 16);
+        const std::uint8_t* s = bitmap.ScanLine(y);
+        if (step == 3) {
+          std::memcpy(d, s, rowBytes);
+        } else {
+          for (int x = 0; x < header->Width; ++x) {
+            d[3 * x] = s[step * x];
+            d[3 * x + 1] = s[step * x + 1];
+            d[3 * x + 2] = s[step * x + 2];
+          }
         }
       }
     }

@@ -119,10 +119,10 @@ void TBitmap::Allocate(int w, int h, TPixelFormat format) {
   } else {
     palette_.clear();
   }
-  bits_.assign(static_cast<std::size_t>(stride_) * h, 0);
-  // New pixels are white.
-  if (format_ == pf24bit || format_ == pf32bit) {
-    std::fill(bits_.begin(), bits_.end(), 0xFF);
+  // New pixels are white (in one pass over the memory for the direct formats).
+  const bool direct = format_ == pf24bit || format_ == pf32bit;
+  bits_.assign(static_cast<std::size_t>(stride_) * h, direct ? 0xFF : 0);
+  if (direct) {
     if (format_ == pf32bit)
       for (std::size_t i = 3; i < bits_.size(); i += 4) bits_[i] = 0;
   } else if (w > 0 && h > 0) {

@@ -1155,6 +1155,40 @@ void TPixelBufferCanvas::MarkDirty() {
 
 // ------------------------------------------------------------ bitmap canvas
 
+namespace {
+
+// Row y (0 = top) of a bitmap as 0x00RRGGBB words, as TBitmap::ToRGB32 gives it.
+void RowToXRGB(const TBitmap& bitmap, int y, std::uint32_t* out) {
+  const std::uint8_t* row = bitmap.ScanLine(y);
+  const int w = bitmap.Width(), bpp = bitmap.BitsPerPixel();
+  const std::vector<TRGBQuad>& palette = bitmap.Palette();
+  auto entry = [&](unsigned i) -> std::uint32_t {
+    if (i >= palette.size()) return 0;
+    const TRGBQuad& q = palette[i];
+    return (std::uint32_t(q.rgbRed) << 16) | (std::uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+  };
+  switch (bpp) {
+    case 1:
+      for (int x = 0; x < w; ++x) out[x] = entry((row[x / 8] >> (7 - (x & 7))) & 1);
+      break;
+    case 4:
+      for (int x = 0; x < w; ++x) out[x] = entry((row[x / 2] >> (x & 1 ? 0 : 4)) & 15);
+      break;
+    case 8:
+      for (int x = 0; x < w; ++x) out[x] = entry(row[x]);
+      break;
+    case 24:
+      for (int x = 0; x < w; ++x)
+        out[x] = (std::uint32_t(row[x * 3 + 2]) << 16) | (std::uint32_t(row[x * 3 + 1]) << 8) | row[x * 3];
+      break;
+    default:
+      for (int x = 0; x < w; ++x)
+        out[x] = (std::uint32_t(row[x * 4 + 2]) << 16) | (std::uint32_t(row[x * 4 + 1]) << 8) | row[x * 4];
+  }
+}
+
+}  // namespace
+
 TBitmapCanvas::TBitmapCanvas(TBitmap& bitmap)
     : TCairoCanvas(dkBitmap, 96, 96, {bitmap.Width(), bitmap.Height()}), bitmap_(bitmap) {}
 
@@ -1185,12 +1219,13 @@ void TBitmapCanvas::BeforeDraw() {
     AttachSurface(s, true);
   }
   cairo_surface_flush(s);
-  std::vector<std::uint32_t> px = bitmap_.ToRGB32();
+  // Row by row into the surface: a whole-picture copy first would double the
+  // memory of a large picture.
   unsigned char* d = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
+  const TBitmap& pixels = bitmap_;
   for (int y = 0; y < h; ++y)
-    std::memcpy(d + static_cast<std::size_t>(y) * stride, px.data() + static_cast<std::size_t>(y) * w,
-                static_cast<std::size_t>(w) * 4);
+    RowToXRGB(pixels, y, reinterpret_cast<std::uint32_t*>(d + static_cast<std::size_t>(y) * stride));
   cairo_surface_mark_dirty(s);
   loaded_ = true;
   dirty_ = false;

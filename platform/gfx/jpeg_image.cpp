@@ -45,12 +45,29 @@ std::unique_ptr<TBitmap> ToBitmap(const jpeg::Image& img, bool grey) {
 
 jpeg::Image FromBitmap(const TBitmap& bmp) {
   jpeg::Image img{bmp.Width(), bmp.Height(), 3, {}};
-  std::vector<std::uint32_t> rgb = bmp.ToRGB32();
-  img.pixels.resize(rgb.size() * 3);
-  for (std::size_t i = 0; i < rgb.size(); ++i) {
-    img.pixels[3 * i] = static_cast<std::uint8_t>(rgb[i] >> 16);
-    img.pixels[3 * i + 1] = static_cast<std::uint8_t>(rgb[i] >> 8);
-    img.pixels[3 * i + 2] = static_cast<std::uint8_t>(rgb[i]);
+  const std::size_t w = static_cast<std::size_t>(bmp.Width());
+  img.pixels.resize(w * static_cast<std::size_t>(bmp.Height()) * 3);
+  // Row by row: a 32-bit copy of the whole picture first would cost more
+  // memory than the picture.
+  const int bpp = bmp.BitsPerPixel();
+  for (int y = 0; y < bmp.Height(); ++y) {
+    std::uint8_t* out = img.pixels.data() + static_cast<std::size_t>(y) * w * 3;
+    const std::uint8_t* row = bmp.ScanLine(y);
+    if (bpp == 24 || bpp == 32) {
+      const std::size_t step = static_cast<std::size_t>(bpp / 8);
+      for (std::size_t x = 0; x < w; ++x) {
+        out[3 * x] = row[step * x + 2];
+        out[3 * x + 1] = row[step * x + 1];
+        out[3 * x + 2] = row[step * x];
+      }
+    } else {
+      for (std::size_t x = 0; x < w; ++x) {
+        const TColorRef c = ColorToRGB(bmp.PixelColor(static_cast<int>(x), y));
+        out[3 * x] = static_cast<std::uint8_t>(GetRValue(c));
+        out[3 * x + 1] = static_cast<std::uint8_t>(GetGValue(c));
+        out[3 * x + 2] = static_cast<std::uint8_t>(GetBValue(c));
+      }
+    }
   }
   return img;
 }

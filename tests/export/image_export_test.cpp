@@ -4,6 +4,7 @@
 // the resolution give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -210,6 +211,54 @@ TEST_F(ImageExport, TiffOffsetsAreReal) {
   const std::string pixel =
       support::CommandOutput("convert '" + dir.File("three.tif") + "[0]' -format '%[pixel:p{3,4}]' info: 2>&1");
   EXPECT_NE(pixel.find("(255,0,0)"), std::string::npos) << pixel;
+}
+
+// One picture cut into paper-sized images holds, image by image, the same
+// bytes as each tile copied out pixel by pixel and written alone: 24- and
+// 32-bit pictures, a palette picture (tiles in 24 bits) and black-and-white
+// pictures (tiles in 1 bit, the palette's entries mapped to black or white,
+// also the other way round), with tiles that start inside a byte of a
+// 1-bit row and a last column and row of smaller tiles.
+TEST_F(ImageExport, MultiImageTilesMatchTheirPixels) {
+  const report::TfrxTiffPaper paper{1.2, 0.6, 254};  // tiles of 13 x 7 pixels
+  struct Case {
+    const char* name;
+    gfx::TPixelFormat format;
+    std::vector<gfx::TRGBQuad> palette;
+  } cases[] = {
+      {"24-bit", gfx::pf24bit, {}},
+      {"32-bit", gfx::pf32bit, {}},
+      {"palette", gfx::pf8bit, {}},
+      {"black and white", gfx::pf1bit, {}},
+      {"white and black", gfx::pf1bit, {{255, 255, 255, 0}, {0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gfx::TBitmap picture(30, 20, c.format);
+    if (!c.palette.empty()) picture.SetPalette(c.palette);
+    unsigned seed = 7;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        seed = seed * 1103515245u + 12345u;
+        picture.SetPixelColor(x, y, static_cast<gfx::TColor>((seed >> 8) & 0xFFFFFF));
+      }
+    rtl::TMemoryStream cut;
+    report::SaveTiffToStream(cut, picture, true, true, paper);
+
+    rtl::TMemoryStream tiles;
+    bool header = true;
+    for (int y = 0; y < picture.Height(); y += 7)
+      for (int x = 0; x < picture.Width(); x += 13) {
+        const int w = std::min(13, picture.Width() - x), h = std::min(7, picture.Height() - y);
+        gfx::TBitmap tile(w, h, picture.Monochrome() ? gfx::pf1bit : gfx::pf24bit);
+        for (int ty = 0; ty < h; ++ty)
+          for (int tx = 0; tx < w; ++tx) tile.SetPixelColor(tx, ty, picture.PixelColor(x + tx, y + ty));
+        report::SaveTiffToStream(tiles, tile, header, false, paper);
+        header = false;
+      }
+    ASSERT_EQ(cut.Size(), tiles.Size());
+    EXPECT_EQ(std::string(cut.Memory(), cut.Size()), std::string(tiles.Memory(), tiles.Size()));
+  }
 }
 
 // A run that fails part-way leaves none of its files, and one-picture mode
