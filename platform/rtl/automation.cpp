@@ -125,9 +125,9 @@ HResult DispatchInvoke(IDispatch& object, std::int32_t dispId, unsigned flags, c
   std::vector<Variant> args(params.Args.rbegin(),
                             params.Args.rend() - static_cast<std::ptrdiff_t>(params.Named.size()));
   if (put) args.push_back(params.Args[0]);
-  const DispatchKind kind = put                          ? DispatchKind::PropertyPut
+  const DispatchKind kind = put                         ? DispatchKind::PropertyPut
                             : (flags & DISPATCH_METHOD) ? DispatchKind::Method
-                                                         : DispatchKind::PropertyGet;
+                                                        : DispatchKind::PropertyGet;
   try {
     Variant value = object.Invoke(name, kind, std::span<Variant>(args));
     if (result) *result = std::move(value);

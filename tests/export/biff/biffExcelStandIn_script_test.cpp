@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/export/biff/biff_test_util.h"
 #include "export/biff/biffExcelStandIn.h"
 #include "platform/rtl/files.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/export/biff/biff_test_util.h"
 
 namespace {
 

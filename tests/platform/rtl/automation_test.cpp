@@ -70,13 +70,13 @@ TEST_F(Automation, CallsByIdentifierReachNamedOnlyObjectsInWrittenOrder) {
   ExcepInfo info;
   Variant result;
   // Last first on the wire, first first at the object.
-  EXPECT_EQ(DispatchInvoke(d, open, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {{Variant(3), Variant("b"), Variant(1)}, {}},
-                         &result, info),
+  EXPECT_EQ(DispatchInvoke(d, open, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                           {{Variant(3), Variant("b"), Variant(1)}, {}}, &result, info),
             S_OK);
   EXPECT_EQ(result.AsString(), "Open=3");
   // A put's value is its named argument; the indices follow it, last first.
   EXPECT_EQ(DispatchInvoke(d, put, DISPATCH_PROPERTYPUT, {{Variant("v"), Variant(2), Variant(1)}, {DISPID_PROPERTYPUT}},
-                         nullptr, info),
+                           nullptr, info),
             S_OK);
   EXPECT_EQ(DispatchInvoke(d, open, DISPATCH_PROPERTYGET, {}, nullptr, info), S_OK);
   EXPECT_EQ(log, (std::vector<std::string>{"Open 0 [1,b,3]", "Value 2 [1,2,v]", "Open 1 []"}));
@@ -104,7 +104,11 @@ TEST_F(Automation, FailuresBecomeResultCodes) {
       {"no such identifier", 0x7FFFFFF0, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, ""},
       {"a put without its value", id("Value"), DISPATCH_PROPERTYPUT, {{Variant(1)}, {}}, DISP_E_PARAMNOTFOUND, ""},
       {"named arguments on a call", id("Open"), DISPATCH_METHOD, {{Variant(1)}, {7}}, DISP_E_NONAMEDARGS, ""},
-      {"more names than arguments", id("Open"), DISPATCH_PROPERTYPUT, {{}, {DISPID_PROPERTYPUT}}, DISP_E_BADPARAMCOUNT,
+      {"more names than arguments",
+       id("Open"),
+       DISPATCH_PROPERTYPUT,
+       {{}, {DISPID_PROPERTYPUT}},
+       DISP_E_BADPARAMCOUNT,
        ""},
   };
   for (const Case& c : cases) {
