@@ -4,7 +4,9 @@
 // object itself. One table: class x members x language, the same result in
 // every cell. The rows free what they make in the orders that once freed a
 // holder twice or drew into a freed picture, so a sanitizer build checks
-// the holders' lifetimes too.
+// the holders' lifetimes too. TScrollBox, TDataModule and TControlScrollBar
+// are left out: scripts know the classes, but the platform has no object of
+// them to hold. Dialogs are not executed here (Execute waits for the user).
 #include <gtest/gtest.h>
 
 #include <memory>
