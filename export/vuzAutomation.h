@@ -1,12 +1,15 @@
-// Automation servers by name, and the picture hand-over between an exporter
-// and a server. Nothing here is installed by the export library itself: a
-// program registers the servers it has (the workbook stand-in of
-// export/biff, a recording fake in tests) and a filter creates them by their
-// programmatic identifier, as it would a registered application.
+// Automation servers by name, calls by member name, and the picture hand-over
+// between an exporter and a server. The servers live in the platform's
+// registry (platform/rtl/automation.h), where scripts find them too; nothing
+// here is installed by the export library itself: a program registers the
+// servers it has (the workbook stand-in of export/biff, a recording fake in
+// tests) and a filter creates them by their programmatic identifier, as it
+// would a registered application.
 #pragma once
 #include <functional>
 #include <string>
 
+#include "platform/rtl/automation.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/variant.h"
@@ -16,21 +19,21 @@ namespace report {
 using rtl::AnsiString;
 
 // Raised when no server is registered under a name, or a server call fails
-// for a reason of the server's own.
-class EOleError : public rtl::Exception {
- public:
-  using rtl::Exception::Exception;
-};
+// for a reason of the server's own (the platform's automation error).
+using EOleError = rtl::EOleError;
 
 // Makes a new automation object (a Variant holding an IDispatch).
-using TAutomationFactory = std::function<rtl::Variant()>;
+using TAutomationFactory = rtl::TAutomationFactory;
 
-// Registers (or, with an empty factory, removes) the server of progId.
-void vuzRegisterAutomationServer(const AnsiString& progId, TAutomationFactory factory);
-bool vuzAutomationServerExists(const AnsiString& progId);
+// The platform's registry of servers (platform/rtl/automation.h), under the
+// engine's names.
+inline void vuzRegisterAutomationServer(const AnsiString& progId, TAutomationFactory factory) {
+  rtl::RegisterAutomationServer(progId, std::move(factory));
+}
+inline bool vuzAutomationServerExists(const AnsiString& progId) { return rtl::AutomationServerExists(progId); }
 // A new object of the server; EOleError "Invalid class string" names an
 // unknown identifier.
-rtl::Variant vuzCreateOleObject(const AnsiString& progId);
+inline rtl::Variant vuzCreateOleObject(const AnsiString& progId) { return rtl::CreateOleObject(progId); }
 
 // Late-bound call by member name; the object must hold an automation
 // reference (EOleError otherwise).

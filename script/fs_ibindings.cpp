@@ -7,6 +7,12 @@
 
 namespace script {
 
+AnsiString TfsStreamObject::ClassName() const {
+  if (dynamic_cast<const rtl::TFileStream*>(stream_)) return "TFileStream";
+  if (dynamic_cast<const rtl::TMemoryStream*>(stream_)) return "TMemoryStream";
+  return "TStream";
+}
+
 rtl::TStream* fsStreamOf(const Variant& value) {
   TfsStreamObject* holder = fsAs<TfsStreamObject>(value);
   return holder ? &holder->Stream() : nullptr;

@@ -51,6 +51,9 @@ class TfsStreamObject : public rtl::TObject {
   // A host's stream lent to a script (not freed here).
   explicit TfsStreamObject(rtl::TStream* lent) : stream_(lent) {}
   rtl::TStream& Stream() const { return *stream_; }
+  // The script class of the stream (TMemoryStream, TFileStream or TStream),
+  // so late binding and ClassName see what typed code sees.
+  AnsiString ClassName() const override;
 
  private:
   std::unique_ptr<rtl::TStream> owned_;

@@ -164,7 +164,7 @@ void fsDialogsRTTIStartup() {
   fsRegisterClassFactory("TOpenDialog", [](rtl::TComponent* owner) { return new gui::TOpenDialog(owner); });
   fsRegisterClassFactory("TSaveDialog", [](rtl::TComponent* owner) { return new gui::TSaveDialog(owner); });
   for (const char* name : {"TColorDialog", "TFontDialog", "TPrintDialog", "TPrinterSetupDialog"})
-    fsRegisterClassFactory(name, [](rtl::TComponent* owner) { return new TfsUnavailableDialog(owner); });
+    fsRegisterClassFactory(name, [name](rtl::TComponent* owner) { return new TfsUnavailableDialog(owner, name); });
   fsAddBindingModule(&MakeDialogsRTTI);
 }
 

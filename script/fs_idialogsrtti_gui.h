@@ -1,5 +1,7 @@
 // The common dialogs and message boxes for scripts. A GUI companion.
 #pragma once
+#include <utility>
+
 #include "script/fs_iinterpreter.h"
 
 namespace script {
@@ -17,7 +19,13 @@ class TFunctions : public TfsRTTIModule {
 // cancelled dialog does.
 class TfsUnavailableDialog : public rtl::TComponent {
  public:
-  using rtl::TComponent::TComponent;
+  TfsUnavailableDialog(rtl::TComponent* owner, AnsiString className)
+      : rtl::TComponent(owner), className_(std::move(className)) {}
+  // The dialog class it was made as, so late binding finds its members.
+  AnsiString ClassName() const override { return className_; }
+
+ private:
+  AnsiString className_;
 };
 
 // The input dialog of InputBox and InputQuery: true with OK, the typed text

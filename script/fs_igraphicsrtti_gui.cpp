@@ -5,6 +5,7 @@
 #include "platform/gfx/metafile.h"
 #include "platform/gfx/pen_brush_font.h"
 #include "platform/gfx/picture.h"
+#include "platform/rtl/object_handles.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_ibindings.h"
 
@@ -12,11 +13,28 @@ namespace script {
 
 TfsCanvasObject::TfsCanvasObject() : surface_(std::make_unique<gfx::TBitmap>(1, 1)), canvas_(&surface_->Canvas()) {}
 
+AnsiString TfsCanvasObject::ClassName() const {
+  return dynamic_cast<const gfx::TMetafileCanvas*>(canvas_) ? "TMetafileCanvas" : "TCanvas";
+}
+
+AnsiString TfsGraphicObject::ClassName() const {
+  if (dynamic_cast<const gfx::TBitmap*>(graphic_.get())) return "TBitmap";
+  if (dynamic_cast<const gfx::TMetafile*>(graphic_.get())) return "TMetafile";
+  return "TGraphic";
+}
+
+TfsGraphicObject::~TfsGraphicObject() {
+  if (rtl::ObjectHandles::IsValid(canvasHandle_)) delete rtl::ObjectHandles::Resolve<rtl::TObject>(canvasHandle_);
+}
+
 TfsCanvasObject* TfsGraphicObject::CanvasObject() {
   auto* bitmap = dynamic_cast<gfx::TBitmap*>(graphic_.get());
   if (!bitmap) return nullptr;
-  if (!canvas_) canvas_ = std::make_unique<TfsCanvasObject>(&bitmap->Canvas());
-  return canvas_.get();
+  if (rtl::ObjectHandles::IsValid(canvasHandle_))
+    return static_cast<TfsCanvasObject*>(rtl::ObjectHandles::Resolve<rtl::TObject>(canvasHandle_));
+  auto* canvas = new TfsCanvasObject(&bitmap->Canvas());
+  canvasHandle_ = rtl::ObjectHandles::HandleOf<rtl::TObject>(canvas);
+  return canvas;
 }
 
 namespace {
@@ -113,9 +131,12 @@ Variant PictureGet(rtl::TObject* instance, TClass, const AnsiString& name) {
 }
 
 Variant MetafileCanvasCreate(rtl::TObject*, TClass, const AnsiString&, TfsMethodHelper* caller) {
-  auto* metafile = dynamic_cast<gfx::TMetafile*>(&NeedGraphic(fsArg(caller, 0)));
+  auto* holder = fsAs<TfsGraphicObject>(fsArg(caller, 0));
+  if (!holder) throw rtl::EInvalidPointer("Picture expected");
+  auto* metafile = dynamic_cast<gfx::TMetafile*>(&holder->Graphic());
   if (!metafile) throw rtl::EInvalidCast("Invalid class typecast");
-  return fsObjectToVariant(new TfsCanvasObject(std::make_unique<gfx::TMetafileCanvas>(*metafile, fsArgInt(caller, 1))));
+  return fsObjectToVariant(
+      new TfsCanvasObject(std::make_unique<gfx::TMetafileCanvas>(*metafile, fsArgInt(caller, 1)), holder->Shared()));
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 // Fonts, pens, brushes, canvases, pictures and colours for scripts. A GUI
 // companion (it reaches the graphics layer through the GUI's arrow).
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "platform/gfx/bitmap.h"
@@ -19,17 +20,23 @@ class TFunctions : public TfsRTTIModule {
 }  // namespace fs_igraphicsrtti
 
 // A canvas as a script object (the graphics layer's canvases are not objects
-// of the class hierarchy): lent by its owner, or owning its own surface.
+// of the class hierarchy): lent by its owner, or owning its own surface. A
+// canvas that records into a metafile keeps that metafile alive, so a script
+// may free the metafile first.
 class TfsCanvasObject : public rtl::TObject {
  public:
   explicit TfsCanvasObject(gfx::TCanvas* lent) : canvas_(lent) {}
-  explicit TfsCanvasObject(std::unique_ptr<gfx::TCanvas> owned) : owned_(std::move(owned)), canvas_(owned_.get()) {}
+  TfsCanvasObject(std::unique_ptr<gfx::TCanvas> owned, std::shared_ptr<gfx::TGraphic> target = nullptr)
+      : target_(std::move(target)), owned_(std::move(owned)), canvas_(owned_.get()) {}
   // A canvas on a bitmap of its own.
   TfsCanvasObject();
   gfx::TCanvas& Canvas() const { return *canvas_; }
+  // TCanvas or TMetafileCanvas: the script class, as typed code sees it.
+  AnsiString ClassName() const override;
 
  private:
   std::unique_ptr<gfx::TBitmap> surface_;
+  std::shared_ptr<gfx::TGraphic> target_;  // goes after the canvas that draws into it
   std::unique_ptr<gfx::TCanvas> owned_;
   gfx::TCanvas* canvas_;
 };
@@ -38,13 +45,21 @@ class TfsCanvasObject : public rtl::TObject {
 class TfsGraphicObject : public rtl::TObject {
  public:
   explicit TfsGraphicObject(std::unique_ptr<gfx::TGraphic> graphic) : graphic_(std::move(graphic)) {}
+  // Frees the bitmap's canvas object unless a script freed it already.
+  ~TfsGraphicObject() override;
   gfx::TGraphic& Graphic() const { return *graphic_; }
-  // The bitmap's canvas as a script object, made once.
+  const std::shared_ptr<gfx::TGraphic>& Shared() const { return graphic_; }
+  // TBitmap, TMetafile or TGraphic: the script class of the picture.
+  AnsiString ClassName() const override;
+  // The bitmap's canvas as a script object, made again after a script freed
+  // it; nil for a metafile.
   TfsCanvasObject* CanvasObject();
 
  private:
-  std::unique_ptr<gfx::TGraphic> graphic_;
-  std::unique_ptr<TfsCanvasObject> canvas_;
+  std::shared_ptr<gfx::TGraphic> graphic_;
+  // A script may free the canvas object it was handed: it is held by its
+  // handle, which goes stale then.
+  std::int32_t canvasHandle_ = 0;
 };
 
 void fsGraphicsRTTIStartup();

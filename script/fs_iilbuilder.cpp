@@ -8,7 +8,9 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/textcase.h"
+#include "platform/rtl/typinfo.h"
 #include "script/fs_iconst.h"
+#include "script/fs_idisp.h"
 #include "script/fs_iexpression.h"
 #include "script/fs_iilparser.h"
 #include "script/fs_iinterpreter.h"
@@ -757,6 +759,14 @@ TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog
   int nodes = 0;
   std::vector<bool> indexed;  // per step: an indexed property that has had its "["
   AnsiString firstName;
+  bool automation = false;  // the rest of the designator calls an automation object
+  // A member of an automation object: any name, any number of arguments.
+  auto automationStep = [&](const AnsiString& name, const AnsiString& pos) {
+    auto* helper = new TfsOLEHelper(name);
+    prog->Add("", helper);
+    designator->AddStep(helper, pos);
+    arguments.emplace_back();
+  };
   auto lateBound = [&](const TfsXMLItem* source) {
     // Drop what was built; the whole designator is built when first used.
     designator->Clear();
@@ -775,8 +785,11 @@ TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog
     }
     if (kind == "expr") {
       if (designator->Count() == 0) continue;
-      designator->GetItem(designator->Count() - 1)->Add(DoExpression(child, prog));
+      TfsDesignatorItem* step = designator->GetItem(designator->Count() - 1);
+      step->Add(DoExpression(child, prog));
       arguments.back().push_back(child);
+      if (auto* member = automation ? dynamic_cast<TfsOLEHelper*>(step->StepItem) : nullptr)
+        member->Add(new TfsParamItem("", false, false, fvtVariant, "Variant"));
       continue;
     }
     if (kind != "node") continue;
@@ -829,6 +842,11 @@ TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog
       continue;
     }
 
+    if (automation) {
+      if (text != "[") automationStep(text, pos);
+      continue;
+    }
+
     const int previousIndex = designator->Count() - 1;
     TfsCustomVariable* previous = designator->GetItem(previousIndex)->StepItem;
     if (!previous) continue;
@@ -846,6 +864,11 @@ TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog
     if (type == fvtVariant) {
       Variant value = previous->Kind() == TfsItemKind::Variable ? previous->GetValue() : Variant::Null();
       if (value.IsNull() || value.IsEmpty()) return lateBound(item);
+      if (value.Type() == rtl::varDispatch) {
+        automation = true;
+        if (text != "[") automationStep(text, pos);
+        continue;
+      }
       if (value.IsString()) {
         type = fvtString;
       } else if (value.IsArray()) {
@@ -857,7 +880,7 @@ TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog
         continue;
       } else if (rtl::TObject* object = fsVariantToObject(value)) {
         type = fvtClass;
-        typeName = object->ClassName();
+        typeName = ScriptClassName(*object);
       } else {
         Fail(SClassRequired());
       }
@@ -919,6 +942,15 @@ TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog
   designator->Finalize();
   CheckArguments(designator.get(), arguments);
   return fsSpecializeDesignator(designator.release());
+}
+
+AnsiString TfsILParser::ScriptClassName(const rtl::TObject& object) const {
+  AnsiString own = object.ClassName();
+  if (script_->FindClass(own)) return own;
+  // A class scripts do not know by name: its nearest registered ancestor.
+  for (const rtl::TClassInfo* cls = &object.ClassType(); cls; cls = cls->Parent())
+    if (script_->FindClass(cls->Name())) return cls->Name();
+  return own;
 }
 
 // ---- the script's entries ----

@@ -163,6 +163,9 @@ class TfsILParser {
   TfsSetExpression* DoSet(const TfsXMLItem* item, TfsScript* prog);
   AnsiString SourceBetween(const AnsiString& from, const AnsiString& to) const;
   void CheckArguments(TfsDesignator* designator, const std::vector<std::vector<const TfsXMLItem*>>& arguments);
+  // The registered class a late-bound object is served as: its own class
+  // name, else its nearest reflected ancestor that scripts know.
+  AnsiString ScriptClassName(const rtl::TObject& object) const;
 
   std::vector<WithEntry> withStack_;
   const TfsXMLItem* programRoot_ = nullptr;

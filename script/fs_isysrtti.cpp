@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/rtl/automation.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
@@ -389,9 +390,7 @@ Variant TfsSysFunctions::CallMethod7(rtl::TObject*, TClass, const AnsiString& na
     }
   }
   if (name == "EXTRACTFILEPATH") return Variant(ExtractFilePath(ArgText(caller, 0)));
-  if (name == "CREATEOLEOBJECT")
-    throw rtl::Exception("CreateOleObject('" + ArgText(caller, 0) +
-                         "'): automation objects are not available on this system");
+  if (name == "CREATEOLEOBJECT") return rtl::CreateOleObject(ArgText(caller, 0));
   if (name == "VARARRAYCREATE") {
     Variant bounds = Arg(caller, 0);
     if (!bounds.IsArray()) throw rtl::EVariantError("VarArrayCreate: the bounds must be an array");

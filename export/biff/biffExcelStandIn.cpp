@@ -37,11 +37,12 @@ bool Is(std::string_view member, std::string_view name) {
 }
 
 [[noreturn]] void Unknown(std::string_view object, std::string_view member) {
-  throw EOleError("Unknown name: " + AnsiString(object) + "." + AnsiString(member));
+  throw EOleError("Unknown name: " + AnsiString(object) + "." + AnsiString(member), rtl::DISP_E_UNKNOWNNAME);
 }
 
 const rtl::Variant& Arg(std::span<rtl::Variant> args, std::size_t i, std::string_view member) {
-  if (i >= args.size() || OleIsEmptyParam(args[i])) throw EOleError("Argument not optional: " + AnsiString(member));
+  if (i >= args.size() || OleIsEmptyParam(args[i]))
+    throw EOleError("Argument not optional: " + AnsiString(member), rtl::DISP_E_PARAMNOTOPTIONAL);
   return args[i];
 }
 
@@ -271,7 +272,14 @@ rtl::Variant Node::Sheet(std::string_view m, std::span<rtl::Variant> a) {
     if (r < 1 || r > kMaxRow) throw EOleError("Invalid row " + std::to_string(r));
     return Make(kRange, book_, {TExcelArea{1, r, kMaxCol, r}});
   }
-  if (Is(m, "Cells")) return Make(kRange, book_, {TExcelArea{1, 1, kMaxCol, kMaxRow}});
+  if (Is(m, "Cells")) {
+    if (a.size() < 2 || OleIsEmptyParam(a[0])) return Make(kRange, book_, {TExcelArea{1, 1, kMaxCol, kMaxRow}});
+    // Cells(row, column): the one cell.
+    const int r = a[0].AsInteger(), c = Arg(a, 1, m).AsInteger();
+    if (r < 1 || r > kMaxRow || c < 1 || c > kMaxCol)
+      throw EOleError("Invalid cell (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+    return Make(kRange, book_, {TExcelArea{c, r, c, r}});
+  }
   if (Is(m, "PageSetup")) return Make(kPageSetup, book_);
   if (Is(m, "PasteSpecial") || Is(m, "Paste")) {
     Paste();

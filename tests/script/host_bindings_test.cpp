@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/automation.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/stringlists.h"
 #include "script/fs_iclassesrtti.h"
@@ -249,42 +250,43 @@ TEST_F(Adapters, LifetimesEndCleanlyInEitherOrder) {
 
 // ---- automation -------------------------------------------------------------
 
-struct FakeDispatch : TfsDispatch {
+// An automation object that records every call by identifier as it arrives.
+struct FakeDispatch : rtl::DispatchObject, rtl::IDispatchByID {
   struct Call {
     AnsiString name;
     unsigned flags;
     std::vector<Variant> args;
-    std::vector<int> named;
+    std::vector<std::int32_t> named;
     bool wantsResult;
   };
-  std::vector<Call> calls;
+  std::vector<Call>* calls;
   std::vector<AnsiString> names{"Open", "Visible", "Fail"};
-  std::int32_t GetIDOfName(const AnsiString& name, int& dispId) override {
+  explicit FakeDispatch(std::vector<Call>* log) : calls(log) {}
+  Variant Invoke(std::string_view, rtl::DispatchKind, std::span<Variant>) override { return {}; }
+  std::int32_t GetIDOfName(std::string_view name, std::int32_t& dispId) override {
     for (std::size_t i = 0; i < names.size(); ++i)
       if (names[i] == name) {
-        dispId = static_cast<int>(i);
-        return 0;
+        dispId = static_cast<std::int32_t>(i);
+        return rtl::S_OK;
       }
-    return static_cast<std::int32_t>(0x80020006u);  // unknown name
+    return rtl::DISP_E_UNKNOWNNAME;
   }
-  std::int32_t Invoke(int dispId, unsigned flags, const std::vector<Variant>& args, const std::vector<int>& named,
-                      Variant* result, TfsDispException& info) override {
-    calls.push_back({names[static_cast<std::size_t>(dispId)], flags, args, named, result != nullptr});
-    if (names[static_cast<std::size_t>(dispId)] == "Fail") {
+  std::int32_t InvokeByID(std::int32_t dispId, unsigned flags, const rtl::DispParams& params, Variant* result,
+                          rtl::ExcepInfo& info) override {
+    const AnsiString& name = names[static_cast<std::size_t>(dispId)];
+    calls->push_back({name, flags, params.Args, params.Named, result != nullptr});
+    if (name == "Fail") {
       info.Source = "Fake";
       info.Description = "It failed";
-      return static_cast<std::int32_t>(0x80020009u);
+      return rtl::DISP_E_EXCEPTION;
     }
     if (result) *result = Variant(42);
-    return 0;
-  }
-  AnsiString ErrorMessage(std::int32_t code) const override {
-    return code == static_cast<std::int32_t>(0x80020006u) ? "Unknown name." : "Exception occurred.";
+    return rtl::S_OK;
   }
 };
 
 struct Automation : ::testing::Test {
-  FakeDispatch dispatch;
+  std::vector<FakeDispatch::Call> calls;
   std::unique_ptr<TfsOLEHelper> Member(const char* name, std::vector<Variant> args) {
     auto helper = std::make_unique<TfsOLEHelper>(name);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -292,16 +294,16 @@ struct Automation : ::testing::Test {
       p->Value = args[i];
       helper->Add(p);
     }
-    helper->PrevValue = fsObjectToVariant(&dispatch);
+    helper->PrevValue = Variant::FromDispatch(new FakeDispatch(&calls));
     return helper;
   }
 };
 
 TEST_F(Automation, ArgumentsTravelLastFirstAndPutsNameTheirValue) {
   EXPECT_EQ(Member("Open", {Variant(1), Variant("two"), Variant(3.5)})->GetValue().AsInteger(), 42);
-  ASSERT_EQ(dispatch.calls.size(), 1u);
-  const FakeDispatch::Call& call = dispatch.calls[0];
-  EXPECT_EQ(call.flags, DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+  ASSERT_EQ(calls.size(), 1u);
+  const FakeDispatch::Call& call = calls[0];
+  EXPECT_EQ(call.flags, rtl::DISPATCH_METHOD | rtl::DISPATCH_PROPERTYGET);
   ASSERT_EQ(call.args.size(), 3u);
   EXPECT_EQ(call.args[0].AsExtended(), 3.5);
   EXPECT_EQ(call.args[1].AsString(), "two");
@@ -309,19 +311,20 @@ TEST_F(Automation, ArgumentsTravelLastFirstAndPutsNameTheirValue) {
   EXPECT_TRUE(call.named.empty());
   EXPECT_TRUE(call.wantsResult);
 
-  Member("Visible", {})->SetValue(Variant(true));
-  const FakeDispatch::Call& put = dispatch.calls[1];
-  EXPECT_EQ(put.flags, static_cast<unsigned>(DISPATCH_PROPERTYPUT));
-  ASSERT_EQ(put.args.size(), 1u);
+  Member("Visible", {Variant(7)})->SetValue(Variant(true));
+  const FakeDispatch::Call& put = calls[1];
+  EXPECT_EQ(put.flags, static_cast<unsigned>(rtl::DISPATCH_PROPERTYPUT));
+  ASSERT_EQ(put.args.size(), 2u);  // the value first, as the one named argument
   EXPECT_TRUE(put.args[0].AsBoolean());
-  EXPECT_EQ(put.named, std::vector<int>{DISPID_PROPERTYPUT});
+  EXPECT_EQ(put.args[1].AsInteger(), 7);
+  EXPECT_EQ(put.named, std::vector<std::int32_t>{rtl::DISPID_PROPERTYPUT});
   EXPECT_FALSE(put.wantsResult);
 
   auto noResult = Member("Open", {});
   noResult->WantsResult = false;
   noResult->GetValue();
-  EXPECT_EQ(dispatch.calls[2].flags, static_cast<unsigned>(DISPATCH_METHOD));
-  EXPECT_FALSE(dispatch.calls[2].wantsResult);
+  EXPECT_EQ(calls[2].flags, static_cast<unsigned>(rtl::DISPATCH_METHOD));
+  EXPECT_FALSE(calls[2].wantsResult);
 }
 
 TEST_F(Automation, FailuresAndTooManyArgumentsRaiseClearErrors) {
@@ -347,7 +350,160 @@ TEST_F(Automation, FailuresAndTooManyArgumentsRaiseClearErrors) {
   }
   // Sixty-four still go through, and the over-long call reached nothing.
   Member("Open", std::vector<Variant>(64, Variant(0)))->GetValue();
-  EXPECT_EQ(dispatch.calls.back().args.size(), 64u);
+  EXPECT_EQ(calls.back().args.size(), 64u);
+  // A put counts its value: 63 indices and the value fit, 64 do not.
+  Member("Visible", std::vector<Variant>(63, Variant(0)))->SetValue(Variant(1));
+  EXPECT_EQ(calls.back().args.size(), 64u);
+  EXPECT_THROW(Member("Visible", std::vector<Variant>(64, Variant(0)))->SetValue(Variant(1)), rtl::Exception);
+  EXPECT_EQ(calls.size(), 3u);  // Fail, and the two calls of 64
+}
+
+// A server registered under a name, as the program registers its own: every
+// object it hands out records the calls by identifier that reach it, so
+// the designator's automation steps are seen as the server sees them.
+class RecordingServer : public rtl::DispatchObject, public rtl::IDispatchByID {
+ public:
+  explicit RecordingServer(std::vector<std::string>* log) : log_(log) {}
+  Variant Invoke(std::string_view, rtl::DispatchKind, std::span<Variant>) override { return {}; }
+  std::int32_t GetIDOfName(std::string_view name, std::int32_t& dispId) override {
+    if (name == "Missing") return rtl::DISP_E_UNKNOWNNAME;
+    names_.emplace_back(name);
+    dispId = static_cast<std::int32_t>(names_.size());
+    return rtl::S_OK;
+  }
+  std::int32_t InvokeByID(std::int32_t dispId, unsigned flags, const rtl::DispParams& params, Variant* result,
+                          rtl::ExcepInfo& info) override {
+    const AnsiString name = names_.at(static_cast<std::size_t>(dispId - 1));
+    std::string line = name + " " + std::to_string(flags) + " [";
+    for (std::size_t i = 0; i < params.Args.size(); ++i) line += (i ? "," : "") + params.Args[i].AsString();
+    line += "]";
+    for (std::int32_t named : params.Named) line += " " + std::to_string(named);
+    log_->push_back(line);
+    if (name == "Fail") {
+      info.Source = "Recorder";
+      info.Description = "It failed";
+      return rtl::DISP_E_EXCEPTION;
+    }
+    const bool object = name == "Child" || name == "Cells";
+    if (result) *result = object ? Variant::FromDispatch(new RecordingServer(log_)) : Variant(name + "!");
+    return rtl::S_OK;
+  }
+
+ private:
+  std::vector<std::string>* log_;
+  std::vector<AnsiString> names_;
+};
+
+struct ScriptAutomation : ::testing::Test {
+  void SetUp() override {
+    rtl::RegisterAutomationServer("Test.Recorder", [this] { return Variant::FromDispatch(new RecordingServer(&log)); });
+  }
+  void TearDown() override { rtl::RegisterAutomationServer("Test.Recorder", {}); }
+  // Runs a program; its error text, or "" when it ran through.
+  std::string Run(const char* language, const std::string& program, AnsiString* r = nullptr) {
+    TfsScript script(nullptr);
+    script.AddRTTI();
+    script.SyntaxType = language;
+    script.Lines.SetText(program);
+    if (!script.Compile()) return "compile: " + script.ErrorMessage;
+    try {
+      script.Execute();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    if (r) *r = script.GetVariables("r").AsString();
+    return "";
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(ScriptAutomation, MemberCallsReachTheServerAsWrittenInEveryLanguage) {
+  const std::pair<const char*, const char*> programs[] = {
+      {"PascalScript",
+       "var o, c: Variant; r: String;\r\n"
+       "begin\r\n"
+       "  o := CreateOleObject('test.recorder');\r\n"
+       "  o.Open(1, 'two', 3);\r\n"
+       "  r := o.Name;\r\n"
+       "  o.Visible := True;\r\n"
+       "  o.Cells(2, 3).Value := 'x';\r\n"
+       "  o.Items[4] := 5;\r\n"
+       "  c := o.Child;\r\n"
+       "  c.Close;\r\n"
+       "end.\r\n"},
+      {"C++Script",
+       "Variant o, c; string r;\r\n"
+       "{\r\n"
+       "  o = CreateOleObject(\"Test.Recorder\");\r\n"
+       "  o.Open(1, \"two\", 3);\r\n"
+       "  r = o.Name;\r\n"
+       "  o.Visible = true;\r\n"
+       "  o.Cells(2, 3).Value = \"x\";\r\n"
+       "  o.Items[4] = 5;\r\n"
+       "  c = o.Child;\r\n"
+       "  c.Close();\r\n"
+       "}\r\n"},
+      {"JScript",
+       "var o, c, r;\r\n"
+       "o = CreateOleObject(\"Test.Recorder\");\r\n"
+       "o.Open(1, \"two\", 3);\r\n"
+       "r = o.Name;\r\n"
+       "o.Visible = true;\r\n"
+       "o.Cells(2, 3).Value = \"x\";\r\n"
+       "o.Items[4] = 5;\r\n"
+       "c = o.Child;\r\n"
+       "c.Close();\r\n"},
+      {"BasicScript",
+       "dim o, c, r\r\n"
+       "o = CreateOleObject(\"Test.Recorder\")\r\n"
+       "o.Open(1, \"two\", 3)\r\n"
+       "r = o.Name\r\n"
+       "o.Visible = True\r\n"
+       "o.Cells(2, 3).Value = \"x\"\r\n"
+       "o.Items[4] = 5\r\n"
+       "c = o.Child\r\n"
+       "c.Close\r\n"},
+  };
+  // Arguments last first; a put passes its value first, named -3 (the
+  // property-put identifier); a call whose result is used asks for it (3).
+  const std::vector<std::string> expected = {
+      "Open 1 [3,two,1]", "Name 3 []",        "Visible 4 [True] -3", "Cells 3 [3,2]",
+      "Value 4 [x] -3",   "Items 4 [5,4] -3", "Child 3 []",          "Close 1 []",
+  };
+  for (const auto& [language, program] : programs) {
+    SCOPED_TRACE(language);
+    log.clear();
+    AnsiString r;
+    EXPECT_EQ(Run(language, program, &r), "");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(r, "Name!");
+  }
+}
+
+TEST_F(ScriptAutomation, FailuresReachTheScriptInThePlatformsWords) {
+  std::string sixtyFive = "0";
+  for (int i = 1; i < 65; ++i) sixtyFive += ", " + std::to_string(i);
+  struct Case {
+    std::string statement, message;
+    std::size_t calls;  // that reached the server
+  };
+  const Case cases[] = {
+      {"o.Fail(1)",
+       "OLE error 80020009: Fail: Exception occurred.\r\nSource        ::  Recorder\r\nDescription ::  It failed", 1},
+      {"o.Missing := 1", "OLE error 80020006: Missing: Unknown name.", 0},
+      {"o.Child.Missing", "OLE error 80020006: Missing: Unknown name.", 1},
+      {"o.Open(" + sixtyFive + ")", "Too many automation arguments for Open: 65 (at most 64)", 0},
+      {"o.Open(" + sixtyFive.substr(0, sixtyFive.rfind(',')) + ")", "", 1},
+      {"o := CreateOleObject('No.Such')", "Invalid class string: No.Such", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    log.clear();
+    EXPECT_EQ(Run("PascalScript", "var o: Variant;\r\nbegin\r\n  o := CreateOleObject('Test.Recorder');\r\n  " +
+                                      c.statement + ";\r\nend.\r\n"),
+              c.message);
+    EXPECT_EQ(log.size(), c.calls);
+  }
 }
 
 }  // namespace
