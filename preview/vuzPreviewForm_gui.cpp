@@ -20,6 +20,7 @@
 #include "preview/vuzPreviewFormModel.h"
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPrintDialog_gui.h"
+#include "preview/vuzScriptPrintDialogs_gui.h"
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzRes.h"
 
@@ -600,6 +601,8 @@ void vuzPreviewGuiStartup() {
   vuzPrintDialogHandler() = [](TfrxComponent* report, TfrxPrintSettings& settings) {
     return vuzShowPrintDialog(report, settings);
   };
+  // Scripts' print dialogs are the report's print dialog too.
+  vuzUseScriptPrintDialogs();
   report::vuzReportHooks().CreatePreviewForm =
       [](report::TfrxReport& report) -> std::unique_ptr<report::TfrxCustomPreviewForm> {
     return vuzCreatePreviewForm(report);
