@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QIdentityProxyModel>
 #include <QLocale>
@@ -246,6 +247,15 @@ bool TFontDialog::Execute() {
   initial.setItalic(Font.Style().Contains(gfx::fsItalic));
   initial.setUnderline(Font.Style().Contains(gfx::fsUnderline));
   initial.setStrikeOut(Font.Style().Contains(gfx::fsStrikeOut));
+  // The face's own name of that style ("Regular", "Bold Italic"): the
+  // dialog keeps a style by that name when the user picks another face, and
+  // would otherwise jump to the face's first style.
+  const QString family = initial.family();
+  for (const QString& style : QFontDatabase::styles(family))
+    if (QFontDatabase::bold(family, style) == initial.bold() && QFontDatabase::italic(family, style) == initial.italic()) {
+      initial.setStyleName(style);
+      break;
+    }
   QFontDialog dlg(initial);
   dlg.setOption(QFontDialog::DontUseNativeDialog);
   if (Application->ExecDialog(dlg) != QDialog::Accepted || Application->Terminated()) return false;

@@ -191,9 +191,9 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
       for (QLabel* label : modal->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty()) seen->Text += detail::FromQ(label->text()) + "\n";
     }
-    if (!pngPath.empty()) seen->Grabbed = modal->grab().save(QString::fromStdString(pngPath), "PNG");
     QPointer<QWidget> open(modal);
     if (act) act(modal, *seen);
+    if (!pngPath.empty()) seen->Grabbed = modal->grab().save(QString::fromStdString(pngPath), "PNG");
     QWidget* target = QApplication::focusWidget() && modal->isAncestorOf(QApplication::focusWidget())
                           ? QApplication::focusWidget()
                           : (modal->focusWidget() ? modal->focusWidget() : modal);

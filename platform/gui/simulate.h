@@ -52,7 +52,8 @@ struct TDialogEntry {
   AnsiString Text;
 };
 // As PressKeyInNextDialog, after typing each entry into its field (the
-// labels not found are listed in the result's NotFound).
+// labels not found are listed in the result's NotFound); the grab shows
+// the dialog filled in.
 std::shared_ptr<const TDialogSeen> FillNextDialog(std::vector<TDialogEntry> entries, Word key,
                                                   const std::string& pngPath = {});
 

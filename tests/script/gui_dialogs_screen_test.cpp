@@ -85,22 +85,24 @@ TEST_F(ScriptScreen, DialogsReturnWhatIsChosenInTheToolkitsDialogs) {
       {"font",
        "var d: TFontDialog; ok: Boolean; r: String;\r\n"
        "begin d := TFontDialog.Create(nil); d.Font.Name := 'Liberation Sans'; d.Font.Size := 10;\r\n"
-       "  ok := d.Execute; r := d.Font.Name + ' ' + IntToStr(d.Font.Size); d.Free; end.",
+       "  ok := d.Execute; r := d.Font.Name + ' ' + IntToStr(d.Font.Size);\r\n"
+       "  if fsBold in d.Font.Style then r := r + ' bold'; d.Free; end.",
        {{"Шрифт"_cp, "Liberation Serif"}, {"Размер"_cp, "14"}},
        "Выбор шрифта"_cp,
        "Liberation Serif 14"},
       {"open",
        "var d: TOpenDialog; ok: Boolean; r: String;\r\n"
        "begin d := TOpenDialog.Create(nil); d.Title := 'Process'; d.Filter := 'Processes|*.zrn';\r\n"
+       "  d.InitialDir := '" + AnsiString(folder.Path()) + "';\r\n"
        "  d.Options := [ofFileMustExist]; ok := d.Execute; r := d.FileName; d.Free; end.",
-       {{"Имя файла"_cp, chosenFile}},
+       {{"Имя файла"_cp, "chosen.zrn"}},
        "Process",
        chosenFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto script = Compiled(c.program);
-    auto seen = gui::simulate::FillNextDialog(c.typed, gui::VK_RETURN, folder.File(std::string(c.what) + ".png"));
+    auto seen = gui::simulate::FillNextDialog(c.typed, gui::VK_RETURN, (std::getenv("ZARNIK_KEEP_SHOTS") ? std::string("/tmp/") : folder.Path() + "/") + c.what + ".png");
     script->Execute();
     EXPECT_EQ(script->ErrorMessage, "");
     ASSERT_TRUE(seen->Seen);
