@@ -43,17 +43,18 @@ Filter* Stored(rtl::TComponent* owner, const char* name, std::initializer_list<T
 }
 
 void CreateTXT(rtl::TComponent* owner) {
-  Stored<report::TfrxTXTExport>(owner, "vuzTXTExport1", {{"ScaleWidth", rtl::Variant(1.0)},
-                                        {"ScaleHeight", rtl::Variant(1.0)},
-                                        {"Borders", rtl::Variant(false)},
-                                        {"Pseudogrpahic", rtl::Variant(false)},
-                                        {"PageBreaks", rtl::Variant(true)},
-                                        {"OEMCodepage", rtl::Variant(false)},
-                                        {"EmptyLines", rtl::Variant(false)},
-                                        {"LeadSpaces", rtl::Variant(false)},
-                                        {"PrintAfter", rtl::Variant(false)},
-                                        {"PrinterDialog", rtl::Variant(true)},
-                                        {"UseSavedProps", rtl::Variant(true)}});
+  Stored<report::TfrxTXTExport>(owner, "vuzTXTExport1",
+                                {{"ScaleWidth", rtl::Variant(1.0)},
+                                 {"ScaleHeight", rtl::Variant(1.0)},
+                                 {"Borders", rtl::Variant(false)},
+                                 {"Pseudogrpahic", rtl::Variant(false)},
+                                 {"PageBreaks", rtl::Variant(true)},
+                                 {"OEMCodepage", rtl::Variant(false)},
+                                 {"EmptyLines", rtl::Variant(false)},
+                                 {"LeadSpaces", rtl::Variant(false)},
+                                 {"PrintAfter", rtl::Variant(false)},
+                                 {"PrinterDialog", rtl::Variant(true)},
+                                 {"UseSavedProps", rtl::Variant(true)}});
 }
 
 // The spreadsheet and the text document are stored alike.
@@ -112,25 +113,27 @@ void CreateRecorderExportFilters(rtl::TComponent* owner) {
   report::vuzExportXLSStartup();
   report::vuzExportRTFStartup();
   // In the export menu's order.
-  Stored<report::TfrxXLSExport>(owner, "vuzXLSExport1", {{"ExportEMF", rtl::Variant(true)},
-                                        {"AsText", rtl::Variant(false)},
-                                        {"Background", rtl::Variant(true)},
-                                        {"FastExport", rtl::Variant(true)},
-                                        {"PageBreaks", rtl::Variant(true)},
-                                        {"EmptyLines", rtl::Variant(true)},
-                                        {"SuppressPageHeadersFooters", rtl::Variant(false)}});
+  Stored<report::TfrxXLSExport>(owner, "vuzXLSExport1",
+                                {{"ExportEMF", rtl::Variant(true)},
+                                 {"AsText", rtl::Variant(false)},
+                                 {"Background", rtl::Variant(true)},
+                                 {"FastExport", rtl::Variant(true)},
+                                 {"PageBreaks", rtl::Variant(true)},
+                                 {"EmptyLines", rtl::Variant(true)},
+                                 {"SuppressPageHeadersFooters", rtl::Variant(false)}});
   CreateTXT(owner);
   CreateODF<report::TfrxODSExport>(owner, "vuzODSExport1");
   CreateODF<report::TfrxODTExport>(owner, "vuzODTExport1");
   CreateBIFF(owner);
   CreatePDF(owner);
   report::vuzExportHTMLStartup();
-  Stored<report::TfrxHTMLExport>(owner, "vuzHTMLExport1", {{"FixedWidth", rtl::Variant(true)},
-                                         {"Background", rtl::Variant(false)},
-                                         {"Centered", rtl::Variant(false)},
-                                         {"EmptyLines", rtl::Variant(true)},
-                                         {"Print", rtl::Variant(false)},
-                                         {"PictureType", rtl::Variant(rtl::AnsiString("gpPNG"))}});
+  Stored<report::TfrxHTMLExport>(owner, "vuzHTMLExport1",
+                                 {{"FixedWidth", rtl::Variant(true)},
+                                  {"Background", rtl::Variant(false)},
+                                  {"Centered", rtl::Variant(false)},
+                                  {"EmptyLines", rtl::Variant(true)},
+                                  {"Print", rtl::Variant(false)},
+                                  {"PictureType", rtl::Variant(rtl::AnsiString("gpPNG"))}});
   CreateRTF(owner);
 }
 

@@ -21,11 +21,10 @@ void ErrorLine(const AnsiString& text) {
 const rtl::TSetType& OpenOptionsType() {
   static const rtl::TEnumType element{
       "TOpenOption",
-      {"ofReadOnly",         "ofOverwritePrompt",  "ofHideReadOnly",       "ofNoChangeDir",
-       "ofShowHelp",         "ofNoValidate",       "ofAllowMultiSelect",   "ofExtensionDifferent",
-       "ofPathMustExist",    "ofFileMustExist",    "ofCreatePrompt",       "ofShareAware",
-       "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton",    "ofNoLongNames",
-       "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"}};
+      {"ofReadOnly",     "ofOverwritePrompt",  "ofHideReadOnly",       "ofNoChangeDir",         "ofShowHelp",
+       "ofNoValidate",   "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",       "ofFileMustExist",
+       "ofCreatePrompt", "ofShareAware",       "ofNoReadOnlyReturn",   "ofNoTestFileCreate",    "ofNoNetworkButton",
+       "ofNoLongNames",  "ofOldStyleDialog",   "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing"}};
   static const rtl::TSetType type{"TOpenOptions", &element};
   return type;
 }
@@ -86,9 +85,8 @@ Variant GlobalFunction(rtl::TObject*, TClass, const AnsiString& name, TfsMethodH
   if (name == "MESSAGEDLG") {
     const AnsiString message = fsArgText(caller, 0);
     int result = 0;
-    if (handlers.MessageDlg &&
-        handlers.MessageDlg(message, std::clamp(fsArgInt(caller, 1), 0, 4),
-                            static_cast<unsigned>(fsSetToMask(fsArg(caller, 2))), result))
+    if (handlers.MessageDlg && handlers.MessageDlg(message, std::clamp(fsArgInt(caller, 1), 0, 4),
+                                                   static_cast<unsigned>(fsSetToMask(fsArg(caller, 2))), result))
       return Variant(result);
     ErrorLine(message);
     return Variant(0);  // mrNone: nobody pressed a button
@@ -150,10 +148,10 @@ const rtl::TClassInfo& TOpenDialog::StaticClass() {
   static const rtl::TClassInfo info = [&] {
     rtl::TClassBuilder<D> b("TOpenDialog", &TCommonDialog::StaticClass());
     const std::pair<const char*, AnsiString D::*> texts[] = {{"DefaultExt", &D::DefaultExt},
-                                                            {"FileName", &D::FileName},
-                                                            {"Filter", &D::Filter},
-                                                            {"InitialDir", &D::InitialDir},
-                                                            {"Title", &D::Title}};
+                                                             {"FileName", &D::FileName},
+                                                             {"Filter", &D::Filter},
+                                                             {"InitialDir", &D::InitialDir},
+                                                             {"Title", &D::Title}};
     for (const auto& [name, field] : texts) {
       auto [get, set] = text(field);
       b.Property(name, get, set);
@@ -213,10 +211,10 @@ const rtl::TClassInfo& TPrintDialog::StaticClass() {
   static const rtl::TClassInfo info = [&] {
     rtl::TClassBuilder<D> b("TPrintDialog", &TCommonDialog::StaticClass());
     const std::pair<const char*, int D::*> numbers[] = {{"Copies", &D::Copies},
-                                                       {"FromPage", &D::FromPage},
-                                                       {"MaxPage", &D::MaxPage},
-                                                       {"MinPage", &D::MinPage},
-                                                       {"ToPage", &D::ToPage}};
+                                                        {"FromPage", &D::FromPage},
+                                                        {"MaxPage", &D::MaxPage},
+                                                        {"MinPage", &D::MinPage},
+                                                        {"ToPage", &D::ToPage}};
     for (const auto& [name, field] : numbers) {
       auto [get, set] = number(field);
       b.Property(name, get, set);

@@ -44,9 +44,7 @@ void fsWritePublishedProperty(rtl::TObject* instance, const AnsiString& name, co
   const rtl::TPropInfo* prop = FindPublished(instance, name);
   if (!prop) return;
   switch (prop->Kind) {
-    case rtl::pkSet:
-      prop->SetOrd(*instance, fsSetToMask(value));
-      return;
+    case rtl::pkSet: prop->SetOrd(*instance, fsSetToMask(value)); return;
     case rtl::pkInteger:
     case rtl::pkEnumeration:
     case rtl::pkInt64:

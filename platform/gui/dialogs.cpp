@@ -252,7 +252,8 @@ bool TFontDialog::Execute() {
   // would otherwise jump to the face's first style.
   const QString family = initial.family();
   for (const QString& style : QFontDatabase::styles(family))
-    if (QFontDatabase::bold(family, style) == initial.bold() && QFontDatabase::italic(family, style) == initial.italic()) {
+    if (QFontDatabase::bold(family, style) == initial.bold() &&
+        QFontDatabase::italic(family, style) == initial.italic()) {
       initial.setStyleName(style);
       break;
     }

@@ -148,8 +148,7 @@ QString PlainLabel(QString text) {
 bool TypeIntoLabelledField(QWidget* modal, const TDialogEntry& entry) {
   const QString wanted = PlainLabel(detail::ToQ(entry.Label));
   for (QLabel* label : modal->findChildren<QLabel*>()) {
-    if (!label->isVisible() || !label->buddy() ||
-        PlainLabel(label->text()).compare(wanted, Qt::CaseInsensitive) != 0)
+    if (!label->isVisible() || !label->buddy() || PlainLabel(label->text()).compare(wanted, Qt::CaseInsensitive) != 0)
       continue;
     label->buddy()->setFocus(Qt::ShortcutFocusReason);
     QWidget* field = QApplication::focusWidget() ? QApplication::focusWidget() : label->buddy();

@@ -32,8 +32,8 @@ void MoveMouse(TControl& control, int x, int y);
 struct TDialogSeen {
   bool Seen = false;
   AnsiString Title;
-  AnsiString Text;       // a message box's text, else its labels' texts, a line each
-  bool Grabbed = false;  // the picture was written
+  AnsiString Text;                   // a message box's text, else its labels' texts, a line each
+  bool Grabbed = false;              // the picture was written
   std::vector<AnsiString> NotFound;  // FillNextDialog's labels the dialog lacks
 };
 

@@ -144,10 +144,9 @@ TEST(RecorderExportFilters, StoredSettingsByNameAndPublishedType) {
       rtl::SetPropValue(filter, "PictureType", rtl::Variant(rtl::AnsiString("gpJPG")));
       EXPECT_EQ(rtl::GetPropText(filter, "PictureType"), "gpJPG");
       EXPECT_EQ(rtl::GetPropValue(filter, "PictureType").AsInteger(), 4);
-      EXPECT_EQ(support::ErrorOf([&] {
-                  rtl::SetPropValue(filter, "PictureType", rtl::Variant(rtl::AnsiString("gpTIFF")));
-                }),
-                "Invalid property value");
+      EXPECT_EQ(
+          support::ErrorOf([&] { rtl::SetPropValue(filter, "PictureType", rtl::Variant(rtl::AnsiString("gpTIFF"))); }),
+          "Invalid property value");
       EXPECT_EQ(rtl::GetPropText(filter, "PictureType"), "gpJPG");
     }
   }

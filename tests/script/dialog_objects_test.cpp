@@ -62,13 +62,13 @@ TEST_F(DialogObjects, WithoutAWindowSystemEveryDialogAnswersFalseWithOneLine) {
   }
   // Nobody presses a button, nobody types: mrNone, the default, False and
   // the value untouched, each with its line.
-  const std::string err = Run(
-      "var r: Integer; s, v: String; ok: Boolean;\r\n"
-      "begin\r\n"
-      "  r := MessageDlg('Delete?', mtConfirmation, [mbYes, mbNo], 0);\r\n"
-      "  s := InputBox('Title', 'Name:', 'default');\r\n"
-      "  v := 'kept'; ok := InputQuery('Title', 'Name:', v);\r\n"
-      "end.");
+  const std::string err =
+      Run("var r: Integer; s, v: String; ok: Boolean;\r\n"
+          "begin\r\n"
+          "  r := MessageDlg('Delete?', mtConfirmation, [mbYes, mbNo], 0);\r\n"
+          "  s := InputBox('Title', 'Name:', 'default');\r\n"
+          "  v := 'kept'; ok := InputQuery('Title', 'Name:', v);\r\n"
+          "end.");
   EXPECT_EQ(Var("r"), "0");
   EXPECT_EQ(Var("s"), "default");
   EXPECT_EQ(Var("v"), "kept");
@@ -116,24 +116,24 @@ TEST_F(DialogObjects, TheChoiceComesBackThroughTheProperties) {
     confirmed = true;
     return true;
   };
-  const std::string err = Run(
-      "var o: TOpenDialog; c: TColorDialog; p: TPrintDialog; s: TPrinterSetupDialog;\r\n"
-      "  answer: Integer; typed: String; queried: Boolean;\r\n"
-      "  opened, coloured, printed, setup: Boolean; name, files: String; color, copies: Integer;\r\n"
-      "  range: TPrintRange;\r\n"
-      "begin\r\n"
-      "  o := TOpenDialog.Create(nil);\r\n"
-      "  o.Filter := 'Process|*.zrn'; o.Options := [ofFileMustExist]; o.InitialDir := '/data';\r\n"
-      "  opened := o.Execute; name := o.FileName; files := o.Files.Text;\r\n"
-      "  c := TColorDialog.Create(nil); c.Color := 255;\r\n"
-      "  coloured := c.Execute; color := c.Color;\r\n"
-      "  p := TPrintDialog.Create(nil);\r\n"
-      "  printed := p.Execute; copies := p.Copies; range := p.PrintRange;\r\n"
-      "  s := TPrinterSetupDialog.Create(nil); setup := s.Execute;\r\n"
-      "  o.Free; c.Free; p.Free; s.Free;\r\n"
-      "  answer := MessageDlg('Delete?', mtConfirmation, [mbYes, mbNo], 0);\r\n"
-      "  typed := 'old'; queried := InputQuery('Title', 'Name:', typed);\r\n"
-      "end.");
+  const std::string err =
+      Run("var o: TOpenDialog; c: TColorDialog; p: TPrintDialog; s: TPrinterSetupDialog;\r\n"
+          "  answer: Integer; typed: String; queried: Boolean;\r\n"
+          "  opened, coloured, printed, setup: Boolean; name, files: String; color, copies: Integer;\r\n"
+          "  range: TPrintRange;\r\n"
+          "begin\r\n"
+          "  o := TOpenDialog.Create(nil);\r\n"
+          "  o.Filter := 'Process|*.zrn'; o.Options := [ofFileMustExist]; o.InitialDir := '/data';\r\n"
+          "  opened := o.Execute; name := o.FileName; files := o.Files.Text;\r\n"
+          "  c := TColorDialog.Create(nil); c.Color := 255;\r\n"
+          "  coloured := c.Execute; color := c.Color;\r\n"
+          "  p := TPrintDialog.Create(nil);\r\n"
+          "  printed := p.Execute; copies := p.Copies; range := p.PrintRange;\r\n"
+          "  s := TPrinterSetupDialog.Create(nil); setup := s.Execute;\r\n"
+          "  o.Free; c.Free; p.Free; s.Free;\r\n"
+          "  answer := MessageDlg('Delete?', mtConfirmation, [mbYes, mbNo], 0);\r\n"
+          "  typed := 'old'; queried := InputQuery('Title', 'Name:', typed);\r\n"
+          "end.");
   EXPECT_EQ(err, "");
   EXPECT_EQ(seen, "Process|*.zrn 512 /data");
   EXPECT_EQ(Var("opened"), "True");

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "platform/gui/answering.h"
-#include "platform/rtl/textcase.h"
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
+#include "platform/rtl/textcase.h"
 #include "script/fs_iclassesrtti.h"
 #include "script/fs_idialogsrtti.h"
 #include "script/fs_idialogsrtti_gui.h"
@@ -93,8 +93,10 @@ TEST_F(ScriptScreen, DialogsReturnWhatIsChosenInTheToolkitsDialogs) {
       {"open",
        "var d: TOpenDialog; ok: Boolean; r: String;\r\n"
        "begin d := TOpenDialog.Create(nil); d.Title := 'Process'; d.Filter := 'Processes|*.zrn';\r\n"
-       "  d.InitialDir := '" + AnsiString(folder.Path()) + "';\r\n"
-       "  d.Options := [ofFileMustExist]; ok := d.Execute; r := d.FileName; d.Free; end.",
+       "  d.InitialDir := '" +
+           AnsiString(folder.Path()) +
+           "';\r\n"
+           "  d.Options := [ofFileMustExist]; ok := d.Execute; r := d.FileName; d.Free; end.",
        {{"Имя файла"_cp, "chosen.zrn"}},
        "Process",
        chosenFile},
@@ -102,7 +104,9 @@ TEST_F(ScriptScreen, DialogsReturnWhatIsChosenInTheToolkitsDialogs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto script = Compiled(c.program);
-    auto seen = gui::simulate::FillNextDialog(c.typed, gui::VK_RETURN, (std::getenv("ZARNIK_KEEP_SHOTS") ? std::string("/tmp/") : folder.Path() + "/") + c.what + ".png");
+    auto seen = gui::simulate::FillNextDialog(
+        c.typed, gui::VK_RETURN,
+        (std::getenv("ZARNIK_KEEP_SHOTS") ? std::string("/tmp/") : folder.Path() + "/") + c.what + ".png");
     script->Execute();
     EXPECT_EQ(script->ErrorMessage, "");
     ASSERT_TRUE(seen->Seen);
@@ -169,8 +173,10 @@ TEST_F(ScriptScreen, FormOnPaintDrawsOnEveryPaint) {
   EXPECT_GT(dark, 30);
   EXPECT_EQ(picture.Pixel(236, 20) & 0xFFFFFF, 0xFFFFFFu);
 
-  const std::filesystem::path golden = std::filesystem::path(ZARNIK_SOURCE_DIR_FALLBACK) / "tests/script/data/form_paint.png";
-  if (std::getenv("ZARNIK_UPDATE_GOLDEN")) std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
+  const std::filesystem::path golden =
+      std::filesystem::path(ZARNIK_SOURCE_DIR_FALLBACK) / "tests/script/data/form_paint.png";
+  if (std::getenv("ZARNIK_UPDATE_GOLDEN"))
+    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
   const std::string compare = support::FindTool("compare");
   if (compare.empty()) {
     delete form;
