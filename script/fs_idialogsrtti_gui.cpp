@@ -10,6 +10,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 namespace {
 
 bool ShowFileDialog(TOpenDialog& d) {
@@ -104,7 +106,7 @@ bool fsInputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiStrin
   auto* cancel = new gui::TButton(&form);
   cancel->SetParent(&form);
   cancel->SetBounds(177, 64, 75, 25);
-  cancel->SetCaption("Cancel");
+  cancel->SetCaption("Отмена"_cp);  // as the message boxes label it
   cancel->SetCancel(true);
   cancel->SetModalResult(gui::mrCancel);
   if (form.ShowModal() != gui::mrOk) return false;

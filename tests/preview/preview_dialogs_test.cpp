@@ -112,15 +112,16 @@ TEST_F(PrintDialogWindow, ScriptsPrintDialogsAreTheReportsPrintDialog) {
   program.AddRTTI();
   program.SyntaxType = "PascalScript";
   program.Lines.SetText(
-      "var p: TPrintDialog; s: TPrinterSetupDialog; printed, setup: Boolean; copies, range, first: Integer;\r\n"
+      "var p: TPrintDialog; s: TPrinterSetupDialog; printed, setup: Boolean; copies, first: Integer; range: "
+      "TPrintRange;\r\n"
       "begin\r\n"
       "  p := TPrintDialog.Create(nil); p.Copies := 2; p.PrintRange := prPageNums;\r\n"
       "  p.FromPage := 2; p.ToPage := 3;\r\n"
-      "  printed := p.Execute; copies := p.Copies; range := Ord(p.PrintRange); first := p.FromPage;\r\n"
+      "  printed := p.Execute; copies := p.Copies; range := p.PrintRange; first := p.FromPage;\r\n"
       "  s := TPrinterSetupDialog.Create(nil); setup := s.Execute;\r\n"
       "  p.Free; s.Free;\r\n"
       "end.");
-  ASSERT_TRUE(program.Compile()) << program.ErrorMessage;
+  ASSERT_TRUE(program.Compile()) << rtl::AnsiToUtf8(program.ErrorMessage);
   script_.OnModal([](gui::TForm& f) {
     EXPECT_EQ(Control<gui::TEdit>(f, "CopiesE").Caption(), "2");
     EXPECT_EQ(Control<gui::TEdit>(f, "PageNumbersE").Caption(), "2-3");

@@ -155,7 +155,7 @@ TEST_F(ScriptScreen, FormOnPaintDrawsOnEveryPaint) {
       "end.");
   script->Execute();
   ASSERT_EQ(script->ErrorMessage, "");
-  auto* form = dynamic_cast<gui::TForm*>(fsVariantToObject(script->GetVariables("f")));
+  std::unique_ptr<gui::TForm> form(dynamic_cast<gui::TForm*>(fsVariantToObject(script->GetVariables("f"))));
   ASSERT_NE(form, nullptr);
   gui::Application->ProcessMessages();
 
@@ -178,16 +178,12 @@ TEST_F(ScriptScreen, FormOnPaintDrawsOnEveryPaint) {
   if (std::getenv("ZARNIK_UPDATE_GOLDEN"))
     std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing);
   const std::string compare = support::FindTool("compare");
-  if (compare.empty()) {
-    delete form;
-    GTEST_SKIP() << support::Missing("compare", "imagemagick");
-  }
+  if (compare.empty()) GTEST_SKIP() << support::Missing("compare", "imagemagick");
   // AE: the number of pixels that differ by more than the fuzz.
   const std::string out =
       support::CommandOutput(compare + " -metric AE -fuzz 20% " + golden.string() + " " + shot + " null: 2>&1");
-  EXPECT_FALSE(out.empty());
-  if (!out.empty()) EXPECT_LE(std::stod(out), 240 * 100 / 100.0) << out;
-  delete form;
+  ASSERT_FALSE(out.empty());
+  EXPECT_LE(std::stod(out), 240 * 100 / 100.0) << out;
 }
 
 }  // namespace
