@@ -12,6 +12,7 @@
 #include "platform/rtl/components.h"
 #include "platform/rtl/typinfo.h"
 #include "report/vuzClassServices.h"
+#include "report/vuzDsgnIntf.h"
 #include "tests/support/errors.h"
 
 namespace {
