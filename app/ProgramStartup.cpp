@@ -15,6 +15,7 @@
 #include "report/vuzClass_gui.h"
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzUtils_gui.h"
+#include "script/fs_idialogsrtti_gui.h"
 #include "script/fs_isysrtti_gui.h"
 
 namespace app {
@@ -24,9 +25,10 @@ TProgramStartup::TProgramStartup() {
   // (whose reports and filters use them) and go after it.
   report::ReportClassesStartup();
   report::ReportClassesGuiStartup();
-  // The windows the engines open: scripts' message boxes, the preview, the
-  // exports' dialogs and progress.
+  // The windows the engines open: scripts' message boxes and dialogs, the
+  // preview, the exports' dialogs and progress.
   script::fsUseGuiMessageBoxes();
+  script::fsUseGuiDialogs();
   preview::vuzPreviewGuiStartup();
   report::vuzExportPDFGuiStartup();
   report::vuzExportTXTGuiStartup();

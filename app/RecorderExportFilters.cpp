@@ -21,9 +21,11 @@ struct TStoredValue {
   rtl::Variant value;
 };
 
-// Every filter of the window is stored with the file cache and progress on,
-// no overwrite prompt and the whole report (not data only).
-void StoreCommon(TfrxCustomExportFilter& filter) {
+// Every filter of the window carries its component name and is stored with
+// the file cache and progress on, no overwrite prompt and the whole report
+// (not data only).
+void StoreCommon(TfrxCustomExportFilter& filter, const char* name) {
+  filter.SetName(name);
   filter.UseFileCache = true;
   filter.ShowProgress = true;
   filter.OverwritePrompt = false;
@@ -33,40 +35,42 @@ void StoreCommon(TfrxCustomExportFilter& filter) {
 // A filter with its own stored values, set through the published properties
 // as loading the form would.
 template <class Filter>
-Filter* Stored(rtl::TComponent* owner, std::initializer_list<TStoredValue> values) {
+Filter* Stored(rtl::TComponent* owner, const char* name, std::initializer_list<TStoredValue> values) {
   auto* filter = new Filter(owner);
-  StoreCommon(*filter);
+  StoreCommon(*filter, name);
   for (const TStoredValue& v : values) rtl::SetPropValue(*filter, v.name, v.value);
   return filter;
 }
 
 void CreateTXT(rtl::TComponent* owner) {
-  Stored<report::TfrxTXTExport>(owner, {{"ScaleWidth", rtl::Variant(1.0)},
-                                        {"ScaleHeight", rtl::Variant(1.0)},
-                                        {"Borders", rtl::Variant(false)},
-                                        {"Pseudogrpahic", rtl::Variant(false)},
-                                        {"PageBreaks", rtl::Variant(true)},
-                                        {"OEMCodepage", rtl::Variant(false)},
-                                        {"EmptyLines", rtl::Variant(false)},
-                                        {"LeadSpaces", rtl::Variant(false)},
-                                        {"PrintAfter", rtl::Variant(false)},
-                                        {"PrinterDialog", rtl::Variant(true)},
-                                        {"UseSavedProps", rtl::Variant(true)}});
+  Stored<report::TfrxTXTExport>(owner, "vuzTXTExport1",
+                                {{"ScaleWidth", rtl::Variant(1.0)},
+                                 {"ScaleHeight", rtl::Variant(1.0)},
+                                 {"Borders", rtl::Variant(false)},
+                                 {"Pseudogrpahic", rtl::Variant(false)},
+                                 {"PageBreaks", rtl::Variant(true)},
+                                 {"OEMCodepage", rtl::Variant(false)},
+                                 {"EmptyLines", rtl::Variant(false)},
+                                 {"LeadSpaces", rtl::Variant(false)},
+                                 {"PrintAfter", rtl::Variant(false)},
+                                 {"PrinterDialog", rtl::Variant(true)},
+                                 {"UseSavedProps", rtl::Variant(true)}});
 }
 
 // The spreadsheet and the text document are stored alike.
-void StoreODF(report::TfrxODFExport& f) {
-  StoreCommon(f);
-  f.PictureType = report::gpPNG;
-  f.Background = true;
-  f.Creator = "ReziZuzore";
-  f.Language = "en";
-  f.SuppressPageHeadersFooters = false;
+template <class Filter>
+void CreateODF(rtl::TComponent* owner, const char* name) {
+  Stored<Filter>(owner, name,
+                 {{"PictureType", rtl::Variant(rtl::AnsiString("gpPNG"))},
+                  {"Background", rtl::Variant(true)},
+                  {"Creator", rtl::Variant(rtl::AnsiString("ReziZuzore"))},
+                  {"Language", rtl::Variant(rtl::AnsiString("en"))},
+                  {"SuppressPageHeadersFooters", rtl::Variant(false)}});
 }
 
 void CreateBIFF(rtl::TComponent* owner) {
   auto* f = new report::TfrxBIFFExport(owner);
-  StoreCommon(*f);
+  StoreCommon(*f, "vuzBIFFExport1");
   f->SetRowHeightScale(1);
   f->SetChunkSize(0);
   f->Inaccuracy = 10;
@@ -77,7 +81,7 @@ void CreateBIFF(rtl::TComponent* owner) {
 
 void CreatePDF(rtl::TComponent* owner) {
   auto* f = new report::TfrxPDFExport(owner);
-  StoreCommon(*f);
+  StoreCommon(*f, "vuzPDFExport1");
   f->PrintOptimized = false;
   f->Outline = false;
   f->Background = false;
@@ -92,12 +96,13 @@ void CreatePDF(rtl::TComponent* owner) {
 }
 
 void CreateRTF(rtl::TComponent* owner) {
-  Stored<report::TfrxRTFExport>(owner, {{"PictureType", rtl::Variant(static_cast<int>(report::gpPNG))},
-                                        {"Wysiwyg", rtl::Variant(true)},
-                                        {"Creator", rtl::Variant(rtl::AnsiString("ReziZuzore"))},
-                                        {"HeaderFooterMode", rtl::Variant(static_cast<int>(report::hfText))},
-                                        {"AutoSize", rtl::Variant(false)}})
-      ->SuppressPageHeadersFooters = false;
+  Stored<report::TfrxRTFExport>(owner, "vuzRTFExport1",
+                                {{"PictureType", rtl::Variant(rtl::AnsiString("gpPNG"))},
+                                 {"Wysiwyg", rtl::Variant(true)},
+                                 {"Creator", rtl::Variant(rtl::AnsiString("ReziZuzore"))},
+                                 {"SuppressPageHeadersFooters", rtl::Variant(false)},
+                                 {"HeaderFooterMode", rtl::Variant(rtl::AnsiString("hfText"))},
+                                 {"AutoSize", rtl::Variant(false)}});
 }
 
 }  // namespace
@@ -108,25 +113,27 @@ void CreateRecorderExportFilters(rtl::TComponent* owner) {
   report::vuzExportXLSStartup();
   report::vuzExportRTFStartup();
   // In the export menu's order.
-  Stored<report::TfrxXLSExport>(owner, {{"ExportEMF", rtl::Variant(true)},
-                                        {"AsText", rtl::Variant(false)},
-                                        {"Background", rtl::Variant(true)},
-                                        {"FastExport", rtl::Variant(true)},
-                                        {"PageBreaks", rtl::Variant(true)},
-                                        {"EmptyLines", rtl::Variant(true)},
-                                        {"SuppressPageHeadersFooters", rtl::Variant(false)}});
+  Stored<report::TfrxXLSExport>(owner, "vuzXLSExport1",
+                                {{"ExportEMF", rtl::Variant(true)},
+                                 {"AsText", rtl::Variant(false)},
+                                 {"Background", rtl::Variant(true)},
+                                 {"FastExport", rtl::Variant(true)},
+                                 {"PageBreaks", rtl::Variant(true)},
+                                 {"EmptyLines", rtl::Variant(true)},
+                                 {"SuppressPageHeadersFooters", rtl::Variant(false)}});
   CreateTXT(owner);
-  StoreODF(*new report::TfrxODSExport(owner));
-  StoreODF(*new report::TfrxODTExport(owner));
+  CreateODF<report::TfrxODSExport>(owner, "vuzODSExport1");
+  CreateODF<report::TfrxODTExport>(owner, "vuzODTExport1");
   CreateBIFF(owner);
   CreatePDF(owner);
   report::vuzExportHTMLStartup();
-  Stored<report::TfrxHTMLExport>(owner, {{"FixedWidth", rtl::Variant(true)},
-                                         {"Background", rtl::Variant(false)},
-                                         {"Centered", rtl::Variant(false)},
-                                         {"EmptyLines", rtl::Variant(true)},
-                                         {"Print", rtl::Variant(false)},
-                                         {"PictureType", rtl::Variant(static_cast<int>(report::gpPNG))}});
+  Stored<report::TfrxHTMLExport>(owner, "vuzHTMLExport1",
+                                 {{"FixedWidth", rtl::Variant(true)},
+                                  {"Background", rtl::Variant(false)},
+                                  {"Centered", rtl::Variant(false)},
+                                  {"EmptyLines", rtl::Variant(true)},
+                                  {"Print", rtl::Variant(false)},
+                                  {"PictureType", rtl::Variant(rtl::AnsiString("gpPNG"))}});
   CreateRTF(owner);
 }
 

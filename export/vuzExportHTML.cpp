@@ -440,9 +440,9 @@ const rtl::TClassInfo& TfrxHTMLExport::StaticClass() {
               "URLTarget", [](const F& f) { return f.URLTarget; }, [](F& f, const AnsiString& v) { f.URLTarget = v; })
           .Property(
               "Print", [](const F& f) { return f.Print; }, [](F& f, bool v) { f.Print = v; })
-          .Property(
-              "PictureType", [](const F& f) { return static_cast<int>(f.PictureType); },
-              [](F& f, int v) { f.PictureType = static_cast<TfrxPictureType>(v); })
+          .Enum(
+              "PictureType", vuzPictureTypeEnum(), [](const F& f) { return f.PictureType; },
+              [](F& f, TfrxPictureType v) { f.PictureType = v; })
           .Build();
   return info;
 }

@@ -11,6 +11,7 @@
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzClassShape.h"
+#include "report/vuzDialogControl.h"
 
 namespace report {
 
@@ -263,6 +264,25 @@ void TfrxIEMatrix::AddObject(TfrxComponent* object) {
   if (auto* view = dynamic_cast<TfrxView*>(object)) AddView(view);
 }
 
+int TfrxIEMatrix::AddDialogObject(TfrxComponent* component) {
+  auto* control = dynamic_cast<TfrxDialogControl*>(component);
+  if (!control) return -1;
+  CheckObjectRoom(1);
+  auto o = std::make_unique<TfrxIEMObject>();
+  // Style 0 with no style object: a control draws itself, it takes no cell look.
+  o->StyleId = 0;
+  o->IsTextObject = false;
+  o->IsRichTextObject = false;
+  o->LinkedObject = control;
+  o->Left = control->GetAbsLeft();
+  o->Top = control->GetAbsTop();
+  o->Width = control->Width();
+  o->Height = control->Height();
+  AddEdges(*o);
+  records_.emplace_back().Target = std::move(o);
+  return RecordCount() - 1;
+}
+
 void TfrxIEMatrix::AddShadowed(TfrxView* view) {
   TfrxFrame* frame = view->Frame();
   const long double s = frame->ShadowWidth();
@@ -456,17 +476,21 @@ void TfrxIEMatrix::PlaceObject(std::unique_ptr<TfrxIEMObject> o, TfrxView* view)
     o->InPageHeader = view->Parent() == PageHeader;
     o->InPageFooter = view->Parent() == PageFooter;
   }
-  MaxBottom = std::max(MaxBottom, o->Top + o->Height);
-  MaxRight = std::max(MaxRight, o->Left + o->Width);
-  MinObjectLeft = std::min(MinObjectLeft, o->Left);
-  MinObjectTop = std::min(MinObjectTop, o->Top);
   if (ContentLeft > o->Left || ContentLeft == 0) ContentLeft = o->Left;
   if (ContentTop > o->Top || ContentTop == 0) ContentTop = o->Top;
-  AddPos(XCoordinates, o->Left);
-  AddPos(XCoordinates, o->Left + o->Width);
-  AddPos(YCoordinates, o->Top);
-  AddPos(YCoordinates, o->Top + o->Height);
+  AddEdges(*o);
   records_.emplace_back().Target = std::move(o);
+}
+
+void TfrxIEMatrix::AddEdges(const TfrxIEMObject& o) {
+  MaxBottom = std::max(MaxBottom, o.Top + o.Height);
+  MaxRight = std::max(MaxRight, o.Left + o.Width);
+  MinObjectLeft = std::min(MinObjectLeft, o.Left);
+  MinObjectTop = std::min(MinObjectTop, o.Top);
+  AddPos(XCoordinates, o.Left);
+  AddPos(XCoordinates, o.Left + o.Width);
+  AddPos(YCoordinates, o.Top);
+  AddPos(YCoordinates, o.Top + o.Height);
 }
 
 void TfrxIEMatrix::AddPage(TPrinterOrientation orientation, long double width, long double height,

@@ -202,6 +202,11 @@ class TfrxIEMatrix {
   // rectangle shapes as their kind says; drop shadows as two strips);
   // anything else (bands, the engine's empty null band) adds nothing.
   void AddObject(TfrxComponent* object);
+  // Places a dialog control (anything else adds nothing and answers -1) at
+  // its absolute position, with no style and no text, linked to the
+  // control; answers its record's id. Its edges become boundaries as any
+  // object's, but it does not move the content origin.
+  int AddDialogObject(TfrxComponent* component);
   // Closes a page: everything added next lies below what was added so far.
   // With mirror margins an odd 0-based page index stores left and right swapped.
   void AddPage(TPrinterOrientation orientation, long double width, long double height, long double leftMargin,
@@ -291,6 +296,8 @@ class TfrxIEMatrix {
   void AddView(TfrxView* view);
   int AddStyle(TfrxView* view);
   void PlaceObject(std::unique_ptr<TfrxIEMObject> object, TfrxView* view);
+  // The object's extents and its four edges as boundaries.
+  void AddEdges(const TfrxIEMObject& object);
   void DrawPicture(TfrxIEMObject& object, TfrxView* view);
   void AddRectangle(TfrxView* view);
   void AddShadowed(TfrxView* view);

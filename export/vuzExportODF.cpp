@@ -848,9 +848,9 @@ const rtl::TClassInfo& TfrxODFExport::StaticClass() {
   using F = TfrxODFExport;
   static const rtl::TClassInfo info =
       rtl::TClassBuilder<F>("TfrxODFExport", &TfrxCustomExportFilter::StaticClass())
-          .Property(
-              "PictureType", [](const F& f) { return static_cast<int>(f.PictureType); },
-              [](F& f, int v) { f.PictureType = static_cast<TfrxPictureType>(v); })
+          .Enum(
+              "PictureType", vuzPictureTypeEnum(), [](const F& f) { return f.PictureType; },
+              [](F& f, TfrxPictureType v) { f.PictureType = v; })
           .Property(
               "ExportStyles", [](const F& f) { return f.ExportStyles; }, [](F& f, bool v) { f.ExportStyles = v; })
           .Property(

@@ -28,6 +28,13 @@ namespace report {
 
 namespace {
 
+// The permissions of an encrypted document, as the filter publishes them.
+const rtl::TSetType& PDFEncBitsType() {
+  static const rtl::TEnumType bit{"TfrxPDFEncBit", {"ePrint", "eModify", "eCopy", "eAnnot"}};
+  static const rtl::TSetType type{"TfrxPDFEncBits", &bit};
+  return type;
+}
+
 TfrxPDFExport::TDialogHandler& DialogHandler() {
   static TfrxPDFExport::TDialogHandler handler;
   return handler;
@@ -568,8 +575,8 @@ const rtl::TClassInfo& TfrxPDFExport::StaticClass() {
           .Property(
               "OwnerPassword", [](const F& f) { return f.OwnerPassword; },
               [](F& f, const AnsiString& v) { f.OwnerPassword = v; })
-          .Property(
-              "ProtectionFlags", [](const F& f) { return static_cast<int>(f.ProtectionFlags()); },
+          .Set(
+              "ProtectionFlags", PDFEncBitsType(), [](const F& f) { return static_cast<int>(f.ProtectionFlags()); },
               [](F& f, int v) { f.SetProtectionFlags(static_cast<TfrxPDFEncBits>(v)); })
           .Property(
               "HideToolbar", [](const F& f) { return f.HideToolbar; }, [](F& f, bool v) { f.HideToolbar = v; })

@@ -26,11 +26,6 @@ TfrxRTFExport::DialogHandler& DialogSlot() {
   return handler;
 }
 
-const rtl::TEnumType& PictureTypeType() {
-  static const rtl::TEnumType type{"TfrxPictureType", {"gpPNG", "gpBMP", "gpEMF", "gpWMF", "gpJPG", "gpGIF"}};
-  return type;
-}
-
 const rtl::TEnumType& HeaderFooterModeType() {
   static const rtl::TEnumType type{"TfrxHeaderFooterMode", {"hfText", "hfPrint", "hfNone"}};
   return type;
@@ -183,7 +178,7 @@ const rtl::TClassInfo& TfrxRTFExport::StaticClass() {
       rtl::TClassBuilder<F>("TfrxRTFExport", &TfrxCustomExportFilter::StaticClass())
           .Creatable()
           .Enum(
-              "PictureType", PictureTypeType(), [](const F& f) { return f.PictureType; },
+              "PictureType", vuzPictureTypeEnum(), [](const F& f) { return f.PictureType; },
               [](F& f, TfrxPictureType v) { f.PictureType = v; })
           .Property(
               "ExportPageBreaks", [](const F& f) { return f.ExportPageBreaks; },
@@ -202,6 +197,9 @@ const rtl::TClassInfo& TfrxRTFExport::StaticClass() {
               [](F& f, TfrxHeaderFooterMode v) { f.HeaderFooterMode = v; })
           .Property(
               "AutoSize", [](const F& f) { return f.AutoSize; }, [](F& f, bool v) { f.AutoSize = v; })
+          .Property(
+              "SuppressPageHeadersFooters", [](const F& f) { return f.SuppressPageHeadersFooters; },
+              [](F& f, bool v) { f.SuppressPageHeadersFooters = v; })
           .Build();
   return info;
 }

@@ -42,6 +42,11 @@ void DrawOn(gfx::TBitmap& bitmap, const gfx::TGraphic& graphic, gfx::TColor grou
 
 }  // namespace
 
+const rtl::TEnumType& vuzPictureTypeEnum() {
+  static const rtl::TEnumType type{"TfrxPictureType", {"gpPNG", "gpBMP", "gpEMF", "gpWMF", "gpJPG", "gpGIF"}};
+  return type;
+}
+
 AnsiString GetPicFileExtension(TfrxPictureType type) {
   switch (type) {
     case gpPNG: return "png";

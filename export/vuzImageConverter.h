@@ -5,12 +5,15 @@
 #include "platform/gfx/graphic.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/typinfo.h"
 
 namespace report {
 
 using rtl::AnsiString;
 
 enum TfrxPictureType { gpPNG = 0, gpBMP = 1, gpEMF = 2, gpWMF = 3, gpJPG = 4, gpGIF = 5 };
+// The enumeration as filters publish it: stored forms write "gpPNG".
+const rtl::TEnumType& vuzPictureTypeEnum();
 
 // Marks what the picture does not paint in PNG and BMP output (the PNG
 // declares it transparent): red 0x56, green 0x34, blue 0x12.

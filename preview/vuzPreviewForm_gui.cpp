@@ -22,6 +22,7 @@
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinterProperties_gui.h"
+#include "preview/vuzScriptPrintDialogs_gui.h"
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzGraphicUtils.h"
 #include "report/vuzRes.h"
@@ -635,6 +636,8 @@ void vuzPreviewGuiStartup() {
   // "Свойства..." of the print dialog and "Настройки..." of the text
   // export's printer dialog open the printer's own properties.
   vuzPrinterPropertiesHandler() = [](TfrxPrinter& printer) { return vuzShowPrinterProperties(printer); };
+  // Scripts' print dialogs are the report's print dialog too.
+  vuzUseScriptPrintDialogs();
   report::vuzReportHooks().CreatePreviewForm =
       [](report::TfrxReport& report) -> std::unique_ptr<report::TfrxCustomPreviewForm> {
     return vuzCreatePreviewForm(report);

@@ -49,6 +49,22 @@ void vuzUseGuiHandlers() {
     if (!form.ShowModal()) return -1;
     return form.DeleteDuplicates() ? static_cast<int>(imDelete) : static_cast<int>(imRename);
   };
+  // The property editors' dialogs; where no one can answer they answer
+  // False at once, as without a GUI.
+  hooks.ChooseColor = [](int& color) {
+    gui::TColorDialog dialog;
+    dialog.Color = static_cast<gui::TColor>(color);
+    if (!dialog.Execute()) return false;
+    color = static_cast<int>(dialog.Color);
+    return true;
+  };
+  hooks.ChooseFont = [](gfx::TFont& font) {
+    gui::TFontDialog dialog;
+    dialog.Font.Assign(font);
+    if (!dialog.Execute()) return false;
+    font.Assign(dialog.Font);
+    return true;
+  };
   hooks.CreateDialogWindow = vuzCreateDialogForm;
   hooks.CreateTimer = vuzCreateGuiTimer;
 }

@@ -14,9 +14,9 @@ class TfrxDialogWindow;
 class TfrxTimer;
 
 // Installs the GUI's handlers in vuzGuiHooks: message boxes, the message
-// pump, the progress window, the password dialog, dialog-page windows and
-// the start timer. ReportClassesGuiStartup calls it; tests of windows call
-// it alone.
+// pump, the progress window, the password dialog, the property editors'
+// colour and font dialogs, dialog-page windows and the start timer.
+// ReportClassesGuiStartup calls it; tests of windows call it alone.
 void vuzUseGuiHandlers();
 
 // The GUI pieces the handlers make (vuzClassReport_gui.cpp and

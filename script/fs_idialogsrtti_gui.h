@@ -1,38 +1,19 @@
-// The common dialogs and message boxes for scripts. A GUI companion.
+// The GUI side of the scripts' dialogs: the handlers that show the toolkit's
+// file, colour and font dialogs, message dialogs and the input dialog for
+// the dialog objects of fs_idialogsrtti.h. A GUI companion.
 #pragma once
-#include <utility>
-
-#include "script/fs_iinterpreter.h"
+#include "platform/rtl/strings.h"
 
 namespace script {
-namespace fs_idialogsrtti {
 
-class TFunctions : public TfsRTTIModule {
- public:
-  explicit TFunctions(TfsScript* script);
-};
+using rtl::AnsiString;
 
-}  // namespace fs_idialogsrtti
-
-// The dialogs the GUI library lacks (colour, font, print, printer set-up):
-// scripts can make and configure them; Execute answers False, as a
-// cancelled dialog does.
-class TfsUnavailableDialog : public rtl::TComponent {
- public:
-  TfsUnavailableDialog(rtl::TComponent* owner, AnsiString className)
-      : rtl::TComponent(owner), className_(std::move(className)) {}
-  // The dialog class it was made as, so late binding finds its members.
-  AnsiString ClassName() const override { return className_; }
-
- private:
-  AnsiString className_;
-};
+// Installs the handlers in fsDialogHandlers. Where nobody can answer (no
+// display) they decline, so scripts behave as without a GUI.
+void fsUseGuiDialogs();
 
 // The input dialog of InputBox and InputQuery: true with OK, the typed text
 // in value.
 bool fsInputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value);
-
-void fsDialogsRTTIStartup();
-void fsDialogsRTTIShutdown();
 
 }  // namespace script

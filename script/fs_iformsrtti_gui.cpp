@@ -9,7 +9,7 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_ibindings.h"
-#include "script/fs_idialogsrtti_gui.h"
+#include "script/fs_idialogsrtti.h"
 #include "script/fs_ievents.h"
 #include "script/fs_igraphicsrtti_gui.h"
 
@@ -186,6 +186,27 @@ namespace fs_iformsrtti {
 
 namespace {
 
+// The script object of a form's canvas: made once per form and freed with
+// it (a component the form owns holds it), so a script's reference to it
+// goes stale when the form goes.
+class TfsFormCanvasHolder : public rtl::TComponent {
+ public:
+  TfsFormCanvasHolder(gui::TForm& form, gfx::TCanvas& canvas) : rtl::TComponent(&form), canvas_(&canvas) {}
+  TfsCanvasObject* Canvas() { return &canvas_; }
+
+ private:
+  TfsCanvasObject canvas_;
+};
+
+// Asking the form for its canvas each time sizes it to the client area and
+// has what the script draws shown.
+TfsCanvasObject* FormCanvas(gui::TForm& form) {
+  gfx::TCanvas& canvas = form.Canvas();
+  for (int i = 0; i < form.ComponentCount(); ++i)
+    if (auto* holder = dynamic_cast<TfsFormCanvasHolder*>(form.Components(i))) return holder->Canvas();
+  return (new TfsFormCanvasHolder(form, canvas))->Canvas();
+}
+
 Variant CallMethod(rtl::TObject* instance, TClass classType, const AnsiString& name, TfsMethodHelper* caller) {
   if (classType == fsFormsClass("TControl")) {
     auto& c = Host<gui::TControl>(instance);
@@ -250,7 +271,7 @@ Variant GetProp(rtl::TObject* instance, TClass classType, const AnsiString& name
     if (name == "SELCOUNT") return Variant(l.SelCount());
   } else if (classType == fsFormsClass("TCustomForm")) {
     auto& f = Host<gui::TForm>(instance);
-    if (name == "CANVAS") return Variant(0);  // forms here draw through their controls
+    if (name == "CANVAS") return fsObjectToVariant(FormCanvas(f));
     if (name == "MODALRESULT") return Variant(static_cast<std::int32_t>(f.ModalResult()));
   } else if (classType == fsFormsClass("TApplication")) {
     if (name == "EXENAME") return Variant(Host<gui::TApplication>(instance).ExeName());
@@ -403,7 +424,7 @@ TFunctions::TFunctions(TfsScript* script) : TfsRTTIModule(script) {
       cls->AddEvent("OnDestroy", fsEventClass<TfsNotifyEvent>(Notify<gui::TForm, &gui::TForm::OnDestroy>()));
       cls->AddEvent("OnDeactivate", fsEventClass<TfsNotifyEvent>(Notify<gui::TForm, &gui::TForm::OnDeactivate>()));
       cls->AddEvent("OnHide", fsEventClass<TfsNotifyEvent>(Notify<gui::TForm, &gui::TForm::OnHide>()));
-      cls->AddEvent("OnPaint", fsEventClass<TfsNotifyEvent>(TfsEventConnector<rtl::TObject*>()));
+      cls->AddEvent("OnPaint", fsEventClass<TfsNotifyEvent>(Notify<gui::TForm, &gui::TForm::OnPaint>()));
       cls->AddEvent("OnShow", fsEventClass<TfsNotifyEvent>(Notify<gui::TForm, &gui::TForm::OnShow>()));
     } else if (name == "TApplication") {
       for (const char* d : {"procedure Minimize", "procedure ProcessMessages", "procedure Restore"})

@@ -253,7 +253,12 @@ namespace {
 TfsRTTIModule* MakeGraphicsRTTI(TfsScript* script) { return new fs_igraphicsrtti::TFunctions(script); }
 }  // namespace
 
-void fsGraphicsRTTIStartup() { fsAddBindingModule(&MakeGraphicsRTTI); }
+void fsGraphicsRTTIStartup() {
+  // The font a font dialog holds is this binding's font.
+  fsRegisterClassFactory("TFont", [](rtl::TComponent*) -> rtl::TObject* { return new gfx::TFont; });
+  fsAddBindingModule(&MakeGraphicsRTTI);
+}
+
 void fsGraphicsRTTIShutdown() { fsRemoveBindingModule(&MakeGraphicsRTTI); }
 
 }  // namespace script

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/rtl/textcase.h"
+#include "script/fs_itools.h"
 
 namespace script {
 
@@ -43,9 +44,9 @@ void fsWritePublishedProperty(rtl::TObject* instance, const AnsiString& name, co
   const rtl::TPropInfo* prop = FindPublished(instance, name);
   if (!prop) return;
   switch (prop->Kind) {
+    case rtl::pkSet: prop->SetOrd(*instance, fsSetToMask(value)); return;
     case rtl::pkInteger:
     case rtl::pkEnumeration:
-    case rtl::pkSet:
     case rtl::pkInt64:
       if (asBoolean)
         prop->SetOrd(*instance, value == Variant(true) ? 1 : 0);

@@ -58,6 +58,15 @@ bool AssignCompatible(TfsCustomVariable* target, TfsCustomVariable* source, TfsS
   return TypesCompatible(t, s, script);
 }
 
+std::int64_t fsSetToMask(const Variant& value) {
+  if (!value.IsArray()) return value.AsInt64();
+  std::int64_t mask = 0;
+  if (rtl::VarArrayDimCount(value) != 1) return mask;
+  for (std::int32_t i = rtl::VarArrayLowBound(value, 1); i <= rtl::VarArrayHighBound(value, 1); ++i)
+    if (const Variant member = value[i]; !member.IsNull()) mask |= member.AsInt64();
+  return mask;
+}
+
 Variant ParserStringToVariant(std::string_view text) {
   if (text.empty()) return Variant::Null();
   if (text[0] == '\'') return Variant(text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view());

@@ -17,6 +17,10 @@ bool AssignCompatible(TfsCustomVariable* target, TfsCustomVariable* source, TfsS
 // A literal of the intermediate text: '' quoted text, an integer (64-bit
 // above 2147483647), else a real read with "." or the locale's separator.
 Variant ParserStringToVariant(std::string_view text);
+// A set as a host takes it: a set constructor ([ofReadOnly, ofNoChangeDir],
+// whose members are the bit values AddEnumSet gives them) becomes the mask
+// of its members; any other value is read as an integer.
+std::int64_t fsSetToMask(const Variant& value);
 
 // A host argument record: what a host event or a formatting call passes.
 enum TVarRecType : uint8_t {

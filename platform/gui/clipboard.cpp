@@ -67,15 +67,7 @@ bool TClipboard::GetPicture(int& width, int& height, std::vector<std::uint32_t>&
 namespace {
 const QString kEmfMime = QStringLiteral("image/x-emf");
 
-QImage ImageOfBitmap(const gfx::TBitmap& b) {
-  QImage img(b.Width(), b.Height(), QImage::Format_RGB32);
-  std::vector<std::uint32_t> px = b.ToRGB32();
-  for (int y = 0; y < b.Height(); ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(img.scanLine(y));
-    for (int x = 0; x < b.Width(); ++x) row[x] = px[static_cast<std::size_t>(y) * b.Width() + x] | 0xFF000000u;
-  }
-  return img;
-}
+using detail::ImageOfBitmap;
 }  // namespace
 
 void TClipboard::SetBitmap(const gfx::TBitmap& bitmap) { Board()->setImage(ImageOfBitmap(bitmap)); }

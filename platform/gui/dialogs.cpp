@@ -1,8 +1,11 @@
 #include "platform/gui/dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QMessageBox>
@@ -220,6 +223,52 @@ bool TOpenDialog::Execute() {
   if (!ok) return false;
   FileName = WithDefaultExt(chosen);
   if (Files.empty() || !(Options & ofAllowMultiSelect)) Files = {FileName};
+  return true;
+}
+
+bool TColorDialog::Execute() {
+  // A scripted test answers no toolkit dialog it did not ask for, and where
+  // nobody can answer the dialog would wait for ever.
+  if (DialogScript::Current() || !UserCanAnswer()) return false;
+  detail::EnsureQtApp();
+  QColorDialog dlg(detail::ToQColor(Color));
+  dlg.setOption(QColorDialog::DontUseNativeDialog);
+  if (Application->ExecDialog(dlg) != QDialog::Accepted || Application->Terminated()) return false;
+  Color = detail::FromQColor(dlg.selectedColor());
+  return true;
+}
+
+bool TFontDialog::Execute() {
+  if (DialogScript::Current() || !UserCanAnswer()) return false;
+  detail::EnsureQtApp();
+  QFont initial(detail::ToQ(Font.Name()));
+  if (Font.Size() > 0) initial.setPointSize(Font.Size());
+  initial.setBold(Font.Style().Contains(gfx::fsBold));
+  initial.setItalic(Font.Style().Contains(gfx::fsItalic));
+  initial.setUnderline(Font.Style().Contains(gfx::fsUnderline));
+  initial.setStrikeOut(Font.Style().Contains(gfx::fsStrikeOut));
+  // The face's own name of that style ("Regular", "Bold Italic"): the
+  // dialog keeps a style by that name when the user picks another face, and
+  // would otherwise jump to the face's first style.
+  const QString family = initial.family();
+  for (const QString& style : QFontDatabase::styles(family))
+    if (QFontDatabase::bold(family, style) == initial.bold() &&
+        QFontDatabase::italic(family, style) == initial.italic()) {
+      initial.setStyleName(style);
+      break;
+    }
+  QFontDialog dlg(initial);
+  dlg.setOption(QFontDialog::DontUseNativeDialog);
+  if (Application->ExecDialog(dlg) != QDialog::Accepted || Application->Terminated()) return false;
+  const QFont chosen = dlg.selectedFont();
+  Font.SetName(detail::FromQ(chosen.family()));
+  if (chosen.pointSize() > 0) Font.SetSize(chosen.pointSize());
+  gfx::TFontStyles style;
+  if (chosen.bold()) style.Include(gfx::fsBold);
+  if (chosen.italic()) style.Include(gfx::fsItalic);
+  if (chosen.underline()) style.Include(gfx::fsUnderline);
+  if (chosen.strikeOut()) style.Include(gfx::fsStrikeOut);
+  Font.SetStyle(style);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/gfx/pen_brush_font.h"
 #include "platform/gui/component.h"
 #include "platform/rtl/user_answers.h"
 
@@ -122,6 +123,26 @@ class TSaveDialog : public TOpenDialog {
 
  protected:
   bool IsSave() const override { return true; }
+};
+
+// The toolkit's colour dialog, starting at Color; true when the user chose
+// a colour (Color holds it). Under a DialogScript, or where no one can
+// answer, it is cancelled without showing.
+class TColorDialog : public TComponent {
+ public:
+  explicit TColorDialog(TComponent* owner = nullptr) : TComponent(owner) {}
+  virtual bool Execute();
+  TColor Color = clBlack;
+};
+
+// The toolkit's font dialog on Font's face, size and style; true when the
+// user chose a font (Font holds it, its colour and charset as they were).
+// Cancelled without showing as the colour dialog is.
+class TFontDialog : public TComponent {
+ public:
+  explicit TFontDialog(TComponent* owner = nullptr) : TComponent(owner) {}
+  virtual bool Execute();
+  gfx::TFont Font;
 };
 
 // Lets the user pick an existing folder, starting at initialDir (folders

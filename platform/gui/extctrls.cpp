@@ -126,8 +126,7 @@ void TShape::SetPenColor(TColor c) {
 
 // ---- TPaintBox -------------------------------------------------------------
 
-namespace {
-// The bitmap's pixels as an image Qt can draw.
+namespace detail {
 QImage ImageOfBitmap(const gfx::TBitmap& b) {
   QImage img(b.Width(), b.Height(), QImage::Format_RGB32);
   std::vector<std::uint32_t> px = b.ToRGB32();
@@ -138,7 +137,7 @@ QImage ImageOfBitmap(const gfx::TBitmap& b) {
   }
   return img;
 }
-}  // namespace
+}  // namespace detail
 
 TCustomControl::TCustomControl(TComponent* owner) : TControl(owner), bitmap_(std::make_unique<gfx::TBitmap>()) {
   bitmap_->SetPixelFormat(gfx::pf32bit);
@@ -148,7 +147,7 @@ TCustomControl::TCustomControl(TComponent* owner) : TControl(owner), bitmap_(std
   w->setMouseTracking(true);
   w->paint = [this](QPainter& p) {
     Guarded([&] { Paint(); });
-    p.drawImage(0, 0, ImageOfBitmap(*bitmap_));
+    p.drawImage(0, 0, detail::ImageOfBitmap(*bitmap_));
   };
   Attach(w);
   w->resize(105, 105);
@@ -225,7 +224,7 @@ TImage::TImage(TComponent* owner) : TControl(owner), picture_(std::make_unique<g
   auto* w = new HookWidget;
   w->paint = [this](QPainter& p) {
     if (picture_->Width() == 0 || picture_->Height() == 0) return;
-    QImage img = ImageOfBitmap(*picture_);
+    QImage img = detail::ImageOfBitmap(*picture_);
     QRect area = Handle()->rect();
     if (stretch_) {
       p.drawImage(area, img);

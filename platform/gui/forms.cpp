@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -20,11 +21,27 @@ namespace gui {
 
 namespace {
 QMenuBar* MenuBarOf(QWidget* w) { return w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); }
+
+// The client area: it paints through the form's canvas once the form
+// draws (OnPaint, or code drawing on Canvas), else as a plain widget.
+class ClientArea : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void(QPainter&)> paint;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (paint) paint(p);
+  }
+};
 }  // namespace
 
 TForm::TForm(TComponent* owner) : TControl(owner) {
   auto* window = new QWidget(nullptr, Qt::Window);
-  clientArea_ = new QWidget(window);
+  auto* client = new ClientArea(window);
+  client->paint = [this](QPainter& p) { PaintClientArea(p); };
+  clientArea_ = client;
   Attach(window, clientArea_);
   window->hide();
   SetVisible(false);
@@ -45,6 +62,41 @@ TForm::~TForm() {
 }
 
 QWidget* TForm::ClientHandle() const { return clientArea_; }
+
+gfx::TCanvas& TForm::Canvas() {
+  if (!canvasBitmap_) {
+    canvasBitmap_ = std::make_unique<gfx::TBitmap>();
+    canvasBitmap_->SetPixelFormat(gfx::pf32bit);
+  }
+  if (canvasBitmap_->Width() != ClientWidth() || canvasBitmap_->Height() != ClientHeight()) {
+    canvasBitmap_->SetSize(std::max(0, ClientWidth()), std::max(0, ClientHeight()));
+    FillCanvas();
+  }
+  if (!painting_) {
+    // Drawn outside a paint: shown by the next one, which is asked for now.
+    canvasUsed_ = true;
+    clientArea_->update();
+  }
+  return canvasBitmap_->Canvas();
+}
+
+void TForm::FillCanvas() {
+  gfx::TCanvas& c = canvasBitmap_->Canvas();
+  c.Brush().SetColor(Color() == clDefault ? clBtnFace : Color());
+  c.FillRect(Rect(0, 0, canvasBitmap_->Width(), canvasBitmap_->Height()));
+}
+
+void TForm::PaintClientArea(QPainter& painter) {
+  if (!OnPaint && !canvasUsed_) return;
+  if (OnPaint) {
+    painting_ = true;
+    Canvas();
+    FillCanvas();
+    detail::Guarded([&] { OnPaint(this); });
+    painting_ = false;
+  }
+  if (canvasBitmap_) painter.drawImage(0, 0, detail::ImageOfBitmap(*canvasBitmap_));
+}
 
 void TForm::SetCaption(const AnsiString& text) {
   TControl::SetCaption(text);

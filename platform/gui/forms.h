@@ -3,12 +3,14 @@
 // keys of its controls first when KeyPreview is on; Enter and Esc press its
 // default and cancel buttons.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gui/controls.h"
 
 class QEventLoop;
+class QPainter;
 
 namespace gui {
 
@@ -99,6 +101,12 @@ class TForm : public TControl {
   bool DragByBody() const { return dragByBody_; }
   void SetDragByBody(bool d) { dragByBody_ = d; }
 
+  // The client area's canvas: a bitmap of its size that the form shows.
+  // Painting fills it with the form's colour and runs OnPaint, on every
+  // paint; what code draws between paints shows until the next paint.
+  gfx::TCanvas& Canvas();
+
+  TNotifyEvent OnPaint;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnActivate;
@@ -125,7 +133,14 @@ class TForm : public TControl {
   void PlaceOnShow();
   void LayoutFrame();
 
+  // The client area's picture while it paints through the canvas.
+  void PaintClientArea(QPainter& painter);
+  void FillCanvas();
+
   QWidget* clientArea_ = nullptr;
+  std::unique_ptr<gfx::TBitmap> canvasBitmap_;
+  bool canvasUsed_ = false;
+  bool painting_ = false;
   TMainMenu* menu_ = nullptr;
   TModalResult modalResult_ = mrNone;
   QEventLoop* modalLoop_ = nullptr;

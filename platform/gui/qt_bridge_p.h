@@ -2,12 +2,17 @@
 // folder include it; the public headers stay free of Qt.
 #pragma once
 #include <QColor>
+#include <QImage>
 #include <QKeySequence>
 #include <QString>
 #include <QWidget>
 #include <string_view>
 
 #include "platform/gui/types.h"
+
+namespace gfx {
+class TBitmap;
+}
 
 namespace gui {
 class TControl;
@@ -26,6 +31,9 @@ AnsiString FromQ(const QString& s);
 // "&Файл" keeps its accelerator; a lone "&&" is a literal ampersand in both.
 QColor ToQColor(TColor c);
 TColor FromQColor(const QColor& c);
+
+// The bitmap's pixels as an image Qt can draw (opaque).
+QImage ImageOfBitmap(const gfx::TBitmap& b);
 
 // Key codes and modifiers.
 Word KeyCodeOf(int qtKey);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -133,7 +134,42 @@ void MoveMouse(TControl& control, int x, int y) {
 void Click(TControl& control, int x, int y, TMouseButton button) { SendMouse(control, x, y, button, false); }
 void DoubleClick(TControl& control, int x, int y) { SendMouse(control, x, y, mbLeft, true); }
 
-std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::string& pngPath) {
+namespace {
+
+// The label's text as the user reads it: no accelerator marks, no colon.
+QString PlainLabel(QString text) {
+  text.remove(QChar('&'));
+  text = text.trimmed();
+  if (text.endsWith(QChar(':'))) text.chop(1);
+  return text.trimmed();
+}
+
+// Types the text into the field the dialog's label names; false when no
+// visible label of that text names a field.
+bool TypeIntoLabelledField(QWidget* modal, const TDialogEntry& entry) {
+  const QString wanted = PlainLabel(detail::ToQ(entry.Label));
+  for (QLabel* label : modal->findChildren<QLabel*>()) {
+    if (!label->isVisible() || !label->buddy() || PlainLabel(label->text()).compare(wanted, Qt::CaseInsensitive) != 0)
+      continue;
+    label->buddy()->setFocus(Qt::ShortcutFocusReason);
+    QWidget* field = QApplication::focusWidget() ? QApplication::focusWidget() : label->buddy();
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    for (const QChar c : detail::ToQ(entry.Text)) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(field, &press);
+      QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(field, &release);
+    }
+    return true;
+  }
+  return false;
+}
+
+// Once the next modal dialog is open, records what it shows (and grabs it
+// when asked), runs the step on it and presses the key in its focused
+// widget; a dialog still open a second later is closed.
+std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDialogSeen&)> act, Word key,
+                                                const std::string& pngPath) {
   detail::EnsureQtApp();
   auto seen = std::make_shared<TDialogSeen>();
   auto tries = std::make_shared<int>(0);
@@ -141,7 +177,7 @@ std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::str
   // is never freed); each pending timer holds it strongly until it runs.
   auto step = std::make_shared<std::function<void()>>();
   std::weak_ptr<std::function<void()>> weak = step;
-  *step = [key, tries, weak, seen, pngPath] {
+  *step = [act = std::move(act), key, tries, weak, seen, pngPath] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) {
       if (auto self = weak.lock(); self && ++*tries < 500) QTimer::singleShot(2, [self] { (*self)(); });
@@ -156,9 +192,12 @@ std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::str
         if (label->isVisible() && !label->text().isEmpty()) seen->Text += detail::FromQ(label->text()) + "\n";
     }
     seen->Widgets = detail::DescribeQtWindow(modal);
-    if (!pngPath.empty()) seen->Grabbed = modal->grab().save(QString::fromStdString(pngPath), "PNG");
     QPointer<QWidget> open(modal);
-    QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+    if (act) act(modal, *seen);
+    if (!pngPath.empty()) seen->Grabbed = modal->grab().save(QString::fromStdString(pngPath), "PNG");
+    QWidget* target = QApplication::focusWidget() && modal->isAncestorOf(QApplication::focusWidget())
+                          ? QApplication::focusWidget()
+                          : (modal->focusWidget() ? modal->focusWidget() : modal);
     int qtKey = detail::QtKeyOf(key);
     QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &press);
@@ -170,6 +209,22 @@ std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::str
   };
   QTimer::singleShot(0, [step] { (*step)(); });
   return seen;
+}
+
+}  // namespace
+
+std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::string& pngPath) {
+  return InNextDialog(nullptr, key, pngPath);
+}
+
+std::shared_ptr<const TDialogSeen> FillNextDialog(std::vector<TDialogEntry> entries, Word key,
+                                                  const std::string& pngPath) {
+  return InNextDialog(
+      [entries = std::move(entries)](QWidget* modal, TDialogSeen& seen) {
+        for (const TDialogEntry& e : entries)
+          if (!TypeIntoLabelledField(modal, e)) seen.NotFound.push_back(e.Label);
+      },
+      key, pngPath);
 }
 
 }  // namespace gui::simulate

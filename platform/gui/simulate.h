@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gui/controls.h"
 #include "platform/gui/text_fits.h"
@@ -32,9 +33,10 @@ void MoveMouse(TControl& control, int x, int y);
 struct TDialogSeen {
   bool Seen = false;
   AnsiString Title;
-  AnsiString Text;                  // a message box's text, else its labels' texts, a line each
-  bool Grabbed = false;             // the picture was written
-  std::vector<TWidgetFit> Widgets;  // its widgets, for the text-fits rules
+  AnsiString Text;                   // a message box's text, else its labels' texts, a line each
+  bool Grabbed = false;              // the picture was written
+  std::vector<TWidgetFit> Widgets;   // its widgets, for the text-fits rules
+  std::vector<AnsiString> NotFound;  // FillNextDialog's labels the dialog lacks
 };
 
 // For tests of real (unscripted) dialogs: once the next modal dialog of the
@@ -42,5 +44,19 @@ struct TDialogSeen {
 // is closed, so a test never hangs. The result fills in when the dialog was
 // found; with pngPath, the dialog is grabbed into that file first.
 std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::string& pngPath = {});
+
+// One field of a real dialog to fill: the label that names it, as the user
+// reads it (accelerator marks and a closing colon left out, letter case
+// ignored), and the text to type into it. A text field is emptied first; a
+// list moves to the entry the typed text finds.
+struct TDialogEntry {
+  AnsiString Label;
+  AnsiString Text;
+};
+// As PressKeyInNextDialog, after typing each entry into its field (the
+// labels not found are listed in the result's NotFound); the grab shows
+// the dialog filled in.
+std::shared_ptr<const TDialogSeen> FillNextDialog(std::vector<TDialogEntry> entries, Word key,
+                                                  const std::string& pngPath = {});
 
 }  // namespace gui::simulate

@@ -9,6 +9,7 @@
 #include "matrix_fixture.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassServices.h"
+#include "report/vuzDialogControl.h"
 
 using namespace report;
 
@@ -341,6 +342,53 @@ TEST(MatrixObjects, HeaderAndFooterObjectsAreMarked) {
   EXPECT_TRUE(f.m.GetObjectById(0)->InPageHeader);
   EXPECT_FALSE(f.m.GetObjectById(0)->InPageFooter);
   EXPECT_TRUE(f.m.GetObjectById(1)->InPageFooter);
+}
+
+TEST(MatrixObjects, DialogControlsArePlacedWithoutStyleOrPageOffset) {
+  MatrixFixture f;
+  f.AddMemo(30, 40, 100, 60, u"a");
+  f.m.AddPage(poPortrait, 210, 297, 20, 10, 5, 15, false, 0);
+  ASSERT_EQ(f.m.PageTop, 100);
+  const long double contentLeft = f.m.ContentLeft, contentTop = f.m.ContentTop;
+
+  // Anything but a dialog control adds nothing.
+  EXPECT_EQ(f.m.AddDialogObject(f.Memo(0, 0, 10, 10, u"x")), -1);
+  EXPECT_EQ(f.m.AddDialogObject(nullptr), -1);
+  EXPECT_EQ(f.m.GetObjectsCount(), 1);
+
+  TfrxPageHeader holder(nullptr);
+  holder.SetBounds(5, 7, 300, 300);
+  auto* control = f.Make<TfrxDialogControl>(10, 20, 75, 25);
+  control->SetParent(&holder);
+  const int id = f.m.AddDialogObject(control);
+  control->SetParent(nullptr);
+  ASSERT_EQ(id, 1);
+  const TfrxIEMObject* o = f.m.GetObjectById(id);
+  // Absolute position, and no page offset: the page's objects start at 100.
+  ExpectBox(o, {15, 27, 75, 25});
+  EXPECT_EQ(o->StyleId, 0);
+  EXPECT_EQ(o->CellStyle, nullptr);
+  EXPECT_FALSE(o->IsTextObject);
+  EXPECT_FALSE(o->IsRichTextObject);
+  EXPECT_EQ(o->LinkedObject, control);
+  EXPECT_EQ(o->URL, "");
+  EXPECT_EQ(f.m.MinObjectLeft, 15);
+  EXPECT_EQ(f.m.MinObjectTop, 27);
+  EXPECT_EQ(f.m.MaxRight, 130);
+  EXPECT_EQ(f.m.MaxBottom, 100);
+  EXPECT_EQ(f.m.ContentLeft, contentLeft);
+  EXPECT_EQ(f.m.ContentTop, contentTop);
+  EXPECT_EQ(f.Xs(), (std::vector<long double>{30, 130, 15, 90}));
+  EXPECT_EQ(f.Ys(), (std::vector<long double>{40, 100, 27, 52}));
+
+  // The grid takes it like any object, the styleless control over the text
+  // included, also when frames are compared.
+  f.m.FrameOptimization = true;
+  f.m.Prepare();
+  int column = -1, row = -1, columns = 0, rows = 0;
+  f.m.GetObjectPos(id, column, row, columns, rows);
+  EXPECT_EQ(f.m.GetCell(column, row), id);
+  EXPECT_EQ(f.m.GetObject(column, row)->LinkedObject, control);
 }
 
 TEST(MatrixObjects, AddPosLooksBackOneHundredEntries) {

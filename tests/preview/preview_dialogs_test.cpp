@@ -24,7 +24,11 @@
 #include "preview/vuzPageSettings_gui.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
+#include "preview/vuzScriptPrintDialogs_gui.h"
 #include "report/vuzRes.h"
+#include "script/fs_iclassesrtti.h"
+#include "script/fs_idialogsrtti.h"
+#include "script/fs_iinterpreter.h"
 #include "tests/preview/recording_printer.h"
 #include "tests/preview/store_fixture.h"
 #include "tests/support/scratch_folder.h"
@@ -100,6 +104,48 @@ TEST_F(PrintDialogWindow, ShowsTheOptionsAndWritesTheChoicesBack) {
   EXPECT_EQ(s.Duplex, preview::dmHorizontal);
   EXPECT_EQ(s.PageNumbers, "");
   EXPECT_EQ(preview::vuzPrinters().PrinterIndex(), 1);  // the chosen printer stays current
+}
+
+// A script's print dialog is this dialog: its copies and pages go in and
+// the user's choice comes back; the printer set-up dialog is it too.
+TEST_F(PrintDialogWindow, ScriptsPrintDialogsAreTheReportsPrintDialog) {
+  script::fsClassesRTTIStartup();
+  script::fsDialogsRTTIStartup();
+  const script::TfsDialogHandlers saved = script::fsDialogHandlers();
+  preview::vuzUseScriptPrintDialogs();
+  script::TfsScript program(nullptr);
+  program.AddRTTI();
+  program.SyntaxType = "PascalScript";
+  program.Lines.SetText(
+      "var p: TPrintDialog; s: TPrinterSetupDialog; printed, setup: Boolean; copies, first: Integer; range: "
+      "TPrintRange;\r\n"
+      "begin\r\n"
+      "  p := TPrintDialog.Create(nil); p.Copies := 2; p.PrintRange := prPageNums;\r\n"
+      "  p.FromPage := 2; p.ToPage := 3;\r\n"
+      "  printed := p.Execute; copies := p.Copies; range := p.PrintRange; first := p.FromPage;\r\n"
+      "  s := TPrinterSetupDialog.Create(nil); setup := s.Execute;\r\n"
+      "  p.Free; s.Free;\r\n"
+      "end.");
+  ASSERT_TRUE(program.Compile()) << rtl::AnsiToUtf8(program.ErrorMessage);
+  script_.OnModal([](gui::TForm& f) {
+    EXPECT_EQ(Control<gui::TEdit>(f, "CopiesE").Caption(), "2");
+    EXPECT_EQ(Control<gui::TEdit>(f, "PageNumbersE").Caption(), "2-3");
+    Control<gui::TEdit>(f, "CopiesE").SetCaption("5");
+    Control<gui::TEdit>(f, "PageNumbersE").SetCaption("4-6");
+    Press(f, gui::mrOk);
+  });
+  script_.OnModal([](gui::TForm& f) { Press(f, gui::mrCancel); });
+  program.Execute();
+  EXPECT_EQ(program.ErrorMessage, "");
+  EXPECT_TRUE(program.GetVariables("printed").AsBoolean());
+  EXPECT_EQ(program.GetVariables("copies").AsInteger(), 5);
+  EXPECT_EQ(program.GetVariables("range").AsInteger(), 2);
+  EXPECT_EQ(program.GetVariables("first").AsInteger(), 4);
+  EXPECT_FALSE(program.GetVariables("setup").AsBoolean());
+  EXPECT_EQ(script_.PendingAnswers(), 0);
+  script::fsDialogHandlers() = saved;
+  script::fsDialogsRTTIShutdown();
+  script::fsClassesRTTIShutdown();
 }
 
 TEST_F(PrintDialogWindow, CancelKeepsTheOptionsAndTheEarlierPrinter) {

@@ -17,6 +17,7 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iclassesrtti.h"
+#include "script/fs_idialogsrtti_gui.h"
 #include "script/fs_iformsrtti_gui.h"
 #include "script/fs_iinirtti.h"
 #include "script/fs_iinterpreter.h"
@@ -33,6 +34,7 @@ struct GuiBindings : ::testing::Test {
     fsClassesRTTIStartup();
     fsIniRTTIStartup();
     fsGuiBindingsStartup();
+    fsUseGuiDialogs();
     support::WriteFile(iniPath, "[Dialog]\r\nCaption=Hello\r\n");
   }
   void TearDown() override {
