@@ -51,37 +51,12 @@ using namespace rtl::literals;
 
 namespace {
 
-// A fault the check knows of that is being mended elsewhere: the window's
-// name and the start of the tool button's text. Each entry says when it
-// goes; the check still prints what it lets pass.
-struct TKnownFault {
-  const char* window;
-  const char* text;
-};
-const TKnownFault kKnownFaults[] = {
-    // The preview's captioned toolbar does not fit the window at its
-    // default width (buttons cut, the last ones out of reach); its buttons
-    // are being redrawn and rearranged on another branch. Remove this entry
-    // when that lands.
-    {"preview", ""},
-};
-
-bool Known(const std::string& window, const gui::TWidgetFit& w) {
-  for (const TKnownFault& k : kKnownFaults)
-    if (window == k.window && w.Kind == "tool button" && w.Text.rfind(k.text, 0) == 0) return true;
-  return false;
-}
-
 // Checks what the window shows now; answers the faults found.
 int CheckShown(const std::string& name, gui::TControl& window) {
   std::cout << "checked: " << name << " (" << window.Width() << " x " << window.Height() << ")" << std::endl;
   const std::vector<gui::TWidgetFit> widgets = gui::DescribeWindow(window);
   int faults = 0;
   for (const gui::TFitProblem& p : gui::FindFitProblems(widgets)) {
-    if (Known(name, widgets[static_cast<std::size_t>(p.Widget)])) {
-      std::cout << "  known, left to its owner: " << gui::DescribeFitProblem(widgets, p) << std::endl;
-      continue;
-    }
     ADD_FAILURE() << name << ": " << gui::DescribeFitProblem(widgets, p);
     ++faults;
   }
