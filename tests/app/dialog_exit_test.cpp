@@ -29,6 +29,7 @@
 #include "preview/vuzPrinter.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
+#include "tests/app/recorder_report_of.h"
 #include "tests/preview/recording_printer.h"
 #include "tests/support/process_files.h"
 #include "tests/support/scratch_folder.h"
@@ -50,17 +51,9 @@ TEST(DialogExit, ASignalEndsEachReportDialogAsCancelledLeavingNoFile) {
   preview::vuzPrinters().AddPrinter(std::make_unique<preview_test::RecordingPrinter>(true, "Recorder"));
   preview::vuzPrinters().SetPrinterIndex(0);
   support::ScratchFolder folder("dialog-exit-");
-  support::ProcessFileSpec spec;
-  spec.points = 100;
-  spec.period = 1;
-  spec.start = {2026, 12, 1, 8, 0};
-  const std::string file = support::WriteProcessFile(folder.Path(), spec);
-  app::TShownProcess process;
-  ASSERT_EQ(app::LoadShownProcess(file, {}, process), app::TProcessLoadResult::Loaded);
-  app::TShownProcessSource source(process, {});
-  app::TRecorderReport rr(source, source.TableColCount());
+  apptest::RecorderReportOf rr(folder.Path(), 100);
+  ASSERT_TRUE(rr.Loaded());
   report::TfrxReport& r = rr.Report();
-  r.SetShowProgress(false);
   ASSERT_TRUE(rr.Prepare()) << r.Errors().Text();
   const std::string out = (folder.Folder() / "out").string();
   std::filesystem::create_directory(out);

@@ -38,6 +38,7 @@
 #include "report/vuzGuiHooks.h"
 #include "report/vuzRes.h"
 #include "report/vuzUtils_gui.h"
+#include "tests/app/recorder_report_of.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/process_files.h"
 #include "tests/support/scratch_folder.h"
@@ -97,17 +98,9 @@ TEST_F(RecorderPreview, ShowsBrowsesZoomsFindsAndOffersTheExports) {
   support::Watchdog watchdog(std::chrono::minutes(3));
   app::TReportEngineStartup engine;
   preview::vuzPreviewGuiStartup();
-  support::ProcessFileSpec spec;
-  spec.points = support::kLargestProcessPoints;
-  spec.period = 1;
-  spec.start = {2026, 12, 1, 8, 0};
-  const std::string file = support::WriteProcessFile(folder_.Path(), spec);
-  app::TShownProcess process;
-  ASSERT_EQ(app::LoadShownProcess(file, {}, process), app::TProcessLoadResult::Loaded);
-  app::TShownProcessSource source(process, {});
-  app::TRecorderReport rr(source, source.TableColCount());
+  apptest::RecorderReportOf rr(folder_.Path(), support::kLargestProcessPoints);
+  ASSERT_TRUE(rr.Loaded());
   report::TfrxReport& report = rr.Report();
-  report.SetShowProgress(false);
   report.PreviewOptions()->Modal = false;
   report.PreviewOptions()->Maximized = false;
   ASSERT_TRUE(rr.Prepare()) << report.Errors().Text();
@@ -209,17 +202,9 @@ TEST_F(RecorderPreview, EscAndTheCloseButtonCancelABuildInsteadOfClosing) {
     const report::TfrxGuiHooks& saved;
     ~RestoreHooks() { report::vuzGuiHooks() = saved; }
   } restoreHooks{savedHooks};
-  support::ProcessFileSpec spec;
-  spec.points = support::kLargestProcessPoints;
-  spec.period = 1;
-  spec.start = {2026, 12, 1, 8, 0};
-  const std::string file = support::WriteProcessFile(folder_.Path(), spec);
-  app::TShownProcess process;
-  ASSERT_EQ(app::LoadShownProcess(file, {}, process), app::TProcessLoadResult::Loaded);
-  app::TShownProcessSource source(process, {});
-  app::TRecorderReport rr(source, source.TableColCount());
+  apptest::RecorderReportOf rr(folder_.Path(), support::kLargestProcessPoints);
+  ASSERT_TRUE(rr.Loaded());
   report::TfrxReport& report = rr.Report();
-  report.SetShowProgress(false);
   report.PreviewOptions()->Maximized = false;
   const AnsiString cancelText = report::vuzResources().Get("clCancel");
   const AnsiString closeText = report::vuzResources().Get("clClose");

@@ -43,6 +43,7 @@
 #include "report/vuzProgress.h"
 #include "report/vuzRes.h"
 #include "tests/app/form_fixture.h"
+#include "tests/app/recorder_report_of.h"
 #include "tests/preview/recording_printer.h"
 #include "tests/support/process_files.h"
 #include "tests/support/watchdog.h"
@@ -156,17 +157,9 @@ TEST_F(WindowsTextFits, ThePreviewAndTheReportDialogs) {
   preview::vuzResetPrinters();
   preview::vuzPrinters().AddPrinter(std::make_unique<preview_test::RecordingPrinter>(true, "Recorder"));
   preview::vuzPrinters().SetPrinterIndex(0);
-  support::ProcessFileSpec spec;
-  spec.points = 300;
-  spec.period = 1;
-  spec.start = {2026, 12, 1, 8, 0};
-  const std::string file = support::WriteProcessFile(scratch.Path(), spec);
-  app::TShownProcess process;
-  ASSERT_EQ(app::LoadShownProcess(file, {}, process), app::TProcessLoadResult::Loaded);
-  app::TShownProcessSource source(process, {});
-  app::TRecorderReport rr(source, source.TableColCount());
+  apptest::RecorderReportOf rr(scratch.Path(), 300);
+  ASSERT_TRUE(rr.Loaded());
   report::TfrxReport& r = rr.Report();
-  r.SetShowProgress(false);
   r.PreviewOptions()->Modal = false;
   r.PreviewOptions()->Maximized = false;
   ASSERT_TRUE(rr.Prepare()) << r.Errors().Text();
