@@ -54,31 +54,15 @@ void BM_ShiftTreeTable(benchmark::State& state) { BuildTree(state, Layout::Table
 void BM_ShiftTreeRow(benchmark::State& state) { BuildTree(state, Layout::Row); }
 void BM_ShiftTreePile(benchmark::State& state) { BuildTree(state, Layout::Pile); }
 
-BENCHMARK(BM_ShiftTreeTable)
-    ->ArgName("objects")
-    ->Arg(12'500)
-    ->Arg(25'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
-BENCHMARK(BM_ShiftTreeRow)
-    ->ArgName("objects")
-    ->Arg(12'500)
-    ->Arg(25'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+// The sizes the slow pairwise search was measured at, each built once.
+void ObjectCounts(benchmark::internal::Benchmark* b) {
+  b->ArgName("objects")->Arg(12'500)->Arg(25'000)->Arg(100'000);
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+}
 
-BENCHMARK(BM_ShiftTreePile)
-    ->ArgName("objects")
-    ->Arg(12'500)
-    ->Arg(25'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseRealTime();
+BENCHMARK(BM_ShiftTreeTable)->Apply(ObjectCounts);
+BENCHMARK(BM_ShiftTreeRow)->Apply(ObjectCounts);
+BENCHMARK(BM_ShiftTreePile)->Apply(ObjectCounts);
 
 }  // namespace
 
