@@ -116,9 +116,14 @@ TEST_F(ReadTest, CablePulledMidDownloadIsRequestedAgainAndCancelDeletesTheTempor
 TEST_F(ReadTest, CancelDuringTheRecordsDeletesTheTemporaryFile) {
   Create();
   std::vector<std::string> seen;
+  // The clock frame sent before carries the time of day, which holds the
+  // same two bytes at times (6 s past minute 6): the acceptance is only
+  // looked for once the process header has been asked for.
+  bool headerAsked = false;
   line->onWrite = [&](apptest::FakeLine& l) {
     const auto& w = l.written;
-    if (w.size() >= 2 && w[w.size() - 2] == 0x06 && w.back() == 0x06) {
+    if (w.size() >= 2 && w[w.size() - 2] == 0x06 && w.back() == 0xF9) headerAsked = true;
+    if (headerAsked && w.size() >= 2 && w[w.size() - 2] == 0x06 && w.back() == 0x06) {
       seen = DataFiles();  // the temporary file is made before the process is accepted
       form->btnLinkCancel->Click();
     }
