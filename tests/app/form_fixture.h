@@ -12,6 +12,7 @@
 #include "app/FormMain.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "tests/app/fake_line.h"
 #include "tests/support/scratch_folder.h"
@@ -40,9 +41,15 @@ inline std::string ArchiveName(const sim::RecorderModel& m, int slot) {
   return app::ProcessFileName(h);
 }
 
+// The wall clock of the window's tests stands at a time whose clock frame
+// (seconds, minutes, hours, day, month as bytes) holds none of the commands
+// the tests watch the line for: at 6:06 or on 7 July the frame itself read
+// as the acceptance 06 06 or the 07 07 of a deletion.
+inline rtl::TDateTime FixtureNow() { return rtl::EncodeDateTime(2026, 3, 20, 10, 20, 30, 0); }
+
 class FormFixture : public ::testing::Test {
  public:
-  FormFixture() : use(clock) {
+  FormFixture() : use(clock), oldNow(rtl::SetNowSource(&FixtureNow)) {
     std::filesystem::create_directories(folder / "Data");
     rtl::SetProgramFileName(rtl::FromNativePath((folder / "zarnik").string()));
     gui::Application->Initialize();
@@ -51,6 +58,7 @@ class FormFixture : public ::testing::Test {
   }
   ~FormFixture() override {
     form.reset();  // before the scratch folder goes
+    rtl::SetNowSource(oldNow);
   }
 
   // Builds the window on a fake line; prepare runs on the line before start-up.
@@ -100,6 +108,7 @@ class FormFixture : public ::testing::Test {
 
   rtl::ManualClock clock{1000000};
   rtl::ScopedClock use;
+  rtl::NowSource oldNow;
   gui::DialogScript dialogs;
   ScratchFolder scratch{"zarnik-app-"};
   std::filesystem::path folder = scratch.Folder();
