@@ -14,7 +14,7 @@
 #include "preview/vuzPrinter.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassReport.h"
-#include "tests/platform/print/private_print_server.h"
+#include "tests/preview/print_server_suite.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -28,32 +28,23 @@ using rtl::AnsiString;
 
 constexpr const char* kRawQueue = "ZarnikRaw";
 
-class TextRawPrinting : public ::testing::Test {
+class TextRawPrinting : public preview_test::PrintServerSuite {
  protected:
   static void SetUpTestSuite() {
-    server_ = new PrivatePrintServer;
-    if (!server_->Available()) return;
-    print::SetServer(server_->Server());
-    rawQueue_ = server_->AddRawQueue(kRawQueue);
-  }
-  static void TearDownTestSuite() {
-    preview::vuzResetPrinters();
-    print::SetServer("");
-    delete server_;
-    server_ = nullptr;
+    PrintServerSuite::SetUpTestSuite();
+    if (server_->Available()) rawQueue_ = server_->AddRawQueue(kRawQueue);
   }
   void SetUp() override {
-    if (!server_->Available()) GTEST_SKIP() << server_->Reason();
+    PrintServerSuite::SetUp();
+    if (IsSkipped()) return;
     if (!rawQueue_) GTEST_SKIP() << "the raw queue could not be made: " << server_->ErrorLog();
     report::vuzLoadExportResources();
     preview::vuzResetPrinters();
   }
   engine_test::EngineScope scope;
   support::ScratchFolder dir;
-  static PrivatePrintServer* server_;
   static bool rawQueue_;
 };
-PrivatePrintServer* TextRawPrinting::server_ = nullptr;
 bool TextRawPrinting::rawQueue_ = false;
 
 }  // namespace

@@ -13,25 +13,16 @@
 #include "preview/vuzPrinterPropertiesModel.h"
 #include "store_fixture.h"
 #include "support/external_tools.h"
-#include "tests/platform/print/private_print_server.h"
+#include "tests/preview/print_server_suite.h"
 
 namespace preview_test {
 
 namespace {
-class PrintingToCups : public ::testing::Test {
+class PrintingToCups : public PrintServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new PrivatePrintServer;
-    if (server_->Available()) print::SetServer(server_->Server());
-  }
-  static void TearDownTestSuite() {
-    preview::vuzResetPrinters();
-    print::SetServer("");
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    if (!server_->Available()) GTEST_SKIP() << server_->Reason();
+    PrintServerSuite::SetUp();
+    if (IsSkipped()) return;
     for (const char* tool : {"qpdf", "pdfinfo", "pdftotext"})
       if (support::FindTool(tool).empty()) GTEST_SKIP() << support::Missing(tool, "qpdf / poppler-utils");
     preview::vuzResetPrinters();
@@ -70,9 +61,7 @@ class PrintingToCups : public ::testing::Test {
 
   StoreFixture f;
   TemplatePage t;
-  static PrivatePrintServer* server_;
 };
-PrivatePrintServer* PrintingToCups::server_ = nullptr;
 }  // namespace
 
 TEST_F(PrintingToCups, TwoCopiesCollated) {

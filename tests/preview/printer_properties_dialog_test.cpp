@@ -19,7 +19,7 @@
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "report/vuzRes.h"
-#include "tests/platform/print/private_print_server.h"
+#include "tests/preview/print_server_suite.h"
 
 namespace preview_test {
 
@@ -50,20 +50,11 @@ void ChooseItem(gui::TComboBox& box, const rtl::AnsiString& item) {
   box.SetItemIndex(static_cast<int>(at - items.begin()));
 }
 
-class PrinterPropertiesWindow : public ::testing::Test {
+class PrinterPropertiesWindow : public PrintServerSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new PrivatePrintServer;
-    if (server_->Available()) print::SetServer(server_->Server());
-  }
-  static void TearDownTestSuite() {
-    preview::vuzResetPrinters();
-    print::SetServer("");
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    if (!server_->Available()) GTEST_SKIP() << server_->Reason();
+    PrintServerSuite::SetUp();
+    if (IsSkipped()) return;
     preview::vuzResetPrinters();
     preview::vuzPreviewGuiStartup();
   }
@@ -77,9 +68,7 @@ class PrinterPropertiesWindow : public ::testing::Test {
     return *p;
   }
   gui::DialogScript script_;
-  static PrivatePrintServer* server_;
 };
-PrivatePrintServer* PrinterPropertiesWindow::server_ = nullptr;
 
 }  // namespace
 
