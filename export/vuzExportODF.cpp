@@ -75,6 +75,75 @@ void WriteFile(const std::string& path, std::initializer_list<std::string_view> 
   if (error) throw failed(error);
 }
 
+// The tables of content.xml as they are written: they go to a file in
+// pieces, so a large report's document never sits in memory whole. The
+// automatic styles, which come first in the document, are known only once
+// the tables are written; the document is put together from both at the end.
+class BodyWriter {
+ public:
+  explicit BodyWriter(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
+    if (!file_) throw WriteFailure(path_, errno);
+    buffer_.reserve(kPiece + kPiece / 4);
+  }
+  ~BodyWriter() {
+    if (file_) std::fclose(file_);
+    std::remove(path_.c_str());
+  }
+  BodyWriter(const BodyWriter&) = delete;
+  BodyWriter& operator=(const BodyWriter&) = delete;
+
+  BodyWriter& operator+=(std::string_view bytes) { return append(bytes); }
+  BodyWriter& append(std::string_view bytes) {
+    buffer_ += bytes;
+    if (buffer_.size() >= kPiece) Flush();
+    return *this;
+  }
+  // For writers that append to a string; the next append writes a full piece.
+  std::string& Buffer() { return buffer_; }
+  void Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+      throw WriteFailure(path_, errno);
+    buffer_.clear();
+  }
+  // Writes head, the body and tail as the file at path.
+  void SaveWith(const std::string& path, std::string_view head, std::string_view tail) {
+    Flush();
+    if (std::fflush(file_) != 0) throw WriteFailure(path_, errno);
+    std::FILE* body = std::fopen(path_.c_str(), "rb");
+    if (!body) throw WriteFailure(path_, errno);
+    struct Close {
+      std::FILE* f;
+      ~Close() { std::fclose(f); }
+    } closeBody{body};
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) throw WriteFailure(path, errno);
+    int error = 0;
+    auto put = [&](const char* data, std::size_t n) {
+      if (!error && std::fwrite(data, 1, n, out) != n) error = errno;
+    };
+    put(head.data(), head.size());
+    buffer_.resize(kPiece);
+    for (std::size_t n; !error && (n = std::fread(buffer_.data(), 1, buffer_.size(), body)) > 0;)
+      put(buffer_.data(), n);
+    buffer_.clear();
+    if (!error && std::ferror(body)) error = errno ? errno : EIO;
+    put(tail.data(), tail.size());
+    if (std::fclose(out) != 0 && !error) error = errno;
+    if (error) throw WriteFailure(path, error);
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 20;
+  // The system's reason ("No space left on device") is what the user can act on.
+  static rtl::EWriteError WriteFailure(const std::string& path, int error) {
+    return rtl::EWriteError("Cannot write " + path + ". " + std::strerror(error));
+  }
+
+  std::string path_;
+  std::FILE* file_;
+  std::string buffer_;
+};
+
 // A whole number without decimals, else with the given number of decimals.
 std::string Num(long double value, int decimals) {
   if (!std::isfinite(static_cast<double>(value))) value = 0;
@@ -402,6 +471,7 @@ void TfrxODFExport::Finish() {
   // Stopped while the tables were written: the package would be
   // incomplete, so nothing is written.
   if (progress_ && progress_->Terminated()) return;
+  matrix_.reset();  // all is in the files: the archive needs its memory no more
   TfrxZipArchive zip;
   zip.RootFolder = folder.Path() + "/";
   zip.FirstEntry = "mimetype";
@@ -516,10 +586,8 @@ std::string TfrxODFExport::MetaXml() const {
 void TfrxODFExport::WriteContentXml(const std::string& folder) {
   TfrxIEMatrix& m = *matrix_;
   const bool text = IsText();
-  std::string styles, body;
-  // About a hundred bytes a cell and a row: growing a document of many
-  // megabytes step by step costs more than the writing itself.
-  body.reserve(static_cast<std::size_t>(m.GetObjectsCount()) * 120 + static_cast<std::size_t>(m.RowCount) * 80);
+  std::string styles;
+  BodyWriter body(folder + "/content.body");
 
   // Fonts in use, sorted without regard to case.
   std::set<std::string, bool (*)(const std::string&, const std::string&)> fonts(
@@ -726,7 +794,7 @@ void TfrxODFExport::WriteContentXml(const std::string& folder) {
       for (const auto& l : lines) {
         paragraphStart();
         bool afterNonSpace = false;
-        AppendOdfCellText(body, l, afterNonSpace, true);
+        AppendOdfCellText(body.Buffer(), l, afterNonSpace, true);
         paragraphEnd();
       }
     }
@@ -810,8 +878,6 @@ void TfrxODFExport::WriteContentXml(const std::string& folder) {
   }
   if (groupStart <= lastRow) writeTable(page, groupStart, lastRow);
 
-  // Written in three pieces: the body (most of the document) is not
-  // copied once more.
   std::string x = kXmlHead;
   x += "<office:document-content" + NamespaceHeader() + "><office:scripts/><office:font-face-decls>";
   for (const std::string& f : fonts)
@@ -821,7 +887,7 @@ void TfrxODFExport::WriteContentXml(const std::string& folder) {
   x += text ? "<office:text text:use-soft-page-breaks=\"true\">" : "<office:spreadsheet>";
   const std::string tail =
       std::string(text ? "</office:text>" : "</office:spreadsheet>") + "</office:body></office:document-content>";
-  WriteFile(folder + "/content.xml", {x, body, tail});
+  body.SaveWith(folder + "/content.xml", x, tail);
 }
 
 // ---------------------------------------------------------------- the two kinds

@@ -19,10 +19,10 @@
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPreviewPages.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzGZip.h"
 #include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 #include "report/vuzXML.h"
+#include "report/vuzZLib.h"
 
 namespace report {
 
@@ -63,11 +63,9 @@ preview::TfrxPreviewPages* PagesOf(TfrxComponent* c) {
   return r ? dynamic_cast<preview::TfrxPreviewPages*>(r->PreviewPages()) : nullptr;
 }
 
-std::string Deflate(const std::string& plain) {
-  rtl::TMemoryStream source(plain), dest;
-  vuzDeflateStream(source, dest, gzFastest);
-  return dest.Bytes();
-}
+// A zlib stream at the fastest level, packed in one call: content streams
+// are many and large, and going through streams copied each twice.
+std::string Deflate(const std::string& plain) { return ZCompress(plain, zcFastest); }
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/colors.h"
@@ -111,6 +112,9 @@ class TfrxPDFFont {
   std::vector<int> widths_;
   std::vector<std::u16string> texts_;
   std::vector<std::int32_t> slot_;  // glyph id -> index in glyphs_, -1 when unused
+  // Lines met before, by direction: a table repeats the same few texts
+  // thousands of times, and shaping is the costly part of a line.
+  std::unordered_map<std::u16string, std::u16string> remapped_[2];
 };
 
 // The five names for which one font object serves every style.

@@ -17,6 +17,9 @@ namespace {
 // One em is 1000 pixels: advances and metrics read directly in glyph-space units.
 constexpr int kEm = 1000;
 
+// Lines a font remembers the codes of before it starts afresh.
+constexpr std::size_t kMaxRemembered = 1 << 16;
+
 const AnsiString kStylelessFonts[] = {
     "\x2D\x33\x20\xB4\xB7\xC3\xAF",
     "\x2D\x33\x20\x30\xB4\xB7\xC3\xAF",
@@ -82,6 +85,12 @@ void TfrxPDFFont::Use(std::uint32_t glyph, int advance, std::u16string text) {
 std::u16string TfrxPDFFont::RemapString(std::u16string_view text, bool rightToLeft) {
   std::u16string codes;
   if (text.empty()) return codes;
+  // The glyphs of a line seen before are in use already: its codes are all
+  // that is left to give. The memory stays bounded on reports of unique texts.
+  auto& seen = remapped_[rightToLeft ? 1 : 0];
+  const std::u16string key(text);
+  if (auto it = seen.find(key); it != seen.end()) return it->second;
+  if (seen.size() >= kMaxRemembered) seen.clear();
   std::vector<gfx::TShapedGlyph> glyphs = instance_->ShapeLine(text, rightToLeft);
   if (glyphs.empty()) {
     // Shaping gave nothing: the nominal glyph of each character keeps the text.
@@ -112,6 +121,7 @@ std::u16string TfrxPDFFont::RemapString(std::u16string_view text, bool rightToLe
     Use(g.glyph, g.advance, std::u16string(text.substr(begin, end > begin ? end - begin : 0)));
     codes += static_cast<char16_t>(g.glyph > 0xFFFF ? 0 : g.glyph);
   }
+  seen.emplace(key, codes);
   return codes;
 }
 

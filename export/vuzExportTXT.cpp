@@ -201,6 +201,9 @@ void TfrxTXTExport::AddEdge(std::vector<long double>& list, long double value) {
 }
 
 void TfrxTXTExport::ExportObject(TfrxComponent* object) {
+  // Each absolute position walks up the parents: read once.
+  const long double left = object->GetAbsLeft(), top = object->GetAbsTop();
+  const long double width = object->Width(), height = object->Height();
   if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) {
     const unsigned frame = memo->Frame() ? memo->Frame()->Typ() : 0;
     if (memo->Memo()->Count() > 0 || frame != 0) {
@@ -216,23 +219,23 @@ void TfrxTXTExport::ExportObject(TfrxComponent* object) {
       if (ansi.size() >= 2 && ansi.compare(ansi.size() - 2, 2, "\r\n") == 0) ansi.resize(ansi.size() - 2);
       o.text = std::move(ansi);
       o.textLength = static_cast<int>(text.size());
-      o.left = object->GetAbsLeft();
-      o.top = object->GetAbsTop();
-      o.width = object->Width();
-      o.height = object->Height();
+      o.left = left;
+      o.top = top;
+      o.width = width;
+      o.height = height;
       o.frame = frame;
       o.vAlign = memo->VAlign();
       o.hAlign = memo->HAlign();
       o.order = static_cast<int>(objects_.size());
       objects_.push_back(std::move(o));
-      AddEdge(xs_, object->GetAbsLeft());
-      AddEdge(xs_, object->GetAbsLeft() + object->Width());
-      AddEdge(ys_, object->GetAbsTop());
-      AddEdge(ys_, object->GetAbsTop() + object->Height());
+      AddEdge(xs_, left);
+      AddEdge(xs_, left + width);
+      AddEdge(ys_, top);
+      AddEdge(ys_, top + height);
     }
   }
-  maxRight_ = std::max(maxRight_, object->GetAbsLeft() + object->Width());
-  maxBottom_ = std::max(maxBottom_, object->GetAbsTop() + object->Height());
+  maxRight_ = std::max(maxRight_, left + width);
+  maxBottom_ = std::max(maxBottom_, top + height);
 }
 
 void TfrxTXTExport::WriteBytes(const AnsiString& bytes) {
@@ -253,25 +256,33 @@ void TfrxTXTExport::WriteLine(const AnsiString& line) {
 void TfrxTXTExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
   std::sort(xs_.begin(), xs_.end());
   std::sort(ys_.begin(), ys_.end());
-  std::stable_sort(objects_.begin(), objects_.end(), [](const PageObject& a, const PageObject& b) {
+  // The objects are ordered through their indices: moving the objects
+  // themselves, texts and all, cost more than the rest of the page.
+  std::vector<std::size_t> order(objects_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [this](std::size_t ia, std::size_t ib) {
+    const PageObject &a = objects_[ia], &b = objects_[ib];
     if (a.top != b.top) return a.top < b.top;
     if (a.left != b.left) return a.left < b.left;
     return a.textLength < b.textLength;
   });
+  // The first edge that rounds as the value does (0 when none does). The
+  // edges are sorted, so their rounded values are too.
   auto cell = [](const std::vector<long double>& list, long double value) {
     const long long r = RoundEven(value);
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (RoundEven(list[i]) == r) return static_cast<int>(i);
-    return 0;
+    const auto at = std::partition_point(list.begin(), list.end(), [r](long double e) { return RoundEven(e) < r; });
+    return at != list.end() && RoundEven(*at) == r ? static_cast<int>(at - list.begin()) : 0;
   };
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    objects_[i].column = cell(xs_, objects_[i].left);
-    objects_[i].row = cell(ys_, objects_[i].top);
-    objects_[i].order = static_cast<int>(i);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    PageObject& o = objects_[order[i]];
+    o.column = cell(xs_, o.left);
+    o.row = cell(ys_, o.top);
+    o.order = static_cast<int>(i);
   }
   // Every object is drawn, in the order of its cell (row, then column), and
   // objects sharing a cell or sorted against the cells in list order.
-  std::stable_sort(objects_.begin(), objects_.end(), [](const PageObject& a, const PageObject& b) {
+  std::stable_sort(order.begin(), order.end(), [this](std::size_t ia, std::size_t ib) {
+    const PageObject &a = objects_[ia], &b = objects_[ib];
     if (a.row != b.row) return a.row < b.row;
     return a.column < b.column;
   });
@@ -282,7 +293,8 @@ void TfrxTXTExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
     throw rtl::Exception("Страница слишком велика для текстового экспорта"_cp);
   TfrxTextScreen screen(static_cast<int>(width), static_cast<int>(height),
                         ChooseFrameSet(CustomFrameSet, Pseudogrpahic), OEMCodepage);
-  for (const PageObject& o : objects_) {
+  for (std::size_t index : order) {
+    const PageObject& o = objects_[index];
     const auto x = static_cast<int>(RoundEven(ScaleWidth * o.left / kColumnPixels));
     const auto y = static_cast<int>(RoundEven(ScaleHeight * o.top / kRowPixels));
     const auto dx = static_cast<int>(RoundEven(ScaleWidth * o.width / kColumnPixels));

@@ -8,8 +8,8 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
-#include "report/vuzGZip.h"
 #include "report/vuzUtils.h"
+#include "report/vuzZLib.h"
 
 namespace report {
 
@@ -55,6 +55,42 @@ void CollectFiles(const std::filesystem::path& folder, std::vector<std::filesyst
     }
     ec.clear();
   }
+}
+
+// The file's data as the entry holds it: stored when small, otherwise raw
+// deflate data (the zlib stream without its 2-byte header and 4-byte Adler-32
+// trailer). The file is read in pieces, so only the packed data is held in
+// memory; answers the file's size.
+std::int64_t PackFile(const AnsiString& fileName, rtl::TMemoryStream& packed, std::uint32_t& crc,
+                      std::uint16_t& method) {
+  rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  std::string piece(1 << 16, '\0');
+  uLong sum = crc32(0, nullptr, 0);
+  std::int64_t size = 0;
+  auto readPiece = [&]() -> std::int64_t {
+    const std::int64_t n = file.Read(piece.data(), static_cast<std::int64_t>(piece.size()));
+    if (n > 0) {
+      sum = crc32(sum, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(n));
+      size += n;
+    }
+    return n;
+  };
+  if (file.Size() <= kZipStoreLimit) {
+    method = 0;
+    for (std::int64_t n; (n = readPiece()) > 0;) packed.WriteBuffer(piece.data(), n);
+  } else {
+    method = 8;
+    rtl::TMemoryStream zlib;
+    {
+      TZCompressionStream z(zlib, zcDefault);
+      for (std::int64_t n; (n = readPiece()) > 0;) z.WriteBuffer(piece.data(), n);
+      z.Finish();
+    }
+    const std::string& bytes = zlib.Bytes();
+    if (bytes.size() >= 6) packed.WriteBuffer(bytes.data() + 2, static_cast<std::int64_t>(bytes.size() - 6));
+  }
+  crc = static_cast<std::uint32_t>(sum);
+  return size;
 }
 
 }  // namespace
@@ -228,29 +264,10 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
   central.reserve(order.size());
   for (const AnsiString& f : order) {
     TfrxZipLocalFile entry;
-    rtl::TMemoryStream plain;
-    {
-      rtl::TFileStream file(f, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-      plain.LoadFromStream(file);
-    }
     auto& h = entry.LocalFileHeader;
     h.SetFileName(EntryName(f));
-    const std::int64_t size = plain.Size();
+    const std::int64_t size = PackFile(f, entry.FileData, h.Crc32, h.CompressionMethod);
     h.UnCompressedSize = Checked32(size, ("size of " + f + ":").c_str());
-    h.Crc32 = vuzStreamCRC32(plain);
-    if (size <= kZipStoreLimit) {
-      h.CompressionMethod = 0;
-      entry.FileData.Bytes() = plain.Bytes();
-    } else {
-      h.CompressionMethod = 8;
-      rtl::TMemoryStream zlib;
-      vuzDeflateStream(plain, zlib, gzDefault);
-      // The raw deflate data: without the 2-byte zlib header and the 4-byte
-      // Adler-32 trailer.
-      const std::string& z = zlib.Bytes();
-      entry.FileData.Bytes() = z.size() >= 6 ? z.substr(2, z.size() - 6) : std::string();
-    }
-    plain.Clear();
     h.CompressedSize = Checked32(entry.FileData.Size(), ("compressed size of " + f + ":").c_str());
     vuzDateTimeToDos(rtl::FileAge(f), h.LastModFileTime, h.LastModFileDate);
     entry.Offset = Checked32(stream.Position(), "offset of a local header");
