@@ -234,8 +234,7 @@ void TfrxPDFExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
   if (!Compressed && !content_.empty() && content_.back() != '\n') content_ += "\r\n";
   WriteStreamObject(c, content_, true);
   WriteLn("endobj");
-  content_.clear();
-  content_.shrink_to_fit();
+  content_.clear();  // the next page reuses the memory
   for (auto& font : fonts_)
     if (!font->Numbered) {
       font->ObjectNumber = UpdateXRef();
@@ -513,15 +512,30 @@ void TfrxPDFExport::Finish() {
   SaveOutput();
 }
 
+void TfrxPDFExport::Output::append(std::string_view text) {
+  constexpr std::size_t kPiece = 1 << 20;
+  if (pieces_.empty() || pieces_.back().size() + text.size() > pieces_.back().capacity()) {
+    pieces_.emplace_back();
+    pieces_.back().reserve(std::max(kPiece, text.size()));
+  }
+  pieces_.back().append(text);
+  size_ += text.size();
+}
+
+void TfrxPDFExport::Output::WriteTo(rtl::TStream& stream) const {
+  for (const std::string& piece : pieces_)
+    if (!piece.empty()) stream.WriteBuffer(piece.data(), static_cast<std::int64_t>(piece.size()));
+}
+
 void TfrxPDFExport::SaveOutput() {
-  std::string bytes;
-  bytes.swap(out_);
+  Output document;
+  std::swap(document, out_);
   ClearState();
   if (Stream) {
-    Stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    document.WriteTo(*Stream);
     return;
   }
-  rtl::SaveFileAtomically(target_, bytes);
+  rtl::SaveFileAtomically(target_, [&document](rtl::TStream& s) { document.WriteTo(s); });
   if (OpenAfterExport) rtl::ShellOpen(target_);
 }
 

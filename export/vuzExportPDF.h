@@ -253,7 +253,23 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   std::int32_t permission_ = -4;
 
   // one export
-  std::string out_;  // the whole document
+  // The whole document, in pieces of a megabyte: one string of megabytes
+  // was copied to fresh memory each time it grew.
+  class Output {
+   public:
+    void append(std::string_view text);
+    std::size_t size() const { return size_; }
+    void clear() {
+      pieces_.clear();
+      size_ = 0;
+    }
+    void WriteTo(rtl::TStream& stream) const;
+
+   private:
+    std::vector<std::string> pieces_;
+    std::size_t size_ = 0;
+  };
+  Output out_;
   bool active_ = false;
   bool encrypted_ = false;
   AnsiString fileId_;
