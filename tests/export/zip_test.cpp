@@ -349,6 +349,8 @@ TEST(ZipArchive, IndependentReadersAcceptTheArchive) {
       {"c128", Filler(128)},
       {"sub/c129", Filler(129)},
       {"sub/deeper/big.xml", Filler(300000)},
+      // Files are read in pieces of 64 KiB: one that ends on a piece's end.
+      {"sub/piece", Filler(65536)},
       {"sub/binary", std::string("\0\1\2\3\xff\xfe", 6) + Filler(1000)},
   };
   for (const auto& [name, bytes] : files) {
