@@ -22,7 +22,7 @@
 
 #include "app/ProcessReport.h"
 #include "bench/report_engine_scope.h"
-#include "export/vuzExportPDF.h"
+#include "export/pdf/vuzExportPDF.h"
 #include "platform/gfx/font_engine.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"

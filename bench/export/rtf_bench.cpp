@@ -13,8 +13,8 @@
 
 #include "app/ProcessReport.h"
 #include "bench/report_engine_scope.h"
-#include "export/vuzExportMatrix.h"
-#include "export/vuzExportRTF.h"
+#include "export/core/vuzExportMatrix.h"
+#include "export/rtf/vuzExportRTF.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
 #include "report/vuzClassMemo.h"

@@ -20,9 +20,9 @@
 
 #include "app/ProcessReport.h"
 #include "bench/report_engine_scope.h"
-#include "export/vuzExportHTML.h"
-#include "export/vuzExportMatrix.h"
-#include "export/vuzExportODF.h"
+#include "export/core/vuzExportMatrix.h"
+#include "export/markup/vuzExportHTML.h"
+#include "export/markup/vuzExportODF.h"
 #include "platform/rtl/format.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"

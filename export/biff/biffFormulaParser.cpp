@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "export/vuzCryptoAssert.h"
+#include "export/core/vuzCryptoAssert.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/variant.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "export/biff/vuzExportBIFFDialog.h"
-#include "export/vuzExportRes.h"
+#include "export/biff/vuzExportBIFFDialogModel.h"
+#include "export/core/vuzExportRes.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"

@@ -8,8 +8,8 @@
 
 #include "app/RecorderExportFilters.h"
 #include "export/biff/vuzExportBIFF.h"
-#include "export/biff/vuzExportBIFFDialog.h"
-#include "export/pdf_fixture.h"
+#include "export/biff/vuzExportBIFFDialogModel.h"
+#include "export/pdf/pdf_fixture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "report/vuzDsgnIntf.h"
