@@ -19,18 +19,12 @@ TfrxXLSDialogValues vuzXLSDialogLoad(TfrxXLSExport& f) {
   v.fastExport = f.FastExport;
   v.pageBreaks = f.PageBreaks;
   v.gridLines = f.GridLines;
-  if (!f.PageNumbers.empty()) {
-    v.pageNumbers = f.PageNumbers;
-    v.pages = TfrxXLSDialogValues::pgNumbers;
-  }
+  vuzLoadPageRange(f, v.pages, v.pageNumbers);
   return v;
 }
 
 void vuzXLSDialogApply(const TfrxXLSDialogValues& v, TfrxXLSExport& f) {
-  f.PageNumbers.clear();
-  f.CurPage = false;
-  if (v.pages == TfrxXLSDialogValues::pgCurrent) f.CurPage = true;
-  if (v.pages == TfrxXLSDialogValues::pgNumbers) f.PageNumbers = v.pageNumbers;
+  vuzApplyPageRange(v.pages, v.pageNumbers, f);
   f.EmptyLines = !v.continuous;
   f.SuppressPageHeadersFooters = v.continuous;
   f.ExportPictures = v.pictures;

@@ -4,12 +4,12 @@
 // vuzExportXLS_gui.cpp.
 #pragma once
 #include "export/automation/vuzExportXLS.h"
+#include "export/core/vuzExportDialogs.h"
 
 namespace report {
 
 struct TfrxXLSDialogValues {
-  enum TPages { pgAll, pgCurrent, pgNumbers };
-  TPages pages = pgAll;
+  TfrxPageRange pages = pgAll;
   AnsiString pageNumbers;
   // "Continuous": no empty lines, page headers and footers left out.
   bool continuous = false;

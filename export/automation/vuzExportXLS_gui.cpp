@@ -17,25 +17,16 @@ namespace report {
 namespace {
 
 struct XlsDialog {
-  std::unique_ptr<gui::TForm> form = std::make_unique<gui::TForm>(nullptr);
-  gui::TRadioButton *all, *current, *numbers;
-  gui::TEdit* pageNumbers;
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxXLSExportDialog", 8000);
+  TfrxPageRangeControls range{};
   gui::TCheckBox *continuous, *pictures, *merge, *pageBreaks, *fast, *wysiwyg, *asText, *background, *grid;
   gui::TCheckBox* openExcel;
 
   XlsDialog() {
-    vuzLoadExportResources();
     gui::TForm& f = *form;
-    f.SetBorderStyle(gui::bsDialog);
-    f.SetPosition(gui::poScreenCenter);
-    f.SetCaption(vuzGet(8000));
     f.SetClientWidth(290);
     f.SetClientHeight(330);
-    const TfrxPageRangeControls range = vuzPlacePageRange(&f, 4, 4, 282, 120);
-    all = range.All;
-    current = range.Current;
-    numbers = range.Numbers;
-    pageNumbers = range.PageNumbers;
+    range = vuzPlacePageRange(&f, 4, 4, 282, 120);
     auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 140, vuzGet(8));
     continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(8950));
     pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(8002));
@@ -51,11 +42,7 @@ struct XlsDialog {
   }
 
   void Show(const TfrxXLSDialogValues& v) {
-    (v.pages == TfrxXLSDialogValues::pgNumbers   ? numbers
-     : v.pages == TfrxXLSDialogValues::pgCurrent ? current
-                                                 : all)
-        ->SetChecked(true);
-    if (!v.pageNumbers.empty()) pageNumbers->SetText(v.pageNumbers);
+    range.Show(v.pages, v.pageNumbers);
     continuous->SetChecked(v.continuous);
     pictures->SetChecked(v.pictures);
     merge->SetChecked(v.merge);
@@ -70,10 +57,8 @@ struct XlsDialog {
   }
 
   void Read(TfrxXLSDialogValues& v) const {
-    v.pages = numbers->Checked()   ? TfrxXLSDialogValues::pgNumbers
-              : current->Checked() ? TfrxXLSDialogValues::pgCurrent
-                                   : TfrxXLSDialogValues::pgAll;
-    v.pageNumbers = pageNumbers->Text();
+    v.pages = range.Selected();
+    v.pageNumbers = range.PageNumbers->Text();
     v.continuous = continuous->Checked();
     v.pictures = pictures->Checked();
     v.merge = merge->Checked();

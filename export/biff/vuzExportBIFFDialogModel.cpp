@@ -15,10 +15,7 @@ TfrxBIFFDialogValues vuzBIFFDialogLoad(const TfrxBIFFExport& f) {
   TfrxBIFFDialogValues v;
   v.openAfterEnabled = !f.ExportToTemp;
   v.openAfter = f.OpenAfterExport && !f.ExportToTemp;
-  if (!f.PageNumbers.empty()) {
-    v.pageNumbers = f.PageNumbers;
-    v.pages = TfrxBIFFDialogValues::pgNumbers;
-  }
+  vuzLoadPageRange(f, v.pages, v.pageNumbers);
   v.gridLines = f.GridLines;
   v.preciseQuality = f.Inaccuracy <= 2;
   v.grouping = f.SingleSheet       ? TfrxBIFFDialogValues::grSingle
@@ -61,9 +58,7 @@ int vuzBIFFChunkRows(const AnsiString& text) {
 }
 
 void vuzBIFFDialogApply(const TfrxBIFFDialogValues& v, TfrxBIFFExport& f) {
-  f.PageNumbers.clear();
-  f.CurPage = v.pages == TfrxBIFFDialogValues::pgCurrent;
-  if (v.pages == TfrxBIFFDialogValues::pgNumbers) f.PageNumbers = v.pageNumbers;
+  vuzApplyPageRange(v.pages, v.pageNumbers, f);
   f.OpenAfterExport = v.openAfter && v.openAfterEnabled;
   f.GridLines = v.gridLines;
   f.SingleSheet = v.grouping == TfrxBIFFDialogValues::grSingle;

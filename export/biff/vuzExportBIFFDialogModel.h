@@ -4,13 +4,13 @@
 // vuzExportBIFF_gui.cpp.
 #pragma once
 #include "export/biff/vuzExportBIFF.h"
+#include "export/core/vuzExportDialogs.h"
 
 namespace report {
 
 struct TfrxBIFFDialogValues {
-  enum TPages { pgAll, pgCurrent, pgNumbers };
   enum TGrouping { grOriginal, grSingle, grChunks };
-  TPages pages = pgAll;
+  TfrxPageRange pages = pgAll;
   AnsiString pageNumbers;
   TGrouping grouping = grOriginal;
   AnsiString chunk = "50";  // the edit always offers 50

@@ -14,6 +14,18 @@ AnsiString vuzExportSaveName(const TfrxCustomExportFilter& f) {
   return name.empty() ? AnsiString() : rtl::ChangeFileExt(name, f.DefaultExt);
 }
 
+void vuzLoadPageRange(const TfrxCustomExportFilter& filter, TfrxPageRange& pages, AnsiString& numbers) {
+  if (filter.PageNumbers.empty()) return;
+  numbers = filter.PageNumbers;
+  pages = pgNumbers;
+}
+
+void vuzApplyPageRange(TfrxPageRange pages, const AnsiString& numbers, TfrxCustomExportFilter& filter) {
+  filter.PageNumbers.clear();
+  filter.CurPage = pages == pgCurrent;
+  if (pages == pgNumbers) filter.PageNumbers = numbers;
+}
+
 bool vuzPageNumberKey(char key) {
   return std::isdigit(static_cast<unsigned char>(key)) || key == ',' || key == '-' || key == '\b';
 }

@@ -9,12 +9,17 @@ namespace report {
 
 std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, int captionKey) {
   vuzLoadExportResources();
+  return vuzNewExportDialog(name, vuzGet(captionKey));
+}
+
+std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, const AnsiString& caption) {
+  vuzLoadExportResources();
   auto form = std::make_unique<gui::TForm>(nullptr);
   form->SetName(name);
   form->SetBorderStyle(gui::bsDialog);
   form->SetPosition(gui::poScreenCenter);
   form->SetKeyPreview(true);
-  form->SetCaption(vuzGet(captionKey));
+  form->SetCaption(caption);
   const AnsiString helpTopic = name;
   form->OnKeyDown = [helpTopic](rtl::TObject*, gui::Word& key, gui::TShiftState) {
     if (key == gui::VK_F1) vuzResources().Help(helpTopic);
@@ -46,6 +51,15 @@ TfrxPageRangeControls vuzPlacePageRange(gui::TControl* parent, int left, int top
     if (!vuzPageNumberKey(key)) key = 0;
   };
   return c;
+}
+
+void TfrxPageRangeControls::Show(TfrxPageRange pages, const AnsiString& numbers) const {
+  (pages == pgNumbers ? Numbers : pages == pgCurrent ? Current : All)->SetChecked(true);
+  if (!numbers.empty()) PageNumbers->SetText(numbers);
+}
+
+TfrxPageRange TfrxPageRangeControls::Selected() const {
+  return Numbers->Checked() ? pgNumbers : Current->Checked() ? pgCurrent : pgAll;
 }
 
 bool vuzAskExportFileName(TfrxCustomExportFilter& filter, const AnsiString& fileFilter, const AnsiString& defaultExt) {

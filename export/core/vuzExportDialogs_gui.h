@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 
+#include "export/core/vuzExportDialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "report/vuzClassServices.h"
@@ -40,6 +41,8 @@ T* vuzPlaceControl(gui::TControl* parent, int left, int top, int width, int heig
 // A window named name with the export text captionKey as caption: a fixed
 // dialog frame centred on the screen that opens the help on F1.
 std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, int captionKey);
+// The same with a caption of its own (a filter's description).
+std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, const AnsiString& caption);
 // OK (default button) and Cancel (cancel button) side by side from left.
 void vuzPutOkCancel(gui::TForm& form, int left, int top);
 
@@ -51,6 +54,10 @@ struct TfrxPageRangeControls {
   gui::TRadioButton* Current;
   gui::TRadioButton* Numbers;
   gui::TEdit* PageNumbers;
+
+  // Checks the button of pages, then shows the numbers when there are some.
+  void Show(TfrxPageRange pages, const AnsiString& numbers) const;
+  TfrxPageRange Selected() const;
 };
 TfrxPageRangeControls vuzPlacePageRange(gui::TControl* parent, int left, int top, int width, int height);
 // Unless the filter exports into the temporary folder, asks for the file

@@ -18,10 +18,7 @@ TfrxIMGDialogOptions TfrxIMGDialogOptions::FromFilter(const TfrxCustomImageExpor
   o.Resolution = std::to_string(f.Resolution);
   o.SeparateVisible = !f.ExportToTemp;
   o.Separate = f.ExportToTemp ? false : f.SeparateFiles;
-  if (!f.PageNumbers.empty()) {
-    o.PageNumbers = f.PageNumbers;
-    o.Pages = pgNumbers;
-  }
+  vuzLoadPageRange(f, o.Pages, o.PageNumbers);
   return o;
 }
 
@@ -43,9 +40,7 @@ bool TfrxIMGDialogOptions::ApplyTo(TfrxCustomImageExport& f, AnsiString* error) 
   f.CropImages = Crop;
   f.Monochrome = MonoEnabled && Mono;
   f.SeparateFiles = SeparateVisible && Separate;
-  f.PageNumbers.clear();
-  f.CurPage = Pages == pgCurrent;
-  if (Pages == pgNumbers) f.PageNumbers = PageNumbers;
+  vuzApplyPageRange(Pages, PageNumbers, f);
   return true;
 }
 

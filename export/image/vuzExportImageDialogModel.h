@@ -1,16 +1,16 @@
 // What the picture export's dialog shows and does, without a window: the
 // options as its controls hold them and their mapping to and from the filter.
 #pragma once
+#include "export/core/vuzExportDialogs.h"
 #include "export/image/vuzExportImage.h"
 
 namespace report {
 
 struct TfrxIMGDialogOptions {
-  enum TPages { pgAll, pgCurrent, pgNumbers };
   AnsiString Quality = "90", Resolution = "96";  // as typed
   bool QualityEnabled = false, MonoEnabled = true, SeparateVisible = true;
   bool Crop = false, Mono = false, Separate = true;
-  TPages Pages = pgAll;
+  TfrxPageRange Pages = pgAll;
   AnsiString PageNumbers;
 
   static TfrxIMGDialogOptions FromFilter(const TfrxCustomImageExport& filter);

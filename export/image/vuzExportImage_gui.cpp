@@ -61,11 +61,8 @@ struct ImageDialog {
     mono->SetEnabled(o.MonoEnabled);
     separate->SetChecked(o.Separate);
     separate->SetVisible(o.SeparateVisible);
-    if (o.Pages == TfrxIMGDialogOptions::pgNumbers) pageNumbers->SetText(o.PageNumbers);
-    (o.Pages == TfrxIMGDialogOptions::pgNumbers   ? numbers
-     : o.Pages == TfrxIMGDialogOptions::pgCurrent ? current
-                                                  : all)
-        ->SetChecked(true);
+    if (o.Pages == pgNumbers) pageNumbers->SetText(o.PageNumbers);
+    (o.Pages == pgNumbers ? numbers : o.Pages == pgCurrent ? current : all)->SetChecked(true);
   }
 
   void Read(TfrxIMGDialogOptions& o) const {
@@ -74,9 +71,7 @@ struct ImageDialog {
     o.Crop = crop->Checked();
     o.Mono = mono->Checked();
     o.Separate = separate->Checked();
-    o.Pages = numbers->Checked()   ? TfrxIMGDialogOptions::pgNumbers
-              : current->Checked() ? TfrxIMGDialogOptions::pgCurrent
-                                   : TfrxIMGDialogOptions::pgAll;
+    o.Pages = TfrxPageRangeControls{all, current, numbers, pageNumbers}.Selected();
     o.PageNumbers = pageNumbers->Text();
   }
 };

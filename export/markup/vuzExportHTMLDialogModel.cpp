@@ -6,26 +6,6 @@
 
 namespace report {
 
-namespace {
-
-template <class Values>
-void LoadPages(const TfrxCustomExportFilter& filter, Values& v) {
-  v.pages = dpAll;
-  if (!filter.PageNumbers.empty()) {
-    v.pages = dpNumbers;
-    v.pageNumbers = filter.PageNumbers;
-  }
-}
-
-template <class Values>
-void ApplyPages(const Values& v, TfrxCustomExportFilter& filter) {
-  filter.PageNumbers.clear();
-  filter.CurPage = v.pages == dpCurrent;
-  if (v.pages == dpNumbers) filter.PageNumbers = v.pageNumbers;
-}
-
-}  // namespace
-
 TfrxHTMLDialogValues vuzHTMLDialogLoad(TfrxHTMLExport& f) {
   TfrxHTMLDialogValues v;
   if (f.ExportToTemp) {
@@ -42,12 +22,12 @@ TfrxHTMLDialogValues vuzHTMLDialogLoad(TfrxHTMLExport& f) {
   v.multipage = f.Multipage;
   v.background = f.Background;
   v.pictureFormat = !f.ExportPictures ? 0 : f.PictureType == gpBMP ? 2 : f.PictureType == gpGIF ? 3 : 1;
-  LoadPages(f, v);
+  vuzLoadPageRange(f, v.pages, v.pageNumbers);
   return v;
 }
 
 void vuzHTMLDialogApply(const TfrxHTMLDialogValues& v, TfrxHTMLExport& f) {
-  ApplyPages(v, f);
+  vuzApplyPageRange(v.pages, v.pageNumbers, f);
   f.ExportStyles = v.styles;
   f.PicsInSameFolder = v.picsSame;
   f.ExportPictures = v.pictureFormat > 0;
@@ -70,12 +50,12 @@ TfrxODFDialogValues vuzODFDialogLoad(TfrxODFExport& f) {
   v.wysiwyg = f.Wysiwyg;
   v.openAfter = f.OpenAfterExport;
   v.background = f.Background;
-  LoadPages(f, v);
+  vuzLoadPageRange(f, v.pages, v.pageNumbers);
   return v;
 }
 
 void vuzODFDialogApply(const TfrxODFDialogValues& v, TfrxODFExport& f) {
-  ApplyPages(v, f);
+  vuzApplyPageRange(v.pages, v.pageNumbers, f);
   f.SingleSheet = v.continuous;
   f.ExportPageBreaks = v.pageBreaks;
   f.Wysiwyg = v.wysiwyg;

@@ -3,15 +3,14 @@
 // to it, and the save dialog's first name. The windows are
 // vuzExportHTML_gui.cpp and vuzExportODF_gui.cpp.
 #pragma once
+#include "export/core/vuzExportDialogs.h"
 #include "export/markup/vuzExportHTML.h"
 #include "export/markup/vuzExportODF.h"
 
 namespace report {
 
-enum TfrxDialogPages { dpAll, dpCurrent, dpNumbers };
-
 struct TfrxHTMLDialogValues {
-  TfrxDialogPages pages = dpAll;
+  TfrxPageRange pages = pgAll;
   AnsiString pageNumbers;
   bool openAfter = false, openAfterVisible = true;
   bool styles = true, picsSame = false, fixedWidth = true, navigator = false, multipage = false, background = false;
@@ -28,7 +27,7 @@ TfrxHTMLDialogValues vuzHTMLDialogLoad(TfrxHTMLExport& filter);
 void vuzHTMLDialogApply(const TfrxHTMLDialogValues& values, TfrxHTMLExport& filter);
 
 struct TfrxODFDialogValues {
-  TfrxDialogPages pages = dpAll;
+  TfrxPageRange pages = pgAll;
   AnsiString pageNumbers;
   bool wysiwyg = true, continuous = false, pageBreaks = true, background = true;
   bool openAfter = false, openAfterVisible = true;

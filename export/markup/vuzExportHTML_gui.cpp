@@ -21,25 +21,17 @@ namespace {
 // The window with the page-range group and the OK and Cancel buttons that
 // every export dialog has; the options group is the caller's.
 struct ExportDialog {
-  std::unique_ptr<gui::TForm> form = std::make_unique<gui::TForm>(nullptr);
-  gui::TRadioButton *all, *current, *numbers;
-  gui::TEdit* pageNumbers;
+  std::unique_ptr<gui::TForm> form;
+  TfrxPageRangeControls range{};
   gui::TGroupBox* options;
 
-  ExportDialog(const AnsiString& caption, int optionsHeight) {
-    vuzLoadExportResources();
+  ExportDialog(const char* name, const AnsiString& caption, int optionsHeight)
+      : form(vuzNewExportDialog(name, caption)) {
     gui::TForm& f = *form;
-    f.SetBorderStyle(gui::bsDialog);
-    f.SetPosition(gui::poScreenCenter);
-    f.SetCaption(caption);
     // Two columns of check boxes wide enough for the longest caption.
     f.SetClientWidth(330);
     f.SetClientHeight(170 + optionsHeight);
-    const TfrxPageRangeControls range = vuzPlacePageRange(&f, 4, 4, 322, 124);
-    all = range.All;
-    current = range.Current;
-    numbers = range.Numbers;
-    pageNumbers = range.PageNumbers;
+    range = vuzPlacePageRange(&f, 4, 4, 322, 124);
     options = vuzPlaceControl<gui::TGroupBox>(&f, 4, 132, 322, optionsHeight, vuzGet(8));
     vuzPutOkCancel(f, 170, 140 + optionsHeight);
   }
@@ -51,11 +43,6 @@ struct ExportDialog {
     c->SetChecked(checked);
     return c;
   }
-  void ShowPages(TfrxDialogPages pages, const AnsiString& text) {
-    (pages == dpNumbers ? numbers : pages == dpCurrent ? current : all)->SetChecked(true);
-    if (!text.empty()) pageNumbers->SetText(text);
-  }
-  TfrxDialogPages Pages() const { return numbers->Checked() ? dpNumbers : current->Checked() ? dpCurrent : dpAll; }
 };
 
 // The save dialog after OK, unless the export goes to the temporary folder.
@@ -74,8 +61,8 @@ int Save(TfrxCustomExportFilter& filter) {
 
 int RunHTMLDialog(TfrxHTMLExport& filter) {
   TfrxHTMLDialogValues v = vuzHTMLDialogLoad(filter);
-  ExportDialog d(vuzGet(8200), 150);
-  d.ShowPages(v.pages, v.pageNumbers);
+  ExportDialog d("TfrxHTMLExportDialog", vuzGet(8200), 150);
+  d.range.Show(v.pages, v.pageNumbers);
   gui::TCheckBox* styles = d.Check(0, 0, 8202, v.styles);
   gui::TCheckBox* fixed = d.Check(1, 0, 8205, v.fixedWidth);
   gui::TCheckBox* background = d.Check(2, 0, 8209, v.background);
@@ -94,8 +81,8 @@ int RunHTMLDialog(TfrxHTMLExport& filter) {
   multipage->SetEnabled(v.multipageEnabled);
   background->SetEnabled(v.backgroundEnabled);
   if (d.form->ShowModal() != gui::mrOk) return gui::mrCancel;
-  v.pages = d.Pages();
-  v.pageNumbers = d.pageNumbers->Text();
+  v.pages = d.range.Selected();
+  v.pageNumbers = d.range.PageNumbers->Text();
   v.styles = styles->Checked();
   v.fixedWidth = fixed->Checked();
   v.background = background->Checked();
@@ -110,8 +97,8 @@ int RunHTMLDialog(TfrxHTMLExport& filter) {
 
 int RunODFDialog(TfrxODFExport& filter) {
   TfrxODFDialogValues v = vuzODFDialogLoad(filter);
-  ExportDialog d(filter.GetDescription(), 110);
-  d.ShowPages(v.pages, v.pageNumbers);
+  ExportDialog d("TfrxODFExportDialog", filter.GetDescription(), 110);
+  d.range.Show(v.pages, v.pageNumbers);
   gui::TCheckBox* wysiwyg = d.Check(0, 0, 8102, v.wysiwyg);
   gui::TCheckBox* continuous = d.Check(1, 0, 8950, v.continuous);
   gui::TCheckBox* breaks = d.Check(2, 0, 6, v.pageBreaks);
@@ -119,8 +106,8 @@ int RunODFDialog(TfrxODFExport& filter) {
   gui::TCheckBox* open = d.Check(3, -1, 8706, v.openAfter);
   open->SetVisible(v.openAfterVisible);
   if (d.form->ShowModal() != gui::mrOk) return gui::mrCancel;
-  v.pages = d.Pages();
-  v.pageNumbers = d.pageNumbers->Text();
+  v.pages = d.range.Selected();
+  v.pageNumbers = d.range.PageNumbers->Text();
   v.wysiwyg = wysiwyg->Checked();
   v.continuous = continuous->Checked();
   v.pageBreaks = breaks->Checked();

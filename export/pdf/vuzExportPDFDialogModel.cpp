@@ -16,10 +16,7 @@ TfrxPDFDialogValues vuzPDFDialogLoad(const TfrxPDFExport& f) {
   v.outline = f.Outline;
   v.outlineEnabled = f.Outline;
   v.background = f.Background;
-  if (!f.PageNumbers.empty()) {
-    v.pageNumbers = f.PageNumbers;
-    v.pages = TfrxPDFDialogValues::pgNumbers;
-  }
+  vuzLoadPageRange(f, v.pages, v.pageNumbers);
   v.ownerPassword = f.OwnerPassword;
   v.userPassword = f.UserPassword;
   const TfrxPDFEncBits flags = f.ProtectionFlags();
@@ -59,10 +56,7 @@ void vuzPDFDialogApply(const TfrxPDFDialogValues& v, TfrxPDFExport& f) {
   f.UserPassword = v.userPassword;
   f.SetProtectionFlags((v.print ? 1u << ePrint : 0) | (v.modify ? 1u << eModify : 0) | (v.copy ? 1u << eCopy : 0) |
                        (v.annot ? 1u << eAnnot : 0));
-  f.PageNumbers.clear();
-  f.CurPage = false;
-  if (v.pages == TfrxPDFDialogValues::pgCurrent) f.CurPage = true;
-  if (v.pages == TfrxPDFDialogValues::pgNumbers) f.PageNumbers = v.pageNumbers;
+  vuzApplyPageRange(v.pages, v.pageNumbers, f);
   f.OpenAfterExport = v.openAfter && v.openAfterVisible;
   f.Compressed = v.compressed;
   f.EmbeddedFonts = v.embedded;

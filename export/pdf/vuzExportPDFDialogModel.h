@@ -3,13 +3,13 @@
 // the quality check, the page-number keys and the save dialog's first name.
 // The window itself is vuzExportPDF_gui.cpp.
 #pragma once
+#include "export/core/vuzExportDialogs.h"
 #include "export/pdf/vuzExportPDF.h"
 
 namespace report {
 
 struct TfrxPDFDialogValues {
-  enum TPages { pgAll, pgCurrent, pgNumbers };
-  TPages pages = pgAll;
+  TfrxPageRange pages = pgAll;
   AnsiString pageNumbers;
   bool openAfter = false, openAfterVisible = true;
   bool compressed = true, embedded = false, printOptimized = false;

@@ -18,20 +18,16 @@ namespace report {
 namespace {
 
 struct PdfDialog {
-  std::unique_ptr<gui::TForm> form = std::make_unique<gui::TForm>(nullptr);
-  gui::TRadioButton *all, *current, *numbers;
-  gui::TEdit *pageNumbers, *quality, *owner, *user;
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxPDFExportDialog", 8700);
+  TfrxPageRangeControls range{};
+  gui::TEdit *quality, *owner, *user;
   gui::TCheckBox *compressed, *embedded, *optimized, *outline, *background, *openAfter;
   gui::TCheckBox *print, *modify, *copy, *annot;
   gui::TEdit* info[6];
   gui::TCheckBox* viewer[6];
 
   PdfDialog() {
-    vuzLoadExportResources();
     gui::TForm& f = *form;
-    f.SetBorderStyle(gui::bsDialog);
-    f.SetPosition(gui::poScreenCenter);
-    f.SetCaption(vuzGet(8700));
     // Wide enough for the four tab captions side by side and for the
     // longest option caption in each of the two columns.
     f.SetClientWidth(340);
@@ -44,11 +40,7 @@ struct PdfDialog {
       return t;
     };
     gui::TTabSheet* exportTab = tab(107);
-    const TfrxPageRangeControls range = vuzPlacePageRange(exportTab, 4, 4, 316, 120);
-    all = range.All;
-    current = range.Current;
-    numbers = range.Numbers;
-    pageNumbers = range.PageNumbers;
+    range = vuzPlacePageRange(exportTab, 4, 4, 316, 120);
     auto* options = vuzPlaceControl<gui::TGroupBox>(exportTab, 4, 128, 316, 150, vuzGet(8));
     compressed = vuzPlaceControl<gui::TCheckBox>(options, 8, 20, 150, 17, vuzGet(8701));
     embedded = vuzPlaceControl<gui::TCheckBox>(options, 8, 40, 150, 17, vuzGet(8702));
@@ -91,11 +83,7 @@ struct PdfDialog {
   }
 
   void Show(const TfrxPDFDialogValues& v) {
-    (v.pages == TfrxPDFDialogValues::pgNumbers   ? numbers
-     : v.pages == TfrxPDFDialogValues::pgCurrent ? current
-                                                 : all)
-        ->SetChecked(true);
-    if (!v.pageNumbers.empty()) pageNumbers->SetText(v.pageNumbers);
+    range.Show(v.pages, v.pageNumbers);
     openAfter->SetVisible(v.openAfterVisible);
     openAfter->SetChecked(v.openAfter);
     compressed->SetChecked(v.compressed);
@@ -118,10 +106,8 @@ struct PdfDialog {
   }
 
   void Read(TfrxPDFDialogValues& v) const {
-    v.pages = numbers->Checked()   ? TfrxPDFDialogValues::pgNumbers
-              : current->Checked() ? TfrxPDFDialogValues::pgCurrent
-                                   : TfrxPDFDialogValues::pgAll;
-    v.pageNumbers = pageNumbers->Text();
+    v.pages = range.Selected();
+    v.pageNumbers = range.PageNumbers->Text();
     v.openAfter = openAfter->Checked();
     v.compressed = compressed->Checked();
     v.embedded = embedded->Checked();

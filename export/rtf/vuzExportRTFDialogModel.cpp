@@ -10,19 +10,14 @@ TfrxRTFDialogValues vuzRTFDialogLoad(const TfrxRTFExport& f) {
   v.pictures = f.ExportPictures;
   v.pageBreaks = f.ExportPageBreaks;
   v.wysiwyg = f.Wysiwyg;
-  if (!f.PageNumbers.empty()) {
-    v.pageNumbers = f.PageNumbers;
-    v.pages = TfrxRTFDialogValues::pgNumbers;
-  }
+  vuzLoadPageRange(f, v.pages, v.pageNumbers);
   v.headerFooter = f.HeaderFooterMode;
   return v;
 }
 
 void vuzRTFDialogApply(const TfrxRTFDialogValues& v, TfrxRTFExport& f) {
   f.HeaderFooterMode = v.headerFooter;
-  f.PageNumbers.clear();
-  f.CurPage = v.pages == TfrxRTFDialogValues::pgCurrent;
-  if (v.pages == TfrxRTFDialogValues::pgNumbers) f.PageNumbers = v.pageNumbers;
+  vuzApplyPageRange(v.pages, v.pageNumbers, f);
   f.SuppressPageHeadersFooters = v.continuous || v.headerFooter == hfPrint;
   f.ExportPictures = v.pictures;
   f.ExportPageBreaks = v.pageBreaks;

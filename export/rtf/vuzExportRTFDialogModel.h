@@ -2,13 +2,13 @@
 // controls as plain values, filled from a filter and applied to it. The
 // window itself is vuzExportRTF_gui.cpp.
 #pragma once
+#include "export/core/vuzExportDialogs.h"
 #include "export/rtf/vuzExportRTF.h"
 
 namespace report {
 
 struct TfrxRTFDialogValues {
-  enum TPages { pgAll, pgCurrent, pgNumbers };
-  TPages pages = pgAll;
+  TfrxPageRange pages = pgAll;
   AnsiString pageNumbers;
   bool continuous = false;  // no page headers and footers between pages
   bool pictures = true, pageBreaks = true, wysiwyg = true;

@@ -21,25 +21,16 @@ namespace report {
 namespace {
 
 struct RtfDialog {
-  std::unique_ptr<gui::TForm> form = std::make_unique<gui::TForm>(nullptr);
-  gui::TRadioButton *all, *current, *numbers;
-  gui::TEdit* pageNumbers;
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxRTFExportDialog", 8500);
+  TfrxPageRangeControls range{};
   gui::TCheckBox *continuous, *pictures, *pageBreaks, *wysiwyg, *openAfter;
   gui::TComboBox* headerFooter;
 
   RtfDialog() {
-    vuzLoadExportResources();
     gui::TForm& f = *form;
-    f.SetBorderStyle(gui::bsDialog);
-    f.SetPosition(gui::poScreenCenter);
-    f.SetCaption(vuzGet(8500));
     f.SetClientWidth(290);
     f.SetClientHeight(330);
-    const TfrxPageRangeControls range = vuzPlacePageRange(&f, 4, 4, 282, 120);
-    all = range.All;
-    current = range.Current;
-    numbers = range.Numbers;
-    pageNumbers = range.PageNumbers;
+    range = vuzPlacePageRange(&f, 4, 4, 282, 120);
     auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 130, vuzGet(8));
     continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(8950));
     pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(8501));
@@ -54,11 +45,7 @@ struct RtfDialog {
   }
 
   void Show(const TfrxRTFDialogValues& v) {
-    (v.pages == TfrxRTFDialogValues::pgNumbers   ? numbers
-     : v.pages == TfrxRTFDialogValues::pgCurrent ? current
-                                                 : all)
-        ->SetChecked(true);
-    if (!v.pageNumbers.empty()) pageNumbers->SetText(v.pageNumbers);
+    range.Show(v.pages, v.pageNumbers);
     continuous->SetChecked(v.continuous);
     pictures->SetChecked(v.pictures);
     pageBreaks->SetChecked(v.pageBreaks);
@@ -69,10 +56,8 @@ struct RtfDialog {
   }
 
   void Read(TfrxRTFDialogValues& v) const {
-    v.pages = numbers->Checked()   ? TfrxRTFDialogValues::pgNumbers
-              : current->Checked() ? TfrxRTFDialogValues::pgCurrent
-                                   : TfrxRTFDialogValues::pgAll;
-    v.pageNumbers = pageNumbers->Text();
+    v.pages = range.Selected();
+    v.pageNumbers = range.PageNumbers->Text();
     v.continuous = continuous->Checked();
     v.pictures = pictures->Checked();
     v.pageBreaks = pageBreaks->Checked();

@@ -300,7 +300,7 @@ TEST(XlsExportDialog, ValuesBothWays) {
   }
   report::TfrxXLSDialogValues v = report::vuzXLSDialogLoad(f);
   v.continuous = true;
-  v.pages = report::TfrxXLSDialogValues::pgNumbers;
+  v.pages = report::pgNumbers;
   v.pageNumbers = "1,3-5";
   v.asText = true;
   v.gridLines = false;

@@ -147,7 +147,7 @@ TEST(BiffExport, DialogValues) {
   v.grouping = TfrxBIFFDialogValues::grChunks;
   v.chunk = "abc";
   v.preciseQuality = false;
-  v.pages = TfrxBIFFDialogValues::pgNumbers;
+  v.pages = pgNumbers;
   v.pageNumbers = "1-3";
   vuzBIFFDialogApply(v, f);
   EXPECT_EQ(f.ChunkSize(), 0);

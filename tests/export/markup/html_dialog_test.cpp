@@ -59,10 +59,10 @@ TEST(HtmlDialog, OptionsPagesAndTemporaryFolder) {
   f.PageNumbers = "2-3";
   TfrxHTMLDialogValues v = vuzHTMLDialogLoad(f);
   EXPECT_TRUE(v.multipage && v.navigator && v.background && v.openAfter && !v.styles);
-  EXPECT_EQ(v.pages, dpNumbers);
+  EXPECT_EQ(v.pages, pgNumbers);
   EXPECT_EQ(v.pageNumbers, "2-3");
   EXPECT_TRUE(v.openAfterVisible && v.multipageEnabled);
-  v.pages = dpCurrent;
+  v.pages = pgCurrent;
   v.fixedWidth = false;
   vuzHTMLDialogApply(v, f);
   EXPECT_TRUE(f.CurPage);
@@ -85,9 +85,9 @@ TEST(OdfDialog, OptionsBothWaysAndCreationTime) {
   f.OpenAfterExport = true;
   TfrxODFDialogValues v = vuzODFDialogLoad(f);
   EXPECT_TRUE(v.continuous && !v.wysiwyg && v.openAfter && v.pageBreaks && v.background);
-  EXPECT_EQ(v.pages, dpAll);
+  EXPECT_EQ(v.pages, pgAll);
   v.pageBreaks = false;
-  v.pages = dpNumbers;
+  v.pages = pgNumbers;
   v.pageNumbers = "1,3";
   vuzODFDialogApply(v, f);
   EXPECT_FALSE(f.ExportPageBreaks);

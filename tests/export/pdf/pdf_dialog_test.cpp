@@ -23,7 +23,7 @@ TEST(PdfDialog, ValuesRoundTripAndMapping) {
   f.FitWindow = true;
   f.Quality = 40;
   TfrxPDFDialogValues v = vuzPDFDialogLoad(f);
-  EXPECT_EQ(v.pages, TfrxPDFDialogValues::pgNumbers);
+  EXPECT_EQ(v.pages, pgNumbers);
   EXPECT_EQ(v.pageNumbers, "2-3");
   EXPECT_FALSE(v.compressed);
   EXPECT_TRUE(v.embedded);
@@ -41,12 +41,10 @@ TEST(PdfDialog, ValuesRoundTripAndMapping) {
   EXPECT_EQ(f.Title, u"Отчёт");
 
   struct Case {
-    TfrxPDFDialogValues::TPages pages;
+    TfrxPageRange pages;
     bool curPage;
     const char* numbers;
-  } cases[] = {{TfrxPDFDialogValues::pgAll, false, ""},
-               {TfrxPDFDialogValues::pgCurrent, true, ""},
-               {TfrxPDFDialogValues::pgNumbers, false, "1,4"}};
+  } cases[] = {{pgAll, false, ""}, {pgCurrent, true, ""}, {pgNumbers, false, "1,4"}};
   for (const Case& c : cases) {
     v.pages = c.pages;
     v.pageNumbers = "1,4";

@@ -27,7 +27,7 @@ TEST(RtfDialog, ValuesRoundTripAndMapping) {
   f.HeaderFooterMode = hfNone;
   f.SuppressPageHeadersFooters = true;
   TfrxRTFDialogValues v = vuzRTFDialogLoad(f);
-  EXPECT_EQ(v.pages, TfrxRTFDialogValues::pgNumbers);
+  EXPECT_EQ(v.pages, pgNumbers);
   EXPECT_EQ(v.pageNumbers, "2-3");
   EXPECT_FALSE(v.pictures);
   EXPECT_FALSE(v.wysiwyg);
@@ -36,15 +36,15 @@ TEST(RtfDialog, ValuesRoundTripAndMapping) {
   EXPECT_EQ(v.headerFooter, hfNone);
 
   struct Case {
-    TfrxRTFDialogValues::TPages pages;
+    TfrxPageRange pages;
     TfrxHeaderFooterMode mode;
     bool continuous;
     bool curPage, suppress;
     const char* numbers;
   } cases[] = {
-      {TfrxRTFDialogValues::pgAll, hfText, false, false, false, ""},
-      {TfrxRTFDialogValues::pgCurrent, hfNone, true, true, true, ""},
-      {TfrxRTFDialogValues::pgNumbers, hfPrint, false, false, true, "1,4"},  // hfPrint makes it continuous
+      {pgAll, hfText, false, false, false, ""},
+      {pgCurrent, hfNone, true, true, true, ""},
+      {pgNumbers, hfPrint, false, false, true, "1,4"},  // hfPrint makes it continuous
   };
   for (const Case& c : cases) {
     v.pages = c.pages;

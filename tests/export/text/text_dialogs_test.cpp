@@ -175,7 +175,7 @@ TEST_F(TextDialogs, PictureDialogOptions) {
   EXPECT_FALSE(report::TfrxIMGDialogOptions::FromFilter(gif).QualityEnabled);
   o.Quality = "75";
   o.Resolution = "300";
-  o.Pages = report::TfrxIMGDialogOptions::pgNumbers;
+  o.Pages = report::pgNumbers;
   o.PageNumbers = "2-3";
   ASSERT_TRUE(o.ApplyTo(jpeg));
   EXPECT_EQ(jpeg.JPEGQuality, 75);
