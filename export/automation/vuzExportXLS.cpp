@@ -15,6 +15,7 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/typinfo.h"
 #include "report/vuzClassMemo.h"
@@ -252,10 +253,7 @@ void TfrxXLSExport::Finish() {
   // is made and no file is written.
   if (std::current_exception() || !matrix) return;
   matrix_ = std::move(matrix);
-  struct Release {
-    std::unique_ptr<TfrxIEMatrix>& m;
-    ~Release() { m.reset(); }
-  } release{matrix_};
+  rtl::ScopeGuard release([this] { matrix_.reset(); });
 
   matrix_->Prepare();
   // A workbook sheet holds 65,536 rows and 256 columns; a larger grid would

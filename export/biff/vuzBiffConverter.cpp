@@ -11,6 +11,7 @@
 #include "export/core/vuzExportRes.h"
 #include "export/core/vuzImageConverter.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/streams.h"
 #include "report/vuzHTMLTags.h"
 #include "report/vuzProgress.h"
@@ -146,10 +147,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
   TfrxIEMatrix& m = *o_.Matrix;
   {
     TfrxBiffStyles styles(m.GetStylesCount(), o_.Workbook, o_.SpaceWidth);
-    struct Release {
-      TfrxBiffConverter* c;
-      ~Release() { c->FreeProgressBar(); }
-    } release{this};
+    rtl::ScopeGuard release([this] { FreeProgressBar(); });
     InitProgressBar(o_.BlockRows / 128, "BiffCell");
     int pageIndex = o_.SheetIndex;
     for (int r = 0; r < o_.BlockRows; ++r) {
@@ -173,10 +171,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
   SetColWidths(sheet);
   SetRowHeights(sheet);
   if (!o_.Pictures) return;
-  struct Release {
-    TfrxBiffConverter* c;
-    ~Release() { c->FreeProgressBar(); }
-  } release{this};
+  rtl::ScopeGuard release([this] { FreeProgressBar(); });
   const int count = o_.PictureList ? static_cast<int>(o_.PictureList->size()) : m.GetObjectsCount();
   InitProgressBar(count / 128, "BiffImg");
   for (int i = 0; i < count; ++i) {
@@ -355,10 +350,7 @@ void TfrxBiffConverter::SetColWidths(TBiffSheet& sheet) {
         25.4L;
     if (block > 0 && printable > 0) scale = std::min<long double>(1, printable / block);
   }
-  struct Release {
-    TfrxBiffConverter* c;
-    ~Release() { c->FreeProgressBar(); }
-  } release{this};
+  rtl::ScopeGuard release([this] { FreeProgressBar(); });
   InitProgressBar(o_.BlockColumns / 100, "BiffCol");
   for (int i = 0; i < o_.BlockColumns; ++i) {
     const long long width = RoundEven(GetColWidth(o_.FirstColumn + i) * scale);
@@ -377,10 +369,7 @@ void TfrxBiffConverter::SetRowHeights(TBiffSheet& sheet) {
         ((m.GetYPosById(o_.FirstRow + o_.BlockRows) - m.GetYPosById(o_.FirstRow)) + 2 + o_.BlockRows) / 96 * 25.4L;
     if (block > 0 && printable > 0) scale = std::min<long double>(1, printable / block);
   }
-  struct Release {
-    TfrxBiffConverter* c;
-    ~Release() { c->FreeProgressBar(); }
-  } release{this};
+  rtl::ScopeGuard release([this] { FreeProgressBar(); });
   InitProgressBar(o_.BlockRows / 100, "BiffRow");
   for (int i = 0; i < o_.BlockRows; ++i) {
     const long long height = RoundEven(GetRowHeight(o_.FirstRow + i) * (o_.RowHeightScale * scale));

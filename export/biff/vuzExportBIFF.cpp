@@ -13,6 +13,7 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
@@ -260,14 +261,11 @@ void TfrxBIFFExport::FinishChunks() {
 void TfrxBIFFExport::Finish() {
   // Whatever happens, the workbook, the matrix and the pool go with this call
   // (the pool first: its drafts point into the workbook).
-  struct Release {
-    TfrxBIFFExport* f;
-    ~Release() {
-      f->pool_.reset();
-      f->matrix_.reset();
-      f->workbook_.reset();
-    }
-  } release{this};
+  rtl::ScopeGuard release([this] {
+    pool_.reset();
+    matrix_.reset();
+    workbook_.reset();
+  });
   // Called while the driver handles a failure or a cancel: nothing is written.
   if (std::current_exception() || !workbook_) return;
   if (pool_) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/rtl/lists.h"
+#include "platform/rtl/scope_guard.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassServices.h"
@@ -31,15 +32,6 @@ template <typename T>
 void HashValue(std::size_t& h, const T& v) {
   HashIn(h, std::hash<T>{}(v));
 }
-
-// Restores a view's frame, size or flags when adding it fails half-way.
-template <typename F>
-struct Restore {
-  F f;
-  ~Restore() { f(); }
-};
-template <typename F>
-Restore(F) -> Restore<F>;
 
 bool IsMemo(const TfrxIEMatrix& m, TfrxView* view) {
   auto* memo = dynamic_cast<TfrxCustomMemoView*>(view);
@@ -288,11 +280,11 @@ void TfrxIEMatrix::AddShadowed(TfrxView* view) {
   const long double s = frame->ShadowWidth();
   const long double w = view->Width(), h = view->Height();
   {
-    Restore restore{[&] {
+    rtl::ScopeGuard restore([&] {
       view->SetWidth(w);
       view->SetHeight(h);
       frame->SetDropShadow(true);
-    }};
+    });
     view->SetWidth(w - s);
     view->SetHeight(h - s);
     frame->SetDropShadow(false);
@@ -413,7 +405,7 @@ void TfrxIEMatrix::DrawPicture(TfrxIEMObject& o, TfrxView* view) {
   // The frame is exported through the style, so the picture is drawn without it.
   TfrxFrame saved;
   saved.Assign(frame);
-  Restore restore{[&] { frame->Assign(&saved); }};
+  rtl::ScopeGuard restore([&] { frame->Assign(&saved); });
   const bool hideFrame = frame->Typ() != 0 && frame->Width() > 0;
   if (hideFrame) frame->SetWidth(0);
   o.IsTextObject = false;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "export/core/vuzExportMatrix.h"
+#include "platform/rtl/scope_guard.h"
 #include "report/vuzRes.h"
 
 namespace report {
@@ -29,13 +30,10 @@ void TfrxIEMatrix::Prepare() {
   TfrxIEMProgressHooks& hooks = vuzMatrixProgressHooks();
   progress_ = ShowProgress && hooks.Start;
   if (progress_) hooks.Start(11, vuzResources().Get("ProgressWait"));
-  struct Stop {
-    TfrxIEMatrix* m;
-    ~Stop() {
-      if (m->progress_ && vuzMatrixProgressHooks().Stop) vuzMatrixProgressHooks().Stop();
-      m->progress_ = false;
-    }
-  } stop{this};
+  rtl::ScopeGuard stop([this] {
+    if (progress_ && vuzMatrixProgressHooks().Stop) vuzMatrixProgressHooks().Stop();
+    progress_ = false;
+  });
 
   if (WhiteFill) {
     CheckObjectRoom(1);

@@ -8,6 +8,7 @@
 #include "export/core/vuzExportStaging.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
@@ -197,10 +198,7 @@ void TfrxHTMLExport::FinishPage(TfrxComponent* page, int index) {
   }
   // The export driver finishes the page also when the export failed or was
   // stopped: then no page file is written.
-  struct Clear {
-    TfrxIEMatrix& m;
-    ~Clear() { m.Clear(); }
-  } clear{*matrix_};
+  rtl::ScopeGuard clear([this] { matrix_->Clear(); });
   if (std::current_exception()) return;
   if (p)
     matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
@@ -224,10 +222,7 @@ void TfrxHTMLExport::Finish() {
     ClearRun();
     return;
   }
-  struct Release {
-    TfrxHTMLExport& f;
-    ~Release() { f.ClearRun(); }
-  } release{*this};
+  rtl::ScopeGuard release([this] { ClearRun(); });
   if (!Multipage) {
     if (ShowProgress) {
       progress_ = vuzCreateProgress();

@@ -22,6 +22,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassPicture.h"
@@ -386,14 +387,8 @@ void TfrxODFExport::Finish() {
   // then nothing is written.
   if (std::current_exception() || !matrix) return;
   matrix_ = std::move(matrix);
-  struct Release {
-    std::unique_ptr<TfrxIEMatrix>& m;
-    ~Release() { m.reset(); }
-  } release{matrix_};
-  struct ReleaseProgress {
-    std::unique_ptr<TfrxCustomProgress>& p;
-    ~ReleaseProgress() { p.reset(); }
-  } releaseProgress{progress_};
+  rtl::ScopeGuard release([this] { matrix_.reset(); });
+  rtl::ScopeGuard releaseProgress([this] { progress_.reset(); });
   if (ShowProgress) progress_ = vuzCreateProgress();
   matrix_->Prepare();
   if (progress_) progress_->Execute(std::max(0, matrix_->RowCount - 1), vuzResources().Get("ProgressWait"), true, true);

@@ -10,6 +10,7 @@
 #include "export/pdf/vuzExportPDF.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/jpeg_codec.h"
+#include "platform/rtl/scope_guard.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassShape.h"
@@ -376,13 +377,9 @@ void TfrxPDFExport::DrawPicture(TfrxView& view, bool isMemo) {
     TfrxFrame& frame = *view.Frame();
     const long double savedWidth = frame.Width();
     if (savedWidth > 0) frame.SetWidth(0);
-    struct Restore {
-      TfrxFrame& frame;
-      long double width;
-      ~Restore() {
-        if (width > 0) frame.SetWidth(width);
-      }
-    } restore{frame, savedWidth};
+    rtl::ScopeGuard restore([&frame, savedWidth] {
+      if (savedWidth > 0) frame.SetWidth(savedWidth);
+    });
     DrawRaster(view, isMemo);
   }
   DrawFrame(view);

@@ -7,6 +7,7 @@
 #include "export/core/vuzExportRes.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/typinfo.h"
 #include "report/vuzClassBands.h"
@@ -116,13 +117,10 @@ void TfrxRTFExport::Finish() {
   // stopped run: then nothing is written.
   if (std::current_exception() || !matrix) return;
   matrix_ = std::move(matrix);
-  struct Release {
-    std::unique_ptr<TfrxIEMatrix>& m;
-    ~Release() {
-      m.reset();
-      if (vuzRTFProgressHooks().Stop) vuzRTFProgressHooks().Stop();
-    }
-  } release{matrix_};
+  rtl::ScopeGuard release([this] {
+    matrix_.reset();
+    if (vuzRTFProgressHooks().Stop) vuzRTFProgressHooks().Stop();
+  });
   try {
     WriteDocument();
   } catch (const rtl::Exception& e) {

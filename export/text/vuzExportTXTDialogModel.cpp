@@ -5,6 +5,7 @@
 
 #include "export/text/vuzTextScreen.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "preview/vuzPrinter.h"
@@ -69,10 +70,7 @@ void TfrxTXTDialogOptions::OemClicked() {
 
 bool TfrxTXTPreview::Refresh(const TfrxTXTDialogOptions& options, const AnsiString& page, AnsiString* error) {
   running_ = true;
-  struct Clear {
-    bool& flag;
-    ~Clear() { flag = false; }
-  } clear{running_};
+  rtl::ScopeGuard clear([this] { running_ = false; });
   text_.clear();
   width_ = height_ = 0;
   TfrxTXTExport filter;  // not registered: the preview's own
