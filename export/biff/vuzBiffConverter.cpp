@@ -13,6 +13,7 @@
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/streams.h"
+#include "report/vuzClass.h"
 #include "report/vuzHTMLTags.h"
 #include "report/vuzProgress.h"
 #include "report/vuzRes.h"
@@ -29,6 +30,11 @@ constexpr int kMaxBlockRows = 65535;
 constexpr int kMaxColumnWidth = 255 * 256;
 // Row heights above 409.5 points are refused by readers.
 constexpr int kMaxRowHeight = 8190;
+
+// The page's sizes are millimetres, the matrix's positions screen pixels.
+constexpr long double kMmPerInch = 25.4L;
+long double PixelsToMm(long double pixels) { return pixels / fr1in * kMmPerInch; }
+long double MmToPixels(long double mm) { return mm / kMmPerInch * fr1in; }
 
 // Rounding to the nearest integer, ties to even.
 long long RoundEven(long double v) {
@@ -325,16 +331,16 @@ double TfrxBiffConverter::GetColWidthFactor() const {
 double TfrxBiffConverter::GetColWidth(int i) const {
   const TfrxIEMatrix& m = *o_.Matrix;
   const long double next =
-      i < m.ColumnCount - 1 ? m.GetXPosById(i + 1) : (o_.PageInfo.PaperWidth - o_.PageInfo.RightMargin) / 25.4L * 96;
+      i < m.ColumnCount - 1 ? m.GetXPosById(i + 1) : MmToPixels(o_.PageInfo.PaperWidth - o_.PageInfo.RightMargin);
   const double width = static_cast<double>(RoundEven(next - m.GetXPosById(i))) * GetColWidthFactor();
   return width < 0 ? 0 : width;
 }
 
 double TfrxBiffConverter::GetRowHeight(int i) const {
   const TfrxIEMatrix& m = *o_.Matrix;
-  const long double next =
-      i < m.RowCount - 1 ? m.GetYPosById(i + 1)
-                         : (o_.PageInfo.PaperHeight - o_.PageInfo.BottomMargin - o_.PageInfo.TopMargin) / 25.4L * 96;
+  const long double next = i < m.RowCount - 1
+                               ? m.GetYPosById(i + 1)
+                               : MmToPixels(o_.PageInfo.PaperHeight - o_.PageInfo.BottomMargin - o_.PageInfo.TopMargin);
   const double height = static_cast<double>(RoundEven(next - m.GetYPosById(i))) * GetRowHeightFactor();
   return height < 0 ? 0 : height;
 }
@@ -346,8 +352,7 @@ void TfrxBiffConverter::SetColWidths(TBiffSheet& sheet) {
   if (o_.FitPages) {
     const long double printable = o_.PageInfo.PaperWidth - (o_.PageInfo.LeftMargin + o_.PageInfo.RightMargin);
     const long double block =
-        ((m.GetXPosById(o_.FirstColumn + o_.BlockColumns) - m.GetXPosById(o_.FirstColumn)) + o_.BlockColumns) / 96 *
-        25.4L;
+        PixelsToMm((m.GetXPosById(o_.FirstColumn + o_.BlockColumns) - m.GetXPosById(o_.FirstColumn)) + o_.BlockColumns);
     if (block > 0 && printable > 0) scale = std::min<long double>(1, printable / block);
   }
   rtl::ScopeGuard release([this] { FreeProgressBar(); });
@@ -366,7 +371,7 @@ void TfrxBiffConverter::SetRowHeights(TBiffSheet& sheet) {
   if (o_.FitPages && !o_.SingleSheet) {
     const long double printable = o_.PageInfo.PaperHeight - (o_.PageInfo.TopMargin + o_.PageInfo.BottomMargin);
     const long double block =
-        ((m.GetYPosById(o_.FirstRow + o_.BlockRows) - m.GetYPosById(o_.FirstRow)) + 2 + o_.BlockRows) / 96 * 25.4L;
+        PixelsToMm((m.GetYPosById(o_.FirstRow + o_.BlockRows) - m.GetYPosById(o_.FirstRow)) + 2 + o_.BlockRows);
     if (block > 0 && printable > 0) scale = std::min<long double>(1, printable / block);
   }
   rtl::ScopeGuard release([this] { FreeProgressBar(); });

@@ -88,7 +88,14 @@ std::string Num(long double value, int decimals) {
   return buf;
 }
 
-std::string Cm(long double pixels) { return Num(pixels / 38.5L, 3) + "cm"; }
+// Column widths, row heights, borders, paragraph margins and pictures go at
+// 38.5 pixels a centimetre, the page's size at 37.8, neither the engine's
+// fr1cm (37.7953): the documents have always been written at these scales,
+// and the readers lay the table out from them.
+constexpr long double kCellPixelsPerCm = 38.5L;
+constexpr long double kPagePixelsPerCm = 37.8L;
+
+std::string Cm(long double pixels) { return Num(pixels / kCellPixelsPerCm, 3) + "cm"; }
 
 // Attribute values and element texts: every markup character escaped.
 std::string Esc(std::string_view utf8) { return HtmlEscape(utf8); }
@@ -444,9 +451,10 @@ std::string TfrxODFExport::StylesXml() const {
        "\" style:country-complex=\"" + country + "\"/>\n";
   x += "  </style:default-style>\n </office:styles>\n <office:automatic-styles>\n";
   x += "  <style:page-layout style:name=\"pm1\">\n   <style:page-layout-properties fo:page-width=\"" +
-       Num(pageWidth_ / 37.8L, 1) + "cm\" fo:page-height=\"" + Num(pageHeight_ / 37.8L, 1) + "cm\" fo:margin-top=\"" +
-       Num(margins_[1] / 10, 3) + "cm\" fo:margin-bottom=\"" + Num(margins_[3] / 10, 3) + "cm\" fo:margin-left=\"" +
-       Num(margins_[0] / 10, 3) + "cm\" fo:margin-right=\"" + Num(margins_[2] / 10, 3) + "cm\"/>\n";
+       Num(pageWidth_ / kPagePixelsPerCm, 1) + "cm\" fo:page-height=\"" + Num(pageHeight_ / kPagePixelsPerCm, 1) +
+       "cm\" fo:margin-top=\"" + Num(margins_[1] / 10, 3) + "cm\" fo:margin-bottom=\"" + Num(margins_[3] / 10, 3) +
+       "cm\" fo:margin-left=\"" + Num(margins_[0] / 10, 3) + "cm\" fo:margin-right=\"" + Num(margins_[2] / 10, 3) +
+       "cm\"/>\n";
   x += "  </style:page-layout>\n </office:automatic-styles>\n <office:master-styles>\n";
   const std::string header = HeaderFooterText(true), footer = HeaderFooterText(false);
   if (header.empty() && footer.empty()) {
@@ -532,7 +540,7 @@ void TfrxODFExport::WriteContentXml(const std::string& folder) {
   std::set<std::string> widths;
   std::vector<std::string> columnWidth(static_cast<std::size_t>(std::max(0, m.ColumnCount)));
   for (int c = 0; c + 1 < m.ColumnCount; ++c) {
-    columnWidth[static_cast<std::size_t>(c)] = Num((m.GetXPosById(c + 1) - m.GetXPosById(c)) / 38.5L, 3);
+    columnWidth[static_cast<std::size_t>(c)] = Num((m.GetXPosById(c + 1) - m.GetXPosById(c)) / kCellPixelsPerCm, 3);
     widths.insert(columnWidth[static_cast<std::size_t>(c)]);
   }
   for (const std::string& w : widths)
@@ -582,7 +590,7 @@ void TfrxODFExport::WriteContentXml(const std::string& folder) {
       styles += "<style:style style:name=\"p" + std::to_string(i) +
                 "\" style:family=\"paragraph\" style:parent-style-name=\"Default\"><style:text-properties "
                 "fo:letter-spacing=\"" +
-                Num(s->CharSpacing / 96, 4) + "in\"" + (s->Font ? FontProperties(*s->Font) : std::string()) + "/>" +
+                Num(s->CharSpacing / fr1in, 4) + "in\"" + (s->Font ? FontProperties(*s->Font) : std::string()) + "/>" +
                 ParagraphProperties(*s) + "</style:style>";
     }
   }
@@ -742,7 +750,7 @@ void TfrxODFExport::WriteContentXml(const std::string& folder) {
         breakRow = true;
         ++p;
       }
-      const std::string h = Num((m.GetYPosById(r + 1) - m.GetYPosById(r)) / 38.5L, 3);
+      const std::string h = Num((m.GetYPosById(r + 1) - m.GetYPosById(r)) / kCellPixelsPerCm, 3);
       const std::string name = "ro" + h + (breakRow ? "b" : "");
       if (rowStyles.insert(name).second)
         styles += "<style:style style:name=\"" + name +
