@@ -56,7 +56,7 @@ class MatrixOnly : public TfrxCustomExportFilter {
       m.AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
                 p->BottomMargin(), p->MirrorMargins(), index);
   }
-  void Finish() override { m.Prepare(); }
+  void Finish(bool /*completed*/) override { m.Prepare(); }
   TfrxIEMatrix m;
 };
 

@@ -54,7 +54,7 @@ class MatrixOnly : public TfrxCustomExportFilter {
       matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
                        p->BottomMargin(), p->MirrorMargins(), index);
   }
-  void Finish() override {
+  void Finish(bool /*completed*/) override {
     matrix_->Prepare();
     matrix_.reset();
   }

@@ -11,6 +11,7 @@
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
 #include "export/core/vuzImageConverter.h"
+#include "export/core/vuzMatrixFilter.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
@@ -240,19 +241,10 @@ void TfrxXLSExport::ExportObject(TfrxComponent* object) {
   matrix_->AddObject(view);
 }
 
-void TfrxXLSExport::FinishPage(TfrxComponent* page, int index) {
-  if (!matrix_) return;
-  if (auto* p = dynamic_cast<TfrxReportPage*>(page))
-    matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
-                     p->BottomMargin(), p->MirrorMargins(), index);
-}
+void TfrxXLSExport::FinishPage(TfrxComponent* page, int index) { vuzMatrixFinishPage(matrix_.get(), page, index); }
 
-void TfrxXLSExport::Finish() {
-  std::unique_ptr<TfrxIEMatrix> matrix = std::move(matrix_);
-  // The driver calls Finish after a failed or stopped run too: then nothing
-  // is made and no file is written.
-  if (std::current_exception() || !matrix) return;
-  matrix_ = std::move(matrix);
+void TfrxXLSExport::Finish(bool completed) {
+  if (!vuzFinishWrites(matrix_, completed)) return;
   rtl::ScopeGuard release([this] { matrix_.reset(); });
 
   matrix_->Prepare();

@@ -31,7 +31,7 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   void StartPage(TfrxComponent* page, int index) override;
   void ExportObject(TfrxComponent* object) override;
   void FinishPage(TfrxComponent* page, int index) override;
-  void Finish() override;
+  void Finish(bool completed) override;
 
   // Published options.
   bool ExportEMF = true, ExportStyles = true, ExportPictures = true, MergeCells = true, OpenExcelAfterExport = false,

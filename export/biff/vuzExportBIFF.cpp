@@ -258,7 +258,7 @@ void TfrxBIFFExport::FinishChunks() {
   } while (options.FirstRow < rows);
 }
 
-void TfrxBIFFExport::Finish() {
+void TfrxBIFFExport::Finish(bool completed) {
   // Whatever happens, the workbook, the matrix and the pool go with this call
   // (the pool first: its drafts point into the workbook).
   rtl::ScopeGuard release([this] {
@@ -266,8 +266,8 @@ void TfrxBIFFExport::Finish() {
     matrix_.reset();
     workbook_.reset();
   });
-  // Called while the driver handles a failure or a cancel: nothing is written.
-  if (std::current_exception() || !workbook_) return;
+  // After a failure or a cancel nothing is written.
+  if (!completed || !workbook_) return;
   if (pool_) {
     pool_->WaitForThreads();
     pool_->RaiseFirstError();

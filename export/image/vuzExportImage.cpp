@@ -156,11 +156,10 @@ void TfrxCustomImageExport::FinishPage(TfrxComponent* page, int /*index*/) {
     yOffset_ += RoundEven(page->Height() * scale_);
 }
 
-void TfrxCustomImageExport::Finish() {
-  // The export driver calls Finish also when the run fails or is stopped,
-  // from inside its exception handler: then nothing is written and what this
-  // run wrote goes away.
-  if (std::current_exception()) {
+void TfrxCustomImageExport::Finish(bool completed) {
+  // After a failed or stopped run nothing is written and what this run
+  // wrote goes away.
+  if (!completed) {
     bitmap_.reset();
     ForgetFailedFiles();
     return;

@@ -22,7 +22,7 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   int ShowModal() override;
   bool Start() override;
   void ExportObject(TfrxComponent* object) override;
-  void Finish() override;
+  void Finish(bool completed) override;
   void FinishPage(TfrxComponent* page, int index) override;
   void StartPage(TfrxComponent* page, int index) override;
   // Computes the file-name suffix; the subclasses write the picture.

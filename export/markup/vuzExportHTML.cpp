@@ -6,6 +6,7 @@
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
 #include "export/core/vuzExportStaging.h"
+#include "export/core/vuzMatrixFilter.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
@@ -189,20 +190,15 @@ void TfrxHTMLExport::ExportObject(TfrxComponent* object) {
 
 void TfrxHTMLExport::FinishPage(TfrxComponent* page, int index) {
   if (!matrix_) return;
-  auto* p = dynamic_cast<TfrxReportPage*>(page);
   if (!Multipage) {
-    if (p)
-      matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
-                       p->BottomMargin(), p->MirrorMargins(), index);
+    vuzMatrixFinishPage(matrix_.get(), page, index);
     return;
   }
   // The export driver finishes the page also when the export failed or was
   // stopped: then no page file is written.
   rtl::ScopeGuard clear([this] { matrix_->Clear(); });
   if (std::current_exception()) return;
-  if (p)
-    matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
-                     p->BottomMargin(), p->MirrorMargins(), index);
+  vuzMatrixFinishPage(matrix_.get(), page, index);
   matrix_->Prepare();
   WritePageFile(pageCount_);
 }
@@ -216,9 +212,9 @@ void TfrxHTMLExport::WritePageFile(int pageNumber) {
   CreatedFiles->Add(staging_->FinalPath(leaf));
 }
 
-void TfrxHTMLExport::Finish() {
+void TfrxHTMLExport::Finish(bool completed) {
   // Finish runs also after a failed or stopped export: nothing is kept.
-  if (std::current_exception() || !matrix_) {
+  if (!vuzFinishWrites(matrix_, completed)) {
     ClearRun();
     return;
   }

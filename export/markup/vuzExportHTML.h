@@ -39,7 +39,7 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   void StartPage(TfrxComponent* page, int index) override;
   void ExportObject(TfrxComponent* object) override;
   void FinishPage(TfrxComponent* page, int index) override;
-  void Finish() override;
+  void Finish(bool completed) override;
 
   // Published options.
   bool OpenAfterExport = false, FixedWidth = true, ExportPictures = true, PicsInSameFolder = false, ExportStyles = true,

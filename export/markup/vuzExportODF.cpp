@@ -15,6 +15,7 @@
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
 #include "export/core/vuzFileUtils.h"
+#include "export/core/vuzMatrixFilter.h"
 #include "export/core/vuzZip.h"
 #include "export/markup/vuzExportMarkup.h"
 #include "platform/gfx/bitmap.h"
@@ -382,18 +383,11 @@ void TfrxODFExport::ExportObject(TfrxComponent* object) {
 
 void TfrxODFExport::FinishPage(TfrxComponent* page, int index) {
   firstPage_ = false;
-  if (!matrix_) return;
-  if (auto* p = dynamic_cast<TfrxReportPage*>(page))
-    matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
-                     p->BottomMargin(), p->MirrorMargins(), index);
+  vuzMatrixFinishPage(matrix_.get(), page, index);
 }
 
-void TfrxODFExport::Finish() {
-  std::unique_ptr<TfrxIEMatrix> matrix = std::move(matrix_);
-  // The export driver calls Finish also after a failed or stopped run:
-  // then nothing is written.
-  if (std::current_exception() || !matrix) return;
-  matrix_ = std::move(matrix);
+void TfrxODFExport::Finish(bool completed) {
+  if (!vuzFinishWrites(matrix_, completed)) return;
   rtl::ScopeGuard release([this] { matrix_.reset(); });
   rtl::ScopeGuard releaseProgress([this] { progress_.reset(); });
   if (ShowProgress) progress_ = vuzCreateProgress();

@@ -30,7 +30,7 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   void StartPage(TfrxComponent* page, int index) override;
   void ExportObject(TfrxComponent* object) override;
   void FinishPage(TfrxComponent* page, int index) override;
-  void Finish() override;
+  void Finish(bool completed) override;
 
   // Published options.
   TfrxPictureType PictureType = gpPNG;

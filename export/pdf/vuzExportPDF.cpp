@@ -395,11 +395,11 @@ AnsiString TfrxPDFExport::DateText() const {
   return text;
 }
 
-void TfrxPDFExport::Finish() {
+void TfrxPDFExport::Finish(bool completed) {
   if (!active_) return;
   active_ = false;
-  // Called while the driver handles a failure or a cancel: nothing is kept.
-  if (std::current_exception()) {
+  // After a failure or a cancel nothing is kept.
+  if (!completed) {
     ClearState();
     return;
   }

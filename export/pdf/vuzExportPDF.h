@@ -156,7 +156,7 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   void StartPage(TfrxComponent* page, int index) override;
   void ExportObject(TfrxComponent* object) override;
   void FinishPage(TfrxComponent* page, int index) override;
-  void Finish() override;
+  void Finish(bool completed) override;
 
   // ---- published settings
   bool Compressed = true;

@@ -5,6 +5,7 @@
 
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
+#include "export/core/vuzMatrixFilter.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
@@ -104,19 +105,10 @@ void TfrxRTFExport::ExportObject(TfrxComponent* object) {
   if (dynamic_cast<TfrxCustomMemoView*>(view) || ExportPictures) matrix_->AddObject(view);
 }
 
-void TfrxRTFExport::FinishPage(TfrxComponent* page, int index) {
-  if (!matrix_) return;
-  if (auto* p = dynamic_cast<TfrxReportPage*>(page))
-    matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
-                     p->BottomMargin(), p->MirrorMargins(), index);
-}
+void TfrxRTFExport::FinishPage(TfrxComponent* page, int index) { vuzMatrixFinishPage(matrix_.get(), page, index); }
 
-void TfrxRTFExport::Finish() {
-  std::unique_ptr<TfrxIEMatrix> matrix = std::move(matrix_);
-  // The export driver calls Finish also while it handles a failed or
-  // stopped run: then nothing is written.
-  if (std::current_exception() || !matrix) return;
-  matrix_ = std::move(matrix);
+void TfrxRTFExport::Finish(bool completed) {
+  if (!vuzFinishWrites(matrix_, completed)) return;
   rtl::ScopeGuard release([this] {
     matrix_.reset();
     if (vuzRTFProgressHooks().Stop) vuzRTFProgressHooks().Stop();

@@ -35,7 +35,7 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
   bool Start() override;
   void ExportObject(TfrxComponent* object) override;
   void FinishPage(TfrxComponent* page, int index) override;
-  void Finish() override;
+  void Finish(bool completed) override;
 
   // Published options.
   TfrxPictureType PictureType = gpPNG;

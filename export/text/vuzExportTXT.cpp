@@ -300,10 +300,9 @@ void TfrxTXTExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
   ClearPage();
 }
 
-void TfrxTXTExport::Finish() {
-  // The export driver calls Finish also from its handler of a failed or
-  // stopped run: then no file is written.
-  if (std::current_exception() || !started_) {
+void TfrxTXTExport::Finish(bool completed) {
+  // After a failed or stopped run no file is written.
+  if (!completed || !started_) {
     out_.SetSize(0);
     return;
   }

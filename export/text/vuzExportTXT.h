@@ -40,7 +40,7 @@ class TfrxTXTExport : public TfrxCustomExportFilter {
   void StartPage(TfrxComponent* page, int index) override;
   void ExportObject(TfrxComponent* object) override;
   void FinishPage(TfrxComponent* page, int index) override;
-  void Finish() override;
+  void Finish(bool completed) override;
 
   int RegisterPrinterType(const AnsiString& name);
   void RegisterPrinterCommand(int typeIndex, const AnsiString& name, const AnsiString& on, const AnsiString& off);

@@ -47,7 +47,7 @@ class PdfContent : public ::testing::Test {
   }
   ~PdfContent() override {
     filter.FinishPage(&page, 0);
-    filter.Finish();
+    filter.Finish(true);
   }
   // The operators one object adds.
   std::string Add(TfrxView& view) {
@@ -418,7 +418,7 @@ TEST_F(PdfContent, FontIdentityPerStyleAndStemV) {
   EXPECT_NE(simulated.find("2 Tr 0.29 w 0 0 0 RG"), std::string::npos) << simulated;
   filter.FinishPage(&page, 0);
   filter.Compressed = false;
-  filter.Finish();
+  filter.Finish(true);
   const std::string pdf = out.Bytes();
   EXPECT_EQ(Count(pdf, "/Subtype /Type0"), 3);
   EXPECT_NE(pdf.find("/StemV 88\r\n"), std::string::npos);   // weight 400

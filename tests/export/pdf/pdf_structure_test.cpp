@@ -81,7 +81,7 @@ TEST_F(PdfStructure, CrossReferenceOfZeroOneAndSeveralPages) {
     rtl::TMemoryStream out;
     filter.Stream = &out;
     ASSERT_TRUE(filter.Start());
-    filter.Finish();
+    filter.Finish(true);
     const std::string pdf = out.Bytes();
     EXPECT_EQ(pdf.substr(0, 10), "%PDF-1.5\r\n");
     EXPECT_NE(pdf.find("/Kids []\r\n/Count 0\r\n"), std::string::npos);
@@ -127,7 +127,7 @@ TEST_F(PdfStructure, MediaBoxes) {
     ASSERT_TRUE(filter.Start());
     filter.StartPage(&page, 0);
     filter.FinishPage(&page, 0);
-    filter.Finish();
+    filter.Finish(true);
     EXPECT_NE(out.Bytes().find(std::string("/MediaBox ") + c.box), std::string::npos) << c.box;
   }
 }
@@ -232,7 +232,7 @@ TEST_F(PdfStructure, CatalogFlags) {
     filter.Stream = &out;
     c.set(filter);
     ASSERT_TRUE(filter.Start());
-    filter.Finish();
+    filter.Finish(true);
     const std::string catalog = Between(out.Bytes(), "/Type /Catalog", "endobj");
     for (const auto& l : c.lines) EXPECT_NE(catalog.find(l), std::string::npos) << catalog;
     EXPECT_EQ(catalog.find("/PrintScaling") != std::string::npos, !filter.PrintScaling);
@@ -324,7 +324,7 @@ TEST_F(PdfStructure, PermissionsAndKeys) {
   EXPECT_TRUE(f.EmbeddedFonts);          // EmbedFontsIfProtected
   EXPECT_EQ(f.DocumentKey().size(), 16u);
   EXPECT_EQ(f.UserValue().substr(16), std::string(16, '\0'));
-  f.Finish();
+  f.Finish(true);
   EXPECT_NE(out.Bytes().find("/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/P -4\r\n"), std::string::npos);
 }
 
