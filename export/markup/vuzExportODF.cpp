@@ -510,315 +510,403 @@ std::string TfrxODFExport::MetaXml() const {
 
 // ---------------------------------------------------------------- content
 
-void TfrxODFExport::WriteContentXml(const std::string& folder) {
-  TfrxIEMatrix& m = *matrix_;
-  const bool text = IsText();
-  std::string styles, body;
-  // About a hundred bytes a cell and a row: growing a document of many
-  // megabytes step by step costs more than the writing itself.
-  body.reserve(static_cast<std::size_t>(m.GetObjectsCount()) * 120 + static_cast<std::size_t>(m.RowCount) * 80);
-
-  // Fonts in use, sorted without regard to case.
-  std::set<std::string, bool (*)(const std::string&, const std::string&)> fonts(
-      [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-          return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-        });
-      });
-  for (int i = 0; i < m.GetStylesCount(); ++i)
-    if (const TfrxIEMStyle* s = m.GetStyleById(i); s && s->Font) fonts.insert(EscAnsi(s->Font->Name()));
-
-  styles +=
-      "<style:style style:name=\"pagebreak\" style:family=\"paragraph\" style:parent-style-name=\"Default\">"
-      "<style:paragraph-properties fo:break-after=\"page\"/></style:style>";
-  std::set<std::string> widths;
-  std::vector<std::string> columnWidth(static_cast<std::size_t>(std::max(0, m.ColumnCount)));
-  for (int c = 0; c + 1 < m.ColumnCount; ++c) {
-    columnWidth[static_cast<std::size_t>(c)] = Num((m.GetXPosById(c + 1) - m.GetXPosById(c)) / kCellPixelsPerCm, 3);
-    widths.insert(columnWidth[static_cast<std::size_t>(c)]);
+// The content document (content.xml) of one export, made in steps: the
+// automatic styles the matrix needs (fonts, columns, numbers, cells,
+// paragraphs, pictures), the tables of the pages with their rows and cells
+// (span and row styles join the styles as they are met), then the whole.
+class TfrxODFExport::ContentDocument {
+ public:
+  ContentDocument(TfrxODFExport& filter, const std::string& folder)
+      : f_(filter), m_(*filter.matrix_), text_(filter.IsText()), folder_(folder) {
+    // About a hundred bytes a cell and a row: growing a document of many
+    // megabytes step by step costs more than the writing itself.
+    body_.reserve(static_cast<std::size_t>(m_.GetObjectsCount()) * 120 + static_cast<std::size_t>(m_.RowCount) * 80);
   }
-  for (const std::string& w : widths)
-    styles += "<style:style style:name=\"co" + w +
-              "\" style:family=\"table-column\">"
-              "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\"" +
-              w + "cm\"/></style:style>";
-  styles +=
-      "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"PageDef\">"
-      "<style:table-properties table:display=\"true\" style:writing-mode=\"lr-tb\"/></style:style>";
-  styles += "<style:style style:name=\"ceb\" style:family=\"table-cell\" style:display=\"false\"/>";
-  for (int i = 0; i < m.GetStylesCount(); ++i)
-    if (const TfrxIEMStyle* s = m.GetStyleById(i); IsNumericStyle(s))
-      styles += "<number:number-style style:name=\"N" + std::to_string(i) +
-                "\"><number:number number:decimal-places=\"" + Esc(DecimalPlaces(s->DisplayFormat->FormatStr())) +
-                "\" number:min-integer-digits=\"1\"/></number:number-style>";
-  for (int i = 0; i < m.GetStylesCount(); ++i) {
-    const TfrxIEMStyle* s = m.GetStyleById(i);
-    if (!s) continue;
-    const std::string n = std::to_string(i);
-    styles += "<style:style style:name=\"ce" + n + "\" style:family=\"table-cell\" style:parent-style-name=\"Default\"";
-    if (IsNumericStyle(s)) styles += " style:data-style-name=\"N" + n + "\"";
-    styles += ">";
-    if (!text && s->Font)
-      styles += "<style:text-properties" + FontProperties(*s->Font) + "/>" + ParagraphProperties(*s);
-    styles += "<style:table-cell-properties fo:background-color=\"" +
-              (s->Color == gfx::clTransparent ? std::string("transparent") : HtmlColor(s->Color)) +
-              "\" style:repeat-content=\"false\"";
-    if (s->Rotation > 0)
-      styles += " style:rotation-angle=\"" + std::to_string(s->Rotation) + "\" style:rotation-align=\"none\"";
-    if (s->VAlign == vaCenter) styles += " style:vertical-align=\"middle\"";
-    if (s->VAlign == vaTop) styles += " style:vertical-align=\"top\"";
-    if (s->VAlign == vaBottom) styles += " style:vertical-align=\"bottom\"";
-    const char* sides[] = {"left", "right", "top", "bottom"};
-    for (int b = 0; b < 4; ++b)
-      if (s->FrameSides & (1u << b))
-        styles += std::string(" fo:border-") + sides[b] + "=\"" + Cm(s->FrameLineWidth) + " " +
-                  (s->FrameLineStyle == fsDouble ? "double" : "solid") + " " + HtmlColor(s->FrameLineColor) + "\"";
-    if (s->WordWrap) styles += " fo:wrap-option=\"wrap\"";
-    styles += "/></style:style>";
-  }
-  if (text) {
-    styles += "<style:style style:name=\"pb\" style:family=\"paragraph\" style:display=\"false\"/>";
-    for (int i = 0; i < m.GetStylesCount(); ++i) {
-      const TfrxIEMStyle* s = m.GetStyleById(i);
-      if (!s) continue;
-      styles += "<style:style style:name=\"p" + std::to_string(i) +
-                "\" style:family=\"paragraph\" style:parent-style-name=\"Default\"><style:text-properties "
-                "fo:letter-spacing=\"" +
-                Num(s->CharSpacing / fr1in, 4) + "in\"" + (s->Font ? FontProperties(*s->Font) : std::string()) + "/>" +
-                ParagraphProperties(*s) + "</style:style>";
-    }
-  }
-  styles +=
-      "<style:style style:name=\"gr1\" style:family=\"graphic\"><style:graphic-properties draw:stroke=\"none\" "
-      "draw:fill=\"none\" draw:textarea-horizontal-align=\"left\" draw:textarea-vertical-align=\"top\" "
-      "draw:color-mode=\"standard\" draw:luminance=\"0%\" draw:contrast=\"0%\" draw:gamma=\"100%\" "
-      "draw:red=\"0%\" draw:green=\"0%\" draw:blue=\"0%\" fo:clip=\"rect(0cm 0cm 0cm 0cm)\" "
-      "draw:image-opacity=\"100%\" style:mirror=\"none\"/></style:style>";
 
-  std::set<std::string> rowStyles;
-  const AnsiString pageWord = vuzResources().Get("8322");
-  const int pages = m.GetPagesCount();
+  void CollectFonts();
+  void WriteStyles();
+  // False when the user stopped the export on the way.
+  bool WriteTables();
+  void Save() const;
 
-  auto rowEmpty = [&m](int r) {
-    for (int c = 0; c + 1 < m.ColumnCount; ++c)
-      if (m.GetCell(c, r) >= 0) return false;
-    return true;
-  };
-  auto writeCovered = [&body](int& pending) {
-    if (pending > 0) {
-      body += "<table:covered-table-cell table:style-name=\"ceb\"";
-      if (pending > 1) body += " table:number-columns-repeated=\"" + std::to_string(pending) + "\"";
-      body += "/>";
-    }
-    pending = 0;
-  };
-  auto writePicture = [&](TfrxIEMObject& o) {
-    const gfx::TGraphic* graphic = nullptr;
-    if (o.HasMetafilePicture() && o.MetafilePicture().Width() >= 1 && o.MetafilePicture().Height() >= 1)
-      graphic = &o.MetafilePicture();
-    else if (o.GetImage())
-      graphic = o.GetImage();
-    if (!graphic) return;
-    const int n = pictureCount_++;
-    const std::string file = "Pic" + std::to_string(n) + "." + pictureExt_;
-    SaveGraphicAs(*graphic, AnsiString(folder + "/Pictures/" + file), PictureType);
-    const TfrxRect r = TfrxIEMatrix::GetObjectBounds(o);
-    if (text) body += "<text:p>";
-    body += "<draw:frame draw:z-index=\"0\" draw:name=\"Picture" + std::to_string(n) +
-            "\" draw:style-name=\"gr1\" draw:text-style-name=\"P1\" svg:width=\"" + Cm(r.Right - r.Left) +
-            "\" svg:height=\"" + Cm(r.Bottom - r.Top) +
-            "\" svg:x=\"0cm\" svg:y=\"0cm\"><draw:image xlink:href=\"Pictures/" + file +
-            "\" xlink:type=\"simple\" xlink:show=\"embed\" text:anchor-type=\"frame\" xlink:actuate=\"onLoad\"/>"
-            "</draw:frame>";
-    if (text) body += "</text:p>";
-  };
-  // Span styles: one automatic text style per colour and font style in use.
+ private:
   struct SpanStyle {
     gfx::TColor color;
     gfx::TFontStyles style;
     std::string name;
   };
-  std::vector<SpanStyle> spanStyles;
-  const std::function<std::string(gfx::TColor, gfx::TFontStyles)> spanStyle = [&](gfx::TColor color,
-                                                                                  gfx::TFontStyles st) {
-    for (const SpanStyle& s : spanStyles)
-      if (s.color == color && s.style == st) return s.name;
-    spanStyles.push_back({color, st, "ss-" + std::to_string(spanStyles.size() + 1)});
-    // One properties element holds all of the look.
-    styles += "<style:style style:name=\"" + spanStyles.back().name +
-              "\" style:family=\"text\"><style:text-properties fo:color=\"" + HtmlColor(color) + "\"";
-    if (st.Contains(gfx::fsItalic))
-      styles += " fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\"";
-    if (st.Contains(gfx::fsBold))
-      styles += " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"";
-    if (st.Contains(gfx::fsUnderline))
-      styles +=
-          " style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" "
-          "style:text-underline-color=\"font-color\"";
-    styles += "/></style:style>";
-    return spanStyles.back().name;
-  };
-  std::vector<std::u16string> lines;  // reused for every cell
-  auto writeData = [&](int id, TfrxIEMObject& o) {
-    int c0, r0, sx, sy;
-    m.GetObjectPos(id, c0, r0, sx, sy);
-    body.append("<table:table-cell table:style-name=\"ce").append(std::to_string(o.StyleId)).append("\"");
-    if (sx > 1 || sy > 1)
-      body.append(" table:number-columns-spanned=\"")
-          .append(std::to_string(sx))
-          .append("\" table:number-rows-spanned=\"")
-          .append(std::to_string(sy))
-          .append("\"");
-    if (!o.IsTextObject) {
-      body += ">";
-      writePicture(o);
-      body += "</table:table-cell>";
-      return;
-    }
-    // One paragraph per line of the text; a final empty line is the
-    // text's own line end and is not written.
-    lines.clear();
-    for (int i = 0; i < o.Memo.Count(); ++i) {
-      lines.push_back(o.Memo[i]);
-      std::u16string& line = lines.back();
-      line.erase(std::remove_if(line.begin(), line.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n'; }),
-                 line.end());
-    }
-    while (!lines.empty() && lines.back().empty() && lines.size() > 1) lines.pop_back();
-    std::string value;
-    if (IsNumericStyle(o.CellStyle)) {
-      std::u16string all;
-      for (const auto& l : lines) all += l;
-      value = NumericValue(all, o.CellStyle->DisplayFormat->DecimalSeparator());
-    }
-    if (!value.empty())
-      body.append(" office:value-type=\"float\" office:value=\"").append(value).append("\">");
-    else
-      body += " office:value-type=\"string\">";
-    const bool link = value.empty() && !o.URL.empty() && o.URL[0] != '#' && o.URL[0] != '@';
-    auto paragraphStart = [&] {
-      if (text)
-        body.append("<text:p text:style-name=\"p").append(std::to_string(o.StyleId)).append("\">");
-      else
-        body += "<text:p>";
-      if (link) body.append("<text:a xlink:href=\"").append(EscAnsi(o.URL)).append("\">");
-    };
-    auto paragraphEnd = [&] {
-      if (link) body += "</text:a>";
-      body += "</text:p>";
-    };
-    if (o.AllowHTMLTags && value.empty()) {
-      std::u16string all;
-      for (int i = 0; i < o.Memo.Count(); ++i) all += o.Memo[i] + (i + 1 < o.Memo.Count() ? u"\r\n" : u"");
-      const gfx::TFont* font = o.CellStyle ? o.CellStyle->Font.get() : nullptr;
-      std::vector<std::string> paragraphs = OdfSpanParagraphs(all, font ? font->Color() : gfx::clBlack,
-                                                              font ? font->Style() : gfx::TFontStyles(), spanStyle);
-      while (paragraphs.size() > 1 && paragraphs.back().empty()) paragraphs.pop_back();
-      for (const auto& p : paragraphs) {
-        paragraphStart();
-        body += p;
-        paragraphEnd();
-      }
-    } else {
-      for (const auto& l : lines) {
-        paragraphStart();
-        bool afterNonSpace = false;
-        AppendOdfCellText(body, l, afterNonSpace, true);
-        paragraphEnd();
-      }
-    }
-    body += "</table:table-cell>";
-  };
+  static bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+  }
 
-  auto writeTable = [&](int page, int first, int last) {
-    while (last >= first && rowEmpty(last)) --last;
-    while (first < last && rowEmpty(first)) ++first;
-    body += "<table:table table:name=\"" + EscAnsi(pageWord) + " " + std::to_string(page + 1) +
-            "\" table:style-name=\"ta1\" table:print=\"false\">";
-    for (int c = 0; c + 1 < m.ColumnCount; ++c)
-      body += "<table:table-column table:style-name=\"co" + columnWidth[static_cast<std::size_t>(c)] + "\"/>";
-    int p = page;
-    for (int r = first; r <= last; ++r) {
-      bool breakRow = false;
-      if (ExportPageBreaks && p < pages && m.GetPageBreak(p) <= m.GetYPosById(r) && r > first) {
-        breakRow = true;
-        ++p;
-      }
-      const std::string h = Num((m.GetYPosById(r + 1) - m.GetYPosById(r)) / kCellPixelsPerCm, 3);
-      const std::string name = "ro" + h + (breakRow ? "b" : "");
-      if (rowStyles.insert(name).second)
-        styles += "<style:style style:name=\"" + name +
-                  "\" style:family=\"table-row\"><style:table-row-properties "
-                  "fo:break-before=\"" +
-                  (breakRow ? std::string("page") : std::string("auto")) + "\" style:row-height=\"" + h +
-                  "cm\"/></style:style>";
-      body += "<table:table-row table:style-name=\"" + name + "\">";
-      int pending = 0, empty = 0;
-      // A run of empty cells is one element that repeats (most of a
-      // report's grid is empty: this keeps the document small).
-      auto writeEmpty = [&body, &empty] {
-        if (empty == 1) body += "<table:table-cell/>";
-        if (empty > 1)
-          body.append("<table:table-cell table:number-columns-repeated=\"")
-              .append(std::to_string(empty))
-              .append("\"/>");
-        empty = 0;
-      };
-      for (int c = 0; c + 1 < m.ColumnCount; ++c) {
-        const int id = m.GetCell(c, r);
-        TfrxIEMObject* o = id >= 0 ? m.GetObjectById(id) : nullptr;
-        if (!o) {
-          writeCovered(pending);
-          ++empty;
-        } else if (o->ExportMark != 0) {
-          writeEmpty();
-          ++pending;
-        } else {
-          writeEmpty();
-          writeCovered(pending);
-          o->ExportMark = 1;
-          writeData(id, *o);
-        }
-      }
-      writeEmpty();
-      writeCovered(pending);
-      body += "</table:table-row>";
-    }
-    body += "</table:table>";
-  };
+  void WriteColumnStyles();
+  void WriteNumberStyles();
+  void WriteCellStyle(int id, const TfrxIEMStyle& s);
+  void WriteParagraphStyles();
+  std::string SpanStyleName(gfx::TColor color, gfx::TFontStyles style);
+  std::string RowStyleName(const std::string& height, bool breakRow);
 
-  const int lastRow = m.RowCount - 2;
+  bool RowEmpty(int r) const;
+  void WriteTable(int page, int first, int last);
+  void WriteRow(int r);
+  void WriteCovered(int& pending);
+  void WriteEmpty(int& empty);
+  void WriteCell(int id, TfrxIEMObject& o);
+  void WriteCellText(TfrxIEMObject& o);
+  void WritePicture(TfrxIEMObject& o);
+
+  TfrxODFExport& f_;
+  TfrxIEMatrix& m_;
+  const bool text_;
+  const std::string folder_;
+  std::string styles_, body_;
+  std::set<std::string, bool (*)(const std::string&, const std::string&)> fonts_{LessIgnoringCase};
+  std::vector<std::string> columnWidth_;
+  std::set<std::string> rowStyles_;
+  std::vector<SpanStyle> spanStyles_;
+  std::vector<std::u16string> lines_;  // reused for every cell
+};
+
+// Fonts in use, sorted without regard to case.
+void TfrxODFExport::ContentDocument::CollectFonts() {
+  for (int i = 0; i < m_.GetStylesCount(); ++i)
+    if (const TfrxIEMStyle* s = m_.GetStyleById(i); s && s->Font) fonts_.insert(EscAnsi(s->Font->Name()));
+}
+
+void TfrxODFExport::ContentDocument::WriteStyles() {
+  styles_ +=
+      "<style:style style:name=\"pagebreak\" style:family=\"paragraph\" style:parent-style-name=\"Default\">"
+      "<style:paragraph-properties fo:break-after=\"page\"/></style:style>";
+  WriteColumnStyles();
+  styles_ +=
+      "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"PageDef\">"
+      "<style:table-properties table:display=\"true\" style:writing-mode=\"lr-tb\"/></style:style>";
+  styles_ += "<style:style style:name=\"ceb\" style:family=\"table-cell\" style:display=\"false\"/>";
+  WriteNumberStyles();
+  for (int i = 0; i < m_.GetStylesCount(); ++i)
+    if (const TfrxIEMStyle* s = m_.GetStyleById(i)) WriteCellStyle(i, *s);
+  if (text_) WriteParagraphStyles();
+  styles_ +=
+      "<style:style style:name=\"gr1\" style:family=\"graphic\"><style:graphic-properties draw:stroke=\"none\" "
+      "draw:fill=\"none\" draw:textarea-horizontal-align=\"left\" draw:textarea-vertical-align=\"top\" "
+      "draw:color-mode=\"standard\" draw:luminance=\"0%\" draw:contrast=\"0%\" draw:gamma=\"100%\" "
+      "draw:red=\"0%\" draw:green=\"0%\" draw:blue=\"0%\" fo:clip=\"rect(0cm 0cm 0cm 0cm)\" "
+      "draw:image-opacity=\"100%\" style:mirror=\"none\"/></style:style>";
+}
+
+// One style per distinct column width, named after the width.
+void TfrxODFExport::ContentDocument::WriteColumnStyles() {
+  std::set<std::string> widths;
+  columnWidth_.assign(static_cast<std::size_t>(std::max(0, m_.ColumnCount)), std::string());
+  for (int c = 0; c + 1 < m_.ColumnCount; ++c) {
+    columnWidth_[static_cast<std::size_t>(c)] = Num((m_.GetXPosById(c + 1) - m_.GetXPosById(c)) / kCellPixelsPerCm, 3);
+    widths.insert(columnWidth_[static_cast<std::size_t>(c)]);
+  }
+  for (const std::string& w : widths)
+    styles_ += "<style:style style:name=\"co" + w +
+               "\" style:family=\"table-column\">"
+               "<style:table-column-properties fo:break-before=\"auto\" style:column-width=\"" +
+               w + "cm\"/></style:style>";
+}
+
+void TfrxODFExport::ContentDocument::WriteNumberStyles() {
+  for (int i = 0; i < m_.GetStylesCount(); ++i)
+    if (const TfrxIEMStyle* s = m_.GetStyleById(i); IsNumericStyle(s))
+      styles_ += "<number:number-style style:name=\"N" + std::to_string(i) +
+                 "\"><number:number number:decimal-places=\"" + Esc(DecimalPlaces(s->DisplayFormat->FormatStr())) +
+                 "\" number:min-integer-digits=\"1\"/></number:number-style>";
+}
+
+void TfrxODFExport::ContentDocument::WriteCellStyle(int id, const TfrxIEMStyle& style) {
+  const TfrxIEMStyle* s = &style;
+  const std::string n = std::to_string(id);
+  styles_ += "<style:style style:name=\"ce" + n + "\" style:family=\"table-cell\" style:parent-style-name=\"Default\"";
+  if (IsNumericStyle(s)) styles_ += " style:data-style-name=\"N" + n + "\"";
+  styles_ += ">";
+  if (!text_ && s->Font)
+    styles_ += "<style:text-properties" + FontProperties(*s->Font) + "/>" + ParagraphProperties(*s);
+  styles_ += "<style:table-cell-properties fo:background-color=\"" +
+             (s->Color == gfx::clTransparent ? std::string("transparent") : HtmlColor(s->Color)) +
+             "\" style:repeat-content=\"false\"";
+  if (s->Rotation > 0)
+    styles_ += " style:rotation-angle=\"" + std::to_string(s->Rotation) + "\" style:rotation-align=\"none\"";
+  if (s->VAlign == vaCenter) styles_ += " style:vertical-align=\"middle\"";
+  if (s->VAlign == vaTop) styles_ += " style:vertical-align=\"top\"";
+  if (s->VAlign == vaBottom) styles_ += " style:vertical-align=\"bottom\"";
+  const char* sides[] = {"left", "right", "top", "bottom"};
+  for (int b = 0; b < 4; ++b)
+    if (s->FrameSides & (1u << b))
+      styles_ += std::string(" fo:border-") + sides[b] + "=\"" + Cm(s->FrameLineWidth) + " " +
+                 (s->FrameLineStyle == fsDouble ? "double" : "solid") + " " + HtmlColor(s->FrameLineColor) + "\"";
+  if (s->WordWrap) styles_ += " fo:wrap-option=\"wrap\"";
+  styles_ += "/></style:style>";
+}
+
+// A text document's cells hold paragraphs of their own style.
+void TfrxODFExport::ContentDocument::WriteParagraphStyles() {
+  styles_ += "<style:style style:name=\"pb\" style:family=\"paragraph\" style:display=\"false\"/>";
+  for (int i = 0; i < m_.GetStylesCount(); ++i) {
+    const TfrxIEMStyle* s = m_.GetStyleById(i);
+    if (!s) continue;
+    styles_ += "<style:style style:name=\"p" + std::to_string(i) +
+               "\" style:family=\"paragraph\" style:parent-style-name=\"Default\"><style:text-properties "
+               "fo:letter-spacing=\"" +
+               Num(s->CharSpacing / fr1in, 4) + "in\"" + (s->Font ? FontProperties(*s->Font) : std::string()) + "/>" +
+               ParagraphProperties(*s) + "</style:style>";
+  }
+}
+
+// Span styles: one automatic text style per colour and font style in use.
+std::string TfrxODFExport::ContentDocument::SpanStyleName(gfx::TColor color, gfx::TFontStyles st) {
+  for (const SpanStyle& s : spanStyles_)
+    if (s.color == color && s.style == st) return s.name;
+  spanStyles_.push_back({color, st, "ss-" + std::to_string(spanStyles_.size() + 1)});
+  // One properties element holds all of the look.
+  styles_ += "<style:style style:name=\"" + spanStyles_.back().name +
+             "\" style:family=\"text\"><style:text-properties fo:color=\"" + HtmlColor(color) + "\"";
+  if (st.Contains(gfx::fsItalic))
+    styles_ += " fo:font-style=\"italic\" style:font-style-asian=\"italic\" style:font-style-complex=\"italic\"";
+  if (st.Contains(gfx::fsBold))
+    styles_ += " fo:font-weight=\"bold\" style:font-weight-asian=\"bold\" style:font-weight-complex=\"bold\"";
+  if (st.Contains(gfx::fsUnderline))
+    styles_ +=
+        " style:text-underline-style=\"solid\" style:text-underline-width=\"auto\" "
+        "style:text-underline-color=\"font-color\"";
+  styles_ += "/></style:style>";
+  return spanStyles_.back().name;
+}
+
+// A row style per height (and page break before it), added when first used.
+std::string TfrxODFExport::ContentDocument::RowStyleName(const std::string& h, bool breakRow) {
+  const std::string name = "ro" + h + (breakRow ? "b" : "");
+  if (rowStyles_.insert(name).second)
+    styles_ += "<style:style style:name=\"" + name +
+               "\" style:family=\"table-row\"><style:table-row-properties "
+               "fo:break-before=\"" +
+               (breakRow ? std::string("page") : std::string("auto")) + "\" style:row-height=\"" + h +
+               "cm\"/></style:style>";
+  return name;
+}
+
+// One table per page (its rows up to the page's break), or one for all
+// with SingleSheet.
+bool TfrxODFExport::ContentDocument::WriteTables() {
+  const int pages = m_.GetPagesCount();
+  const int lastRow = m_.RowCount - 2;
   int page = 0, groupStart = 0;
-  if (!SingleSheet) {
+  if (!f_.SingleSheet) {
     for (int r = 0; r <= lastRow; ++r) {
-      if (page < pages && m.GetYPosById(r) >= m.GetPageBreak(page)) {
+      if (page < pages && m_.GetYPosById(r) >= m_.GetPageBreak(page)) {
         if (r > groupStart) {
-          writeTable(page, groupStart, r - 1);
-          if (ExportPageBreaks) body += "<text:p text:style-name=\"pagebreak\"/>";
+          WriteTable(page, groupStart, r - 1);
+          if (f_.ExportPageBreaks) body_ += "<text:p text:style-name=\"pagebreak\"/>";
         }
         ++page;
         groupStart = r;
-        if (progress_) {
-          progress_->SetMessage(vuzResources().Get("ProgressWait"));
-          if (progress_->Terminated()) return;
+        if (f_.progress_) {
+          f_.progress_->SetMessage(vuzResources().Get("ProgressWait"));
+          if (f_.progress_->Terminated()) return false;
         }
       }
     }
   }
-  if (groupStart <= lastRow) writeTable(page, groupStart, lastRow);
+  if (groupStart <= lastRow) WriteTable(page, groupStart, lastRow);
+  return true;
+}
 
-  // Written in three pieces: the body (most of the document) is not
-  // copied once more.
+bool TfrxODFExport::ContentDocument::RowEmpty(int r) const {
+  for (int c = 0; c + 1 < m_.ColumnCount; ++c)
+    if (m_.GetCell(c, r) >= 0) return false;
+  return true;
+}
+
+// The rows first to last without the empty ones at either end.
+void TfrxODFExport::ContentDocument::WriteTable(int page, int first, int last) {
+  while (last >= first && RowEmpty(last)) --last;
+  while (first < last && RowEmpty(first)) ++first;
+  body_ += "<table:table table:name=\"" + EscAnsi(vuzResources().Get("8322")) + " " + std::to_string(page + 1) +
+           "\" table:style-name=\"ta1\" table:print=\"false\">";
+  for (int c = 0; c + 1 < m_.ColumnCount; ++c)
+    body_ += "<table:table-column table:style-name=\"co" + columnWidth_[static_cast<std::size_t>(c)] + "\"/>";
+  const int pages = m_.GetPagesCount();
+  int p = page;
+  for (int r = first; r <= last; ++r) {
+    bool breakRow = false;
+    if (f_.ExportPageBreaks && p < pages && m_.GetPageBreak(p) <= m_.GetYPosById(r) && r > first) {
+      breakRow = true;
+      ++p;
+    }
+    const std::string h = Num((m_.GetYPosById(r + 1) - m_.GetYPosById(r)) / kCellPixelsPerCm, 3);
+    body_ += "<table:table-row table:style-name=\"" + RowStyleName(h, breakRow) + "\">";
+    WriteRow(r);
+    body_ += "</table:table-row>";
+  }
+  body_ += "</table:table>";
+}
+
+// A row's cells: an object at the top-left cell of its block, covered
+// cells for the rest of the block, runs of empty cells as one element.
+void TfrxODFExport::ContentDocument::WriteRow(int r) {
+  int pending = 0, empty = 0;
+  for (int c = 0; c + 1 < m_.ColumnCount; ++c) {
+    const int id = m_.GetCell(c, r);
+    TfrxIEMObject* o = id >= 0 ? m_.GetObjectById(id) : nullptr;
+    if (!o) {
+      WriteCovered(pending);
+      ++empty;
+    } else if (o->ExportMark != 0) {
+      WriteEmpty(empty);
+      ++pending;
+    } else {
+      WriteEmpty(empty);
+      WriteCovered(pending);
+      o->ExportMark = 1;
+      WriteCell(id, *o);
+    }
+  }
+  WriteEmpty(empty);
+  WriteCovered(pending);
+}
+
+void TfrxODFExport::ContentDocument::WriteCovered(int& pending) {
+  if (pending > 0) {
+    body_ += "<table:covered-table-cell table:style-name=\"ceb\"";
+    if (pending > 1) body_ += " table:number-columns-repeated=\"" + std::to_string(pending) + "\"";
+    body_ += "/>";
+  }
+  pending = 0;
+}
+
+// A run of empty cells is one element that repeats (most of a report's
+// grid is empty: this keeps the document small).
+void TfrxODFExport::ContentDocument::WriteEmpty(int& empty) {
+  if (empty == 1) body_ += "<table:table-cell/>";
+  if (empty > 1)
+    body_.append("<table:table-cell table:number-columns-repeated=\"").append(std::to_string(empty)).append("\"/>");
+  empty = 0;
+}
+
+void TfrxODFExport::ContentDocument::WriteCell(int id, TfrxIEMObject& o) {
+  int c0, r0, sx, sy;
+  m_.GetObjectPos(id, c0, r0, sx, sy);
+  body_.append("<table:table-cell table:style-name=\"ce").append(std::to_string(o.StyleId)).append("\"");
+  if (sx > 1 || sy > 1)
+    body_.append(" table:number-columns-spanned=\"")
+        .append(std::to_string(sx))
+        .append("\" table:number-rows-spanned=\"")
+        .append(std::to_string(sy))
+        .append("\"");
+  if (!o.IsTextObject) {
+    body_ += ">";
+    WritePicture(o);
+  } else {
+    WriteCellText(o);
+  }
+  body_ += "</table:table-cell>";
+}
+
+// A text cell's value type and paragraphs: one paragraph per line of the
+// text (a final empty line is the text's own line end and is not written),
+// a number as a float value, formatting tags as spans.
+void TfrxODFExport::ContentDocument::WriteCellText(TfrxIEMObject& o) {
+  lines_.clear();
+  for (int i = 0; i < o.Memo.Count(); ++i) {
+    lines_.push_back(o.Memo[i]);
+    std::u16string& line = lines_.back();
+    line.erase(std::remove_if(line.begin(), line.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n'; }),
+               line.end());
+  }
+  while (!lines_.empty() && lines_.back().empty() && lines_.size() > 1) lines_.pop_back();
+  std::string value;
+  if (IsNumericStyle(o.CellStyle)) {
+    std::u16string all;
+    for (const auto& l : lines_) all += l;
+    value = NumericValue(all, o.CellStyle->DisplayFormat->DecimalSeparator());
+  }
+  if (!value.empty())
+    body_.append(" office:value-type=\"float\" office:value=\"").append(value).append("\">");
+  else
+    body_ += " office:value-type=\"string\">";
+  const bool link = value.empty() && !o.URL.empty() && o.URL[0] != '#' && o.URL[0] != '@';
+  auto paragraphStart = [&] {
+    if (text_)
+      body_.append("<text:p text:style-name=\"p").append(std::to_string(o.StyleId)).append("\">");
+    else
+      body_ += "<text:p>";
+    if (link) body_.append("<text:a xlink:href=\"").append(EscAnsi(o.URL)).append("\">");
+  };
+  auto paragraphEnd = [&] {
+    if (link) body_ += "</text:a>";
+    body_ += "</text:p>";
+  };
+  if (o.AllowHTMLTags && value.empty()) {
+    std::u16string all;
+    for (int i = 0; i < o.Memo.Count(); ++i) all += o.Memo[i] + (i + 1 < o.Memo.Count() ? u"\r\n" : u"");
+    const gfx::TFont* font = o.CellStyle ? o.CellStyle->Font.get() : nullptr;
+    std::vector<std::string> paragraphs =
+        OdfSpanParagraphs(all, font ? font->Color() : gfx::clBlack, font ? font->Style() : gfx::TFontStyles(),
+                          [this](gfx::TColor color, gfx::TFontStyles style) { return SpanStyleName(color, style); });
+    while (paragraphs.size() > 1 && paragraphs.back().empty()) paragraphs.pop_back();
+    for (const auto& p : paragraphs) {
+      paragraphStart();
+      body_ += p;
+      paragraphEnd();
+    }
+  } else {
+    for (const auto& l : lines_) {
+      paragraphStart();
+      bool afterNonSpace = false;
+      AppendOdfCellText(body_, l, afterNonSpace, true);
+      paragraphEnd();
+    }
+  }
+}
+
+// The picture saved into the package's Pictures folder and framed in the cell.
+void TfrxODFExport::ContentDocument::WritePicture(TfrxIEMObject& o) {
+  const gfx::TGraphic* graphic = nullptr;
+  if (o.HasMetafilePicture() && o.MetafilePicture().Width() >= 1 && o.MetafilePicture().Height() >= 1)
+    graphic = &o.MetafilePicture();
+  else if (o.GetImage())
+    graphic = o.GetImage();
+  if (!graphic) return;
+  const int n = f_.pictureCount_++;
+  const std::string file = "Pic" + std::to_string(n) + "." + f_.pictureExt_;
+  SaveGraphicAs(*graphic, AnsiString(folder_ + "/Pictures/" + file), f_.PictureType);
+  const TfrxRect r = TfrxIEMatrix::GetObjectBounds(o);
+  if (text_) body_ += "<text:p>";
+  body_ += "<draw:frame draw:z-index=\"0\" draw:name=\"Picture" + std::to_string(n) +
+           "\" draw:style-name=\"gr1\" draw:text-style-name=\"P1\" svg:width=\"" + Cm(r.Right - r.Left) +
+           "\" svg:height=\"" + Cm(r.Bottom - r.Top) +
+           "\" svg:x=\"0cm\" svg:y=\"0cm\"><draw:image xlink:href=\"Pictures/" + file +
+           "\" xlink:type=\"simple\" xlink:show=\"embed\" text:anchor-type=\"frame\" xlink:actuate=\"onLoad\"/>"
+           "</draw:frame>";
+  if (text_) body_ += "</text:p>";
+}
+
+// Written in three pieces: the body (most of the document) is not copied
+// once more.
+void TfrxODFExport::ContentDocument::Save() const {
   std::string x = kXmlHead;
   x += "<office:document-content" + NamespaceHeader() + "><office:scripts/><office:font-face-decls>";
-  for (const std::string& f : fonts)
+  for (const std::string& f : fonts_)
     x += "<style:font-face style:name=\"" + f + "\" svg:font-family=\"&apos;" + f +
          "&apos;\" style:font-pitch=\"variable\"/>";
-  x += "</office:font-face-decls><office:automatic-styles>" + styles + "</office:automatic-styles><office:body>";
-  x += text ? "<office:text text:use-soft-page-breaks=\"true\">" : "<office:spreadsheet>";
+  x += "</office:font-face-decls><office:automatic-styles>" + styles_ + "</office:automatic-styles><office:body>";
+  x += text_ ? "<office:text text:use-soft-page-breaks=\"true\">" : "<office:spreadsheet>";
   const std::string tail =
-      std::string(text ? "</office:text>" : "</office:spreadsheet>") + "</office:body></office:document-content>";
-  WriteFile(folder + "/content.xml", {x, body, tail});
+      std::string(text_ ? "</office:text>" : "</office:spreadsheet>") + "</office:body></office:document-content>";
+  WriteFile(folder_ + "/content.xml", {x, body_, tail});
+}
+
+void TfrxODFExport::WriteContentXml(const std::string& folder) {
+  ContentDocument content(*this, folder);
+  content.CollectFonts();
+  content.WriteStyles();
+  if (!content.WriteTables()) return;
+  content.Save();
 }
 
 // ---------------------------------------------------------------- the two kinds

@@ -53,6 +53,8 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   // Writes the package's files into folder (created, empty).
   void WritePackageFiles(const std::string& folder);
   std::string StylesXml() const;
+  // The content document, written in steps by ContentDocument.
+  class ContentDocument;
   void WriteContentXml(const std::string& folder);
   std::string ManifestXml() const;
   std::string MetaXml() const;
