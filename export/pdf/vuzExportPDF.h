@@ -236,7 +236,15 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   AnsiString DateText() const;
   void SaveOutput();
 
+  // A text object in named steps (vuzExportPDFContent.cpp).
+  struct TextBox;
+  TextBox TextBoxOf(TfrxCustomMemoView& memo) const;
   void DrawText(TfrxCustomMemoView& memo);
+  void DrawTextShadow(const TfrxFrame& frame, const TextBox& box);
+  double LayOutText(TfrxCustomMemoView& memo, const TextBox& box);
+  void RotateTextSpace(const TextBox& box);
+  void DrawTextUnderlines(const TfrxFrame& frame, const TextBox& box, double lineHeight);
+  void DrawTextLines(TfrxCustomMemoView& memo, const TextBox& box, double lineHeight);
   void DrawLineView(TfrxCustomLineView& line);
   void DrawArrow(double ox, double oy, double tx, double ty, TfrxCustomLineView& line);
   void DrawShape(TfrxShapeView& shape);

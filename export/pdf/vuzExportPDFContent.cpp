@@ -442,174 +442,226 @@ void TfrxPDFExport::DrawRaster(TfrxView& view, bool isMemo) {
 
 // ---------------------------------------------------------------- text
 
-void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo) {
-  const TfrxFrame& frame = *memo.Frame();
-  const double left = static_cast<double>(memo.GetAbsLeft()), top = static_cast<double>(memo.GetAbsTop());
-  const double width = static_cast<double>(memo.Width()), height = static_cast<double>(memo.Height());
-  const double fw = static_cast<double>(frame.Width()), sw = static_cast<double>(frame.ShadowWidth());
-  const double wShadow = width - sw, hShadow = height - sw;
-  const double gapX = static_cast<double>(memo.GapX()), gapY = static_cast<double>(memo.GapY());
-  std::string& c = content_;
+// A text object's box: position and size in pixels, the frame's and the
+// shadow's widths, the size without the shadow, the gaps; the filled
+// rectangle in points; the rotation.
+struct TfrxPDFExport::TextBox {
+  double left, top, width, height;
+  double fw, sw;
+  double wShadow, hShadow;
+  double gapX, gapY;
+  double x1, y2, w, h;
+  int rotation;
+  bool rotated, swapped;  // swapped: turned by about a quarter, width and height change places
+};
 
+TfrxPDFExport::TextBox TfrxPDFExport::TextBoxOf(TfrxCustomMemoView& memo) const {
+  const TfrxFrame& frame = *memo.Frame();
+  TextBox b{};
+  b.left = static_cast<double>(memo.GetAbsLeft());
+  b.top = static_cast<double>(memo.GetAbsTop());
+  b.width = static_cast<double>(memo.Width());
+  b.height = static_cast<double>(memo.Height());
+  b.fw = static_cast<double>(frame.Width());
+  b.sw = static_cast<double>(frame.ShadowWidth());
+  b.wShadow = b.width - b.sw;
+  b.hShadow = b.height - b.sw;
+  b.gapX = static_cast<double>(memo.GapX());
+  b.gapY = static_cast<double>(memo.GapY());
+  b.x1 = X(b.left);
+  b.y2 = Y(b.top + b.height);
+  b.w = b.width * 0.75;
+  b.h = b.height * 0.75;
+  if (frame.DropShadow()) {
+    b.w = b.wShadow * 0.75;
+    b.h = b.hShadow * 0.75;
+    b.y2 = Y(b.top + b.hShadow);
+  }
+  b.rotation = memo.Rotation();
+  b.rotated = b.rotation > 0;
+  b.swapped = (b.rotation >= 45 && b.rotation <= 135) || (b.rotation >= 225 && b.rotation <= 315);
+  return b;
+}
+
+void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo) {
+  const TextBox box = TextBoxOf(memo);
+  std::string& c = content_;
   c += "q\r\n";
-  PutNums(c, {X(left - fw), Y(top + height + fw), (fw * 2 + width) * 0.75, (fw * 2 + height) * 0.75}, "re");
+  PutNums(c,
+          {X(box.left - box.fw), Y(box.top + box.height + box.fw), (box.fw * 2 + box.width) * 0.75,
+           (box.fw * 2 + box.height) * 0.75},
+          "re");
   c += "W\r\nn\r\n";
   try {
-    double x1 = X(left), y2 = Y(top + height), w = width * 0.75, h = height * 0.75;
-    if (frame.DropShadow()) {
-      w = wShadow * 0.75;
-      h = hShadow * 0.75;
-      y2 = Y(top + hShadow);
-      const AnsiString sc = GetPDFColor(frame.ShadowColor());
-      c += sc + " rg" + kEol + sc + " RG" + kEol;
-      c += PdfNum(X(left + wShadow)) + " " + PdfNum(Y(top + hShadow + sw)) + " " + PdfNum(sw * 0.75) + " " +
-           PdfNum(hShadow * 0.75) + " re" + kEol + "B" + kEol;
-      c += PdfNum(X(left + sw)) + " " + PdfNum(Y(top + hShadow + sw)) + " " + PdfNum(wShadow * 0.75) + " " +
-           PdfNum(sw * 0.75) + " re" + kEol + "B" + kEol;
-    }
-
+    if (memo.Frame()->DropShadow()) DrawTextShadow(*memo.Frame(), box);
     TfrxDrawTextLock layoutLock;
     std::lock_guard<std::recursive_mutex> unitLock(UnitLock());
-    TfrxHighlight& highlight = *memo.Highlight();
-    if (highlight.Active() && highlight.Font()) {
-      memo.Font()->Assign(highlight.Font());
-      memo.SetColor(highlight.Color());
-    }
-    const gfx::TFont& font = *memo.Font();
-    TfrxDrawText& dt = *vuzDrawText();
-    dt.SetFont(font);
-    dt.SetOptions(memo.WordWrap(), memo.AllowHTMLTags(), memo.RTLReading(), memo.WordBreak(), memo.Clipped(),
-                  memo.Wysiwyg(), memo.Rotation());
-    dt.SetGaps(static_cast<double>(memo.ParagraphGap()), static_cast<double>(memo.CharSpacing()),
-               static_cast<double>(memo.LineSpacing()));
-    int l = vuzRoundEven(left), t = vuzRoundEven(top), r = vuzRoundEven(left + width), b = vuzRoundEven(top + height);
-    const TfrxFrameTypes typ = frame.Typ();
-    if (HasSide(typ, ftLeft)) l += vuzRoundEven((fw - 1) / 2);
-    if (HasSide(typ, ftTop)) t += vuzRoundEven((fw - 1) / 2);
-    if (HasSide(typ, ftRight)) r -= vuzRoundEven(fw / 2);
-    if (HasSide(typ, ftBottom)) b -= vuzRoundEven(fw / 2);
-    const int gx = vuzRoundEven(gapX), gy = vuzRoundEven(gapY);
-    const gfx::TRect rect{l + gx, t + gy, r - gx + 1, b - gy + 1};
-    dt.SetDimensions(1, 1, 1, rect, rect);
-    dt.SetText(*memo.Memo());
-    const double lh = dt.LineHeight();
-
+    const double lh = LayOutText(memo, box);
     if (memo.Color() != gfx::clTransparent) {
       c += GetPDFColor(memo.Color());
       c += " rg\r\n";
-      PutNums(c, {x1, y2, w, h}, "re");
+      PutNums(c, {box.x1, box.y2, box.w, box.h}, "re");
       c += "f\r\n";
     }
     DrawFrame(memo);
-
-    const int rotation = memo.Rotation();
-    const bool rotated = rotation > 0;
-    const bool swapped = (rotation >= 45 && rotation <= 135) || (rotation >= 225 && rotation <= 315);
-    if (rotated) {
-      const double theta = rotation * M_PI / 180;
-      double cx, cy;
-      if (rotation == 90 || rotation == 180 || rotation == 270) {
-        cx = X(left + width / 2);
-        cy = Y(top + height / 2);
-      } else {
-        const double a = swapped ? height : width, bb = swapped ? width : height;
-        cx = X(left + (a * std::cos(theta) + bb * std::sin(theta)) * 0.5);
-        cy = Y(top + (a * std::sin(theta) + bb * std::cos(theta)) * 0.5);
-      }
-      c += PdfNum(std::cos(theta)) + " " + PdfNum(std::sin(theta)) + " " + PdfNum(-std::sin(theta)) + " " +
-           PdfNum(std::cos(theta)) + " " + PdfNum(cx) + " " + PdfNum(cy) + " cm" + kEol;
-    }
-
-    if (memo.Underlines() && lh > 0) {
-      const int n = static_cast<int>(height / lh);
-      const double xa = X(left), xb = X(left + width);
-      for (int i = 1; i <= n; ++i) {
-        const double y = Y(top + gapY + 1 + i * lh);
-        c += GetPDFColor(frame.Color()) + " RG" + kEol + PdfNum(fw * 0.75) + " w" + kEol + PdfMove(xa, y) +
-             PdfLine(xb, y) + "S" + kEol;
-      }
-    }
-
-    const int n = dt.WrappedLineCount();
-    std::vector<WideString> lines;
-    lines.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) lines.push_back(dt.WrappedLine(i));
-    if (n > 0) {
-      TfrxPDFFont& pdfFont = FontFor(font);
-      const bool listed = vuzPDFStylelessFont(font.Name());
-      const bool bold = font.Style().Contains(gfx::fsBold), italic = font.Style().Contains(gfx::fsItalic);
-      // A family without a bold or italic face is drawn slanted or thickened, as on screen.
-      const bool boldSim = bold && (listed || pdfFont.Instance().SyntheticBold());
-      const bool italicSim = italic && (listed || pdfFont.Instance().SyntheticItalic());
-      const int size = font.Size();
-      const AnsiString tc = GetPDFColor(font.Color() == gfx::clTransparent ? 0 : font.Color());
-      c += pdfFont.Name;
-      c += ' ';
-      c += std::to_string(size);
-      c += " Tf\r\n";
-      c += tc;
-      c += " rg\r\n";
-      const double cs0 = static_cast<double>(memo.CharSpacing()) * 0.75;
-      if (cs0 != 0) c += PdfNum(cs0) + " Tc" + kEol;
-      const double u = size * 0.12, k = size * 0.28;
-      dt.SetGaps(0, static_cast<double>(memo.CharSpacing()), static_cast<double>(memo.LineSpacing()));
-      const TfrxHAlign ha = memo.HAlign();
-      const TfrxVAlign va = memo.VAlign();
-      const bool needWidth = ha == haRight || ha == haCenter || font.Style().Contains(gfx::fsUnderline) ||
-                             font.Style().Contains(gfx::fsStrikeOut);
-      TWideStrings one;
-      for (int i = 0; i < n; ++i) {
-        const WideString& line = lines[static_cast<std::size_t>(i)];
-        if (line.empty()) continue;
-        const double pg = i == 0 ? static_cast<double>(memo.ParagraphGap()) : 0;
-        const double cs = ha == haRight ? cs0 : 0;
-        double lw = 0;
-        if (needWidth) {
-          one.Clear();
-          one.Add(line);
-          dt.SetText(one);
-          lw = dt.CalcWidth();
-        }
-        double x, y;
-        if (!rotated) {
-          const double s0 = left + gapX + size * 0.01 + gapX / 2 + pg, a0 = wShadow - 2 * gapX - pg;
-          const double edge = ha == haRight ? s0 + a0 - lw : ha == haCenter ? s0 + (a0 - lw) / 2 : s0;
-          x = X(edge) + cs;
-          const double t0 = top + gapY - size * 0.1, r0 = hShadow - 2 * gapY;
-          const double base = va == vaBottom   ? t0 + r0 - (n - i - 1) * lh
-                              : va == vaCenter ? t0 + (r0 - n * lh) / 2 + (i + 1) * lh
-                                               : t0 + (i + 1) * lh;
-          y = Y(base);
-        } else {
-          const double a = swapped ? hShadow : wShadow, bb = swapped ? wShadow : hShadow;
-          const double ex = ha == haRight ? a / 2 - lw : ha == haCenter ? -lw / 2 : -a / 2;
-          x = ex * 0.75 + cs;
-          const double v = va == vaBottom   ? bb / 2 - (n - i - 1) * lh
-                           : va == vaCenter ? -lh * n / 2 + (i + 1) * lh
-                                            : (i + 1) * lh - bb / 2;
-          y = -v * 0.75 + size * 0.4;
-        }
-        c += "BT\r\n";
-        PutNums(c, {x, y}, "Td");
-        if (italicSim) c += "1 0 0.3333 1 " + PdfPoint(x, y) + " Tm" + kEol;
-        if (boldSim) c += "2 Tr " + PdfNum(size / 35.0) + " w " + tc + " RG" + kEol;
-        c += '<';
-        c += StrToHex(pdfFont.RemapString(line, memo.RTLReading()));
-        c += "> Tj\r\nET\r\n";
-        if (boldSim) c += AnsiString("0 Tr") + kEol;
-        if (font.Style().Contains(gfx::fsUnderline))
-          c += GetPDFColor(font.Color()) + " RG" + kEol + PdfNum(size * 0.08) + " w" + kEol + PdfMove(x, y - u) +
-               PdfLine(lw * 0.75 + x, y - u) + "S" + kEol;
-        if (font.Style().Contains(gfx::fsStrikeOut))
-          c += GetPDFColor(font.Color()) + " RG" + kEol + PdfNum(size * 0.08) + " w" + kEol + PdfMove(x, y + k) +
-               PdfLine(lw * 0.75 + x, y + k) + "S" + kEol;
-      }
-    }
+    if (box.rotated) RotateTextSpace(box);
+    if (memo.Underlines() && lh > 0) DrawTextUnderlines(*memo.Frame(), box, lh);
+    DrawTextLines(memo, box, lh);
   } catch (...) {
     c += "Q\r\n";  // the graphics state is closed whatever failed
     throw;
   }
   c += "Q\r\n";
+}
+
+// The shadow: a bar right of the box and one under it.
+void TfrxPDFExport::DrawTextShadow(const TfrxFrame& frame, const TextBox& b) {
+  std::string& c = content_;
+  const AnsiString sc = GetPDFColor(frame.ShadowColor());
+  c += sc + " rg" + kEol + sc + " RG" + kEol;
+  c += PdfNum(X(b.left + b.wShadow)) + " " + PdfNum(Y(b.top + b.hShadow + b.sw)) + " " + PdfNum(b.sw * 0.75) + " " +
+       PdfNum(b.hShadow * 0.75) + " re" + kEol + "B" + kEol;
+  c += PdfNum(X(b.left + b.sw)) + " " + PdfNum(Y(b.top + b.hShadow + b.sw)) + " " + PdfNum(b.wShadow * 0.75) + " " +
+       PdfNum(b.sw * 0.75) + " re" + kEol + "B" + kEol;
+}
+
+// The shared text layout set up for the memo (its highlight applied first)
+// inside its frame and gaps; answers the line height.
+double TfrxPDFExport::LayOutText(TfrxCustomMemoView& memo, const TextBox& b) {
+  TfrxHighlight& highlight = *memo.Highlight();
+  if (highlight.Active() && highlight.Font()) {
+    memo.Font()->Assign(highlight.Font());
+    memo.SetColor(highlight.Color());
+  }
+  TfrxDrawText& dt = *vuzDrawText();
+  dt.SetFont(*memo.Font());
+  dt.SetOptions(memo.WordWrap(), memo.AllowHTMLTags(), memo.RTLReading(), memo.WordBreak(), memo.Clipped(),
+                memo.Wysiwyg(), memo.Rotation());
+  dt.SetGaps(static_cast<double>(memo.ParagraphGap()), static_cast<double>(memo.CharSpacing()),
+             static_cast<double>(memo.LineSpacing()));
+  int l = vuzRoundEven(b.left), t = vuzRoundEven(b.top), r = vuzRoundEven(b.left + b.width),
+      bottom = vuzRoundEven(b.top + b.height);
+  const TfrxFrameTypes typ = memo.Frame()->Typ();
+  if (HasSide(typ, ftLeft)) l += vuzRoundEven((b.fw - 1) / 2);
+  if (HasSide(typ, ftTop)) t += vuzRoundEven((b.fw - 1) / 2);
+  if (HasSide(typ, ftRight)) r -= vuzRoundEven(b.fw / 2);
+  if (HasSide(typ, ftBottom)) bottom -= vuzRoundEven(b.fw / 2);
+  const int gx = vuzRoundEven(b.gapX), gy = vuzRoundEven(b.gapY);
+  const gfx::TRect rect{l + gx, t + gy, r - gx + 1, bottom - gy + 1};
+  dt.SetDimensions(1, 1, 1, rect, rect);
+  dt.SetText(*memo.Memo());
+  return dt.LineHeight();
+}
+
+// A rotated text is drawn in a space turned about the box's centre (about
+// the turned box's centre for angles other than quarters).
+void TfrxPDFExport::RotateTextSpace(const TextBox& b) {
+  const double theta = b.rotation * M_PI / 180;
+  double cx, cy;
+  if (b.rotation == 90 || b.rotation == 180 || b.rotation == 270) {
+    cx = X(b.left + b.width / 2);
+    cy = Y(b.top + b.height / 2);
+  } else {
+    const double a = b.swapped ? b.height : b.width, bb = b.swapped ? b.width : b.height;
+    cx = X(b.left + (a * std::cos(theta) + bb * std::sin(theta)) * 0.5);
+    cy = Y(b.top + (a * std::sin(theta) + bb * std::cos(theta)) * 0.5);
+  }
+  content_ += PdfNum(std::cos(theta)) + " " + PdfNum(std::sin(theta)) + " " + PdfNum(-std::sin(theta)) + " " +
+              PdfNum(std::cos(theta)) + " " + PdfNum(cx) + " " + PdfNum(cy) + " cm" + kEol;
+}
+
+// The ruled lines of a memo with Underlines, one under every line height.
+void TfrxPDFExport::DrawTextUnderlines(const TfrxFrame& frame, const TextBox& b, double lh) {
+  const int n = static_cast<int>(b.height / lh);
+  const double xa = X(b.left), xb = X(b.left + b.width);
+  for (int i = 1; i <= n; ++i) {
+    const double y = Y(b.top + b.gapY + 1 + i * lh);
+    content_ += GetPDFColor(frame.Color()) + " RG" + kEol + PdfNum(b.fw * 0.75) + " w" + kEol + PdfMove(xa, y) +
+                PdfLine(xb, y) + "S" + kEol;
+  }
+}
+
+// Every wrapped line of the layout as glyph ids of the memo's PDF font, at
+// its place by the alignment, with simulated bold or italic and the
+// underline and strike-out lines.
+void TfrxPDFExport::DrawTextLines(TfrxCustomMemoView& memo, const TextBox& b, double lh) {
+  TfrxDrawText& dt = *vuzDrawText();
+  const int n = dt.WrappedLineCount();
+  if (n <= 0) return;
+  std::vector<WideString> lines;
+  lines.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) lines.push_back(dt.WrappedLine(i));
+  std::string& c = content_;
+  const gfx::TFont& font = *memo.Font();
+  TfrxPDFFont& pdfFont = FontFor(font);
+  const bool listed = vuzPDFStylelessFont(font.Name());
+  const bool bold = font.Style().Contains(gfx::fsBold), italic = font.Style().Contains(gfx::fsItalic);
+  // A family without a bold or italic face is drawn slanted or thickened, as on screen.
+  const bool boldSim = bold && (listed || pdfFont.Instance().SyntheticBold());
+  const bool italicSim = italic && (listed || pdfFont.Instance().SyntheticItalic());
+  const int size = font.Size();
+  const AnsiString tc = GetPDFColor(font.Color() == gfx::clTransparent ? 0 : font.Color());
+  c += pdfFont.Name;
+  c += ' ';
+  c += std::to_string(size);
+  c += " Tf\r\n";
+  c += tc;
+  c += " rg\r\n";
+  const double cs0 = static_cast<double>(memo.CharSpacing()) * 0.75;
+  if (cs0 != 0) c += PdfNum(cs0) + " Tc" + kEol;
+  const double u = size * 0.12, k = size * 0.28;
+  dt.SetGaps(0, static_cast<double>(memo.CharSpacing()), static_cast<double>(memo.LineSpacing()));
+  const TfrxHAlign ha = memo.HAlign();
+  const TfrxVAlign va = memo.VAlign();
+  const bool needWidth = ha == haRight || ha == haCenter || font.Style().Contains(gfx::fsUnderline) ||
+                         font.Style().Contains(gfx::fsStrikeOut);
+  TWideStrings one;
+  for (int i = 0; i < n; ++i) {
+    const WideString& line = lines[static_cast<std::size_t>(i)];
+    if (line.empty()) continue;
+    const double pg = i == 0 ? static_cast<double>(memo.ParagraphGap()) : 0;
+    const double cs = ha == haRight ? cs0 : 0;
+    double lw = 0;
+    if (needWidth) {
+      one.Clear();
+      one.Add(line);
+      dt.SetText(one);
+      lw = dt.CalcWidth();
+    }
+    double x, y;
+    if (!b.rotated) {
+      const double s0 = b.left + b.gapX + size * 0.01 + b.gapX / 2 + pg, a0 = b.wShadow - 2 * b.gapX - pg;
+      const double edge = ha == haRight ? s0 + a0 - lw : ha == haCenter ? s0 + (a0 - lw) / 2 : s0;
+      x = X(edge) + cs;
+      const double t0 = b.top + b.gapY - size * 0.1, r0 = b.hShadow - 2 * b.gapY;
+      const double base = va == vaBottom   ? t0 + r0 - (n - i - 1) * lh
+                          : va == vaCenter ? t0 + (r0 - n * lh) / 2 + (i + 1) * lh
+                                           : t0 + (i + 1) * lh;
+      y = Y(base);
+    } else {
+      const double a = b.swapped ? b.hShadow : b.wShadow, bb = b.swapped ? b.wShadow : b.hShadow;
+      const double ex = ha == haRight ? a / 2 - lw : ha == haCenter ? -lw / 2 : -a / 2;
+      x = ex * 0.75 + cs;
+      const double v = va == vaBottom   ? bb / 2 - (n - i - 1) * lh
+                       : va == vaCenter ? -lh * n / 2 + (i + 1) * lh
+                                        : (i + 1) * lh - bb / 2;
+      y = -v * 0.75 + size * 0.4;
+    }
+    c += "BT\r\n";
+    PutNums(c, {x, y}, "Td");
+    if (italicSim) c += "1 0 0.3333 1 " + PdfPoint(x, y) + " Tm" + kEol;
+    if (boldSim) c += "2 Tr " + PdfNum(size / 35.0) + " w " + tc + " RG" + kEol;
+    c += '<';
+    c += StrToHex(pdfFont.RemapString(line, memo.RTLReading()));
+    c += "> Tj\r\nET\r\n";
+    if (boldSim) c += AnsiString("0 Tr") + kEol;
+    if (font.Style().Contains(gfx::fsUnderline))
+      c += GetPDFColor(font.Color()) + " RG" + kEol + PdfNum(size * 0.08) + " w" + kEol + PdfMove(x, y - u) +
+           PdfLine(lw * 0.75 + x, y - u) + "S" + kEol;
+    if (font.Style().Contains(gfx::fsStrikeOut))
+      c += GetPDFColor(font.Color()) + " RG" + kEol + PdfNum(size * 0.08) + " w" + kEol + PdfMove(x, y + k) +
+           PdfLine(lw * 0.75 + x, y + k) + "S" + kEol;
+  }
 }
 
 }  // namespace report
