@@ -47,16 +47,7 @@ struct ExportDialog {
 
 // The save dialog after OK, unless the export goes to the temporary folder.
 int Save(TfrxCustomExportFilter& filter) {
-  if (filter.ExportToTemp) return gui::mrOk;
-  gui::TSaveDialog save;
-  save.Filter = filter.FileFilter;
-  save.DefaultExt = filter.DefaultExt;
-  save.FileName = vuzExportSaveName(filter);
-  if (!filter.DefaultPath.empty()) save.InitialDir = filter.DefaultPath;
-  if (filter.OverwritePrompt) save.Options |= gui::ofOverwritePrompt;
-  if (!save.Execute()) return gui::mrCancel;
-  filter.FileName = save.FileName;
-  return gui::mrOk;
+  return vuzAskExportFileName(filter, filter.FileFilter, filter.DefaultExt) ? gui::mrOk : gui::mrCancel;
 }
 
 int RunHTMLDialog(TfrxHTMLExport& filter) {

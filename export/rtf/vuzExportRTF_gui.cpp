@@ -75,16 +75,7 @@ int RunDialog(TfrxRTFExport& filter) {
   if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
   dialog.Read(values);
   vuzRTFDialogApply(values, filter);
-  if (filter.ExportToTemp) return gui::mrOk;
-  gui::TSaveDialog save;
-  save.Filter = vuzGet(8504);
-  save.DefaultExt = vuzGet(8505);
-  save.FileName = vuzExportSaveName(filter);
-  if (!filter.DefaultPath.empty()) save.InitialDir = filter.DefaultPath;
-  if (filter.OverwritePrompt) save.Options |= gui::ofOverwritePrompt;
-  if (!save.Execute()) return gui::mrCancel;
-  filter.FileName = save.FileName;
-  return gui::mrOk;
+  return vuzAskExportFileName(filter, vuzGet(8504), vuzGet(8505)) ? gui::mrOk : gui::mrCancel;
 }
 
 std::unique_ptr<TfrxProgress>& ProgressWindow() {
