@@ -11,14 +11,15 @@
 
 namespace report {
 
-// A control named name on parent, owned by parent's window.
+// A control named name (none when nullptr) on parent, owned by parent's
+// window, so that the window finds it by name.
 template <class T>
 T* vuzPutControl(gui::TControl* parent, const char* name, int left, int top, int width, int height,
                  const AnsiString& caption = {}) {
   gui::TControl* window = parent;
   while (window->Parent()) window = window->Parent();
   auto* c = new T(window);
-  c->SetName(name);
+  if (name) c->SetName(name);
   c->SetParent(parent);
   // The caption first: a label sizes itself to it, and the bounds given win.
   if (!caption.empty()) c->SetCaption(caption);
@@ -29,13 +30,7 @@ T* vuzPutControl(gui::TControl* parent, const char* name, int left, int top, int
 // The same for a control no one looks up by name.
 template <class T>
 T* vuzPlaceControl(gui::TControl* parent, int left, int top, int width, int height, const AnsiString& caption = {}) {
-  gui::TControl* window = parent;
-  while (window->Parent()) window = window->Parent();
-  auto* c = new T(window);
-  c->SetParent(parent);
-  if (!caption.empty()) c->SetCaption(caption);
-  c->SetBounds(left, top, width, height);
-  return c;
+  return vuzPutControl<T>(parent, nullptr, left, top, width, height, caption);
 }
 
 // A window named name with the export text captionKey as caption: a fixed
