@@ -38,14 +38,6 @@ void vuzXLSDialogApply(const TfrxXLSDialogValues& v, TfrxXLSExport& f) {
   f.GridLines = v.gridLines;
 }
 
-AnsiString vuzXLSSaveName(const TfrxXLSExport& f) {
-  if (!f.FileName.empty() || f.ExportToTemp) return f.FileName;
-  auto* report = dynamic_cast<TfrxReport*>(f.Report);
-  AnsiString name = report ? report->FileName() : AnsiString();
-  for (char& c : name)
-    if (c == '/') c = '\\';
-  name = name.substr(name.find_last_of('\\') == AnsiString::npos ? 0 : name.find_last_of('\\') + 1);
-  return name.empty() ? name : rtl::ChangeFileExt(name, f.DefaultExt);
-}
+AnsiString vuzXLSSaveName(const TfrxXLSExport& f) { return vuzExportSaveName(f); }
 
 }  // namespace report

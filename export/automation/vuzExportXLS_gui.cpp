@@ -79,16 +79,7 @@ int RunDialog(TfrxXLSExport& filter) {
   if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
   dialog.Read(values);
   vuzXLSDialogApply(values, filter);
-  if (filter.ExportToTemp) return gui::mrOk;
-  gui::TSaveDialog save;
-  save.Filter = vuzGet(8009);
-  save.DefaultExt = vuzGet(8010);
-  save.FileName = vuzXLSSaveName(filter);
-  if (!filter.DefaultPath.empty()) save.InitialDir = filter.DefaultPath;
-  if (filter.OverwritePrompt) save.Options |= gui::ofOverwritePrompt;
-  if (!save.Execute()) return gui::mrCancel;
-  filter.FileName = save.FileName;
-  return gui::mrOk;
+  return vuzAskExportFileName(filter, vuzGet(8009), vuzGet(8010)) ? gui::mrOk : gui::mrCancel;
 }
 
 }  // namespace
