@@ -143,13 +143,13 @@ TEST_F(ExportDialogScreens, EveryExportWindowIsNamedAndOpensTheHelpOnF1) {
       {"TfrxODFExportDialog", &ods}, {"TfrxXLSExportDialog", &xls}, {"BIFFExportDialog", &biff},
       {"TfrxIMGExportDialog", &png},
   };
-  std::vector<AnsiString> helpOpened;
-  report::vuzSetHelpViewer([&](const AnsiString& path) { helpOpened.push_back(path); });
+  std::vector<rtl::AnsiString> helpOpened;
+  report::vuzSetHelpViewer([&](const rtl::AnsiString& path) { helpOpened.push_back(path); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     helpOpened.clear();
     gui::DialogScript script;
-    AnsiString name;
+    rtl::AnsiString name;
     script.OnModal([&](gui::TForm& form) {
       name = form.Name();
       EXPECT_TRUE(form.KeyPreview());
