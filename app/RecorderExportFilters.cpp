@@ -1,12 +1,12 @@
 #include "app/RecorderExportFilters.h"
 
+#include "export/automation/vuzExportXLS.h"
 #include "export/biff/vuzExportBIFF.h"
-#include "export/vuzExportHTML.h"
-#include "export/vuzExportODF.h"
-#include "export/vuzExportPDF.h"
-#include "export/vuzExportRTF.h"
-#include "export/vuzExportTXT.h"
-#include "export/vuzExportXLS.h"
+#include "export/markup/vuzExportHTML.h"
+#include "export/markup/vuzExportODF.h"
+#include "export/pdf/vuzExportPDF.h"
+#include "export/rtf/vuzExportRTF.h"
+#include "export/text/vuzExportTXT.h"
 #include "platform/rtl/components.h"
 #include "platform/rtl/typinfo.h"
 

@@ -67,13 +67,13 @@ bool TfrxPreviewPages::ExportPages(ExportRun& run) {
   if (filter->OnBeginExport) filter->OnBeginExport(filter);
   filter->WriteFailed = false;
   if (!filter->Start()) return false;
-  auto finish = [&] {
+  auto finish = [&](bool completed) {
     if (host_->HasPreview()) {
       host_->PreviewHideMessage();
       host_->PreviewRefresh();
     }
     if (filter->ShowProgress) host_->ProgressStop(report::ptExporting, 0);
-    filter->Finish();
+    filter->Finish(completed);
   };
   try {
     if (host_->HasPreview()) {
@@ -86,10 +86,10 @@ bool TfrxPreviewPages::ExportPages(ExportRun& run) {
       host_->ProcessMessages();
     }
   } catch (...) {
-    finish();
+    finish(false);
     throw;
   }
-  finish();
+  finish(true);
   // A filter that handled its own failure to write has no whole result.
   return !filter->WriteFailed;
 }

@@ -197,7 +197,9 @@ class TfrxCustomExportFilter : public rtl::TComponent {
   virtual int ShowModal() { return rtl::mrOk; }
   virtual bool Start() { return true; }
   virtual void ExportObject(TfrxComponent* object);
-  virtual void Finish() {}
+  // The end of a run. completed is false when the run failed or was stopped:
+  // the filter then writes nothing and lets go of what it made.
+  virtual void Finish(bool /*completed*/) {}
   virtual void FinishPage(TfrxComponent* /*page*/, int /*index*/) {}
   virtual void StartPage(TfrxComponent* /*page*/, int /*index*/) {}
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "export/Gif.h"
-#include "export/vuzColorQuantizer.h"
-#include "export/vuzZip.h"
+#include "export/core/Gif.h"
+#include "export/core/vuzColorQuantizer.h"
+#include "export/core/vuzZip.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
 #include "tests/support/scratch_folder.h"

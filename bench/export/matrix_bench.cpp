@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "export/vuzExportMatrix.h"
+#include "export/core/vuzExportMatrix.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "export/vuzExportMatrix.h"
+#include "export/core/vuzExportMatrix.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassMemo.h"
 

@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "app/ProcessReport.h"
+#include "bench/recorder_process.h"
 #include "bench/report_engine_scope.h"
-#include "export/vuzExportPDF.h"
+#include "export/pdf/vuzExportPDF.h"
 #include "platform/gfx/font_engine.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -176,33 +177,24 @@ BENCHMARK(BM_PdfRecorderReport)->Arg(500)->Arg(21'706)->Unit(benchmark::kMillise
 // memory full (21,706 points of 3 channels), as zarnik-report makes it.
 void BM_PdfProgramRecorderReport(benchmark::State& state) {
   Started started;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pdf_bench_process";
-  std::filesystem::create_directories(dir);
-  support::ProcessFileSpec spec;
-  spec.points = static_cast<int>(state.range(0));
-  const std::string file = support::WriteProcessFile(dir.string() + "/", spec);
-  rtl::CurrentFormatSettings().DecimalSeparator = ',';
+  const bench_support::RecorderProcess process("pdf_bench_process", static_cast<int>(state.range(0)));
   Figures figures;
   for (auto _ : state) {
     const long before = PeakKb();
     const auto t0 = std::chrono::steady_clock::now();
-    app::TProcessFileReport recorder;
-    if (recorder.Load(rtl::Utf8ToAnsi(file)) != app::TProcessLoadResult::Loaded) {
-      state.SkipWithError("the process file did not load");
+    std::string error;
+    const std::unique_ptr<app::TProcessFileReport> recorder = process.Prepare(error);
+    if (!recorder) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    TfrxReport& r = recorder.Report();
-    if (!recorder.Prepare()) {
-      state.SkipWithError("the report did not prepare");
-      break;
-    }
+    TfrxReport& r = recorder->Report();
     if (!ExportAndMeasure(r, t0, std::chrono::steady_clock::now(), before, figures)) {
       state.SkipWithError("the export failed");
       break;
     }
   }
   Publish(state, figures);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PdfProgramRecorderReport)
     ->Arg(500)

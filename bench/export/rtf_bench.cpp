@@ -12,9 +12,10 @@
 #include <string>
 
 #include "app/ProcessReport.h"
+#include "bench/recorder_process.h"
 #include "bench/report_engine_scope.h"
-#include "export/vuzExportMatrix.h"
-#include "export/vuzExportRTF.h"
+#include "export/core/vuzExportMatrix.h"
+#include "export/rtf/vuzExportRTF.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
 #include "report/vuzClassMemo.h"
@@ -33,9 +34,9 @@ double Ms(Clock::time_point from, Clock::time_point to) {
 }
 
 // Fills and prepares a matrix as the RTF export does, and writes nothing.
-class MatrixOnly : public TfrxCustomExportFilter {
+class RtfOptionsMatrixOnly : public TfrxCustomExportFilter {
  public:
-  MatrixOnly() {
+  RtfOptionsMatrixOnly() {
     ShowDialog = false;
     ShowProgress = false;
     m.ShowProgress = false;
@@ -56,31 +57,23 @@ class MatrixOnly : public TfrxCustomExportFilter {
       m.AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
                 p->BottomMargin(), p->MirrorMargins(), index);
   }
-  void Finish() override { m.Prepare(); }
+  void Finish(bool /*completed*/) override { m.Prepare(); }
   TfrxIEMatrix m;
 };
 
 void BM_RtfProgramRecorderReport(benchmark::State& state) {
   bench_support::ReportEngineScope started;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rtf_bench_process";
-  std::filesystem::create_directories(dir);
-  support::ProcessFileSpec spec;
-  spec.points = static_cast<int>(state.range(0));
-  const std::string file = support::WriteProcessFile(dir.string() + "/", spec);
-  rtl::CurrentFormatSettings().DecimalSeparator = ',';
+  const bench_support::RecorderProcess process("rtf_bench_process", static_cast<int>(state.range(0)));
   double prepareMs = 0, exportMs = 0, matrixMs = 0, bytes = 0, pages = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    app::TProcessFileReport recorder;
-    if (recorder.Load(rtl::Utf8ToAnsi(file)) != app::TProcessLoadResult::Loaded) {
-      state.SkipWithError("the process file did not load");
+    std::string error;
+    const std::unique_ptr<app::TProcessFileReport> recorder = process.Prepare(error);
+    if (!recorder) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    TfrxReport& r = recorder.Report();
-    if (!recorder.Prepare()) {
-      state.SkipWithError("the report did not prepare");
-      break;
-    }
+    TfrxReport& r = recorder->Report();
     const auto t1 = Clock::now();
     TfrxRTFExport filter;
     filter.ShowDialog = false;
@@ -92,7 +85,7 @@ void BM_RtfProgramRecorderReport(benchmark::State& state) {
       break;
     }
     const auto t2 = Clock::now();
-    MatrixOnly matrix;
+    RtfOptionsMatrixOnly matrix;
     r.Export(&matrix);
     const auto t3 = Clock::now();
     prepareMs = Ms(t0, t1);
@@ -107,7 +100,6 @@ void BM_RtfProgramRecorderReport(benchmark::State& state) {
   state.counters["matrix_share_pct"] = exportMs > 0 ? 100 * matrixMs / exportMs : 0;
   state.counters["rtf_MB"] = bytes / 1e6;
   state.counters["pages"] = pages;
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RtfProgramRecorderReport)
     ->Arg(500)

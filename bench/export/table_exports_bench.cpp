@@ -19,10 +19,11 @@
 #include <string>
 
 #include "app/ProcessReport.h"
+#include "bench/recorder_process.h"
 #include "bench/report_engine_scope.h"
-#include "export/vuzExportHTML.h"
-#include "export/vuzExportMatrix.h"
-#include "export/vuzExportODF.h"
+#include "export/core/vuzExportMatrix.h"
+#include "export/markup/vuzExportHTML.h"
+#include "export/markup/vuzExportODF.h"
 #include "platform/rtl/format.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
@@ -37,9 +38,9 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 // Fills and prepares a layout matrix as the table exports do, nothing more.
-class MatrixOnly : public TfrxCustomExportFilter {
+class TableOptionsMatrixOnly : public TfrxCustomExportFilter {
  public:
-  MatrixOnly() = default;
+  TableOptionsMatrixOnly() = default;
   bool Start() override {
     matrix_ = std::make_unique<TfrxIEMatrix>();
     matrix_->ShowProgress = false;
@@ -54,7 +55,7 @@ class MatrixOnly : public TfrxCustomExportFilter {
       matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
                        p->BottomMargin(), p->MirrorMargins(), index);
   }
-  void Finish() override {
+  void Finish(bool /*completed*/) override {
     matrix_->Prepare();
     matrix_.reset();
   }
@@ -74,28 +75,20 @@ const char* const kExt[] = {".html", ".ods", ".odt"};
 void BM_RecorderReport(benchmark::State& state) {
   bench_support::ReportEngineScope started;
   const int kind = static_cast<int>(state.range(0));
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "table_exports_bench";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  support::ProcessFileSpec spec;
-  spec.points = static_cast<int>(state.range(1));
-  const std::string file = support::WriteProcessFile(dir.string() + "/", spec);
-  rtl::CurrentFormatSettings().DecimalSeparator = ',';
+  const bench_support::RecorderProcess process("table_exports_bench", static_cast<int>(state.range(1)));
+  const std::filesystem::path& dir = process.Folder();
   double prepare = 0, exportMs = 0, matrixMs = 0, size = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    app::TProcessFileReport recorder;
-    if (recorder.Load(rtl::Utf8ToAnsi(file)) != app::TProcessLoadResult::Loaded) {
-      state.SkipWithError("the process file did not load");
+    std::string error;
+    const std::unique_ptr<app::TProcessFileReport> recorder = process.Prepare(error);
+    if (!recorder) {
+      state.SkipWithError(error.c_str());
       break;
     }
-    TfrxReport& r = recorder.Report();
-    if (!recorder.Prepare()) {
-      state.SkipWithError("the report did not prepare");
-      break;
-    }
+    TfrxReport& r = recorder->Report();
     const auto t1 = Clock::now();
-    MatrixOnly matrix;
+    TableOptionsMatrixOnly matrix;
     matrix.ShowDialog = false;
     matrix.ShowProgress = false;
     r.Export(&matrix);
@@ -120,7 +113,6 @@ void BM_RecorderReport(benchmark::State& state) {
   state.counters["export_ms"] = exportMs;
   state.counters["matrix_ms"] = matrixMs;
   state.counters["out_MB"] = size;
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RecorderReport)
     ->ArgNames({"format", "points"})

@@ -23,10 +23,10 @@
 #include <string>
 
 #include "bench/report_engine_scope.h"
-#include "export/vuzExportImage.h"
-#include "export/vuzExportPDF.h"
-#include "export/vuzExportRes.h"
-#include "export/vuzExportTXT.h"
+#include "export/core/vuzExportRes.h"
+#include "export/image/vuzExportImage.h"
+#include "export/pdf/vuzExportPDF.h"
+#include "export/text/vuzExportTXT.h"
 #include "platform/rtl/streams.h"
 #include "tests/preview/log_report.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "export/vuzCrypto.h"
+#include "export/core/vuzCrypto.h"
 
 namespace report {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "export/biff/biffSheet.h"
-#include "export/vuzAutomation.h"
+#include "export/core/vuzAutomation.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/variant.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "export/biff/biffSheet.h"
-#include "export/vuzCryptoAssert.h"
+#include "export/core/vuzCryptoAssert.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/variant.h"

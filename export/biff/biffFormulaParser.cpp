@@ -2,8 +2,9 @@
 
 #include <memory>
 
-#include "export/vuzCryptoAssert.h"
+#include "export/core/vuzCryptoAssert.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/variant.h"
 
@@ -367,11 +368,8 @@ bool TBiffFormulaParser::FuncCall() {
   ++pos_;
   if (nesting_ >= kMaxNesting)
     throw EBiffFormulaParserError(rtl::Format("Formula nested too deeply: more than %d levels", {kMaxNesting}));
-  struct Level {
-    int& n;
-    explicit Level(int& count) : n(count) { ++n; }
-    ~Level() { --n; }
-  } level(nesting_);
+  ++nesting_;
+  rtl::ScopeGuard level([this] { --nesting_; });
   rpn_->PushFrame(name);
   if (!IsSymbol(")")) {
     Formula();

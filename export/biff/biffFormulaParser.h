@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "export/vuzCryptoAssert.h"
+#include "export/core/vuzCryptoAssert.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strings.h"
 

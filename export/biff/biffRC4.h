@@ -8,7 +8,7 @@
 #include <string>
 
 #include "export/biff/biffStream.h"
-#include "export/vuzCrypto.h"
+#include "export/core/vuzCrypto.h"
 
 namespace report {
 

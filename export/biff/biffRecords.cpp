@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "export/vuzCrypto.h"
+#include "export/core/vuzCrypto.h"
 #include "platform/gfx/font_engine.h"
 #include "platform/rtl/strings.h"
 

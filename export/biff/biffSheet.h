@@ -13,7 +13,7 @@
 #include "export/biff/biffRecords.h"
 #include "export/biff/biffStream.h"
 #include "export/biff/durEdivazu.h"
-#include "export/vuzCryptoAssert.h"
+#include "export/core/vuzCryptoAssert.h"
 
 namespace report {
 

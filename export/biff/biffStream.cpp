@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "export/biff/biffFileBuffer.h"
-#include "export/vuzCrypto.h"
+#include "export/core/vuzCrypto.h"
 #include "platform/rtl/files.h"
 #include "report/vuzUtils.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "export/vuzCryptoAssert.h"
+#include "export/core/vuzCryptoAssert.h"
 
 namespace report {
 

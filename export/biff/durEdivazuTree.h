@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "export/vuzCryptoAssert.h"
+#include "export/core/vuzCryptoAssert.h"
 #include "platform/rtl/exceptions.h"
 
 namespace report {

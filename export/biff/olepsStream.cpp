@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "export/vuzCrypto.h"
+#include "export/core/vuzCrypto.h"
 
 namespace report {
 

@@ -7,11 +7,13 @@
 #include "export/biff/biffSheet.h"
 #include "export/biff/biffWorkbook.h"
 #include "export/biff/vuzBiffConverter_p.h"
-#include "export/vuzExportMatrix.h"
-#include "export/vuzExportRes.h"
-#include "export/vuzImageConverter.h"
+#include "export/core/vuzExportMatrix.h"
+#include "export/core/vuzExportRes.h"
+#include "export/core/vuzImageConverter.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/streams.h"
+#include "report/vuzClass.h"
 #include "report/vuzHTMLTags.h"
 #include "report/vuzProgress.h"
 #include "report/vuzRes.h"
@@ -28,6 +30,11 @@ constexpr int kMaxBlockRows = 65535;
 constexpr int kMaxColumnWidth = 255 * 256;
 // Row heights above 409.5 points are refused by readers.
 constexpr int kMaxRowHeight = 8190;
+
+// The page's sizes are millimetres, the matrix's positions screen pixels.
+constexpr long double kMmPerInch = 25.4L;
+long double PixelsToMm(long double pixels) { return pixels / fr1in * kMmPerInch; }
+long double MmToPixels(long double mm) { return mm / kMmPerInch * fr1in; }
 
 // Rounding to the nearest integer, ties to even.
 long long RoundEven(long double v) {
@@ -146,10 +153,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
   TfrxIEMatrix& m = *o_.Matrix;
   {
     TfrxBiffStyles styles(m.GetStylesCount(), o_.Workbook, o_.SpaceWidth);
-    struct Release {
-      TfrxBiffConverter* c;
-      ~Release() { c->FreeProgressBar(); }
-    } release{this};
+    rtl::ScopeGuard release([this] { FreeProgressBar(); });
     InitProgressBar(o_.BlockRows / 128, "BiffCell");
     int pageIndex = o_.SheetIndex;
     for (int r = 0; r < o_.BlockRows; ++r) {
@@ -173,10 +177,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
   SetColWidths(sheet);
   SetRowHeights(sheet);
   if (!o_.Pictures) return;
-  struct Release {
-    TfrxBiffConverter* c;
-    ~Release() { c->FreeProgressBar(); }
-  } release{this};
+  rtl::ScopeGuard release([this] { FreeProgressBar(); });
   const int count = o_.PictureList ? static_cast<int>(o_.PictureList->size()) : m.GetObjectsCount();
   InitProgressBar(count / 128, "BiffImg");
   for (int i = 0; i < count; ++i) {
@@ -330,16 +331,16 @@ double TfrxBiffConverter::GetColWidthFactor() const {
 double TfrxBiffConverter::GetColWidth(int i) const {
   const TfrxIEMatrix& m = *o_.Matrix;
   const long double next =
-      i < m.ColumnCount - 1 ? m.GetXPosById(i + 1) : (o_.PageInfo.PaperWidth - o_.PageInfo.RightMargin) / 25.4L * 96;
+      i < m.ColumnCount - 1 ? m.GetXPosById(i + 1) : MmToPixels(o_.PageInfo.PaperWidth - o_.PageInfo.RightMargin);
   const double width = static_cast<double>(RoundEven(next - m.GetXPosById(i))) * GetColWidthFactor();
   return width < 0 ? 0 : width;
 }
 
 double TfrxBiffConverter::GetRowHeight(int i) const {
   const TfrxIEMatrix& m = *o_.Matrix;
-  const long double next =
-      i < m.RowCount - 1 ? m.GetYPosById(i + 1)
-                         : (o_.PageInfo.PaperHeight - o_.PageInfo.BottomMargin - o_.PageInfo.TopMargin) / 25.4L * 96;
+  const long double next = i < m.RowCount - 1
+                               ? m.GetYPosById(i + 1)
+                               : MmToPixels(o_.PageInfo.PaperHeight - o_.PageInfo.BottomMargin - o_.PageInfo.TopMargin);
   const double height = static_cast<double>(RoundEven(next - m.GetYPosById(i))) * GetRowHeightFactor();
   return height < 0 ? 0 : height;
 }
@@ -351,14 +352,10 @@ void TfrxBiffConverter::SetColWidths(TBiffSheet& sheet) {
   if (o_.FitPages) {
     const long double printable = o_.PageInfo.PaperWidth - (o_.PageInfo.LeftMargin + o_.PageInfo.RightMargin);
     const long double block =
-        ((m.GetXPosById(o_.FirstColumn + o_.BlockColumns) - m.GetXPosById(o_.FirstColumn)) + o_.BlockColumns) / 96 *
-        25.4L;
+        PixelsToMm((m.GetXPosById(o_.FirstColumn + o_.BlockColumns) - m.GetXPosById(o_.FirstColumn)) + o_.BlockColumns);
     if (block > 0 && printable > 0) scale = std::min<long double>(1, printable / block);
   }
-  struct Release {
-    TfrxBiffConverter* c;
-    ~Release() { c->FreeProgressBar(); }
-  } release{this};
+  rtl::ScopeGuard release([this] { FreeProgressBar(); });
   InitProgressBar(o_.BlockColumns / 100, "BiffCol");
   for (int i = 0; i < o_.BlockColumns; ++i) {
     const long long width = RoundEven(GetColWidth(o_.FirstColumn + i) * scale);
@@ -374,13 +371,10 @@ void TfrxBiffConverter::SetRowHeights(TBiffSheet& sheet) {
   if (o_.FitPages && !o_.SingleSheet) {
     const long double printable = o_.PageInfo.PaperHeight - (o_.PageInfo.TopMargin + o_.PageInfo.BottomMargin);
     const long double block =
-        ((m.GetYPosById(o_.FirstRow + o_.BlockRows) - m.GetYPosById(o_.FirstRow)) + 2 + o_.BlockRows) / 96 * 25.4L;
+        PixelsToMm((m.GetYPosById(o_.FirstRow + o_.BlockRows) - m.GetYPosById(o_.FirstRow)) + 2 + o_.BlockRows);
     if (block > 0 && printable > 0) scale = std::min<long double>(1, printable / block);
   }
-  struct Release {
-    TfrxBiffConverter* c;
-    ~Release() { c->FreeProgressBar(); }
-  } release{this};
+  rtl::ScopeGuard release([this] { FreeProgressBar(); });
   InitProgressBar(o_.BlockRows / 100, "BiffRow");
   for (int i = 0; i < o_.BlockRows; ++i) {
     const long long height = RoundEven(GetRowHeight(o_.FirstRow + i) * (o_.RowHeightScale * scale));

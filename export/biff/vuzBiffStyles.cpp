@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "export/biff/biffWorkbook.h"
-#include "export/vuzExportMatrix.h"
+#include "export/core/vuzExportMatrix.h"
 #include "platform/rtl/format_settings.h"
 
 namespace report {

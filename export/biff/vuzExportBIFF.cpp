@@ -8,11 +8,12 @@
 #include "export/biff/biffSheet.h"
 #include "export/biff/biffWorkbook.h"
 #include "export/biff/dpDraftPool.h"
-#include "export/vuzExportMatrix.h"
-#include "export/vuzExportRes.h"
+#include "export/core/vuzExportMatrix.h"
+#include "export/core/vuzExportRes.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
@@ -257,19 +258,16 @@ void TfrxBIFFExport::FinishChunks() {
   } while (options.FirstRow < rows);
 }
 
-void TfrxBIFFExport::Finish() {
+void TfrxBIFFExport::Finish(bool completed) {
   // Whatever happens, the workbook, the matrix and the pool go with this call
   // (the pool first: its drafts point into the workbook).
-  struct Release {
-    TfrxBIFFExport* f;
-    ~Release() {
-      f->pool_.reset();
-      f->matrix_.reset();
-      f->workbook_.reset();
-    }
-  } release{this};
-  // Called while the driver handles a failure or a cancel: nothing is written.
-  if (std::current_exception() || !workbook_) return;
+  rtl::ScopeGuard release([this] {
+    pool_.reset();
+    matrix_.reset();
+    workbook_.reset();
+  });
+  // After a failure or a cancel nothing is written.
+  if (!completed || !workbook_) return;
   if (pool_) {
     pool_->WaitForThreads();
     pool_->RaiseFirstError();

@@ -4,8 +4,9 @@
 
 #include <memory>
 
-#include "export/biff/vuzExportBIFFDialog.h"
-#include "export/vuzExportRes.h"
+#include "export/biff/vuzExportBIFFDialogModel.h"
+#include "export/core/vuzExportDialogs_gui.h"
+#include "export/core/vuzExportRes.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
@@ -16,21 +17,8 @@ namespace report {
 
 namespace {
 
-// A control owned by the form (so the form finds it by name), placed on its
-// parent, captioned with the text of a key. The caption first: a label
-// sizes itself to its text on one line, and the bounds given must win.
-template <class T>
-T* Put(gui::TForm& form, gui::TControl* parent, int l, int t, int w, int h, int key = 0, const char* name = nullptr) {
-  auto* c = new T(&form);
-  c->SetParent(parent);
-  if (key) c->SetCaption(vuzGet(key));
-  c->SetBounds(l, t, w, h);
-  if (name) c->SetName(name);
-  return c;
-}
-
 struct BiffDialog {
-  std::unique_ptr<gui::TForm> form = std::make_unique<gui::TForm>(nullptr);
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("BIFFExportDialog", 9182);
   gui::TRadioButton *all, *current, *numbers, *original, *single, *chunks;
   gui::TEdit *pageNumbers, *chunk, *pass1, *pass2;
   gui::TCheckBox *openAfter, *autoCreate;
@@ -38,16 +26,13 @@ struct BiffDialog {
   gui::TMemo* comment;
   gui::TCheckBox *precise, *pictures, *gridLines, *fit, *deleteEmpty, *formulas;
 
+  TfrxPageRangeControls PageRange() const { return {all, current, numbers, pageNumbers}; }
+
   BiffDialog() {
-    vuzLoadExportResources();
     gui::TForm& f = *form;
-    f.SetBorderStyle(gui::bsDialog);
-    f.SetPosition(gui::poScreenCenter);
-    f.SetCaption(vuzGet(9182));
     f.SetClientWidth(302);
     f.SetClientHeight(367);
-    f.SetName("BIFFExportDialog");
-    auto* tabs = Put<gui::TPageControl>(f, &f, 4, 4, 294, 324);
+    auto* tabs = vuzPlaceControl<gui::TPageControl>(&f, 4, 4, 294, 324);
     auto tab = [&](int key) {
       auto* t = new gui::TTabSheet(tabs);
       t->SetPageControl(tabs);
@@ -55,69 +40,65 @@ struct BiffDialog {
       return t;
     };
     gui::TTabSheet* general = tab(9173);
-    auto* range = Put<gui::TGroupBox>(f, general, 4, 4, 278, 116, 7);
-    all = Put<gui::TRadioButton>(f, range, 8, 18, 120, 17, 3, "rbAll");
+    auto* range = vuzPlaceControl<gui::TGroupBox>(general, 4, 4, 278, 116, vuzGet(7));
+    all = vuzPutControl<gui::TRadioButton>(range, "rbAll", 8, 18, 120, 17, vuzGet(3));
     all->SetChecked(true);
-    current = Put<gui::TRadioButton>(f, range, 8, 38, 120, 17, 4, "rbCurrent");
-    numbers = Put<gui::TRadioButton>(f, range, 8, 58, 80, 17, 5, "rbNumbers");
-    pageNumbers = Put<gui::TEdit>(f, range, 92, 56, 178, 21, 0, "PageNumbersE");
-    auto* hint = Put<gui::TLabel>(f, range, 8, 80, 262, 32, 9);
+    current = vuzPutControl<gui::TRadioButton>(range, "rbCurrent", 8, 38, 120, 17, vuzGet(4));
+    numbers = vuzPutControl<gui::TRadioButton>(range, "rbNumbers", 8, 58, 80, 17, vuzGet(5));
+    pageNumbers = vuzPutControl<gui::TEdit>(range, "PageNumbersE", 92, 56, 178, 21);
+    auto* hint = vuzPlaceControl<gui::TLabel>(range, 8, 80, 262, 32, vuzGet(9));
     hint->SetWordWrap(true);
     pageNumbers->OnChange = [this](rtl::TObject*) { numbers->SetChecked(true); };
     pageNumbers->OnKeyPress = [](rtl::TObject*, char& key) {
       if (!vuzBIFFPageNumberKey(key)) key = 0;
     };
-    auto* grouping = Put<gui::TGroupBox>(f, general, 4, 124, 278, 100, 9157);
-    original = Put<gui::TRadioButton>(f, grouping, 8, 18, 260, 17, 9158, "rbOriginal");
-    single = Put<gui::TRadioButton>(f, grouping, 8, 38, 260, 17, 9156, "rbSingle");
-    chunks = Put<gui::TRadioButton>(f, grouping, 8, 58, 200, 30, 9159, "rbChunks");
-    chunk = Put<gui::TEdit>(f, grouping, 212, 60, 56, 21, 0, "edChunk");
-    openAfter = Put<gui::TCheckBox>(f, general, 8, 232, 270, 17, 8706, "OpenCB");
-    autoCreate = Put<gui::TCheckBox>(f, general, 8, 252, 270, 17, 9152, "cbAutoCreateFile");
+    auto* grouping = vuzPlaceControl<gui::TGroupBox>(general, 4, 124, 278, 100, vuzGet(9157));
+    original = vuzPutControl<gui::TRadioButton>(grouping, "rbOriginal", 8, 18, 260, 17, vuzGet(9158));
+    single = vuzPutControl<gui::TRadioButton>(grouping, "rbSingle", 8, 38, 260, 17, vuzGet(9156));
+    chunks = vuzPutControl<gui::TRadioButton>(grouping, "rbChunks", 8, 58, 200, 30, vuzGet(9159));
+    chunk = vuzPutControl<gui::TEdit>(grouping, "edChunk", 212, 60, 56, 21);
+    openAfter = vuzPutControl<gui::TCheckBox>(general, "OpenCB", 8, 232, 270, 17, vuzGet(8706));
+    autoCreate = vuzPutControl<gui::TCheckBox>(general, "cbAutoCreateFile", 8, 252, 270, 17, vuzGet(9152));
 
     gui::TTabSheet* infoTab = tab(9174);
     const int labels[] = {9171, 9162, 9164, 9165, 9167, 9168, 9169, 9170, 9172};
     const char* edits[] = {"edTitle",   "edAuthor",   "edKeywords", "edRevision", "edAppName",
                            "edSubject", "edCategory", "edCompany",  "edManager"};
     for (int i = 0; i < 9; ++i) {
-      Put<gui::TLabel>(f, infoTab, 8, 10 + i * 26, 96, 17, labels[i]);
-      info[i] = Put<gui::TEdit>(f, infoTab, 108, 8 + i * 26, 172, 21, 0, edits[i]);
+      vuzPlaceControl<gui::TLabel>(infoTab, 8, 10 + i * 26, 96, 17, vuzGet(labels[i]));
+      info[i] = vuzPutControl<gui::TEdit>(infoTab, edits[i], 108, 8 + i * 26, 172, 21);
     }
-    Put<gui::TLabel>(f, infoTab, 8, 246, 96, 17, 9163);
-    comment = Put<gui::TMemo>(f, infoTab, 108, 244, 172, 48, 0, "edComment");
+    vuzPlaceControl<gui::TLabel>(infoTab, 8, 246, 96, 17, vuzGet(9163));
+    comment = vuzPutControl<gui::TMemo>(infoTab, "edComment", 108, 244, 172, 48);
 
     gui::TTabSheet* protection = tab(9175);
-    Put<gui::TLabel>(f, protection, 8, 12, 100, 17, 9176);
-    pass1 = Put<gui::TEdit>(f, protection, 112, 10, 168, 21, 0, "edPass1");
-    Put<gui::TLabel>(f, protection, 8, 40, 100, 17, 9178);
-    pass2 = Put<gui::TEdit>(f, protection, 112, 38, 168, 21, 0, "edPass2");
+    vuzPlaceControl<gui::TLabel>(protection, 8, 12, 100, 17, vuzGet(9176));
+    pass1 = vuzPutControl<gui::TEdit>(protection, "edPass1", 112, 10, 168, 21);
+    vuzPlaceControl<gui::TLabel>(protection, 8, 40, 100, 17, vuzGet(9178));
+    pass2 = vuzPutControl<gui::TEdit>(protection, "edPass2", 112, 38, 168, 21);
     pass1->SetPasswordChar('*');
     pass2->SetPasswordChar('*');
-    auto* explanation = Put<gui::TLabel>(f, protection, 8, 70, 272, 80, 9177);
+    auto* explanation = vuzPlaceControl<gui::TLabel>(protection, 8, 70, 272, 80, vuzGet(9177));
     explanation->SetWordWrap(true);
 
     gui::TTabSheet* options = tab(9153);
-    precise = Put<gui::TCheckBox>(f, options, 8, 10, 270, 17, 8502, "cbPreciseQuality");
-    pictures = Put<gui::TCheckBox>(f, options, 8, 30, 270, 17, 8002, "cbPictures");
-    gridLines = Put<gui::TCheckBox>(f, options, 8, 50, 270, 17, 9155, "cbGridLines");
-    fit = Put<gui::TCheckBox>(f, options, 8, 70, 270, 17, 9181, "cbFit");
-    deleteEmpty = Put<gui::TCheckBox>(f, options, 8, 90, 270, 17, 9183, "cbDelEmptyRows");
-    formulas = Put<gui::TCheckBox>(f, options, 8, 110, 270, 17, 9184, "cbFormulas");
+    precise = vuzPutControl<gui::TCheckBox>(options, "cbPreciseQuality", 8, 10, 270, 17, vuzGet(8502));
+    pictures = vuzPutControl<gui::TCheckBox>(options, "cbPictures", 8, 30, 270, 17, vuzGet(8002));
+    gridLines = vuzPutControl<gui::TCheckBox>(options, "cbGridLines", 8, 50, 270, 17, vuzGet(9155));
+    fit = vuzPutControl<gui::TCheckBox>(options, "cbFit", 8, 70, 270, 17, vuzGet(9181));
+    deleteEmpty = vuzPutControl<gui::TCheckBox>(options, "cbDelEmptyRows", 8, 90, 270, 17, vuzGet(9183));
+    formulas = vuzPutControl<gui::TCheckBox>(options, "cbFormulas", 8, 110, 270, 17, vuzGet(9184));
 
-    auto* ok = Put<gui::TButton>(f, &f, 142, 336, 75, 25, 1, "OkB");
+    auto* ok = vuzPutControl<gui::TButton>(&f, "OkB", 142, 336, 75, 25, vuzGet(1));
     ok->SetDefault(true);
     ok->SetModalResult(gui::mrOk);
-    auto* cancel = Put<gui::TButton>(f, &f, 223, 336, 75, 25, 2, "CancelB");
+    auto* cancel = vuzPutControl<gui::TButton>(&f, "CancelB", 223, 336, 75, 25, vuzGet(2));
     cancel->SetCancel(true);
     cancel->SetModalResult(gui::mrCancel);
   }
 
   void Show(const TfrxBIFFDialogValues& v) {
-    (v.pages == TfrxBIFFDialogValues::pgNumbers   ? numbers
-     : v.pages == TfrxBIFFDialogValues::pgCurrent ? current
-                                                  : all)
-        ->SetChecked(true);
-    if (!v.pageNumbers.empty()) pageNumbers->SetText(v.pageNumbers);
+    PageRange().Show(v.pages, v.pageNumbers);
     (v.grouping == TfrxBIFFDialogValues::grSingle   ? single
      : v.grouping == TfrxBIFFDialogValues::grChunks ? chunks
                                                     : original)
@@ -141,9 +122,7 @@ struct BiffDialog {
   }
 
   void Read(TfrxBIFFDialogValues& v) const {
-    v.pages = numbers->Checked()   ? TfrxBIFFDialogValues::pgNumbers
-              : current->Checked() ? TfrxBIFFDialogValues::pgCurrent
-                                   : TfrxBIFFDialogValues::pgAll;
+    v.pages = PageRange().Selected();
     v.pageNumbers = pageNumbers->Text();
     v.grouping = single->Checked()   ? TfrxBIFFDialogValues::grSingle
                  : chunks->Checked() ? TfrxBIFFDialogValues::grChunks

@@ -10,24 +10,27 @@
 #include <vector>
 
 #include "dialog_screens.h"
+#include "export/automation/vuzExportXLS.h"
+#include "export/automation/vuzExportXLS_gui.h"
 #include "export/biff/vuzExportBIFF.h"
 #include "export/biff/vuzExportBIFF_gui.h"
-#include "export/vuzExportHTML.h"
-#include "export/vuzExportHTML_gui.h"
-#include "export/vuzExportODF.h"
-#include "export/vuzExportPDF.h"
-#include "export/vuzExportPDF_gui.h"
-#include "export/vuzExportRTF.h"
-#include "export/vuzExportRTF_gui.h"
-#include "export/vuzExportRes.h"
-#include "export/vuzExportXLS.h"
-#include "export/vuzExportXLS_gui.h"
+#include "export/core/vuzExportRes.h"
+#include "export/image/vuzExportImage.h"
+#include "export/image/vuzExportImage_gui.h"
+#include "export/markup/vuzExportHTML.h"
+#include "export/markup/vuzExportHTML_gui.h"
+#include "export/markup/vuzExportODF.h"
+#include "export/pdf/vuzExportPDF.h"
+#include "export/pdf/vuzExportPDF_gui.h"
+#include "export/rtf/vuzExportRTF.h"
+#include "export/rtf/vuzExportRTF_gui.h"
 #include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "raw_printer.h"
+#include "report/vuzRes.h"
 #include "tests/support/watchdog.h"
 
 namespace export_test {
@@ -113,6 +116,61 @@ TEST_F(ExportDialogScreens, TheOtherExportDialogsAndThePrintDialog) {
   RawPrinterScope printers;
   preview::TfrxPrintSettings settings;
   Grab("print_dialog", [&] { preview::vuzShowPrintDialog(nullptr, settings); });
+}
+
+// Every export window is built on the one dialog frame: it carries its
+// form's name (tests and help find it by that) and F1 opens the help.
+TEST_F(ExportDialogScreens, EveryExportWindowIsNamedAndOpensTheHelpOnF1) {
+  report::vuzExportPDFGuiStartup();
+  report::vuzExportRTFGuiStartup();
+  report::vuzExportHTMLGuiStartup();
+  report::vuzExportODFGuiStartup();
+  report::vuzExportXLSGuiStartup();
+  report::vuzExportBIFFGuiStartup();
+  report::vuzExportImageGuiStartup();
+  report::TfrxPDFExport pdf(nullptr);
+  report::TfrxRTFExport rtf(nullptr);
+  report::TfrxHTMLExport html(nullptr);
+  report::TfrxODSExport ods(nullptr);
+  report::TfrxXLSExport xls(nullptr);
+  report::TfrxBIFFExport biff(nullptr);
+  report::TfrxPNGExport png(nullptr);
+  const struct {
+    const char* name;
+    report::TfrxCustomExportFilter* filter;
+  } cases[] = {
+      {"TfrxPDFExportDialog", &pdf}, {"TfrxRTFExportDialog", &rtf}, {"TfrxHTMLExportDialog", &html},
+      {"TfrxODFExportDialog", &ods}, {"TfrxXLSExportDialog", &xls}, {"BIFFExportDialog", &biff},
+      {"TfrxIMGExportDialog", &png},
+  };
+  std::vector<rtl::AnsiString> helpOpened;
+  report::vuzSetHelpViewer([&](const rtl::AnsiString& path) { helpOpened.push_back(path); });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    helpOpened.clear();
+    gui::DialogScript script;
+    rtl::AnsiString name;
+    script.OnModal([&](gui::TForm& form) {
+      name = form.Name();
+      EXPECT_TRUE(form.KeyPreview());
+      ASSERT_TRUE(form.OnKeyDown);
+      gui::Word key = gui::VK_F1;
+      form.OnKeyDown(&form, key, gui::TShiftState());
+      form.SetModalResult(gui::mrCancel);
+    });
+    c.filter->ShowModal();
+    EXPECT_EQ(name, c.name);
+    ASSERT_EQ(helpOpened.size(), 1u);
+    EXPECT_NE(helpOpened[0].find(report::vuzResources().HelpFile), std::string::npos) << helpOpened[0];
+  }
+  report::vuzSetHelpViewer(nullptr);
+  report::TfrxPDFExport::SetDialogHandler(nullptr);
+  report::TfrxRTFExport::SetDialogHandler(nullptr);
+  report::TfrxHTMLExport::SetDialogHandler(nullptr);
+  report::TfrxODFExport::SetDialogHandler(nullptr);
+  report::TfrxXLSExport::SetDialogHandler(nullptr);
+  report::TfrxBIFFExport::SetDialogHandler(nullptr);
+  report::TfrxCustomImageExport::SetDialogHandler(nullptr);
 }
 
 }  // namespace export_test

@@ -12,7 +12,7 @@
 #include "platform/rtl/streams.h"
 #include "report/vuzClassReport.h"
 #include "report_start.h"
-#include "tests/export/matrix_filter.h"
+#include "tests/export/core/matrix_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz_support::StartReportsWithPreparedPages();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "export/vuzGML.h"
+#include "export/rtf/vuzGML.h"
 
 using namespace report;
 

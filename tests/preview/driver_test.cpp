@@ -39,7 +39,7 @@ class RecordingFilter : public report::TfrxCustomExportFilter {
     if (object->Name() == "_pagebackground") backgroundLeft.push_back(object->Left());
   }
   void FinishPage(TfrxComponent*, int index) override { log.push_back("FinishPage " + std::to_string(index)); }
-  void Finish() override { log.push_back("Finish"); }
+  void Finish(bool completed) override { log.push_back(completed ? "Finish" : "Finish not completed"); }
 
   std::vector<std::string> log;
   std::vector<long double> backgroundLeft;
@@ -154,14 +154,15 @@ TEST(ExportDriver, RefusalsAndFailures) {
       EXPECT_NE(f.host->log.back().find("\r\n"), std::string::npos);
     }
   }
-  // A failing object still closes its page and the export.
+  // A failing object still closes its page and the export, which learns
+  // that the run did not complete.
   StoreFixture f;
   TemplatePage t;
   Build(f, t, 2);
   RecordingFilter filter;
   filter.failOn = "Memo2";
   EXPECT_FALSE(f.store->Export(&filter));
-  const std::vector<std::string> tail = {"  Memo2", "FinishPage 0", "Finish"};
+  const std::vector<std::string> tail = {"  Memo2", "FinishPage 0", "Finish not completed"};
   EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), filter.log.rbegin()));
   EXPECT_EQ(f.host->errors.Text(), "disk full\r\n");
   EXPECT_FALSE(f.store->Export(nullptr));
@@ -179,7 +180,7 @@ TEST(ExportDriver, StopAfterAnObjectEndsQuietly) {
   };
   f.host->terminated = true;  // cleared when the export starts
   EXPECT_TRUE(f.store->Export(&filter));
-  const std::vector<std::string> tail = {"StartPage 1", "  _pagebackground", "FinishPage 1", "Finish"};
+  const std::vector<std::string> tail = {"StartPage 1", "  _pagebackground", "FinishPage 1", "Finish not completed"};
   EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), filter.log.rbegin()));
   EXPECT_TRUE(f.host->log.empty() || f.host->log.back().rfind("error", 0) != 0);
 }

@@ -16,7 +16,7 @@
 #include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
 #include "export/biff/biffExcelStandIn.h"
-#include "export/vuzExportImage.h"
+#include "export/image/vuzExportImage.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"

@@ -11,7 +11,7 @@
 #include "export/biff/biffSheet.h"
 #include "export/biff/biffWorkbook.h"
 #include "export/biff/vuzBiffConverter_p.h"
-#include "export/matrix_fixture.h"
+#include "export/core/matrix_fixture.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "report/vuzClassShape.h"

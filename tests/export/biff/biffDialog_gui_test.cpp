@@ -6,8 +6,8 @@
 
 #include "export/biff/vuzExportBIFF.h"
 #include "export/biff/vuzExportBIFF_gui.h"
-#include "export/pdf_fixture.h"
-#include "export/vuzExportRes.h"
+#include "export/core/vuzExportRes.h"
+#include "export/pdf/pdf_fixture.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"

@@ -8,8 +8,8 @@
 
 #include "app/RecorderExportFilters.h"
 #include "export/biff/vuzExportBIFF.h"
-#include "export/biff/vuzExportBIFFDialog.h"
-#include "export/pdf_fixture.h"
+#include "export/biff/vuzExportBIFFDialogModel.h"
+#include "export/pdf/pdf_fixture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "report/vuzDsgnIntf.h"
@@ -147,7 +147,7 @@ TEST(BiffExport, DialogValues) {
   v.grouping = TfrxBIFFDialogValues::grChunks;
   v.chunk = "abc";
   v.preciseQuality = false;
-  v.pages = TfrxBIFFDialogValues::pgNumbers;
+  v.pages = pgNumbers;
   v.pageNumbers = "1-3";
   vuzBIFFDialogApply(v, f);
   EXPECT_EQ(f.ChunkSize(), 0);

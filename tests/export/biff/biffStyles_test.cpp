@@ -5,7 +5,7 @@
 
 #include "export/biff/biffWorkbook.h"
 #include "export/biff/vuzBiffStyles.h"
-#include "export/vuzExportMatrix.h"
+#include "export/core/vuzExportMatrix.h"
 #include "platform/rtl/format_settings.h"
 #include "tests/export/biff/biff_test_util.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <random>
 
-#include "export/vuzCryptoAssert.h"
+#include "export/core/vuzCryptoAssert.h"
 #include "platform/rtl/files.h"
 #include "tests/support/scratch_folder.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/ReportEngineStartup.h"
-#include "export/vuzExportImage.h"
+#include "export/image/vuzExportImage.h"
 #include "preview/vuzPreviewPages.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassReport.h"

@@ -1,0 +1,89 @@
+// The spreadsheet export's options dialog over the toolkit-free values of
+// vuzExportXLSDialog, then the save dialog.
+#include "export/automation/vuzExportXLS_gui.h"
+
+#include <memory>
+
+#include "export/automation/vuzExportXLSDialogModel.h"
+#include "export/core/vuzExportDialogs_gui.h"
+#include "export/core/vuzExportRes.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "report/vuzRes.h"
+
+namespace report {
+
+namespace {
+
+struct XlsDialog {
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxXLSExportDialog", 8000);
+  TfrxPageRangeControls range{};
+  gui::TCheckBox *continuous, *pictures, *merge, *pageBreaks, *fast, *wysiwyg, *asText, *background, *grid;
+  gui::TCheckBox* openExcel;
+
+  XlsDialog() {
+    gui::TForm& f = *form;
+    f.SetClientWidth(290);
+    f.SetClientHeight(330);
+    range = vuzPlacePageRange(&f, 4, 4, 282, 120);
+    auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 140, vuzGet(8));
+    continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(8950));
+    pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(8002));
+    merge = vuzPlaceControl<gui::TCheckBox>(quality, 8, 60, 130, 17, vuzGet(8003));
+    pageBreaks = vuzPlaceControl<gui::TCheckBox>(quality, 8, 80, 130, 17, vuzGet(6));
+    fast = vuzPlaceControl<gui::TCheckBox>(quality, 8, 100, 130, 17, vuzGet(8004));
+    wysiwyg = vuzPlaceControl<gui::TCheckBox>(quality, 144, 20, 130, 17, vuzGet(8005));
+    asText = vuzPlaceControl<gui::TCheckBox>(quality, 144, 40, 130, 17, vuzGet(8006));
+    background = vuzPlaceControl<gui::TCheckBox>(quality, 144, 60, 130, 17, vuzGet(8007));
+    grid = vuzPlaceControl<gui::TCheckBox>(quality, 144, 80, 130, 17, vuzGet(9155));
+    openExcel = vuzPlaceControl<gui::TCheckBox>(&f, 8, 274, 270, 17, vuzGet(8008));
+    vuzPutOkCancel(f, 130, 298);
+  }
+
+  void Show(const TfrxXLSDialogValues& v) {
+    range.Show(v.pages, v.pageNumbers);
+    continuous->SetChecked(v.continuous);
+    pictures->SetChecked(v.pictures);
+    merge->SetChecked(v.merge);
+    pageBreaks->SetChecked(v.pageBreaks);
+    fast->SetChecked(v.fastExport);
+    wysiwyg->SetChecked(v.wysiwyg);
+    asText->SetChecked(v.asText);
+    background->SetChecked(v.background);
+    grid->SetChecked(v.gridLines);
+    openExcel->SetVisible(v.openExcelVisible);
+    openExcel->SetChecked(v.openExcel);
+  }
+
+  void Read(TfrxXLSDialogValues& v) const {
+    v.pages = range.Selected();
+    v.pageNumbers = range.PageNumbers->Text();
+    v.continuous = continuous->Checked();
+    v.pictures = pictures->Checked();
+    v.merge = merge->Checked();
+    v.pageBreaks = pageBreaks->Checked();
+    v.fastExport = fast->Checked();
+    v.wysiwyg = wysiwyg->Checked();
+    v.asText = asText->Checked();
+    v.background = background->Checked();
+    v.gridLines = grid->Checked();
+    v.openExcel = openExcel->Checked();
+  }
+};
+
+int RunDialog(TfrxXLSExport& filter) {
+  XlsDialog dialog;
+  TfrxXLSDialogValues values = vuzXLSDialogLoad(filter);
+  dialog.Show(values);
+  if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+  dialog.Read(values);
+  vuzXLSDialogApply(values, filter);
+  return vuzAskExportFileName(filter, vuzGet(8009), vuzGet(8010)) ? gui::mrOk : gui::mrCancel;
+}
+
+}  // namespace
+
+void vuzExportXLSGuiStartup() { TfrxXLSExport::SetDialogHandler(RunDialog); }
+
+}  // namespace report

@@ -1,0 +1,150 @@
+// The PDF options dialog: four tabs (export, information, security, viewer)
+// over the toolkit-free values of vuzExportPDFDialog.
+#include "export/pdf/vuzExportPDF_gui.h"
+
+#include <memory>
+
+#include "export/core/vuzExportDialogs_gui.h"
+#include "export/core/vuzExportRes.h"
+#include "export/pdf/vuzExportPDFDialogModel.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "report/vuzRes.h"
+
+namespace report {
+
+namespace {
+
+struct PdfDialog {
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxPDFExportDialog", 8700);
+  TfrxPageRangeControls range{};
+  gui::TEdit *quality, *owner, *user;
+  gui::TCheckBox *compressed, *embedded, *optimized, *outline, *background, *openAfter;
+  gui::TCheckBox *print, *modify, *copy, *annot;
+  gui::TEdit* info[6];
+  gui::TCheckBox* viewer[6];
+
+  PdfDialog() {
+    gui::TForm& f = *form;
+    // Wide enough for the four tab captions side by side and for the
+    // longest option caption in each of the two columns.
+    f.SetClientWidth(340);
+    f.SetClientHeight(370);
+    auto* tabs = vuzPlaceControl<gui::TPageControl>(&f, 4, 4, 332, 326);
+    auto tab = [&](int key) {
+      auto* t = new gui::TTabSheet(tabs);
+      t->SetPageControl(tabs);
+      t->SetCaption(vuzGet(key));
+      return t;
+    };
+    gui::TTabSheet* exportTab = tab(107);
+    range = vuzPlacePageRange(exportTab, 4, 4, 316, 120);
+    auto* options = vuzPlaceControl<gui::TGroupBox>(exportTab, 4, 128, 316, 150, vuzGet(8));
+    compressed = vuzPlaceControl<gui::TCheckBox>(options, 8, 20, 150, 17, vuzGet(8701));
+    embedded = vuzPlaceControl<gui::TCheckBox>(options, 8, 40, 150, 17, vuzGet(8702));
+    optimized = vuzPlaceControl<gui::TCheckBox>(options, 8, 60, 150, 17, vuzGet(8703));
+    outline = vuzPlaceControl<gui::TCheckBox>(options, 160, 20, 150, 17, vuzGet(8704));
+    background = vuzPlaceControl<gui::TCheckBox>(options, 160, 40, 150, 17, vuzGet(8705));
+    vuzPlaceControl<gui::TLabel>(options, 8, 88, 90, 17, "JPEG Quality");
+    quality = vuzPlaceControl<gui::TEdit>(options, 100, 86, 50, 21);
+    quality->SetNumbersOnly(true);
+    openAfter = vuzPlaceControl<gui::TCheckBox>(exportTab, 8, 282, 300, 17, vuzGet(8706));
+
+    gui::TTabSheet* infoTab = tab(8972);
+    // The fields inside their group, not drawn over it.
+    auto* document = vuzPlaceControl<gui::TGroupBox>(infoTab, 4, 4, 316, 200, vuzGet(8971));
+    for (int i = 0; i < 6; ++i) {
+      vuzPlaceControl<gui::TLabel>(document, 8, 22 + i * 28, 80, 17, vuzGet(8973 + i));
+      info[i] = vuzPlaceControl<gui::TEdit>(document, 92, 20 + i * 28, 216, 21);
+    }
+
+    gui::TTabSheet* securityTab = tab(8962);
+    auto* auth = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 4, 316, 80, vuzGet(8979));
+    vuzPlaceControl<gui::TLabel>(auth, 8, 22, 120, 17, vuzGet(8964));
+    owner = vuzPlaceControl<gui::TEdit>(auth, 130, 20, 178, 21);
+    vuzPlaceControl<gui::TLabel>(auth, 8, 50, 120, 17, vuzGet(8965));
+    user = vuzPlaceControl<gui::TEdit>(auth, 130, 48, 178, 21);
+    owner->SetPasswordChar('*');
+    user->SetPasswordChar('*');
+    auto* rights = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 90, 316, 110, vuzGet(8980));
+    print = vuzPlaceControl<gui::TCheckBox>(rights, 8, 20, 300, 17, vuzGet(8966));
+    modify = vuzPlaceControl<gui::TCheckBox>(rights, 8, 40, 300, 17, vuzGet(8967));
+    copy = vuzPlaceControl<gui::TCheckBox>(rights, 8, 60, 300, 17, vuzGet(8968));
+    annot = vuzPlaceControl<gui::TCheckBox>(rights, 8, 80, 300, 17, vuzGet(8969));
+
+    gui::TTabSheet* viewerTab = tab(8981);
+    auto* prefs = vuzPlaceControl<gui::TGroupBox>(viewerTab, 4, 4, 316, 150, vuzGet(8982));
+    for (int i = 0; i < 6; ++i)
+      viewer[i] = vuzPlaceControl<gui::TCheckBox>(prefs, 8, 20 + i * 20, 300, 17, vuzGet(8983 + i));
+
+    vuzPutOkCancel(f, 180, 338);
+  }
+
+  void Show(const TfrxPDFDialogValues& v) {
+    range.Show(v.pages, v.pageNumbers);
+    openAfter->SetVisible(v.openAfterVisible);
+    openAfter->SetChecked(v.openAfter);
+    compressed->SetChecked(v.compressed);
+    embedded->SetChecked(v.embedded);
+    optimized->SetChecked(v.printOptimized);
+    outline->SetChecked(v.outline);
+    outline->SetEnabled(v.outlineEnabled);
+    background->SetChecked(v.background);
+    owner->SetText(v.ownerPassword);
+    user->SetText(v.userPassword);
+    print->SetChecked(v.print);
+    modify->SetChecked(v.modify);
+    copy->SetChecked(v.copy);
+    annot->SetChecked(v.annot);
+    const AnsiString* texts[] = {&v.title, &v.author, &v.subject, &v.keywords, &v.creator, &v.producer};
+    for (int i = 0; i < 6; ++i) info[i]->SetText(*texts[i]);
+    const bool flags[] = {v.hideToolbar, v.hideMenubar, v.hideWindowUI, v.fitWindow, v.centerWindow, v.printScaling};
+    for (int i = 0; i < 6; ++i) viewer[i]->SetChecked(flags[i]);
+    quality->SetText(v.quality);
+  }
+
+  void Read(TfrxPDFDialogValues& v) const {
+    v.pages = range.Selected();
+    v.pageNumbers = range.PageNumbers->Text();
+    v.openAfter = openAfter->Checked();
+    v.compressed = compressed->Checked();
+    v.embedded = embedded->Checked();
+    v.printOptimized = optimized->Checked();
+    v.outline = outline->Checked();
+    v.background = background->Checked();
+    v.ownerPassword = owner->Text();
+    v.userPassword = user->Text();
+    v.print = print->Checked();
+    v.modify = modify->Checked();
+    v.copy = copy->Checked();
+    v.annot = annot->Checked();
+    AnsiString* texts[] = {&v.title, &v.author, &v.subject, &v.keywords, &v.creator, &v.producer};
+    for (int i = 0; i < 6; ++i) *texts[i] = info[i]->Text();
+    bool* flags[] = {&v.hideToolbar, &v.hideMenubar, &v.hideWindowUI, &v.fitWindow, &v.centerWindow, &v.printScaling};
+    for (int i = 0; i < 6; ++i) *flags[i] = viewer[i]->Checked();
+    v.quality = quality->Text();
+  }
+};
+
+int RunDialog(TfrxPDFExport& filter) {
+  PdfDialog dialog;
+  TfrxPDFDialogValues values = vuzPDFDialogLoad(filter);
+  dialog.Show(values);
+  for (;;) {
+    if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+    dialog.Read(values);
+    AnsiString error;
+    if (vuzPDFDialogValidate(values, error)) break;
+    gui::ShowMessage(error);  // the dialog stays open for a correction
+  }
+  vuzPDFDialogApply(values, filter);
+  return vuzAskExportFileName(filter, vuzGet(8707), vuzGet(8708)) ? gui::mrOk : gui::mrCancel;
+}
+
+}  // namespace
+
+void vuzExportPDFGuiStartup() { TfrxPDFExport::SetDialogHandler(RunDialog); }
+
+}  // namespace report
