@@ -41,16 +41,16 @@ void TfrxIEMatrix::Prepare() {
     CheckObjectRoom(1);
     auto style = std::make_unique<TfrxIEMStyle>();
     style->Color = 0xFFFFFF;
-    auto fill = std::make_unique<TfrxIEMObject>();
-    fill->StyleId = AddStyleInternal(std::move(style));
-    fill->CellStyle = styles_[static_cast<std::size_t>(fill->StyleId)].get();
-    fill->Left = WhiteFillCropped ? MinObjectLeft : 0;
-    fill->Top = WhiteFillCropped ? MinObjectTop : 0;
-    fill->Width = MaxRight;
-    fill->Height = MaxBottom;
+    TfrxIEMObject& fill = NewObject();
+    fill.StyleId = AddStyleInternal(std::move(style));
+    fill.CellStyle = styles_[static_cast<std::size_t>(fill.StyleId)].get();
+    fill.Left = WhiteFillCropped ? MinObjectLeft : 0;
+    fill.Top = WhiteFillCropped ? MinObjectTop : 0;
+    fill.Width = MaxRight;
+    fill.Height = MaxBottom;
     AddPos(XCoordinates, 0);
     AddPos(YCoordinates, 0);
-    records_.emplace_front().Target = std::move(fill);
+    records_.emplace_front().Target = &fill;
   }
   OrderByCells();
   ColumnCount = static_cast<int>(XCoordinates.size());
@@ -294,7 +294,7 @@ void TfrxIEMatrix::MoveContent(TfrxIEMObject& from, TfrxIEMObject& to) {
   to.SetImage(from.GetImage());
   to.LinkedObject = from.LinkedObject;
   to.IsTextObject = from.IsTextObject;
-  to.Memo.Assign(from.Memo);
+  to.Memo = from.Memo;  // the lines are shared, not copied
   from.Memo.Clear();
   from.IsTextObject = true;
   from.LinkedObject = nullptr;
@@ -302,32 +302,33 @@ void TfrxIEMatrix::MoveContent(TfrxIEMObject& from, TfrxIEMObject& to) {
 }
 
 void TfrxIEMatrix::CutObject(int id, int x, int y, int w, int h) {
+  CheckObjectRoom(1);
   TfrxIEMObject& o = *records_[static_cast<std::size_t>(id)].Target;
-  auto f = std::make_unique<TfrxIEMObject>();
-  f->StyleId = o.StyleId;
-  f->CellStyle = o.CellStyle;
-  f->Left = GetXPosById(x);
-  f->Top = GetYPosById(y);
-  f->Width = GetXPosById(x + w) - f->Left;
-  f->Height = GetYPosById(y + h) - f->Top;
-  f->CutFrom = &o;
-  f->IsTextObject = o.IsTextObject;
-  f->IsRichTextObject = o.IsRichTextObject;
-  f->AllowHTMLTags = o.AllowHTMLTags;
+  TfrxIEMObject& f = NewObject();
+  f.StyleId = o.StyleId;
+  f.CellStyle = o.CellStyle;
+  f.Left = GetXPosById(x);
+  f.Top = GetYPosById(y);
+  f.Width = GetXPosById(x + w) - f.Left;
+  f.Height = GetYPosById(y + h) - f.Top;
+  f.CutFrom = &o;
+  f.IsTextObject = o.IsTextObject;
+  f.IsRichTextObject = o.IsRichTextObject;
+  f.AllowHTMLTags = o.AllowHTMLTags;
   // The content goes to the first fragment that starts in the object's
   // upper-left two thirds.
-  if (o.Top + o.Height - f->Top > o.Height / 3 && o.Left + o.Width - f->Left > o.Width / 3) MoveContent(o, *f);
-  const int j = AddInternalObject(std::move(f), x, y, w, h);
+  if (o.Top + o.Height - f.Top > o.Height / 3 && o.Left + o.Width - f.Left > o.Width / 3) MoveContent(o, f);
+  const int j = AddInternalObject(f, x, y, w, h);
   firstFragment_.emplace(id, j);
   ReplaceArea(id, x, y, w, h, j);
   CloneFrames(id, j);
   records_[static_cast<std::size_t>(j)].Settled = true;
 }
 
-int TfrxIEMatrix::AddInternalObject(std::unique_ptr<TfrxIEMObject> object, int column, int row, int columns, int rows) {
+int TfrxIEMatrix::AddInternalObject(TfrxIEMObject& object, int column, int row, int columns, int rows) {
   CheckObjectRoom(1);
   TfrxIEMObjectList& record = records_.emplace_back();
-  record.Target = std::move(object);
+  record.Target = &object;
   record.CellX = column;
   record.CellY = row;
   record.SpanX = columns;

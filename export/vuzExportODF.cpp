@@ -704,7 +704,7 @@ void TfrxODFExport::WriteContentXml(const std::string& folder) {
         body.append("<text:p text:style-name=\"p").append(std::to_string(o.StyleId)).append("\">");
       else
         body += "<text:p>";
-      if (link) body.append("<text:a xlink:href=\"").append(EscAnsi(o.URL)).append("\">");
+      if (link) body.append("<text:a xlink:href=\"").append(EscAnsi(AnsiString(o.URL))).append("\">");
     };
     auto paragraphEnd = [&] {
       if (link) body += "</text:a>";

@@ -47,8 +47,12 @@ void AppendHexLines(std::string& out, std::string_view bytes) {
   }
 }
 
-bool IsBlank(const WideString& text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= u' '; });
+bool IsBlank(const TfrxIEMLines& lines) {
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::u16string_view line = lines.Line(i);
+    if (!std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; })) return false;
+  }
+  return true;
 }
 
 // White, or no fill at all (transparent counts as white).
@@ -162,7 +166,7 @@ class Writer {
   bool Shows(const TfrxIEMObject& o) const {
     if (!o.IsTextObject) return o_.ExportPictures;
     if (o.CellStyle && (!IsWhiteFill(o.CellStyle->Color) || o.CellStyle->FrameSides != 0)) return true;
-    return !IsBlank(o.Memo.Text());
+    return !IsBlank(o.Memo);
   }
 
   bool RowShows(int j, TPass pass) const {
@@ -376,8 +380,7 @@ class Writer {
 
   void TextCell(const TfrxIEMObject& o, TStyleParts& parts) {
     cells_ += parts.font;
-    const WideString memo = o.Memo.Text();
-    if (!o.IsRichTextObject && !IsBlank(memo)) cells_ += Paragraph(parts, o);
+    if (!o.IsRichTextObject && !IsBlank(o.Memo)) cells_ += Paragraph(parts, o);
     cells_ += ' ';
     if (o.IsRichTextObject) {
       // A merged memo's own final paragraph mark would end the cell twice.
@@ -393,7 +396,8 @@ class Writer {
       static const TfrxIEMStyle kPlain;
       HtmlText(o, o.CellStyle ? *o.CellStyle : kPlain, &cells_);
     } else {
-      AppendRTFText(cells_, memo, true);
+      o.Memo.GetText(text_);
+      AppendRTFText(cells_, text_, true);
     }
     cells_ += "\\cell}";
   }
@@ -450,6 +454,7 @@ class Writer {
   rtl::TStream* out_ = nullptr;
   std::string* body_ = nullptr;
   std::string def_, cells_;
+  WideString text_;  // a cell's text, its buffer reused
   std::vector<TStyleParts> parts_;
   long double factor_ = 15;
   bool cancelled_ = false;
