@@ -233,7 +233,8 @@ void TfrxIEMatrix::SetLines(TfrxIEMObject& object, const TWideStrings& lines) {
   for (int i = 0; i < count; ++i) chars += lines.LineRef(i).size();
   auto* table = static_cast<std::u16string_view*>(
       textStore_.allocate(sizeof(std::u16string_view) * static_cast<std::size_t>(count), alignof(std::u16string_view)));
-  auto* text = chars ? static_cast<char16_t*>(textStore_.allocate(chars * sizeof(char16_t), alignof(char16_t))) : nullptr;
+  auto* text =
+      chars ? static_cast<char16_t*>(textStore_.allocate(chars * sizeof(char16_t), alignof(char16_t))) : nullptr;
   for (int i = 0; i < count; ++i) {
     const WideString& line = lines.LineRef(i);
     std::copy(line.begin(), line.end(), text);
