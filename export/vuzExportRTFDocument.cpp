@@ -121,22 +121,39 @@ class Writer {
 
   // Every font and colour a cell refers to goes into the tables before they
   // are written, in the objects' order.
+  // A style registers the same colours and font every time, so each is
+  // registered at its first object only (the order of first registrations,
+  // and so every number, stays as if each object registered them).
   void Register() {
+    const std::size_t styles = static_cast<std::size_t>(std::max(m_.GetStylesCount(), 0));
+    std::vector<char> fillDone(styles, 0), textDone(styles, 0);
+    auto once = [&](std::vector<char>& done, const TfrxIEMObject& o) {
+      if (o.StyleId < 0 || static_cast<std::size_t>(o.StyleId) >= styles || o.CellStyle != m_.GetStyleById(o.StyleId))
+        return true;  // not a stored style: register as it is
+      char& d = done[static_cast<std::size_t>(o.StyleId)];
+      const bool first = !d;
+      d = 1;
+      return first;
+    };
     for (int id = 0; id < m_.GetObjectsCount(); ++id) {
       TfrxIEMObject* o = m_.GetObjectById(id);
       if (!o) continue;
       o->ExportMark = -1;
       const TfrxIEMStyle* s = o->CellStyle;
       if (!s) continue;
-      tables_.AddColor(s->Color);
-      tables_.AddColor(s->FrameLineColor);
+      if (once(fillDone, *o)) {
+        tables_.AddColor(s->Color);
+        tables_.AddColor(s->FrameLineColor);
+      }
       if (o->IsRichTextObject) {
         rich_[o] = RTFRemapRichText(rtl::WideToAnsi(o->Memo.Text()), tables_);
         tables_.AddColor(FontColor(*s));
         FontNumber(*s);
       } else if (o->IsTextObject) {
-        tables_.AddColor(FontColor(*s));
-        FontNumber(*s);
+        if (once(textDone, *o)) {
+          tables_.AddColor(FontColor(*s));
+          FontNumber(*s);
+        }
         if (o->AllowHTMLTags) HtmlText(*o, *s, nullptr);
       }
     }
