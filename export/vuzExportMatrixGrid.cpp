@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "export/vuzExportMatrix.h"
 #include "report/vuzRes.h"
@@ -201,6 +202,10 @@ void TfrxIEMatrix::Render() {
                        " cells, more than " + std::to_string(kMaxMatrixCells));
   cells_.assign(static_cast<std::size_t>(cells), -1);
   std::int64_t painted = 0;
+  // Stored styles never change and an equal style stored earlier always
+  // wins, so a style recoloured once answers every later object of that
+  // style over that colour (most text lies on the white fill).
+  std::unordered_map<std::uint64_t, int> recoloured;
   for (int id = 0; id < RecordCount(); ++id) {
     TfrxIEMObjectList& r = records_[static_cast<std::size_t>(id)];
     TfrxIEMObject& o = *r.Target;
@@ -210,10 +215,20 @@ void TfrxIEMatrix::Render() {
       const int under = GetCell(r.CellX, r.CellY);
       const TfrxIEMStyle* beneath = under >= 0 ? records_[static_cast<std::size_t>(under)].Target->CellStyle : nullptr;
       if (beneath && beneath->Color != o.CellStyle->Color && beneath->Color != o.CellStyle->Font->Color()) {
-        auto copy = std::make_unique<TfrxIEMStyle>();
-        copy->Assign(*o.CellStyle);
-        copy->Color = beneath->Color;
-        o.StyleId = AddStyleInternal(std::move(copy));
+        const bool stored = o.StyleId >= 0 && o.StyleId < GetStylesCount() &&
+                            styles_[static_cast<std::size_t>(o.StyleId)].get() == o.CellStyle;
+        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(o.StyleId)) << 32 |
+                                  static_cast<std::uint32_t>(beneath->Color);
+        const auto known = stored ? recoloured.find(key) : recoloured.end();
+        if (known != recoloured.end()) {
+          o.StyleId = known->second;
+        } else {
+          auto copy = std::make_unique<TfrxIEMStyle>();
+          copy->Assign(*o.CellStyle);
+          copy->Color = beneath->Color;
+          o.StyleId = AddStyleInternal(std::move(copy));
+          if (stored) recoloured.emplace(key, o.StyleId);
+        }
         o.CellStyle = styles_[static_cast<std::size_t>(o.StyleId)].get();
       }
     }
