@@ -4,6 +4,8 @@
 #include "export/core/vuzExportMatrix.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/rtl/lists.h"
@@ -31,6 +33,26 @@ void HashIn(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h
 template <typename T>
 void HashValue(std::size_t& h, const T& v) {
   HashIn(h, std::hash<T>{}(v));
+}
+
+// The library's hash of an extended float splits it with frexpl, which is
+// slow for a hash taken once per added object; its 80 value bits serve as
+// well (0 and -0 are equal, so both hash as 0; NaN equals nothing anyway).
+void HashValue(std::size_t& h, long double v) {
+  if constexpr (std::numeric_limits<long double>::digits == 64) {
+    if (v == 0) {
+      HashIn(h, 0);
+      return;
+    }
+    std::uint64_t mantissa = 0;
+    std::uint16_t exponent = 0;
+    std::memcpy(&mantissa, &v, sizeof mantissa);
+    std::memcpy(&exponent, reinterpret_cast<const char*>(&v) + sizeof mantissa, sizeof exponent);
+    HashIn(h, mantissa);
+    HashIn(h, exponent);
+  } else {
+    HashIn(h, std::hash<long double>{}(v));
+  }
 }
 
 bool IsMemo(const TfrxIEMatrix& m, TfrxView* view) {
@@ -129,6 +151,23 @@ std::size_t TfrxIEMStyle::Hash() const {
 
 // ---------------------------------------------------------------- object
 
+WideString TfrxIEMLines::Text() const {
+  WideString out;
+  GetText(out);
+  return out;
+}
+
+void TfrxIEMLines::GetText(WideString& out) const {
+  std::size_t size = 0;
+  for (int i = 0; i < count_; ++i) size += lines_[i].size() + 2;
+  out.clear();
+  out.reserve(size);
+  for (int i = 0; i < count_; ++i) {
+    out += lines_[i];
+    out += u"\r\n";
+  }
+}
+
 TfrxIEMObject::TfrxIEMObject() = default;
 TfrxIEMObject::~TfrxIEMObject() { delete image_; }
 
@@ -149,6 +188,9 @@ TfrxIEMatrix::~TfrxIEMatrix() { Clear(); }
 
 void TfrxIEMatrix::Clear() {
   records_.clear();
+  objectBlocks_.clear();
+  objectsInLastBlock_ = kObjectBlock;
+  textStore_.release();
   styles_.clear();
   styleIndex_.clear();
   XCoordinates.clear();
@@ -163,6 +205,49 @@ void TfrxIEMatrix::Clear() {
 void TfrxIEMatrix::CheckObjectRoom(int more) const {
   if (static_cast<std::int64_t>(records_.size()) + more > kMaxMatrixObjects)
     throw EMatrixLimit("The export layout holds more than " + std::to_string(kMaxMatrixObjects) + " objects");
+}
+
+TfrxIEMObject& TfrxIEMatrix::NewObject() {
+  if (objectsInLastBlock_ == kObjectBlock) {
+    objectBlocks_.push_back(std::make_unique<TfrxIEMObject[]>(kObjectBlock));
+    objectsInLastBlock_ = 0;
+  }
+  return objectBlocks_.back()[objectsInLastBlock_++];
+}
+
+void TfrxIEMatrix::SetLines(TfrxIEMObject& object, const TWideStrings& lines) {
+  const int count = lines.Count();
+  if (count == 0) {
+    object.Memo.Clear();
+    return;
+  }
+  std::size_t chars = 0;
+  for (int i = 0; i < count; ++i) chars += lines.LineRef(i).size();
+  auto* table = static_cast<std::u16string_view*>(
+      textStore_.allocate(sizeof(std::u16string_view) * static_cast<std::size_t>(count), alignof(std::u16string_view)));
+  auto* text =
+      chars ? static_cast<char16_t*>(textStore_.allocate(chars * sizeof(char16_t), alignof(char16_t))) : nullptr;
+  for (int i = 0; i < count; ++i) {
+    const WideString& line = lines.LineRef(i);
+    std::copy(line.begin(), line.end(), text);
+    table[i] = std::u16string_view(text, line.size());
+    text += line.size();
+  }
+  object.Memo.lines_ = table;
+  object.Memo.count_ = count;
+}
+
+std::string_view TfrxIEMatrix::StoreString(std::string_view text) {
+  if (text.empty()) return {};
+  auto* chars = static_cast<char*>(textStore_.allocate(text.size(), 1));
+  std::copy(text.begin(), text.end(), chars);
+  return {chars, text.size()};
+}
+
+void TfrxIEMatrix::SetText(TfrxIEMObject& object, const WideString& text) {
+  TWideStrings lines;
+  lines.SetText(text);
+  SetLines(object, lines);
 }
 
 void TfrxIEMatrix::AddPos(std::vector<TfrxIEMPos>& list, long double value) {
@@ -260,18 +345,18 @@ int TfrxIEMatrix::AddDialogObject(TfrxComponent* component) {
   auto* control = dynamic_cast<TfrxDialogControl*>(component);
   if (!control) return -1;
   CheckObjectRoom(1);
-  auto o = std::make_unique<TfrxIEMObject>();
+  TfrxIEMObject& o = NewObject();
   // Style 0 with no style object: a control draws itself, it takes no cell look.
-  o->StyleId = 0;
-  o->IsTextObject = false;
-  o->IsRichTextObject = false;
-  o->LinkedObject = control;
-  o->Left = control->GetAbsLeft();
-  o->Top = control->GetAbsTop();
-  o->Width = control->Width();
-  o->Height = control->Height();
-  AddEdges(*o);
-  records_.emplace_back().Target = std::move(o);
+  o.StyleId = 0;
+  o.IsTextObject = false;
+  o.IsRichTextObject = false;
+  o.LinkedObject = control;
+  o.Left = control->GetAbsLeft();
+  o.Top = control->GetAbsTop();
+  o.Width = control->Width();
+  o.Height = control->Height();
+  AddEdges(o);
+  records_.emplace_back().Target = &o;
   return RecordCount() - 1;
 }
 
@@ -348,56 +433,57 @@ void TfrxIEMatrix::AddView(TfrxView* view) {
   }
   CheckObjectRoom(1);
 
-  auto o = std::make_unique<TfrxIEMObject>();
-  o->Name = view->Name();
-  o->StyleId = AddStyle(view);
-  if (o->StyleId != -1) o->CellStyle = styles_[static_cast<std::size_t>(o->StyleId)].get();
-  o->URL = view->URL();
-  if (SourceReport && !o->URL.empty() && o->URL[0] == '#') {
+  TfrxIEMObject& o = NewObject();
+  o.Name = StoreString(view->Name());
+  o.StyleId = AddStyle(view);
+  if (o.StyleId != -1) o.CellStyle = styles_[static_cast<std::size_t>(o.StyleId)].get();
+  const AnsiString& url = view->URL();
+  o.URL = StoreString(url);
+  if (SourceReport && !url.empty() && url[0] == '#') {
     TfrxReportServices* services = SourceReport->AsReportServices();
     if (TfrxCustomPreviewPages* pages = services ? services->PreviewPages() : nullptr)
-      o->URL = "@" + std::to_string(pages->GetAnchorPage(o->URL.substr(1)));
+      o.URL = StoreString("@" + std::to_string(pages->GetAnchorPage(url.substr(1))));
   }
   const long double absLeft = Clamp(view->GetAbsLeft()), absTop = Clamp(view->GetAbsTop());
-  o->Left = absLeft < 0 ? 0 : absLeft;
-  o->Top = Clamp((absTop < 0 ? 0 : absTop) + PageTop);
-  o->Width = Clamp(view->Width());
-  o->Height = Clamp(view->Height());
+  o.Left = absLeft < 0 ? 0 : absLeft;
+  o.Top = Clamp((absTop < 0 ? 0 : absTop) + PageTop);
+  o.Width = Clamp(view->Width());
+  o.Height = Clamp(view->Height());
 
   if (IsMemo(*this, view)) {
     auto* memo = static_cast<TfrxCustomMemoView*>(view);
     if ((StripHTMLTags && memo->AllowHTMLTags()) || WrapLines)
-      o->Memo.SetText(memo->WrapText(true));
+      SetText(o, memo->WrapText(true));
     else
-      o->Memo.Assign(*memo->Memo());
-    if (!StripHTMLTags) o->AllowHTMLTags = memo->AllowHTMLTags();
+      SetLines(o, *memo->Memo());
+    if (!StripHTMLTags) o.AllowHTMLTags = memo->AllowHTMLTags();
     if (memo->Font()->Charset() == gfx::OEM_CHARSET) {
-      const AnsiString oem = rtl::WideToAnsi(o->Memo.Text(), rtl::CP_866);
-      o->Memo.SetText(rtl::AnsiToWide(OemToStr(oem)));
+      const AnsiString oem = rtl::WideToAnsi(o.Memo.Text(), rtl::CP_866);
+      SetText(o, rtl::AnsiToWide(OemToStr(oem)));
     }
-    o->IsTextObject = true;
-    o->IsRichTextObject = false;
-    o->RTLReading = memo->RTLReading();
+    o.IsTextObject = true;
+    o.IsRichTextObject = false;
+    o.RTLReading = memo->RTLReading();
   } else if (IsRichView(view) && KeepRichText) {
-    o->IsTextObject = true;
-    o->IsRichTextObject = true;
-    o->Memo.SetText(rtl::AnsiToWide(view->GetComponentText()));
+    o.IsTextObject = true;
+    o.IsRichTextObject = true;
+    SetText(o, rtl::AnsiToWide(view->GetComponentText()));
   } else if (IsLine(view)) {
-    o->IsTextObject = true;
-    if (o->Width < 0) {
-      o->Left += o->Width;
-      o->Width = -o->Width;
+    o.IsTextObject = true;
+    if (o.Width < 0) {
+      o.Left += o.Width;
+      o.Width = -o.Width;
     }
-    if (o->Height < 0) {
-      o->Top += o->Height;
-      o->Height = -o->Height;
+    if (o.Height < 0) {
+      o.Top += o.Height;
+      o.Height = -o.Height;
     }
-    if (o->Width == 0) o->Width = 1;
-    if (o->Height == 0) o->Height = 1;
+    if (o.Width == 0) o.Width = 1;
+    if (o.Height == 0) o.Height = 1;
   } else if ((view->Name() != "_pagebackground" || BackgroundAsPicture) && AllowPictures) {
-    DrawPicture(*o, view);
+    DrawPicture(o, view);
   }
-  PlaceObject(std::move(o), view);
+  PlaceObject(o, view);
 }
 
 void TfrxIEMatrix::DrawPicture(TfrxIEMObject& o, TfrxView* view) {
@@ -463,15 +549,15 @@ void TfrxIEMatrix::DrawPicture(TfrxIEMObject& o, TfrxView* view) {
   o.SetImage(bitmap.release());
 }
 
-void TfrxIEMatrix::PlaceObject(std::unique_ptr<TfrxIEMObject> o, TfrxView* view) {
+void TfrxIEMatrix::PlaceObject(TfrxIEMObject& o, TfrxView* view) {
   if (view->Parent() && (PageHeader || PageFooter)) {
-    o->InPageHeader = view->Parent() == PageHeader;
-    o->InPageFooter = view->Parent() == PageFooter;
+    o.InPageHeader = view->Parent() == PageHeader;
+    o.InPageFooter = view->Parent() == PageFooter;
   }
-  if (ContentLeft > o->Left || ContentLeft == 0) ContentLeft = o->Left;
-  if (ContentTop > o->Top || ContentTop == 0) ContentTop = o->Top;
-  AddEdges(*o);
-  records_.emplace_back().Target = std::move(o);
+  if (ContentLeft > o.Left || ContentLeft == 0) ContentLeft = o.Left;
+  if (ContentTop > o.Top || ContentTop == 0) ContentTop = o.Top;
+  AddEdges(o);
+  records_.emplace_back().Target = &o;
 }
 
 void TfrxIEMatrix::AddEdges(const TfrxIEMObject& o) {
@@ -528,7 +614,7 @@ TfrxIEMStyle* TfrxIEMatrix::GetStyle(int column, int row) const {
 
 TfrxIEMObject* TfrxIEMatrix::GetObjectById(int id) const {
   if (id >= RecordCount()) return nullptr;
-  return Record(id).Target.get();
+  return Record(id).Target;
 }
 
 void TfrxIEMatrix::GetObjectPos(int id, int& column, int& row, int& columnSpan, int& rowSpan) const {

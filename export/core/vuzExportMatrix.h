@@ -18,6 +18,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <memory_resource>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -96,6 +98,33 @@ class TfrxIEMStyle {
 
 // ---------------------------------------------------------------- object
 
+// The text lines of a matrix object. The characters and the line table live
+// in the matrix's text store (one growing arena, freed with the matrix), so a
+// memo costs no allocation of its own, and copying a TfrxIEMLines shares the
+// lines (a fragment takes its cut object's text this way).
+class TfrxIEMLines {
+ public:
+  int Count() const { return count_; }
+  // The line; empty outside the lines.
+  WideString operator[](int index) const { return WideString(Line(index)); }
+  std::u16string_view Line(int index) const {
+    return index >= 0 && index < count_ ? lines_[index] : std::u16string_view();
+  }
+  // Every line followed by CR LF, as TWideStrings::Text.
+  WideString Text() const;
+  // The same into out (its buffer reused).
+  void GetText(WideString& out) const;
+  void Clear() {
+    lines_ = nullptr;
+    count_ = 0;
+  }
+
+ private:
+  friend class TfrxIEMatrix;
+  const std::u16string_view* lines_ = nullptr;
+  int count_ = 0;
+};
+
 // One object placed in the matrix: text lines, or a picture, with its style.
 class TfrxIEMObject {
  public:
@@ -104,21 +133,25 @@ class TfrxIEMObject {
   TfrxIEMObject(const TfrxIEMObject&) = delete;
   TfrxIEMObject& operator=(const TfrxIEMObject&) = delete;
 
-  TWideStrings Memo;  // empty for pictures
-  AnsiString URL;     // "#anchor" becomes "@page" when the matrix has a SourceReport
-  int StyleId = -1;
+  // The fields are ordered to leave no padding: a large report holds
+  // hundreds of thousands of objects, and their memory is most of an export's.
+  long double Left = 0, Top = 0, Width = 0, Height = 0;
+  TfrxIEMLines Memo;  // empty for pictures
+  // "#anchor" becomes "@page" when the matrix has a SourceReport. URL and
+  // Name are held in the matrix's text store.
+  std::string_view URL;
+  std::string_view Name;
   TfrxIEMStyle* CellStyle = nullptr;  // the style at StyleId (not owned); nil for none
+  // The object this one is a fragment of (not owned), else nil.
+  TfrxIEMObject* CutFrom = nullptr;
+  TfrxComponent* LinkedObject = nullptr;
+  int StyleId = -1;
+  int ExportMark = 0;  // the matrix never reads it; filters mark written objects
   bool IsTextObject = true;
   bool IsRichTextObject = false;
   bool IsDialogControl = false;
-  long double Left = 0, Top = 0, Width = 0, Height = 0;
-  // The object this one is a fragment of (not owned), else nil.
-  TfrxIEMObject* CutFrom = nullptr;
-  int ExportMark = 0;  // the matrix never reads it; filters mark written objects
-  TfrxComponent* LinkedObject = nullptr;
   bool RTLReading = false;
   bool InPageFooter = false, InPageHeader = false;
-  AnsiString Name;
   bool AllowHTMLTags = false;
 
   // The bitmap of a picture object (owned), nil otherwise. SetImage takes
@@ -136,8 +169,9 @@ class TfrxIEMObject {
 
 // Where an object lies in the grid: its first column and row and how many
 // it covers. Settled once Prepare has confirmed that block as its cells.
+// The object itself is held by the matrix's object store.
 struct TfrxIEMObjectList {
-  std::unique_ptr<TfrxIEMObject> Target;
+  TfrxIEMObject* Target = nullptr;
   int CellX = 0, CellY = 0, SpanX = 1, SpanY = 1;
   bool Settled = false;
 };
@@ -276,8 +310,16 @@ class TfrxIEMatrix {
   void ReplaceArea(int oldId, int column, int row, int columns, int rows, int newId);
   void CloneFrames(int cutId, int fragmentId);
   void OptimizeFrames();
+  // A new object held by the matrix (placed by AddInternalObject or a view's record).
+  TfrxIEMObject& NewObject();
   // Appends a placement record and answers its id.
-  int AddInternalObject(std::unique_ptr<TfrxIEMObject> object, int column, int row, int columns, int rows);
+  int AddInternalObject(TfrxIEMObject& object, int column, int row, int columns, int rows);
+  // The object's text: the lines of a list, or a text split into lines as
+  // TWideStrings splits it; copied into the text store.
+  void SetLines(TfrxIEMObject& object, const TWideStrings& lines);
+  void SetText(TfrxIEMObject& object, const WideString& text);
+  // A copy of the text in the text store.
+  std::string_view StoreString(std::string_view text);
   // Stores the style once: an equal one already stored wins (the first such),
   // and the given style is dropped. Answers the style's index.
   int AddStyleInternal(std::unique_ptr<TfrxIEMStyle> style);
@@ -295,7 +337,7 @@ class TfrxIEMatrix {
   struct Collector;
   void AddView(TfrxView* view);
   int AddStyle(TfrxView* view);
-  void PlaceObject(std::unique_ptr<TfrxIEMObject> object, TfrxView* view);
+  void PlaceObject(TfrxIEMObject& object, TfrxView* view);
   // The object's extents and its four edges as boundaries.
   void AddEdges(const TfrxIEMObject& object);
   void DrawPicture(TfrxIEMObject& object, TfrxView* view);
@@ -309,7 +351,16 @@ class TfrxIEMatrix {
   int StoreStyle(std::unique_ptr<TfrxIEMStyle>& style);
   static void MoveContent(TfrxIEMObject& from, TfrxIEMObject& to);
 
-  std::deque<TfrxIEMObjectList> records_;  // a deque: records stay in place while fragments are added
+  // Objects live in blocks of kObjectBlock, made as needed: one allocation
+  // for many objects, and an object never moves.
+  // A block stays below the size the C library maps afresh, so it reuses
+  // heap memory freed earlier instead of faulting in new pages.
+  static constexpr std::size_t kObjectBlock = 256;
+  std::vector<std::unique_ptr<TfrxIEMObject[]>> objectBlocks_;
+  std::size_t objectsInLastBlock_ = kObjectBlock;
+  std::pmr::monotonic_buffer_resource textStore_;
+  // A deque: it grows in small blocks without copying what it holds.
+  std::deque<TfrxIEMObjectList> records_;
   std::vector<std::unique_ptr<TfrxIEMStyle>> styles_;
   std::unordered_map<std::size_t, std::vector<int>> styleIndex_;  // hash -> style ids, ascending
   std::vector<std::unique_ptr<TfrxIEMPage>> pages_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "export/core/vuzExportMatrix.h"
 #include "platform/rtl/scope_guard.h"
@@ -39,16 +40,16 @@ void TfrxIEMatrix::Prepare() {
     CheckObjectRoom(1);
     auto style = std::make_unique<TfrxIEMStyle>();
     style->Color = 0xFFFFFF;
-    auto fill = std::make_unique<TfrxIEMObject>();
-    fill->StyleId = AddStyleInternal(std::move(style));
-    fill->CellStyle = styles_[static_cast<std::size_t>(fill->StyleId)].get();
-    fill->Left = WhiteFillCropped ? MinObjectLeft : 0;
-    fill->Top = WhiteFillCropped ? MinObjectTop : 0;
-    fill->Width = MaxRight;
-    fill->Height = MaxBottom;
+    TfrxIEMObject& fill = NewObject();
+    fill.StyleId = AddStyleInternal(std::move(style));
+    fill.CellStyle = styles_[static_cast<std::size_t>(fill.StyleId)].get();
+    fill.Left = WhiteFillCropped ? MinObjectLeft : 0;
+    fill.Top = WhiteFillCropped ? MinObjectTop : 0;
+    fill.Width = MaxRight;
+    fill.Height = MaxBottom;
     AddPos(XCoordinates, 0);
     AddPos(YCoordinates, 0);
-    records_.emplace_front().Target = std::move(fill);
+    records_.emplace_front().Target = &fill;
   }
   OrderByCells();
   ColumnCount = static_cast<int>(XCoordinates.size());
@@ -199,6 +200,10 @@ void TfrxIEMatrix::Render() {
                        " cells, more than " + std::to_string(kMaxMatrixCells));
   cells_.assign(static_cast<std::size_t>(cells), -1);
   std::int64_t painted = 0;
+  // Stored styles never change and an equal style stored earlier always
+  // wins, so a style recoloured once answers every later object of that
+  // style over that colour (most text lies on the white fill).
+  std::unordered_map<std::uint64_t, int> recoloured;
   for (int id = 0; id < RecordCount(); ++id) {
     TfrxIEMObjectList& r = records_[static_cast<std::size_t>(id)];
     TfrxIEMObject& o = *r.Target;
@@ -208,10 +213,20 @@ void TfrxIEMatrix::Render() {
       const int under = GetCell(r.CellX, r.CellY);
       const TfrxIEMStyle* beneath = under >= 0 ? records_[static_cast<std::size_t>(under)].Target->CellStyle : nullptr;
       if (beneath && beneath->Color != o.CellStyle->Color && beneath->Color != o.CellStyle->Font->Color()) {
-        auto copy = std::make_unique<TfrxIEMStyle>();
-        copy->Assign(*o.CellStyle);
-        copy->Color = beneath->Color;
-        o.StyleId = AddStyleInternal(std::move(copy));
+        const bool stored = o.StyleId >= 0 && o.StyleId < GetStylesCount() &&
+                            styles_[static_cast<std::size_t>(o.StyleId)].get() == o.CellStyle;
+        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(o.StyleId)) << 32 |
+                                  static_cast<std::uint32_t>(beneath->Color);
+        const auto known = stored ? recoloured.find(key) : recoloured.end();
+        if (known != recoloured.end()) {
+          o.StyleId = known->second;
+        } else {
+          auto copy = std::make_unique<TfrxIEMStyle>();
+          copy->Assign(*o.CellStyle);
+          copy->Color = beneath->Color;
+          o.StyleId = AddStyleInternal(std::move(copy));
+          if (stored) recoloured.emplace(key, o.StyleId);
+        }
         o.CellStyle = styles_[static_cast<std::size_t>(o.StyleId)].get();
       }
     }
@@ -292,7 +307,7 @@ void TfrxIEMatrix::MoveContent(TfrxIEMObject& from, TfrxIEMObject& to) {
   to.SetImage(from.GetImage());
   to.LinkedObject = from.LinkedObject;
   to.IsTextObject = from.IsTextObject;
-  to.Memo.Assign(from.Memo);
+  to.Memo = from.Memo;  // the lines are shared, not copied
   from.Memo.Clear();
   from.IsTextObject = true;
   from.LinkedObject = nullptr;
@@ -300,32 +315,33 @@ void TfrxIEMatrix::MoveContent(TfrxIEMObject& from, TfrxIEMObject& to) {
 }
 
 void TfrxIEMatrix::CutObject(int id, int x, int y, int w, int h) {
+  CheckObjectRoom(1);
   TfrxIEMObject& o = *records_[static_cast<std::size_t>(id)].Target;
-  auto f = std::make_unique<TfrxIEMObject>();
-  f->StyleId = o.StyleId;
-  f->CellStyle = o.CellStyle;
-  f->Left = GetXPosById(x);
-  f->Top = GetYPosById(y);
-  f->Width = GetXPosById(x + w) - f->Left;
-  f->Height = GetYPosById(y + h) - f->Top;
-  f->CutFrom = &o;
-  f->IsTextObject = o.IsTextObject;
-  f->IsRichTextObject = o.IsRichTextObject;
-  f->AllowHTMLTags = o.AllowHTMLTags;
+  TfrxIEMObject& f = NewObject();
+  f.StyleId = o.StyleId;
+  f.CellStyle = o.CellStyle;
+  f.Left = GetXPosById(x);
+  f.Top = GetYPosById(y);
+  f.Width = GetXPosById(x + w) - f.Left;
+  f.Height = GetYPosById(y + h) - f.Top;
+  f.CutFrom = &o;
+  f.IsTextObject = o.IsTextObject;
+  f.IsRichTextObject = o.IsRichTextObject;
+  f.AllowHTMLTags = o.AllowHTMLTags;
   // The content goes to the first fragment that starts in the object's
   // upper-left two thirds.
-  if (o.Top + o.Height - f->Top > o.Height / 3 && o.Left + o.Width - f->Left > o.Width / 3) MoveContent(o, *f);
-  const int j = AddInternalObject(std::move(f), x, y, w, h);
+  if (o.Top + o.Height - f.Top > o.Height / 3 && o.Left + o.Width - f.Left > o.Width / 3) MoveContent(o, f);
+  const int j = AddInternalObject(f, x, y, w, h);
   firstFragment_.emplace(id, j);
   ReplaceArea(id, x, y, w, h, j);
   CloneFrames(id, j);
   records_[static_cast<std::size_t>(j)].Settled = true;
 }
 
-int TfrxIEMatrix::AddInternalObject(std::unique_ptr<TfrxIEMObject> object, int column, int row, int columns, int rows) {
+int TfrxIEMatrix::AddInternalObject(TfrxIEMObject& object, int column, int row, int columns, int rows) {
   CheckObjectRoom(1);
   TfrxIEMObjectList& record = records_.emplace_back();
-  record.Target = std::move(object);
+  record.Target = &object;
   record.CellX = column;
   record.CellY = row;
   record.SpanX = columns;

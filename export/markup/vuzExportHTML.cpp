@@ -341,7 +341,7 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
         }
       if (blank) cells += " style=\"font-size:1px\"";
       cells += ">";
-      AnsiString url = o->URL;
+      AnsiString url(o->URL);
       if (!url.empty()) {
         if (url[0] == '@') {
           if (Multipage) {

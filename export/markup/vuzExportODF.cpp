@@ -899,7 +899,7 @@ void TfrxODFExport::ContentDocument::WriteCellText(TfrxIEMObject& o) {
       body_.append("<text:p text:style-name=\"p").append(std::to_string(o.StyleId)).append("\">");
     else
       body_ += "<text:p>";
-    if (link) body_.append("<text:a xlink:href=\"").append(EscAnsi(o.URL)).append("\">");
+    if (link) body_.append("<text:a xlink:href=\"").append(EscAnsi(AnsiString(o.URL))).append("\">");
   };
   auto paragraphEnd = [&] {
     if (link) body_ += "</text:a>";

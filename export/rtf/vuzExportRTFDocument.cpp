@@ -47,8 +47,12 @@ void AppendHexLines(std::string& out, std::string_view bytes) {
   }
 }
 
-bool IsBlank(const WideString& text) {
-  return std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= u' '; });
+bool IsBlank(const TfrxIEMLines& lines) {
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::u16string_view line = lines.Line(i);
+    if (!std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= u' '; })) return false;
+  }
+  return true;
 }
 
 // White, or no fill at all (transparent counts as white).
@@ -117,22 +121,39 @@ class Writer {
 
   // Every font and colour a cell refers to goes into the tables before they
   // are written, in the objects' order.
+  // A style registers the same colours and font every time, so each is
+  // registered at its first object only (the order of first registrations,
+  // and so every number, stays as if each object registered them).
   void Register() {
+    const std::size_t styles = static_cast<std::size_t>(std::max(m_.GetStylesCount(), 0));
+    std::vector<char> fillDone(styles, 0), textDone(styles, 0);
+    auto once = [&](std::vector<char>& done, const TfrxIEMObject& o) {
+      if (o.StyleId < 0 || static_cast<std::size_t>(o.StyleId) >= styles || o.CellStyle != m_.GetStyleById(o.StyleId))
+        return true;  // not a stored style: register as it is
+      char& d = done[static_cast<std::size_t>(o.StyleId)];
+      const bool first = !d;
+      d = 1;
+      return first;
+    };
     for (int id = 0; id < m_.GetObjectsCount(); ++id) {
       TfrxIEMObject* o = m_.GetObjectById(id);
       if (!o) continue;
       o->ExportMark = -1;
       const TfrxIEMStyle* s = o->CellStyle;
       if (!s) continue;
-      tables_.AddColor(s->Color);
-      tables_.AddColor(s->FrameLineColor);
+      if (once(fillDone, *o)) {
+        tables_.AddColor(s->Color);
+        tables_.AddColor(s->FrameLineColor);
+      }
       if (o->IsRichTextObject) {
         rich_[o] = RTFRemapRichText(rtl::WideToAnsi(o->Memo.Text()), tables_);
         tables_.AddColor(FontColor(*s));
         FontNumber(*s);
       } else if (o->IsTextObject) {
-        tables_.AddColor(FontColor(*s));
-        FontNumber(*s);
+        if (once(textDone, *o)) {
+          tables_.AddColor(FontColor(*s));
+          FontNumber(*s);
+        }
         if (o->AllowHTMLTags) HtmlText(*o, *s, nullptr);
       }
     }
@@ -162,7 +183,7 @@ class Writer {
   bool Shows(const TfrxIEMObject& o) const {
     if (!o.IsTextObject) return o_.ExportPictures;
     if (o.CellStyle && (!IsWhiteFill(o.CellStyle->Color) || o.CellStyle->FrameSides != 0)) return true;
-    return !IsBlank(o.Memo.Text());
+    return !IsBlank(o.Memo);
   }
 
   bool RowShows(int j, TPass pass) const {
@@ -376,8 +397,7 @@ class Writer {
 
   void TextCell(const TfrxIEMObject& o, TStyleParts& parts) {
     cells_ += parts.font;
-    const WideString memo = o.Memo.Text();
-    if (!o.IsRichTextObject && !IsBlank(memo)) cells_ += Paragraph(parts, o);
+    if (!o.IsRichTextObject && !IsBlank(o.Memo)) cells_ += Paragraph(parts, o);
     cells_ += ' ';
     if (o.IsRichTextObject) {
       // A merged memo's own final paragraph mark would end the cell twice.
@@ -393,7 +413,8 @@ class Writer {
       static const TfrxIEMStyle kPlain;
       HtmlText(o, o.CellStyle ? *o.CellStyle : kPlain, &cells_);
     } else {
-      AppendRTFText(cells_, memo, true);
+      o.Memo.GetText(text_);
+      AppendRTFText(cells_, text_, true);
     }
     cells_ += "\\cell}";
   }
@@ -450,6 +471,7 @@ class Writer {
   rtl::TStream* out_ = nullptr;
   std::string* body_ = nullptr;
   std::string def_, cells_;
+  WideString text_;  // a cell's text, its buffer reused
   std::vector<TStyleParts> parts_;
   long double factor_ = 15;
   bool cancelled_ = false;

@@ -3,6 +3,8 @@
 // inheritance, empty rows, frame optimisation, limits.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "matrix_fixture.h"
 
 using namespace report;
@@ -205,6 +207,32 @@ TEST(MatrixGrid, TransparentTextTakesTheColourBeneath) {
     f.m.Prepare();
     EXPECT_EQ(f.m.GetObjectById(1)->CellStyle->Color, c.expected);
   }
+}
+
+// Texts of one look over different colours each take their own colour;
+// over the same colour they share one style (the first recoloured copy).
+TEST(MatrixGrid, TextsOfOneLookTakeEachColourBeneathThem) {
+  MatrixFixture f;
+  const gfx::TColor unders[] = {0x00FF00, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF0000};
+  for (int i = 0; i < 5; ++i) {
+    auto* under = f.Memo(i * 100, 0, 100, 100, u"");
+    under->SetColor(unders[i]);
+    f.m.AddObject(under);
+  }
+  for (int i = 0; i < 5; ++i) f.m.AddObject(f.Memo(i * 100 + 10, 10, 50, 20, u"t"));
+  f.m.Prepare();
+  std::vector<int> styles;
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const TfrxIEMObject* text = f.m.GetObjectById(5 + i);
+    EXPECT_EQ(text->CellStyle->Color, unders[i]);
+    EXPECT_EQ(text->CellStyle, f.m.GetStyleById(text->StyleId));
+    styles.push_back(text->StyleId);
+  }
+  EXPECT_EQ(styles[0], styles[2]);
+  EXPECT_EQ(styles[1], styles[4]);
+  EXPECT_NE(styles[0], styles[1]);
+  EXPECT_NE(styles[1], styles[3]);
 }
 
 TEST(MatrixGrid, EmptyRowsGoWhenAsked) {

@@ -146,6 +146,9 @@ TEST(MatrixObjects, EqualLooksShareOneStyle) {
       {"frame side", [](TfrxMemoView* m) { m->Frame()->SetTyp(1); }, false},
       {"alignment", [](TfrxMemoView* m) { m->SetHAlign(haRight); }, false},
       {"text only", [](TfrxMemoView* m) { m->SetText(u"other"); }, true},
+      // 0 and -0 compare equal, so they must hash alike too.
+      {"negative zero spacing", [](TfrxMemoView* m) { m->SetCharSpacing(-0.0L); }, true},
+      {"spacing", [](TfrxMemoView* m) { m->SetCharSpacing(0.5L); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,6 +163,43 @@ TEST(MatrixObjects, EqualLooksShareOneStyle) {
     EXPECT_EQ(f.m.GetStylesCount(), c.shared ? 1 : 2);
     EXPECT_EQ(f.m.GetObjectById(1)->StyleId, c.shared ? 0 : 1);
   }
+}
+
+// Objects live in blocks and their texts and names in one growing store:
+// every object keeps its own lines and name however many follow it, and a
+// fragment shows the text of the object it was cut from.
+TEST(MatrixObjects, TextsAndNamesStayWithTheirObjectsAsTheStoreGrows) {
+  MatrixFixture f;
+  constexpr int kObjects = 3000;  // many object blocks and store blocks
+  auto textOf = [](int i) {
+    std::string s = "line " + std::to_string(i);
+    if (i % 3 == 0) s += "\r\nsecond line of " + std::to_string(i);
+    if (i % 7 == 0) s += std::string(300, 'x');  // longer than any small block
+    return s;
+  };
+  for (int i = 0; i < kObjects; ++i) {
+    auto* memo = f.Memo(0, i * 10, 50, 10, rtl::Utf8ToWide(textOf(i)));
+    memo->SetName("Memo" + std::to_string(i));
+    f.m.AddObject(memo);
+  }
+  // A later object covering the lower part of the first cuts it in two.
+  f.m.AddObject(f.Memo(0, 5, 50, 5, u"cover"));
+  f.m.Prepare();
+  for (int i = 0; i < kObjects; ++i) {
+    const TfrxIEMObject* o = f.m.GetObjectById(i);
+    ASSERT_NE(o, nullptr);
+    if (i == 0) continue;  // cut: its text went to its fragment
+    std::string expected = textOf(i);
+    for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.replace(at, 2, "|");
+    ASSERT_EQ(Text(o), expected) << i;
+    ASSERT_EQ(o->Name, "Memo" + std::to_string(i)) << i;
+  }
+  const TfrxIEMObject* first = f.m.GetObjectById(0);
+  EXPECT_EQ(Text(first), "");
+  const TfrxIEMObject* fragment = f.m.GetObjectById(f.m.GetObjectsCount() - 1);
+  EXPECT_EQ(fragment->CutFrom, first);
+  EXPECT_EQ(Text(fragment), "line 0|second line of 0" + std::string(300, 'x'));
+  EXPECT_EQ(fragment->Name, "");
 }
 
 // The hash index answers as a search from the first style would: the first
