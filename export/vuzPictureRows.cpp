@@ -149,7 +149,8 @@ void SavePictureRowsAsBMP(rtl::TStream& stream, const TPictureRows& rows) {
   std::vector<std::uint8_t> block(stride * static_cast<std::size_t>(std::min(blockRows, rows.Height)), pad);
   for (int y = rows.Height - 1; y >= 0;) {
     const int n = std::min(blockRows, y + 1);
-    for (int i = 0; i < n; ++i) std::memcpy(block.data() + stride * static_cast<std::size_t>(i), rows.Row(y - i), rowBytes);
+    for (int i = 0; i < n; ++i)
+      std::memcpy(block.data() + stride * static_cast<std::size_t>(i), rows.Row(y - i), rowBytes);
     stream.WriteBuffer(block.data(), static_cast<std::int64_t>(stride * static_cast<std::size_t>(n)));
     y -= n;
   }

@@ -38,6 +38,17 @@ class Writer {
   void Bytes(const void* p, std::size_t n) {
     if (n) s_.WriteBuffer(p, static_cast<std::int64_t>(n));
   }
+  // Rows go out in blocks of about a quarter megabyte: a write per row made
+  // the system calls a large part of a page's export.
+  void Row(const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    block_.insert(block_.end(), b, b + n);
+    if (block_.size() >= kBlockBytes) FlushRows();
+  }
+  void FlushRows() {
+    Bytes(block_.data(), block_.size());
+    block_.clear();
+  }
   // Offsets are 32-bit in the format: a stream past 4 GB cannot hold the image.
   std::uint32_t Offset() {
     const std::int64_t p = Pos();
@@ -46,7 +57,9 @@ class Writer {
   }
 
  private:
+  static constexpr std::size_t kBlockBytes = 1 << 18;
   rtl::TStream& s_;
+  std::vector<std::uint8_t> block_;
 };
 
 // A short value sits in the first two bytes of the 4-byte value field, which
@@ -142,7 +155,7 @@ void WriteOneImage(rtl::TStream& stream, const TPictureRows& bitmap, bool writeH
   if (bpp == 1) {
     rowBytes = static_cast<std::uint32_t>((width + 7) / 8);
     if (part.whole) {
-      for (int y = 0; y < height; ++y) w.Bytes(bitmap.Row(y), rowBytes);
+      for (int y = 0; y < height; ++y) w.Row(bitmap.Row(y), rowBytes);
     } else {
       std::uint8_t map[2];
       gfx::TBitmap probe(1, 1, gfx::pf1bit);
@@ -154,7 +167,7 @@ void WriteOneImage(rtl::TStream& stream, const TPictureRows& bitmap, bool writeH
       row.resize(rowBytes);
       for (int y = 0; y < height; ++y) {
         MonoTileRow(bitmap, part, y, map, row.data());
-        w.Bytes(row.data(), rowBytes);
+        w.Row(row.data(), rowBytes);
       }
     }
   } else if (palette) {
@@ -164,7 +177,7 @@ void WriteOneImage(rtl::TStream& stream, const TPictureRows& bitmap, bool writeH
     } else {
       rowBytes = static_cast<std::uint32_t>(width);
     }
-    for (int y = 0; y < height; ++y) w.Bytes(bitmap.Row(y), rowBytes);
+    for (int y = 0; y < height; ++y) w.Row(bitmap.Row(y), rowBytes);
   } else {
     rowBytes = static_cast<std::uint32_t>(width) * 3;
     row.resize(rowBytes);
@@ -192,9 +205,10 @@ void WriteOneImage(rtl::TStream& stream, const TPictureRows& bitmap, bool writeH
           row[x * 3 + 2] = q.rgbBlue;
         }
       }
-      w.Bytes(row.data(), rowBytes);
+      w.Row(row.data(), rowBytes);
     }
   }
+  w.FlushRows();
   if (bpp == 1) w.U32(0);  // the pad before a bilevel image's directory
 
   const std::uint32_t h = static_cast<std::uint32_t>(height);

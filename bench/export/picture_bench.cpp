@@ -129,7 +129,7 @@ void Points(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 // Named Run/one_<format>/<points> and Run/pages_<format>/<points>.
-#define PICTURE_BENCH(format)                                                         \
+#define PICTURE_BENCH(format)                                                      \
   BENCHMARK_CAPTURE(Run, one_##format, std::string(#format), true)->Apply(Points); \
   BENCHMARK_CAPTURE(Run, pages_##format, std::string(#format), false)->Apply(Points)
 

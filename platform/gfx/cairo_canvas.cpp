@@ -1195,6 +1195,11 @@ void RowToXRGB(const TBitmap& bitmap, int y, std::uint32_t* out) {
       for (int x = 0; x < w; ++x) out[x] = entry(row[x]);
       break;
     case 24:
+      // A white row (a new picture is all white) without the conversion.
+      if (w > 0 && row[0] == 0xFF && std::memcmp(row, row + 1, static_cast<std::size_t>(w) * 3 - 1) == 0) {
+        std::fill_n(out, w, 0x00FFFFFFu);
+        break;
+      }
       for (int x = 0; x < w; ++x)
         out[x] = (std::uint32_t(row[x * 3 + 2]) << 16) | (std::uint32_t(row[x * 3 + 1]) << 8) | row[x * 3];
       break;
