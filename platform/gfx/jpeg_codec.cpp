@@ -178,10 +178,9 @@ std::string EncodeRows(int width, int height, int components, const std::functio
   if (width <= 0 || height <= 0 || (components != 1 && components != 3)) throw EJPEG("JPEG error: nothing to compress");
   // The row buffers are made before libjpeg starts, so nothing needs
   // freeing across a jump; a row is made grey here when asked.
-  const int sourceComponents = components;
-  if (grayscale) components = 1;
-  std::vector<std::uint8_t> source(std::size_t(width) * sourceComponents);
-  std::vector<std::uint8_t> grey(grayscale && sourceComponents == 3 ? std::size_t(width) : 0);
+  const int coded = grayscale ? 1 : components;
+  std::vector<std::uint8_t> source(std::size_t(width) * components);
+  std::vector<std::uint8_t> grey(grayscale && components == 3 ? std::size_t(width) : 0);
   Compressor c;
   InstallErrorManager(c.err, reinterpret_cast<j_common_ptr>(&c.cinfo));
   if (setjmp(c.err.jump)) Fail(c.err);
@@ -189,8 +188,8 @@ std::string EncodeRows(int width, int height, int components, const std::functio
   jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
   c.cinfo.image_width = static_cast<JDIMENSION>(width);
   c.cinfo.image_height = static_cast<JDIMENSION>(height);
-  c.cinfo.input_components = components;
-  c.cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  c.cinfo.input_components = coded;
+  c.cinfo.in_color_space = coded == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c.cinfo);
   jpeg_set_quality(&c.cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
   if (progressive) jpeg_simple_progression(&c.cinfo);
