@@ -195,6 +195,34 @@ TEST_F(ImageExport, OnePictureInBandsIsThePictureOnOneBitmap) {
   }
 }
 
+// Pages that start more than their own height below the one picture are
+// not built: of 40 A4 pages (1,123 pixels each at 96 dpi) the picture of
+// 30,000 pixels takes 27, the 28th starts 321 pixels below it and is still
+// drawn, the 29th to 39th are skipped and the last one finishes the run.
+// A file per page builds every page.
+TEST_F(ImageExport, OnePictureSkipsPagesBelowIt) {
+  struct Counting : report::TfrxBMPExport {
+    void StartPage(report::TfrxComponent* page, int index) override {
+      started.push_back(index);
+      TfrxBMPExport::StartPage(page, index);
+    }
+    std::vector<int> started;
+  };
+  PagedReport r(40);
+  for (const bool separate : {false, true}) {
+    SCOPED_TRACE(separate);
+    Counting f;
+    f.ShowDialog = false;
+    f.ShowProgress = false;
+    f.FileName = dir.File("skip.bmp");
+    f.SeparateFiles = separate;
+    ASSERT_TRUE(r.b.Store().Export(&f));
+    ASSERT_EQ(f.started.size(), separate ? 40u : 29u);
+    EXPECT_EQ(f.started[27], 27);
+    EXPECT_EQ(f.started.back(), 39);
+  }
+}
+
 // A TIFF of three pages in one picture cut into page-sized images: three
 // directories chained, the last pointer 0, each image's strip inside the
 // file; RGB with three samples. (Three A4 pages fill the picture exactly:
