@@ -20,6 +20,7 @@ struct TfrxPreviewPages::ExportRun {
   TfrxCustomExportFilter* filter;
   std::set<int> wanted;                   // 1-based numbers of the pages to export
   std::unique_ptr<gfx::TBitmap> scratch;  // auto-width text objects size themselves on it
+  int last = -1;                          // index of the last page to export
 };
 
 bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
@@ -44,6 +45,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
     if (!vuzExportPageIndices(filter->PageNumbers, false, 0, GetCount(), indices, pageError))
       throw rtl::Exception(pageError);
     for (int index : indices) run.wanted.insert(index + 1);
+    if (!run.wanted.empty()) run.last = *run.wanted.rbegin() - 1;
     // A filter that refuses to start has exported nothing: that is no success.
     if (!ExportPages(run)) result = false;
   } catch (const report::EExportTerminated&) {
@@ -97,9 +99,12 @@ bool TfrxPreviewPages::ExportPages(ExportRun& run) {
 void TfrxPreviewPages::ExportPage(ExportRun& run, int index) {
   const int count = GetCount();
   if (index >= count || !run.wanted.count(index + 1)) return;
+  TfrxCustomExportFilter* filter = run.filter;
+  // A page the filter cannot use is not built (building is the dearest part
+  // of a page); the last one still finishes the run as before.
+  if (index != run.last && filter->SkipsPage(index)) return;
   TfrxComponent* page = GetPage(index);
   if (!page) return;
-  TfrxCustomExportFilter* filter = run.filter;
   if (filter->ShowProgress) host_->Progress(report::ptExporting, index + 1);
   filter->StartPage(page, index);
   auto done = [&] {

@@ -543,6 +543,42 @@ void TPNGObject::Assign(const gfx::TGraphic* source) {
   }
 }
 
+void TPNGObject::AssignRows(int width, int height, int bitsPerPixel, const std::vector<gfx::TRGBQuad>& palette,
+                            std::function<const std::uint8_t*(int)> rows) {
+  ClearChunks();
+  if (width <= 0 || height <= 0) {
+    ImageChanged();
+    return;
+  }
+  const bool indexed = bitsPerPixel < 16;
+  beingCreated_ = true;
+  try {
+    TChunkIHDR* header = chunks_.Add<TChunkIHDR>();
+    header->Width = width;
+    header->Height = height;
+    header->BitDepth = static_cast<std::uint8_t>(indexed ? bitsPerPixel : 8);
+    header->ColorType = indexed ? COLOR_PALETTE : COLOR_RGB;
+    TPNGPixels& px = header->Pixels();
+    px.LendRows(width, height, pngcodec::HeldBitsPerPixel(header->ColorType, header->BitDepth), std::move(rows));
+    if (indexed) {
+      TChunkPLTE* plte = chunks_.Add<TChunkPLTE>();
+      plte->Count = 1 << bitsPerPixel;
+      for (int i = 0; i < plte->Count && i < static_cast<int>(palette.size()); ++i)
+        px.ColorTable()[i] =
+            TPNGRGB{palette[static_cast<std::size_t>(i)].rgbRed, palette[static_cast<std::size_t>(i)].rgbGreen,
+                    palette[static_cast<std::size_t>(i)].rgbBlue};
+    }
+    chunks_.Add<TChunkIDAT>();
+    chunks_.Add<TChunkIEND>();
+  } catch (...) {
+    beingCreated_ = false;
+    ClearChunks();
+    throw;
+  }
+  beingCreated_ = false;
+  ImageChanged();
+}
+
 void TPNGObject::AssignHandle(const gfx::TBitmap& bitmap, bool transparent, gfx::TColor transparentColor) {
   ClearChunks();
   if (bitmap.Width() <= 0 || bitmap.Height() <= 0) {

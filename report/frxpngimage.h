@@ -323,6 +323,11 @@ class TPNGObject : public gfx::TGraphic {
   // transparency, the transparent colour.
   void AssignTo(gfx::TGraphic& dest) const;
   void AssignHandle(const gfx::TBitmap& bitmap, bool transparent, gfx::TColor transparentColor);
+  // The image AssignHandle makes of an opaque bitmap of this depth (1, 4, 8
+  // or 24 bits), its rows read from rows(y) while saving instead of copied:
+  // for pictures too large to hold twice. rows must outlive the saving.
+  void AssignRows(int width, int height, int bitsPerPixel, const std::vector<gfx::TRGBQuad>& palette,
+                  std::function<const std::uint8_t*(int)> rows);
 
   // The clipboard, through a bitmap of the image's size (loading takes no
   // transparency). Loading answers false when the clipboard holds no picture.

@@ -49,7 +49,17 @@ bool TPNGPixels::Create(int width, int height, int bitsPerPixel, bool extraPlane
   return true;
 }
 
+void TPNGPixels::LendRows(int width, int height, int bitsPerPixel, std::function<const std::uint8_t*(int)> rows) {
+  Clear();
+  width_ = width;
+  height_ = height;
+  bpp_ = bitsPerPixel;
+  stride_ = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
+  lent_ = std::move(rows);
+}
+
 void TPNGPixels::Clear() {
+  lent_ = nullptr;
   width_ = height_ = bpp_ = 0;
   stride_ = 0;
   bits_ = {};

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,10 +59,17 @@ class TPNGPixels {
   bool Empty() const { return width_ == 0; }
 
   // Rows are addressed from the top (0 = top row).
-  std::uint8_t* ScanLine(int row) { return bitmap_ ? bitmap_->ScanLine(row) : bits_.data() + RowOffset(row); }
+  std::uint8_t* ScanLine(int row) {
+    if (lent_) return const_cast<std::uint8_t*>(lent_(row));
+    return bitmap_ ? bitmap_->ScanLine(row) : bits_.data() + RowOffset(row);
+  }
   const std::uint8_t* ScanLine(int row) const {
+    if (lent_) return lent_(row);
     return bitmap_ ? std::as_const(*bitmap_).ScanLine(row) : bits_.data() + RowOffset(row);
   }
+  // Rows lent by their owner, for writing only: no plane is held, ScanLine
+  // answers rows(row) (valid until the next call), and Clear ends the loan.
+  void LendRows(int width, int height, int bitsPerPixel, std::function<const std::uint8_t*(int)> rows);
   // The bitmap holding the main plane, its palette brought up to date with
   // the colour table; null while empty.
   gfx::TBitmap* Bitmap();
@@ -116,6 +124,7 @@ class TPNGPixels {
   // The rows: in bits_ until a bitmap is asked for, then in bitmap_.
   mutable std::vector<std::uint8_t> bits_;
   mutable std::unique_ptr<gfx::TBitmap> bitmap_;
+  std::function<const std::uint8_t*(int)> lent_;
   std::vector<std::uint8_t> extra_, alpha_, alphaLow_;
   std::array<TPNGRGB, 256> colors_{};
 };

@@ -202,6 +202,11 @@ class TfrxCustomExportFilter : public rtl::TComponent {
   virtual void Finish(bool /*completed*/) {}
   virtual void FinishPage(TfrxComponent* /*page*/, int /*index*/) {}
   virtual void StartPage(TfrxComponent* /*page*/, int /*index*/) {}
+  // True when nothing of the page at index (0-based) can reach the output,
+  // asked before the page is built: the driver then neither builds it nor
+  // calls StartPage, ExportObject or FinishPage for it. The last page of the
+  // run is always exported.
+  virtual bool SkipsPage(int /*index*/) { return false; }
 
   // For a filter that handles its own failure to write under the report's
   // silent mode (raised again, put on the report's error list, or shown):

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "export/core/vuzPictureRows.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
 
@@ -13,6 +14,9 @@ namespace report {
 // is converted in place to 8 bits per pixel first (vuzConvertTo8Bit); its
 // palette becomes the colour table.
 void GIFSaveToStream(rtl::TStream& stream, gfx::TBitmap& bitmap);
+// The same from rows (8-bit rows keep their palette; others are reduced as
+// vuzConvertTo8Bit reduces a bitmap), coded row by row.
+void GIFSaveToStream(rtl::TStream& stream, const TPictureRows& rows);
 
 // The LZW coder of the image data (minimum code size 8, codes of 9 to 12
 // bits, a clear code whenever the table is full), writing sub-blocks of up
@@ -22,6 +26,10 @@ class TGifLzwEncoder {
   explicit TGifLzwEncoder(rtl::TStream& stream) : stream_(stream) {}
   // Codes the pixels (palette indices, rows top to bottom).
   void Encode(const std::uint8_t* pixels, std::size_t count);
+  // The same in pieces: Begin, Add the pixels in order, End.
+  void Begin();
+  void Add(const std::uint8_t* pixels, std::size_t count);
+  void End();
 
  private:
   static constexpr int kHashSize = 5003;
@@ -44,6 +52,7 @@ class TGifLzwEncoder {
   bool clearFlag_ = false;
   std::array<std::uint8_t, 254> packet_{};
   int packetLength_ = 0;
+  int prefix_ = -1;  // the string being matched; none before the first pixel
   std::array<std::int32_t, kHashSize> hashKeys_{};
   std::array<std::uint16_t, kHashSize> codes_{};
 };

@@ -252,6 +252,23 @@ TQuantizedPicture vuzQuantizeColors(const std::uint32_t* pixels, std::size_t cou
   return out;
 }
 
+void vuzQuantizeRows(int width, int height, const std::function<const std::uint32_t*(int, std::uint32_t*)>& read,
+                     std::vector<gfx::TRGBQuad>& palette,
+                     const std::function<void(int, const std::uint8_t*)>& indices) {
+  const Rows rows{width, height, read};
+  palette = MakePalette(rows, 256);
+  {
+    NearestEntry nearest(palette);
+    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+      nearest.MapRow(rows.read(y, buffer.data()), width, out.data());
+      indices(y, out.data());
+    }
+  }
+  palette.resize(256);
+}
+
 void vuzConvertTo8Bit(gfx::TBitmap& bitmap) {
   if (bitmap.PixelFormat() == gfx::pf8bit) return;
   const int w = bitmap.Width(), h = bitmap.Height();

@@ -8,7 +8,7 @@
 
 #include "export/core/Gif.h"
 #include "export/image/vuzTiff.h"
-#include "platform/gfx/jpeg_image.h"
+#include "platform/gfx/jpeg_codec.h"
 #include "platform/rtl/files.h"
 #include "report/frxpngimage.h"
 #include "report/vuzClassPage.h"
@@ -75,6 +75,7 @@ bool TfrxCustomImageExport::Start() {
   pageCounter_ = 0;
   yOffset_ = 0;
   written_.clear();
+  picture_.reset();
   if (!SeparateFiles) {
     NewPicture(1, 1);
     maxX_ = maxY_ = 0;
@@ -120,11 +121,36 @@ void TfrxCustomImageExport::StartPage(TfrxComponent* page, int index) {
       height = page->Height();
     }
     const TPictureSize size = PictureSize(width, height, scale);
-    NewPicture(size.Width, size.Height);
-    minX_ = bitmap_->Width();
-    minY_ = bitmap_->Height();
+    // Drawn band by band into coded rows: the whole picture as one bitmap
+    // would take hundreds of megabytes.
+    bitmap_.reset();
+    picture_ = std::make_unique<TBandedPicture>(size.Width, size.Height, BandRows);
+    gfx::TCanvas& canvas = picture_->Canvas(0, 1);
+    scale_ = static_cast<double>(Resolution) / canvas.Font().PixelsPerInch();
+    canvas.Brush().SetColor(gfx::clWhite);
+    minX_ = size.Width;
+    minY_ = size.Height;
     firstPage_ = false;
   }
+}
+
+bool TfrxCustomImageExport::SkipsPage(int index) {
+  if (SeparateFiles || !picture_) return false;
+  TfrxReport* report = ReportOf(Report);
+  TfrxCustomPreviewPages* pages = report ? report->PreviewPages() : nullptr;
+  if (!pages) return false;
+  // The page's height as its template gives it, rounded up: the page's own
+  // may be up to a pixel more.
+  const long double height = pages->GetPageSize(index).Y + 1;
+  return yOffset_ >= picture_->Height() + RoundEven(height * scale_) + 1;
+}
+
+gfx::TCanvas& TfrxCustomImageExport::CanvasFor(int top, int bottom) {
+  if (!picture_) return bitmap_->Canvas();
+  // Room above and below what the object covers, for what it draws outside
+  // its bounds (frames, shadows, text that is not clipped).
+  const int margin = std::clamp(pageHeight_ / 2, 64, 1024);
+  return picture_->Canvas(top - margin, bottom + margin);
 }
 
 void TfrxCustomImageExport::GrowExtent(long double left, long double top, long double width, long double height) {
@@ -136,13 +162,16 @@ void TfrxCustomImageExport::GrowExtent(long double left, long double top, long d
 
 void TfrxCustomImageExport::ExportObject(TfrxComponent* object) {
   auto* view = dynamic_cast<TfrxView*>(object);
-  if (!view || !view->Printable() || !bitmap_) return;
+  if (!view || !view->Printable() || (!bitmap_ && !picture_)) return;
   if (object->Name() != "_pagebackground")
     GrowExtent(object->GetAbsLeft(), object->GetAbsTop(), object->Width(), object->Height());
   // The one picture is held to a size: an object that starts more than a
   // page below its bottom cannot reach into it, so it is not drawn.
-  if (RoundEven(object->GetAbsTop() * scale_) + yOffset_ >= bitmap_->Height() + pageHeight_) return;
-  view->Draw(bitmap_->Canvas(), scale_, scale_, 0, yOffset_);
+  const int top = RoundEven(object->GetAbsTop() * scale_) + yOffset_;
+  const int height = picture_ ? picture_->Height() : bitmap_->Height();
+  if (top >= height + pageHeight_) return;
+  const int bottom = RoundEven((object->GetAbsTop() + object->Height()) * scale_) + yOffset_ + 1;
+  view->Draw(CanvasFor(top, bottom), scale_, scale_, 0, yOffset_);
 }
 
 void TfrxCustomImageExport::FinishPage(TfrxComponent* page, int /*index*/) {
@@ -161,6 +190,7 @@ void TfrxCustomImageExport::Finish(bool completed) {
   // wrote goes away.
   if (!completed) {
     bitmap_.reset();
+    picture_.reset();
     ForgetFailedFiles();
     return;
   }
@@ -173,12 +203,21 @@ void TfrxCustomImageExport::ForgetFailedFiles() {
 }
 
 void TfrxCustomImageExport::Crop() {
-  if (!bitmap_) return;
+  if (!bitmap_ && !picture_) return;
   // A page that drew no object leaves its picture as it is.
   if (maxX_ <= minX_ || maxY_ <= minY_) return;
+  const int width = picture_ ? picture_->Width() : bitmap_->Width();
+  const int height = picture_ ? picture_->Height() : bitmap_->Height();
   const int left = std::max(0, minX_), top = std::max(0, minY_);
-  const int right = std::min(maxX_, bitmap_->Width()), bottom = std::min(maxY_, bitmap_->Height());
+  const int right = std::min(maxX_, width), bottom = std::min(maxY_, height);
   if (right <= left || bottom <= top) return;
+  if (picture_) {
+    cropLeft_ = left;
+    cropTop_ = top;
+    cropRight_ = right;
+    cropBottom_ = bottom;
+    return;
+  }
   auto cropped = std::make_unique<gfx::TBitmap>(right - left, bottom - top, bitmap_->PixelFormat());
   if (bitmap_->Monochrome()) cropped->SetPalette(bitmap_->Palette());
   for (int y = top; y < bottom; ++y)
@@ -188,13 +227,26 @@ void TfrxCustomImageExport::Crop() {
 
 void TfrxCustomImageExport::FinishExport() {
   try {
+    if (picture_) {
+      cropLeft_ = cropTop_ = 0;
+      cropRight_ = picture_->Width();
+      cropBottom_ = picture_->Height();
+    }
     if (CropImages) Crop();
     Save();
   } catch (...) {
     bitmap_.reset();
+    picture_.reset();
     throw;
   }
   bitmap_.reset();
+  picture_.reset();
+}
+
+TPictureRows TfrxCustomImageExport::PictureRows() {
+  if (picture_) return picture_->Rows(Monochrome, cropLeft_, cropTop_, cropRight_, cropBottom_);
+  if (!bitmap_) return {};
+  return TPictureRows::Of(*bitmap_);
 }
 
 void TfrxCustomImageExport::Save() {
@@ -233,7 +285,8 @@ TfrxBMPExport::TfrxBMPExport(rtl::TComponent* owner) : TfrxCustomImageExport(own
 AnsiString TfrxBMPExport::GetDescription() const { return vuzResources().Get("BMPexport"); }
 void TfrxBMPExport::Save() {
   TfrxCustomImageExport::Save();
-  WritePicture([&](rtl::TStream& s) { bitmap_->SaveToStream(s); });
+  const TPictureRows rows = PictureRows();
+  WritePicture([&](rtl::TStream& s) { SavePictureRowsAsBMP(s, rows); });
 }
 
 TfrxTIFFExport::TfrxTIFFExport(rtl::TComponent* owner) : TfrxCustomImageExport(owner) {
@@ -247,7 +300,8 @@ void TfrxTIFFExport::Save() {
   // Pages written one by one into one stream chain into one file of
   // several images.
   const bool header = !Stream || !SeparateFiles || pageCounter_ == 1;
-  WriteHandled([&](rtl::TStream& s) { SaveTiffToStream(s, *bitmap_, header, MultiImage && !SeparateFiles, paper); });
+  const TPictureRows rows = PictureRows();
+  WriteHandled([&](rtl::TStream& s) { SaveTiffToStream(s, rows, header, MultiImage && !SeparateFiles, paper); });
 }
 
 TfrxJPEGExport::TfrxJPEGExport(rtl::TComponent* owner) : TfrxCustomImageExport(owner) {
@@ -257,13 +311,37 @@ TfrxJPEGExport::TfrxJPEGExport(rtl::TComponent* owner) : TfrxCustomImageExport(o
 AnsiString TfrxJPEGExport::GetDescription() const { return vuzResources().Get("JPEGexport"); }
 void TfrxJPEGExport::Save() {
   TfrxCustomImageExport::Save();
-  gfx::TJPEGImage jpeg;
-  jpeg.SetCompressionQuality(std::clamp(JPEGQuality, 1, 100));
-  jpeg.Assign(*bitmap_);
-  // The picture and its drawing surface are no longer needed: free them
-  // before the encoder takes its own memory.
+  // Row by row into the coder: no copy of the picture.
+  const TPictureRows rows = PictureRows();
+  // An empty picture gives an empty file.
+  const std::string data = rows.Empty() ? std::string()
+                                        : gfx::jpeg::EncodeRows(
+                                              rows.Width, rows.Height, 3,
+                                              [&](int y, std::uint8_t* out) {
+                                                const std::uint8_t* p = rows.Row(y);
+                                                const int bpp = rows.BitsPerPixel;
+                                                for (int x = 0; x < rows.Width; ++x) {
+                                                  if (bpp >= 24) {
+                                                    const std::uint8_t* q = p + static_cast<std::size_t>(x) * (bpp / 8);
+                                                    out[3 * x] = q[2];
+                                                    out[3 * x + 1] = q[1];
+                                                    out[3 * x + 2] = q[0];
+                                                  } else {
+                                                    const unsigned i = bpp == 8   ? p[x]
+                                                                       : bpp == 4 ? (p[x / 2] >> (x & 1 ? 0 : 4)) & 15
+                                                                                  : (p[x / 8] >> (7 - (x & 7))) & 1;
+                                                    const gfx::TRGBQuad q =
+                                                        i < rows.Palette.size() ? rows.Palette[i] : gfx::TRGBQuad{};
+                                                    out[3 * x] = q.rgbRed;
+                                                    out[3 * x + 1] = q.rgbGreen;
+                                                    out[3 * x + 2] = q.rgbBlue;
+                                                  }
+                                                }
+                                              },
+                                              std::clamp(JPEGQuality, 1, 100));
   bitmap_.reset();
-  WriteHandled([&](rtl::TStream& s) { jpeg.SaveToStream(s); });
+  picture_.reset();
+  WriteHandled([&](rtl::TStream& s) { s.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size())); });
 }
 
 TfrxGIFExport::TfrxGIFExport(rtl::TComponent* owner) : TfrxCustomImageExport(owner) {
@@ -273,7 +351,8 @@ TfrxGIFExport::TfrxGIFExport(rtl::TComponent* owner) : TfrxCustomImageExport(own
 AnsiString TfrxGIFExport::GetDescription() const { return vuzResources().Get("GIFexport"); }
 void TfrxGIFExport::Save() {
   TfrxCustomImageExport::Save();
-  WriteHandled([&](rtl::TStream& s) { GIFSaveToStream(s, *bitmap_); });
+  const TPictureRows rows = PictureRows();
+  WriteHandled([&](rtl::TStream& s) { GIFSaveToStream(s, rows); });
 }
 
 TfrxPNGExport::TfrxPNGExport(rtl::TComponent* owner) : TfrxCustomImageExport(owner) {
@@ -283,9 +362,10 @@ TfrxPNGExport::TfrxPNGExport(rtl::TComponent* owner) : TfrxCustomImageExport(own
 AnsiString TfrxPNGExport::GetDescription() const { return vuzResources().Get("PNGexport"); }
 void TfrxPNGExport::Save() {
   TfrxCustomImageExport::Save();
+  const TPictureRows rows = PictureRows();
   TPNGObject png;
-  png.Assign(*bitmap_);
-  bitmap_.reset();  // as for JPEG: only the encoder's copy is needed now
+  // The coder reads the picture's rows as it goes: no copy of the picture.
+  png.AssignRows(rows.Width, rows.Height, rows.BitsPerPixel, rows.Palette, rows.Row);
   WritePicture([&](rtl::TStream& s) { png.SaveToStream(s); });
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "export/core/vuzPictureRows.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/metafile.h"
 #include "report/vuzClassServices.h"
@@ -25,6 +26,9 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   void Finish(bool completed) override;
   void FinishPage(TfrxComponent* page, int index) override;
   void StartPage(TfrxComponent* page, int index) override;
+  // In the one picture, a page that starts more than its own height below
+  // the picture's bottom cannot reach into it.
+  bool SkipsPage(int index) override;
   // Computes the file-name suffix; the subclasses write the picture.
   virtual void Save();
   // Crops when asked, saves, and lets the picture go also on failure.
@@ -49,6 +53,11 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   // The picture of a width and height in report pixels at a scale, within
   // the limits above.
   static TPictureSize PictureSize(long double width, long double height, double scale);
+  // Rows the one picture draws on at a time (at least; an object taller
+  // than that widens the band); a larger value than the picture's height
+  // draws it on one bitmap. The tests set it.
+  int BandRows = kDefaultBandRows;
+  static constexpr int kDefaultBandRows = 2048;
 
   // The dialog, installed by the GUI companion; without one the filter runs
   // with its current settings.
@@ -57,7 +66,7 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
 
   // The file a picture goes to: FileName with suffix + DefaultExt.
   AnsiString PictureFileName() const;
-  // Working state the tests read.
+  // Working state the tests read (the page's bitmap of a file per page).
   gfx::TBitmap* Bitmap() const { return bitmap_.get(); }
   double Scale() const { return scale_; }
 
@@ -69,8 +78,15 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   virtual void NewPicture(int width, int height);
   void GrowExtent(long double left, long double top, long double width, long double height);
   void Crop();
+  // The finished picture's rows, cropped when asked: of the page's bitmap,
+  // or of the one picture.
+  TPictureRows PictureRows();
+  // The canvas an object with the given rows of the picture draws on.
+  gfx::TCanvas& CanvasFor(int top, int bottom);
 
   std::unique_ptr<gfx::TBitmap> bitmap_;
+  std::unique_ptr<TBandedPicture> picture_;  // the one picture, band by band
+  int cropLeft_ = 0, cropTop_ = 0, cropRight_ = 0, cropBottom_ = 0;
   int pageCounter_ = 0;
   int pageNumber_ = 0;  // of the page being drawn, 1-based
   int yOffset_ = 0;

@@ -38,6 +38,17 @@ class Writer {
   void Bytes(const void* p, std::size_t n) {
     if (n) s_.WriteBuffer(p, static_cast<std::int64_t>(n));
   }
+  // Rows go out in blocks of about a quarter megabyte: a write per row made
+  // the system calls a large part of a page's export.
+  void Row(const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    block_.insert(block_.end(), b, b + n);
+    if (block_.size() >= kBlockBytes) FlushRows();
+  }
+  void FlushRows() {
+    Bytes(block_.data(), block_.size());
+    block_.clear();
+  }
   // Offsets are 32-bit in the format: a stream past 4 GB cannot hold the image.
   std::uint32_t Offset() {
     const std::int64_t p = Pos();
@@ -46,7 +57,9 @@ class Writer {
   }
 
  private:
+  static constexpr std::size_t kBlockBytes = 1 << 18;
   rtl::TStream& s_;
+  std::vector<std::uint8_t> block_;
 };
 
 // A short value sits in the first two bytes of the 4-byte value field, which
@@ -73,9 +86,9 @@ struct TImagePart {
 
 // A tile's row of a black-and-white picture: the picture's palette entries
 // mapped to black or white as a new 1-bit bitmap would map them.
-void MonoTileRow(const gfx::TBitmap& bitmap, const TImagePart& part, int y, const std::uint8_t map[2],
+void MonoTileRow(const TPictureRows& bitmap, const TImagePart& part, int y, const std::uint8_t map[2],
                  std::uint8_t* out) {
-  const std::uint8_t* src = bitmap.ScanLine(part.top + y);
+  const std::uint8_t* src = bitmap.Row(part.top + y);
   std::fill(out, out + (part.width + 7) / 8, std::uint8_t{0});
   for (int x = 0; x < part.width; ++x) {
     const int sx = part.left + x;
@@ -83,9 +96,9 @@ void MonoTileRow(const gfx::TBitmap& bitmap, const TImagePart& part, int y, cons
   }
 }
 
-void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeHeader, int resolution,
+void WriteOneImage(rtl::TStream& stream, const TPictureRows& bitmap, bool writeHeader, int resolution,
                    const TImagePart& part) {
-  if (!bitmap.HandleAllocated() || part.width <= 0 || part.height <= 0) return;
+  if (bitmap.Empty() || part.width <= 0 || part.height <= 0) return;
   Writer w(stream);
   std::int64_t pointerAt;
   if (writeHeader) {
@@ -112,7 +125,7 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
   if (palette) {
     // The colour map: all reds, then greens, then blues, 16 bits each.
     colorMapAt = w.Offset();
-    const std::vector<gfx::TRGBQuad>& pal = bitmap.Palette();
+    const std::vector<gfx::TRGBQuad>& pal = bitmap.Palette;
     const int n = 1 << bpp;
     for (int channel = 0; channel < 3; ++channel)
       for (int i = 0; i < n; ++i) {
@@ -142,19 +155,19 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
   if (bpp == 1) {
     rowBytes = static_cast<std::uint32_t>((width + 7) / 8);
     if (part.whole) {
-      for (int y = 0; y < height; ++y) w.Bytes(bitmap.ScanLine(y), rowBytes);
+      for (int y = 0; y < height; ++y) w.Row(bitmap.Row(y), rowBytes);
     } else {
       std::uint8_t map[2];
       gfx::TBitmap probe(1, 1, gfx::pf1bit);
       for (int i = 0; i < 2; ++i) {
-        const gfx::TRGBQuad q = i < static_cast<int>(bitmap.Palette().size()) ? bitmap.Palette()[i] : gfx::TRGBQuad{};
+        const gfx::TRGBQuad q = i < static_cast<int>(bitmap.Palette.size()) ? bitmap.Palette[i] : gfx::TRGBQuad{};
         probe.SetPixelColor(0, 0, static_cast<gfx::TColor>(gfx::RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
         map[i] = probe.ScanLine(0)[0] >> 7;
       }
       row.resize(rowBytes);
       for (int y = 0; y < height; ++y) {
         MonoTileRow(bitmap, part, y, map, row.data());
-        w.Bytes(row.data(), rowBytes);
+        w.Row(row.data(), rowBytes);
       }
     }
   } else if (palette) {
@@ -164,31 +177,38 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
     } else {
       rowBytes = static_cast<std::uint32_t>(width);
     }
-    for (int y = 0; y < height; ++y) w.Bytes(bitmap.ScanLine(y), rowBytes);
+    for (int y = 0; y < height; ++y) w.Row(bitmap.Row(y), rowBytes);
   } else {
     rowBytes = static_cast<std::uint32_t>(width) * 3;
     row.resize(rowBytes);
-    const int sourceBpp = bitmap.BitsPerPixel();
+    const int sourceBpp = bitmap.BitsPerPixel;
     for (int y = 0; y < height; ++y) {
+      const std::uint8_t* src = bitmap.Row(part.top + y);
       if (sourceBpp == 24 || sourceBpp == 32) {
         const int step = sourceBpp / 8;
-        const std::uint8_t* src = bitmap.ScanLine(part.top + y) + static_cast<std::size_t>(part.left) * step;
+        src += static_cast<std::size_t>(part.left) * step;
         for (int x = 0; x < width; ++x) {
           row[x * 3] = src[x * step + 2];
           row[x * 3 + 1] = src[x * step + 1];
           row[x * 3 + 2] = src[x * step];
         }
       } else {
+        // Palette indices (a tile of a 4- or 8-bit picture) through the palette.
         for (int x = 0; x < width; ++x) {
-          const gfx::TColor c = bitmap.PixelColor(part.left + x, part.top + y);
-          row[x * 3] = static_cast<std::uint8_t>(c & 0xFF);
-          row[x * 3 + 1] = static_cast<std::uint8_t>((c >> 8) & 0xFF);
-          row[x * 3 + 2] = static_cast<std::uint8_t>((c >> 16) & 0xFF);
+          const int sx = part.left + x;
+          const unsigned i = sourceBpp == 8   ? src[sx]
+                             : sourceBpp == 4 ? (src[sx / 2] >> (sx & 1 ? 0 : 4)) & 15
+                                              : (src[sx / 8] >> (7 - (sx & 7))) & 1;
+          const gfx::TRGBQuad q = i < bitmap.Palette.size() ? bitmap.Palette[i] : gfx::TRGBQuad{};
+          row[x * 3] = q.rgbRed;
+          row[x * 3 + 1] = q.rgbGreen;
+          row[x * 3 + 2] = q.rgbBlue;
         }
       }
-      w.Bytes(row.data(), rowBytes);
+      w.Row(row.data(), rowBytes);
     }
   }
+  w.FlushRows();
   if (bpp == 1) w.U32(0);  // the pad before a bilevel image's directory
 
   const std::uint32_t h = static_cast<std::uint32_t>(height);
@@ -229,24 +249,29 @@ void WriteOneImage(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeH
 
 void SaveTiffToStream(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeHeader, bool multi,
                       const TfrxTiffPaper& paper) {
+  SaveTiffToStream(stream, TPictureRows::Of(bitmap), writeHeader, multi, paper);
+}
+
+void SaveTiffToStream(rtl::TStream& stream, const TPictureRows& bitmap, bool writeHeader, bool multi,
+                      const TfrxTiffPaper& paper) {
   if (!multi) {
     WriteOneImage(stream, bitmap, writeHeader, paper.Resolution,
-                  {0, 0, bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(), true});
+                  {0, 0, bitmap.Width, bitmap.Height, bitmap.BitsPerPixel, true});
     return;
   }
-  if (!bitmap.HandleAllocated()) return;
+  if (bitmap.Empty()) return;
   // A tile is one sheet of paper at the picture's own resolution.
   const int dpi = std::max(1, paper.Resolution);
   const int tileW = std::max(1, static_cast<int>(paper.WidthMM / 25.4 * dpi) + 1);
   const int tileH = std::max(1, static_cast<int>(paper.HeightMM / 25.4 * dpi) + 1);
   bool header = writeHeader;
-  for (int y = 0; y < bitmap.Height(); y += tileH)
-    for (int x = 0; x < bitmap.Width(); x += tileW) {
-      const int w = std::min(x + tileW, bitmap.Width()) - x;
-      const int h = std::min(y + tileH, bitmap.Height()) - y;
+  for (int y = 0; y < bitmap.Height; y += tileH)
+    for (int x = 0; x < bitmap.Width; x += tileW) {
+      const int w = std::min(x + tileW, bitmap.Width) - x;
+      const int h = std::min(y + tileH, bitmap.Height) - y;
       if (w <= 0 || h <= 0) continue;  // an empty tile would be an invalid directory
       // Straight from the picture's rows: no copy of the tile.
-      WriteOneImage(stream, bitmap, header, paper.Resolution, {x, y, w, h, bitmap.Monochrome() ? 1 : 24, false});
+      WriteOneImage(stream, bitmap, header, paper.Resolution, {x, y, w, h, bitmap.BitsPerPixel == 1 ? 1 : 24, false});
       header = false;
     }
 }

@@ -1,6 +1,7 @@
 // A baseline TIFF writer: uncompressed, one strip per image, several images
 // chained in one file. Used by the page-to-picture export.
 #pragma once
+#include "export/core/vuzPictureRows.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
 
@@ -20,6 +21,9 @@ struct TfrxTiffPaper {
 // follow each other and the stream need not start at 0. A bitmap without
 // pixels writes nothing.
 void SaveTiffToStream(rtl::TStream& stream, const gfx::TBitmap& bitmap, bool writeHeader, bool multi,
+                      const TfrxTiffPaper& paper);
+// The same from rows.
+void SaveTiffToStream(rtl::TStream& stream, const TPictureRows& bitmap, bool writeHeader, bool multi,
                       const TfrxTiffPaper& paper);
 
 }  // namespace report

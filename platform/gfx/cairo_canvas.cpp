@@ -89,7 +89,10 @@ struct TCairoCanvas::Impl {
   double sx = 1, sy = 1;
   bool clipDirty = true;
   cairo_surface_t* mask = nullptr;  // A8 scratch for pen modes
-  long long styleCounter = 0;       // position in the cosmetic dash pattern
+  // Device pixel of the surface's top-left pixel (a band of a taller
+  // picture); code that reads or writes the surface's memory subtracts it.
+  int ox = 0, oy = 0;
+  long long styleCounter = 0;  // position in the cosmetic dash pattern
 
   ~Impl() { Release(); }
   void Release() {
@@ -142,14 +145,16 @@ struct TCairoCanvas::Impl {
     // Raster operation: draw the coverage into a mask, then combine bits.
     const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     if (!mask) mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_surface_set_device_offset(mask, -ox, -oy);
     double x1, y1, x2, y2;
     if (fill)
       cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
     else
       cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
-    int bx1 = std::max(0, static_cast<int>(std::floor(x1)) - 1),
-        by1 = std::max(0, static_cast<int>(std::floor(y1)) - 1);
-    int bx2 = std::min(w, static_cast<int>(std::ceil(x2)) + 1), by2 = std::min(h, static_cast<int>(std::ceil(y2)) + 1);
+    int bx1 = std::max(ox, static_cast<int>(std::floor(x1)) - 1),
+        by1 = std::max(oy, static_cast<int>(std::floor(y1)) - 1);
+    int bx2 = std::min(ox + w, static_cast<int>(std::ceil(x2)) + 1),
+        by2 = std::min(oy + h, static_cast<int>(std::ceil(y2)) + 1);
     if (bx1 >= bx2 || by1 >= by2) {
       cairo_new_path(cr);
       return;
@@ -197,12 +202,12 @@ struct TCairoCanvas::Impl {
     unsigned char* sd = cairo_image_surface_get_data(surface);
     const int ss = cairo_image_surface_get_stride(surface);
     for (int y = by1; y < by2; ++y) {
-      auto* drow = reinterpret_cast<std::uint32_t*>(sd + static_cast<std::size_t>(y) * ss);
-      const unsigned char* mrow = md + static_cast<std::size_t>(y) * ms;
+      auto* drow = reinterpret_cast<std::uint32_t*>(sd + static_cast<std::size_t>(y - oy) * ss) - ox;
+      const unsigned char* mrow = md + static_cast<std::size_t>(y - oy) * ms - ox;
       for (int x = bx1; x < bx2; ++x)
         if (mrow[x] >= 128) drow[x] = ApplyPenMode(mode, pen, drow[x]) & 0xFFFFFF;
     }
-    cairo_surface_mark_dirty_rectangle(surface, bx1, by1, bx2 - bx1, by2 - by1);
+    cairo_surface_mark_dirty_rectangle(surface, bx1 - ox, by1 - oy, bx2 - bx1, by2 - by1);
   }
 
   // ---- brushes
@@ -518,12 +523,17 @@ void TCairoCanvas::AttachSurface(void* s, bool raster, double scaleX, double sca
   impl_->raster = raster;
   impl_->sx = scaleX;
   impl_->sy = scaleY;
+  if (raster) cairo_surface_set_device_offset(impl_->surface, -impl_->ox, -impl_->oy);
   impl_->cr = cairo_create(impl_->surface);
   cairo_scale(impl_->cr, scaleX, scaleY);
   impl_->clipDirty = true;
 }
 
 void TCairoCanvas::DetachSurface() { impl_->Release(); }
+void TCairoCanvas::SetSurfaceOrigin(int x, int y) {
+  impl_->ox = x;
+  impl_->oy = y;
+}
 void* TCairoCanvas::Surface() const { return impl_->surface; }
 void* TCairoCanvas::Context() const { return impl_->cr; }
 void TCairoCanvas::ClipChanged() { impl_->clipDirty = true; }
@@ -1038,7 +1048,8 @@ void TCairoCanvas::DrawBitmap(const TRect& dest, const TBitmap& bitmap, const TR
   unsigned char* d = cairo_image_surface_get_data(surf);
   const int stride = cairo_image_surface_get_stride(surf);
   TRect area = IntersectRect(dest.Normalized(), ClipRect());
-  area = IntersectRect(area, Rect(0, 0, sw, sh));
+  const int ox = impl_->ox, oy = impl_->oy;
+  area = IntersectRect(area, Rect(ox, oy, ox + sw, oy + sh));
   const std::uint32_t pat = ToXRGB(Brush().Color());
   std::vector<std::uint32_t> px = bitmap.ToRGB32();
   const double kx = static_cast<double>(src.Width()) / dest.Width(),
@@ -1046,7 +1057,7 @@ void TCairoCanvas::DrawBitmap(const TRect& dest, const TBitmap& bitmap, const TR
   TRegion clip;
   const bool clipped = GetClipRegion(clip);
   for (int y = area.Top; y < area.Bottom; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(d + static_cast<std::size_t>(y) * stride);
+    auto* row = reinterpret_cast<std::uint32_t*>(d + static_cast<std::size_t>(y - oy) * stride) - ox;
     int syi = src.Top + static_cast<int>(std::floor((y + 0.5 - dest.Top) * ky));
     syi = std::clamp(syi, 0, bitmap.Height() - 1);
     for (int x = area.Left; x < area.Right; ++x) {
@@ -1086,6 +1097,7 @@ bool TCairoCanvas::ReadPixels(const TRect& src, TBitmap& out) {
   const unsigned char* d = cairo_image_surface_get_data(surf);
   const int stride = cairo_image_surface_get_stride(surf);
   TRect r = src.Normalized();
+  r.Offset(-impl_->ox, -impl_->oy);
   std::vector<std::uint32_t> px(static_cast<std::size_t>(r.Width()) * r.Height(), 0xFFFFFF);
   for (int y = 0; y < r.Height(); ++y) {
     const int yy = r.Top + y;
@@ -1107,6 +1119,8 @@ TColor TCairoCanvas::GetPixel(int x, int y) {
   BeforeDraw();
   if (!impl_->raster || !impl_->surface) return clNone;
   cairo_surface_t* surf = impl_->surface;
+  x -= impl_->ox;
+  y -= impl_->oy;
   if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surf) || y >= cairo_image_surface_get_height(surf))
     return clNone;
   cairo_surface_flush(surf);
@@ -1120,9 +1134,12 @@ void TCairoCanvas::SetPixel(int x, int y, TColor color) {
   if (!Begin()) return;
   if (impl_->raster) {
     cairo_surface_t* surf = impl_->surface;
-    if (x >= 0 && y >= 0 && x < cairo_image_surface_get_width(surf) && y < cairo_image_surface_get_height(surf)) {
+    const int sx = x - impl_->ox, sy = y - impl_->oy;
+    if (sx >= 0 && sy >= 0 && sx < cairo_image_surface_get_width(surf) && sy < cairo_image_surface_get_height(surf)) {
       TRegion clip;
       if (!GetClipRegion(clip) || clip.Contains(x, y)) {
+        x = sx;
+        y = sy;
         cairo_surface_flush(surf);
         auto* row = reinterpret_cast<std::uint32_t*>(
             cairo_image_surface_get_data(surf) + static_cast<std::size_t>(y) * cairo_image_surface_get_stride(surf));
@@ -1178,6 +1195,11 @@ void RowToXRGB(const TBitmap& bitmap, int y, std::uint32_t* out) {
       for (int x = 0; x < w; ++x) out[x] = entry(row[x]);
       break;
     case 24:
+      // A white row (a new picture is all white) without the conversion.
+      if (w > 0 && row[0] == 0xFF && std::memcmp(row, row + 1, static_cast<std::size_t>(w) * 3 - 1) == 0) {
+        std::fill_n(out, w, 0x00FFFFFFu);
+        break;
+      }
       for (int x = 0; x < w; ++x)
         out[x] = (std::uint32_t(row[x * 3 + 2]) << 16) | (std::uint32_t(row[x * 3 + 1]) << 8) | row[x * 3];
       break;
@@ -1194,12 +1216,28 @@ TBitmapCanvas::TBitmapCanvas(TBitmap& bitmap)
 
 TBitmapCanvas::~TBitmapCanvas() = default;
 
-TSize TBitmapCanvas::DeviceSize() const { return {bitmap_.Width(), bitmap_.Height()}; }
+TSize TBitmapCanvas::DeviceSize() const {
+  return deviceSize_.cx < 0 ? TSize{bitmap_.Width(), bitmap_.Height()} : deviceSize_;
+}
+
+void TBitmapCanvas::SetOrigin(int x, int y, TSize deviceSize) {
+  WriteBack();
+  origin_ = {x, y};
+  const bool own = x == 0 && y == 0 && deviceSize.cx == bitmap_.Width() && deviceSize.cy == bitmap_.Height();
+  deviceSize_ = own ? TSize{-1, -1} : deviceSize;
+  // A new surface carries the new origin; the pixels are loaded into it.
+  DetachSurface();
+  SetSurfaceOrigin(x, y);
+  loaded_ = false;
+  dirty_ = false;
+  SetDeviceCaps(96, 96, DeviceSize());
+  ClipChanged();
+}
 
 void TBitmapCanvas::BeforeDraw() {
   if (loaded_ && Surface()) return;
   const int w = bitmap_.Width(), h = bitmap_.Height();
-  SetDeviceCaps(96, 96, {w, h});
+  SetDeviceCaps(96, 96, DeviceSize());
   if (w <= 0 || h <= 0) {
     DetachSurface();
     loaded_ = true;
@@ -1270,7 +1308,7 @@ void TBitmapCanvas::Invalidate() {
 void TBitmapCanvas::Resized() {
   loaded_ = false;
   dirty_ = false;
-  SetDeviceCaps(96, 96, {bitmap_.Width(), bitmap_.Height()});
+  SetDeviceCaps(96, 96, DeviceSize());
   ClipChanged();
 }
 

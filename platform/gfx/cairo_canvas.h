@@ -56,6 +56,9 @@ class TCairoCanvas : public TCanvas {
   // pixels to surface units (a PDF page in points: 72 / ppi).
   void AttachSurface(void* cairoSurface, bool raster, double scaleX = 1, double scaleY = 1);
   void DetachSurface();
+  // The device pixel a raster surface's top-left pixel stands for, from the
+  // next AttachSurface on: the surface then holds a part of a larger device.
+  void SetSurfaceOrigin(int x, int y);
   void* Surface() const;
   void* Context() const;  // the cairo_t drawing on the surface
   // Around every drawing operation: the bitmap canvas loads and marks its pixels.
@@ -99,6 +102,12 @@ class TBitmapCanvas : public TCairoCanvas {
   TSize DeviceSize() const override;
   // Reads the bitmap itself when it is too large for a drawing surface.
   bool ReadPixels(const TRect& src, TBitmap& out) override;
+  // Makes the bitmap a band of a larger picture of deviceSize: its top-left
+  // pixel is device pixel (x, y), drawing and clipping work in the whole
+  // picture's coordinates, and what falls outside the band is left out. The
+  // pixels come out exactly as drawing on the whole picture would make them.
+  // Origin (0, 0) with the bitmap's own size is the plain canvas again.
+  void SetOrigin(int x, int y, TSize deviceSize);
 
  protected:
   void BeforeDraw() override;
@@ -106,6 +115,8 @@ class TBitmapCanvas : public TCairoCanvas {
 
  private:
   TBitmap& bitmap_;
+  TPoint origin_{0, 0};
+  TSize deviceSize_{-1, -1};  // the bitmap's own size while negative
   bool loaded_ = false;
   bool dirty_ = false;
   bool writingBack_ = false;

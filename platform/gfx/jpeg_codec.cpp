@@ -164,36 +164,44 @@ std::string Encode(const Image& image, int quality, bool progressive, bool grays
   if (image.width <= 0 || image.height <= 0 || (image.components != 1 && image.components != 3) ||
       image.pixels.size() < std::size_t(image.width) * image.height * image.components)
     throw EJPEG("JPEG error: nothing to compress");
-  // A grey copy is made before libjpeg starts, so nothing needs freeing
-  // across a jump.
-  std::vector<std::uint8_t> grey;
-  const std::uint8_t* pixels = image.pixels.data();
-  int components = image.components;
-  if (grayscale && components == 3) {
-    std::size_t n = std::size_t(image.width) * image.height;
-    grey.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-      grey[i] = static_cast<std::uint8_t>((pixels[3 * i] * 77 + pixels[3 * i + 1] * 150 + pixels[3 * i + 2] * 29) >> 8);
-    pixels = grey.data();
-    components = 1;
-  }
+  const std::size_t rowBytes = std::size_t(image.width) * image.components;
+  return EncodeRows(
+      image.width, image.height, image.components,
+      [&](int y, std::uint8_t* out) {
+        std::memcpy(out, image.pixels.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
+      },
+      quality, progressive, grayscale);
+}
+
+std::string EncodeRows(int width, int height, int components, const std::function<void(int, std::uint8_t*)>& row,
+                       int quality, bool progressive, bool grayscale) {
+  if (width <= 0 || height <= 0 || (components != 1 && components != 3)) throw EJPEG("JPEG error: nothing to compress");
+  // The row buffers are made before libjpeg starts, so nothing needs
+  // freeing across a jump; a row is made grey here when asked.
+  const int coded = grayscale ? 1 : components;
+  std::vector<std::uint8_t> source(std::size_t(width) * components);
+  std::vector<std::uint8_t> grey(grayscale && components == 3 ? std::size_t(width) : 0);
   Compressor c;
   InstallErrorManager(c.err, reinterpret_cast<j_common_ptr>(&c.cinfo));
   if (setjmp(c.err.jump)) Fail(c.err);
   jpeg_create_compress(&c.cinfo);
   jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
-  c.cinfo.image_width = static_cast<JDIMENSION>(image.width);
-  c.cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  c.cinfo.input_components = components;
-  c.cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  c.cinfo.image_width = static_cast<JDIMENSION>(width);
+  c.cinfo.image_height = static_cast<JDIMENSION>(height);
+  c.cinfo.input_components = coded;
+  c.cinfo.in_color_space = coded == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c.cinfo);
   jpeg_set_quality(&c.cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
   if (progressive) jpeg_simple_progression(&c.cinfo);
   jpeg_start_compress(&c.cinfo, TRUE);
-  std::size_t rowBytes = std::size_t(image.width) * components;
   while (c.cinfo.next_scanline < c.cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(pixels + rowBytes * c.cinfo.next_scanline);
-    jpeg_write_scanlines(&c.cinfo, &row, 1);
+    row(static_cast<int>(c.cinfo.next_scanline), source.data());
+    if (!grey.empty())
+      for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] =
+            static_cast<std::uint8_t>((source[3 * i] * 77 + source[3 * i + 1] * 150 + source[3 * i + 2] * 29) >> 8);
+    JSAMPROW line = grey.empty() ? source.data() : grey.data();
+    jpeg_write_scanlines(&c.cinfo, &line, 1);
   }
   jpeg_finish_compress(&c.cinfo);
   return std::string(reinterpret_cast<const char*>(c.buffer), c.size);

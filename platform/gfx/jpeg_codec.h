@@ -3,6 +3,7 @@
 // EJPEG with libjpeg's own message instead of ending the process.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,5 +38,9 @@ Image Decode(std::string_view data, bool grayscale = false, int scaleDenom = 1);
 
 // Encodes an RGB or grey image. quality 1..100.
 std::string Encode(const Image& image, int quality, bool progressive = false, bool grayscale = false);
+// The same from rows: row(y, out) fills row y (top first) with width *
+// components bytes. The bytes are those Encode gives for the same pixels.
+std::string EncodeRows(int width, int height, int components, const std::function<void(int, std::uint8_t*)>& row,
+                       int quality, bool progressive = false, bool grayscale = false);
 
 }  // namespace gfx::jpeg

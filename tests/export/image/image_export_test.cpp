@@ -144,6 +144,85 @@ TEST_F(ImageExport, CropKeepsTheObjects) {
   EXPECT_EQ(Identify(dir.File("crop.png")), "201 41\n");
 }
 
+// The one picture is drawn band by band: drawn in bands of a single row's
+// minimum (a band per object and its margins) it is byte for byte the
+// picture drawn on one bitmap of its whole height, in every format, in black
+// and white and cropped.
+TEST_F(ImageExport, OnePictureInBandsIsThePictureOnOneBitmap) {
+  PagedReport r(4);
+  struct Case {
+    const char* ext;
+    bool monochrome, crop;
+    std::unique_ptr<report::TfrxCustomImageExport> (*make)(report::TfrxReport&, const std::string&);
+  };
+  auto bmp = [](report::TfrxReport& rep, const std::string& file) -> std::unique_ptr<report::TfrxCustomImageExport> {
+    return NewFilter<report::TfrxBMPExport>(rep, file);
+  };
+  auto png = [](report::TfrxReport& rep, const std::string& file) -> std::unique_ptr<report::TfrxCustomImageExport> {
+    return NewFilter<report::TfrxPNGExport>(rep, file);
+  };
+  auto jpeg = [](report::TfrxReport& rep, const std::string& file) -> std::unique_ptr<report::TfrxCustomImageExport> {
+    return NewFilter<report::TfrxJPEGExport>(rep, file);
+  };
+  auto gif = [](report::TfrxReport& rep, const std::string& file) -> std::unique_ptr<report::TfrxCustomImageExport> {
+    return NewFilter<report::TfrxGIFExport>(rep, file);
+  };
+  auto tiff = [](report::TfrxReport& rep, const std::string& file) -> std::unique_ptr<report::TfrxCustomImageExport> {
+    auto f = NewFilter<report::TfrxTIFFExport>(rep, file);
+    f->MultiImage = true;
+    return f;
+  };
+  const Case cases[] = {
+      {"bmp", false, false, bmp},  {"bmp", true, true, bmp},   {"png", false, false, png}, {"png", true, false, png},
+      {"jpg", false, true, jpeg},  {"jpg", true, false, jpeg}, {"gif", false, false, gif}, {"gif", true, true, gif},
+      {"tif", false, false, tiff}, {"tif", true, false, tiff}, {"tif", false, true, tiff},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ext) + (c.monochrome ? " mono" : "") + (c.crop ? " crop" : ""));
+    std::string bytes[2];
+    for (int banded = 0; banded < 2; ++banded) {
+      const std::string file = dir.File(std::string("one") + std::to_string(banded) + "." + c.ext);
+      auto f = c.make(r.b.Report(), file);
+      f->SeparateFiles = false;
+      f->Monochrome = c.monochrome;
+      f->CropImages = c.crop;
+      f->BandRows = banded ? 1 : report::TfrxCustomImageExport::kMaxSide;
+      ASSERT_TRUE(r.b.Store().Export(f.get()));
+      bytes[banded] = support::ReadFile(file);
+    }
+    ASSERT_GT(bytes[0].size(), 100u);
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+  }
+}
+
+// Pages that start more than their own height below the one picture are
+// not built: of 40 A4 pages (1,123 pixels each at 96 dpi) the picture of
+// 30,000 pixels takes 27, the 28th starts 321 pixels below it and is still
+// drawn, the 29th to 39th are skipped and the last one finishes the run.
+// A file per page builds every page.
+TEST_F(ImageExport, OnePictureSkipsPagesBelowIt) {
+  struct Counting : report::TfrxBMPExport {
+    void StartPage(report::TfrxComponent* page, int index) override {
+      started.push_back(index);
+      TfrxBMPExport::StartPage(page, index);
+    }
+    std::vector<int> started;
+  };
+  PagedReport r(40);
+  for (const bool separate : {false, true}) {
+    SCOPED_TRACE(separate);
+    Counting f;
+    f.ShowDialog = false;
+    f.ShowProgress = false;
+    f.FileName = dir.File("skip.bmp");
+    f.SeparateFiles = separate;
+    ASSERT_TRUE(r.b.Store().Export(&f));
+    ASSERT_EQ(f.started.size(), separate ? 40u : 29u);
+    EXPECT_EQ(f.started[27], 27);
+    EXPECT_EQ(f.started.back(), 39);
+  }
+}
+
 // A TIFF of three pages in one picture cut into page-sized images: three
 // directories chained, the last pointer 0, each image's strip inside the
 // file; RGB with three samples. (Three A4 pages fill the picture exactly:
