@@ -258,6 +258,8 @@ unsigned TfrxComponent::ClassKinds(const rtl::TClassInfo& cls) {
         {ckColumnFooter, "TfrxColumnFooter"},
         {ckHeader, "TfrxHeader"},
         {ckReportTitle, "TfrxReportTitle"},
+        {ckDialogPage, "TfrxDialogPage"},
+        {ckView, "TfrxView"},
     };
     for (const auto& [kind, name] : kNames)
       if (cls.InheritsFrom(name)) it->second |= kind;
@@ -403,13 +405,13 @@ void TfrxComponent::SetBounds(long double left, long double top, long double wid
 
 long double TfrxComponent::GetAbsLeft() const {
   long double x = left_;
-  for (const TfrxComponent* p = parent_; p && !p->IsA("TfrxDialogPage"); p = p->parent_) x += p->left_;
+  for (const TfrxComponent* p = parent_; p && !p->IsKind(ckDialogPage); p = p->parent_) x += p->left_;
   return x;
 }
 
 long double TfrxComponent::GetAbsTop() const {
   long double y = top_;
-  for (const TfrxComponent* p = parent_; p && !p->IsA("TfrxDialogPage"); p = p->parent_) y += p->top_;
+  for (const TfrxComponent* p = parent_; p && !p->IsKind(ckDialogPage); p = p->parent_) y += p->top_;
   return y;
 }
 
@@ -659,13 +661,21 @@ void TfrxComponent::AlignChildren() {
     return p ? static_cast<int>(p->GetOrd(*c)) : baNone;
   };
   std::vector<Item> list;
+  bool sided = false;  // a view aligned to a side or to its neighbours' width
   for (TfrxComponent* c : objects_) {
-    if (!c->IsA("TfrxView")) continue;
-    const long double left = c->Left();
-    const AnsiString key = left >= 0 ? "1" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(left)})
-                                     : "0" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(-left)});
-    list.push_back({key, c, alignOf(c)});
+    if (!c->IsKind(ckView)) continue;
+    const int align = alignOf(c);
+    sided = sided || align == baLeft || align == baWidth || align == baRight;
+    list.push_back({AnsiString(), c, align});
   }
+  // Only side alignment needs the views in the order of their left edges;
+  // a band of plain views (every row of a table) skips making the keys.
+  if (sided)
+    for (Item& item : list) {
+      const long double left = item.view->Left();
+      item.key = left >= 0 ? "1" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(left)})
+                           : "0" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(-left)});
+    }
   // A sorted list that accepts duplicates: equal keys keep their order.
   std::stable_sort(list.begin(), list.end(),
                    [](const Item& a, const Item& b) { return rtl::AnsiCompareText(a.key, b.key) < 0; });
@@ -712,7 +722,7 @@ void TfrxComponent::AlignChildren() {
     }
   }
   for (TfrxComponent* c : objects_) {
-    if (!c->IsA("TfrxView")) continue;
+    if (!c->IsKind(ckView)) continue;
     switch (alignOf(c)) {
       case baCenter: c->SetLeft((width_ - c->Width()) / 2); break;
       case baBottom: c->SetTop(height_ - c->Height()); break;

@@ -276,6 +276,8 @@ class TfrxComponent : public rtl::TComponent {
     ckColumnFooter = 1u << 12,
     ckHeader = 1u << 13,
     ckReportTitle = 1u << 14,
+    ckDialogPage = 1u << 15,
+    ckView = 1u << 16,
   };
   bool IsKind(TfrxClassKind kind) const { return (ClassKinds(ClassType()) & kind) != 0; }
   static unsigned ClassKinds(const rtl::TClassInfo& cls);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "platform/rtl/datetime.h"
@@ -37,9 +39,78 @@ void ReadParkedItem(rtl::TStream& stream, TfrxXMLItem* item) {
   item->Loaded = true;
 }
 
+// Blocks of one item's size, carved from slabs of many and kept for reuse
+// once freed (the slabs stay for the process's life). One lock serves
+// every thread: an item may be freed by another thread than the one that
+// made it.
+class ItemPool {
+ public:
+  static ItemPool& Instance() {
+    // Never destroyed: items may still be freed after static destruction began.
+    static ItemPool* pool = new ItemPool;
+    return *pool;
+  }
+  void* Take() {
+    std::lock_guard lock(m_);
+    if (!free_) Grow();
+    FreeBlock* b = free_;
+    free_ = b->next;
+    return b;
+  }
+  void Give(void* p) noexcept {
+    std::lock_guard lock(m_);
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = free_;
+    free_ = b;
+  }
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  static constexpr std::size_t kBlock =
+      (sizeof(TfrxXMLItem) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+  static constexpr std::size_t kPerSlab = 512;
+  void Grow() {
+    auto* slab = static_cast<std::byte*>(::operator new(kBlock* kPerSlab));
+    for (std::size_t i = kPerSlab; i-- > 0;) {
+      auto* b = reinterpret_cast<FreeBlock*>(slab + i * kBlock);
+      b->next = free_;
+      free_ = b;
+    }
+  }
+  std::mutex m_;
+  FreeBlock* free_ = nullptr;
+};
+
 }  // namespace
 
 // --- items ---------------------------------------------------------------
+
+// Under the address sanitizer items come from the general allocator, so a
+// freed item's use is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledItems = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledItems = false;
+#else
+constexpr bool kPooledItems = true;
+#endif
+#else
+constexpr bool kPooledItems = true;
+#endif
+
+void* TfrxXMLItem::operator new(std::size_t size) {
+  if (!kPooledItems || size != sizeof(TfrxXMLItem)) return ::operator new(size);
+  return ItemPool::Instance().Take();
+}
+
+void TfrxXMLItem::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (!kPooledItems || size != sizeof(TfrxXMLItem)) return ::operator delete(p);
+  ItemPool::Instance().Give(p);
+}
 
 TfrxXMLItem::~TfrxXMLItem() {
   Clear();

@@ -3,6 +3,7 @@
 // parking of large subtrees in a temporary file (the prepared pages use it).
 // Text between tags is never read; it is not a general XML parser.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,6 +30,11 @@ class TfrxXMLItem {
   ~TfrxXMLItem();
   TfrxXMLItem(const TfrxXMLItem&) = delete;
   TfrxXMLItem& operator=(const TfrxXMLItem&) = delete;
+  // Items come from a pool of their own: a prepared report holds one per
+  // object, made while the engine frees its own work all around them, and
+  // the general allocator searched its fragmented bins for each.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   AnsiString Name;
   AnsiString Prop;          // the raw attribute text: escaped values, blanks between

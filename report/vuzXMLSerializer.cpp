@@ -1,6 +1,7 @@
 #include "report/vuzXMLSerializer.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,13 @@ namespace {
 TfrxComponent* AsComponent(rtl::TPersistent* object) {
   if (!object) return nullptr;
   if (object->ClassType().InheritsFrom(TfrxComponent::StaticClass())) return static_cast<TfrxComponent*>(object);
+  return nullptr;
+}
+
+// The same for a persistent object (a property's sub-object).
+rtl::TPersistent* AsPersistent(rtl::TObject* object) {
+  if (!object) return nullptr;
+  if (object->ClassType().InheritsFrom(rtl::TPersistent::StaticClass())) return static_cast<rtl::TPersistent*>(object);
   return nullptr;
 }
 
@@ -55,15 +63,47 @@ AnsiString WithoutLastLineBreak(AnsiString text) { return vuzWithoutLastLineBrea
 // with ever new names cannot grow the table without end.
 const rtl::TPropInfo* vuzCachedProperty(const rtl::TClassInfo& cls, std::string_view name) {
   constexpr std::size_t kMaxNamesPerClass = 1024;
-  thread_local std::unordered_map<const rtl::TClassInfo*, std::unordered_map<std::string, const rtl::TPropInfo*>> known;
-  // Property names compare without regard to ASCII case.
-  std::string key(name);
-  for (char& ch : key)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  auto& names = known[&cls];
-  if (auto it = names.find(key); it != names.end()) return it->second;
+  // Property names compare without regard to ASCII case: the table hashes and
+  // compares them so, and is asked with the name as it stands (no copy).
+  struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+      std::uint64_t h = 1469598103934665603ull;
+      for (char ch : s) {
+        auto u = static_cast<unsigned char>(ch);
+        if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
+        h = (h ^ u) * 1099511628211ull;
+      }
+      return static_cast<std::size_t>(h);
+    }
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+        if (x != y) return false;
+      }
+      return true;
+    }
+  };
+  using Names = std::unordered_map<std::string, const rtl::TPropInfo*, FoldedHash, FoldedEqual>;
+  thread_local std::unordered_map<const rtl::TClassInfo*, Names> known;
+  // An object's attributes come one after another: its class's table is kept at hand.
+  thread_local const rtl::TClassInfo* lastClass = nullptr;
+  thread_local Names* lastNames = nullptr;
+  if (&cls != lastClass) {
+    lastNames = &known[&cls];
+    lastClass = &cls;
+  }
+  Names& names = *lastNames;
+  if (auto it = names.find(name); it != names.end()) return it->second;
   const rtl::TPropInfo* found = cls.FindProperty(name);
-  if (names.size() < kMaxNamesPerClass) names.emplace(std::move(key), found);
+  if (names.size() < kMaxNamesPerClass) names.emplace(std::string(name), found);
   return found;
 }
 
@@ -404,7 +444,7 @@ void TfrxXMLSerializer::ApplyAttribute(rtl::TPersistent* object, const ObjectTra
   for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
     const rtl::TPropInfo* p = FindProperty(target->ClassType(), rest.substr(0, dot));
     if (!p || !rtl::IsObjectKind(p->Kind)) return;  // a part that names no object: ignored
-    target = dynamic_cast<rtl::TPersistent*>(p->GetObject(*target));
+    target = AsPersistent(p->GetObject(*target));
     if (!target) return;
     rest.remove_prefix(dot + 1);
   }
@@ -581,7 +621,7 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item
   FixupReferences();
   for (TfrxComponent* c : touched) {
     c->SetIsLoading(false);
-    if (!c->IsA("TfrxReport")) c->Loaded();
+    if (!c->IsKind(TfrxComponent::ckReport)) c->Loaded();
   }
 }
 
@@ -591,7 +631,7 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
 
 TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::string_view text, std::string_view more,
                                                    bool dontFixup) {
-  if (auto* fr = dynamic_cast<TfrxComponent*>(owner)) owner_ = fr;
+  if (TfrxComponent* fr = AsComponent(owner)) owner_ = fr;
   // Trimmed as the two joined by a blank would be: the first text's leading
   // and the second's trailing control characters and blanks.
   auto blankOrControl = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
@@ -609,7 +649,7 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
   const AnsiString className(text.substr(0, blank));
   const std::string_view attributes = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
   std::unique_ptr<rtl::TPersistent> made(rtl::FindClass(className).create(owner));
-  auto* object = dynamic_cast<TfrxComponent*>(made.get());
+  TfrxComponent* object = AsComponent(made.get());
   if (!object) throw rtl::EClassNotFound("Class " + className + " not found");
   made.release();
   object->SetIsLoading(true);
@@ -623,7 +663,7 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
       else
         s.FixupReferences();
       object->SetIsLoading(false);
-      if (!object->IsA("TfrxReport")) object->Loaded();
+      if (!object->IsKind(TfrxComponent::ckReport)) object->Loaded();
     }
   } finish{*this, object, dontFixup};
   // A text the second part sets replaces the first part's whole: the first

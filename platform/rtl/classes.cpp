@@ -1,8 +1,11 @@
 #include "platform/rtl/classes.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/rtl/textcase.h"
 
@@ -12,6 +15,19 @@ namespace {
 struct Registry {
   std::mutex m;
   std::deque<TClassEntry> entries;  // a deque keeps entries in place as it grows
+  // Each entry by its name as registered: names are nearly always asked for
+  // as written, and a prepared page asks once per object. Names equal
+  // without regard to case are refused, so a hit is the one entry the scan
+  // would find.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TClassEntry*, NameHash, std::equal_to<>> byName;
+  void Reindex() {
+    byName.clear();
+    for (auto& e : entries) byName.emplace(e.name, &e);
+  }
 };
 
 Registry& TheRegistry() {
@@ -20,6 +36,7 @@ Registry& TheRegistry() {
 }
 
 TClassEntry* Lookup(Registry& r, std::string_view name) {
+  if (auto it = r.byName.find(name); it != r.byName.end()) return it->second;
   for (auto& e : r.entries)
     if (AnsiSameText(e.name, name)) return &e;
   return nullptr;
@@ -32,6 +49,7 @@ void RegisterClassEntry(TClassEntry entry) {
   std::lock_guard lock(r.m);
   if (entry.name.empty() || !entry.create || Lookup(r, entry.name)) return;
   r.entries.push_back(std::move(entry));
+  r.byName.emplace(r.entries.back().name, &r.entries.back());
 }
 
 void RegisterClass(const AnsiString& name, TClassFactory create) { RegisterClassEntry({name, std::move(create)}); }
@@ -59,7 +77,8 @@ void UnRegisterClass(const AnsiString& name) {
   std::lock_guard lock(r.m);
   for (auto it = r.entries.begin(); it != r.entries.end(); ++it)
     if (AnsiSameText(it->name, name)) {
-      r.entries.erase(it);
+      r.entries.erase(it);  // moves the entries after it
+      r.Reindex();
       return;
     }
 }

@@ -673,6 +673,43 @@ AnsiString FormatFloat(std::string_view format, long double value, const FormatS
 
 // ---- text to float -------------------------------------------------------------
 
+namespace {
+
+// The value of a C-form number without exponent whose digits, read as one
+// integer, and whose power of ten for the fraction are both exact in a long
+// double: one division, rounded as every operation is, gives the very value
+// the full conversion does (both round the exact quotient once). Most
+// numbers a template or prepared page holds ("18,89765", "-13") are such.
+bool ExactlyDivided(const std::string& c, long double& value) {
+  constexpr int kMaxDigits = std::numeric_limits<long double>::digits >= 64 ? 19 : 15;
+  static_assert(std::numeric_limits<long double>::digits >= 53);
+  std::size_t i = 0;
+  const bool negative = !c.empty() && c[0] == '-';
+  if (!c.empty() && (c[0] == '-' || c[0] == '+')) ++i;
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  bool point = false;
+  for (; i < c.size(); ++i) {
+    const char ch = c[i];
+    if (ch == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (ch < '0' || ch > '9') return false;  // an exponent: the full conversion
+    if (++digits > kMaxDigits) return false;
+    m = m * 10 + static_cast<std::uint64_t>(ch - '0');
+    if (point) ++fraction;
+  }
+  if (digits == 0) return false;
+  long double scale = 1;
+  for (int k = 0; k < fraction; ++k) scale *= 10;  // exact: 10^19 fits the mantissa
+  const long double v = static_cast<long double>(m) / scale;
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings& fs) {
   std::size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
@@ -697,9 +734,12 @@ bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings&
     if (expDigits == 0) return false;
   }
   if (i != e) return false;
-  char* end = nullptr;
-  long double v = std::strtold(c.c_str(), &end);
-  if (end != c.c_str() + c.size()) return false;
+  long double v = 0;
+  if (!ExactlyDivided(c, v)) {
+    char* end = nullptr;
+    v = std::strtold(c.c_str(), &end);
+    if (end != c.c_str() + c.size()) return false;
+  }
   // Beyond the range of a double is not a number the runtime can hold.
   if (!std::isfinite(v) || std::fabs(v) > 1.7976931348623157e308L) return false;
   value = v;

@@ -59,6 +59,20 @@ TEST(ClassKinds, ReflectedAncestryFollowsTheCppOneForEveryRegisteredClass) {
     ExpectKindAgrees<TfrxGroupFooter>(*object, "TfrxGroupFooter");
     ExpectKindAgrees<TfrxCustomMemoView>(*object, "TfrxCustomMemoView");
     ExpectKindAgrees<TfrxReportPage>(*object, "TfrxReportPage");
+    // The template reader reaches a dotted attribute's sub-object ("Font.Name",
+    // "Frame.Typ") by the same test.
+    for (const rtl::TPropInfo* p : object->ClassType().Properties()) {
+      if (!rtl::IsObjectKind(p->Kind) || !p->HasGetter()) continue;
+      rtl::TObject* sub = nullptr;
+      try {
+        sub = p->GetObject(*object);
+      } catch (const std::exception&) {
+        continue;
+      }
+      if (!sub) continue;
+      SCOPED_TRACE(p->Name);
+      ExpectKindAgrees<rtl::TPersistent>(*sub, "TPersistent");
+    }
     // The object made answers with the class it was registered as.
     if (entry->info) {
       EXPECT_TRUE(object->ClassType().InheritsFrom(*entry->info));

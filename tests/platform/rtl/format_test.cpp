@@ -112,6 +112,39 @@ TEST_F(FormatTest, StrToFloatTable) {
   EXPECT_EQ(StrToFloatDef("x", 2.5L), 2.5L);
 }
 
+// Short numbers take a quicker conversion than the C library's; it must give
+// the very same bits for every length, point position and sign, the longest
+// digit strings and zeros included (the value is kept as long double, so a
+// difference in the last bit would show in stored sizes).
+TEST_F(FormatTest, StrToFloatMatchesTheCLibraryBitForBit) {
+  std::mt19937_64 random(46);
+  auto same = [](const std::string& local, const std::string& c) {
+    long double ours = -99;
+    ASSERT_TRUE(TryStrToFloat(local, ours)) << local;
+    const long double theirs = std::strtold(c.c_str(), nullptr);
+    EXPECT_TRUE(ours == theirs) << local << " gave " << static_cast<double>(ours);
+    EXPECT_EQ(std::signbit(ours), std::signbit(theirs)) << local;
+  };
+  for (const char* text :
+       {"0", "-0", "+0", "0,0", "-0,000", "9999999999999999999", "-9999999999999999999", "0,9999999999999999999",
+        "18446744073709551615", "99999999999999999999", "1,0000000000000000001", "5,", ",5", "0,1", "0,3", "2,675",
+        "18,89765", "37,79527559", "-1046,92981"}) {
+    std::string c = text;
+    for (char& ch : c)
+      if (ch == ',') ch = '.';
+    same(text, c);
+  }
+  for (int n = 0; n < 200000; ++n) {
+    const int digits = 1 + static_cast<int>(random() % 21);
+    std::string d;
+    for (int k = 0; k < digits; ++k) d += static_cast<char>('0' + random() % 10);
+    const std::size_t point = random() % (d.size() + 1);
+    const char* sign = random() % 3 == 0 ? "-" : random() % 5 == 0 ? "+" : "";
+    same(sign + d.substr(0, point) + "," + d.substr(point), sign + d.substr(0, point) + "." + d.substr(point));
+    same(sign + d, sign + d);
+  }
+}
+
 TEST_F(FormatTest, FloatToStrGeneral) {
   struct Case {
     long double value;
