@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/gui/forms.h"
+#include "platform/rtl/scope_guard.h"
 #include "report/vuzDialogPage.h"
 #include "report/vuzUtils_gui.h"
 
@@ -84,10 +85,7 @@ class TfrxDialogForm final : public TfrxDialogWindow {
   rtl::TModalResult ShowModal() override {
     form_->SetBorderStyle(page_.BorderStyle());
     form_->SetFormStyle(gui::fsNormal);
-    struct StayOnTop {
-      gui::TForm& form;
-      ~StayOnTop() { form.SetFormStyle(gui::fsStayOnTop); }
-    } after{*form_};
+    rtl::ScopeGuard stayOnTop([&] { form_->SetFormStyle(gui::fsStayOnTop); });
     return form_->ShowModal();
   }
   rtl::TModalResult ModalResult() const override { return form_->ModalResult(); }

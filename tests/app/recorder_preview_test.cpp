@@ -30,6 +30,7 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/scope_guard.h"
 #include "preview/vuzPreviewFormModel.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrinter.h"
@@ -198,10 +199,7 @@ TEST_F(RecorderPreview, EscAndTheCloseButtonCancelABuildInsteadOfClosing) {
   // shows) runs in the GUI's message loop.
   const report::TfrxGuiHooks savedHooks = report::vuzGuiHooks();
   report::vuzUseGuiHandlers();
-  struct RestoreHooks {
-    const report::TfrxGuiHooks& saved;
-    ~RestoreHooks() { report::vuzGuiHooks() = saved; }
-  } restoreHooks{savedHooks};
+  rtl::ScopeGuard restoreHooks([&] { report::vuzGuiHooks() = savedHooks; });
   apptest::RecorderReportOf rr(folder_.Path(), support::kLargestProcessPoints);
   ASSERT_TRUE(rr.Loaded());
   report::TfrxReport& report = rr.Report();

@@ -28,6 +28,7 @@
 #include "platform/gui/simulate.h"
 #include "platform/print/print_destinations.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/scope_guard.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrinter.h"
 #include "report/vuzClassReport.h"
@@ -299,13 +300,11 @@ TEST_F(ReportWindow, PrintsTheReportAndTheChartOnThePrivateQueue) {
     if (support::FindTool(tool).empty()) GTEST_SKIP() << support::Missing(tool, "qpdf / poppler-utils");
   print::SetServer(server.Server());
   preview::vuzResetPrinters();
-  struct Restore {
-    ~Restore() {
-      preview::vuzResetPrinters();
-      print::SetServer("");
-      chart::SetChartPrintSink(nullptr);
-    }
-  } restore;
+  rtl::ScopeGuard restore([] {
+    preview::vuzResetPrinters();
+    print::SetServer("");
+    chart::SetChartPrintSink(nullptr);
+  });
   preview::vuzPrinters().SetPrinterIndex(preview::vuzPrinters().IndexOf(PrivatePrintServer::kQueue));
   auto pages = [&](const std::string& pdf) {
     EXPECT_NE(PrivatePrintServer::Run("qpdf --check " + pdf + " 2>&1").find("No syntax or stream encoding errors"),
