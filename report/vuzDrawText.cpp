@@ -11,7 +11,6 @@
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/threads.h"
 #include "report/vuzHyphenation.h"
-#include "report/vuzUtils.h"
 
 namespace report {
 

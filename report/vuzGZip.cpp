@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "report/vuzUtils.h"
 
 namespace report {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/gfx/canvas.h"
@@ -321,6 +322,13 @@ int TfrxHTMLTagsList::FillCharSpacingArray(std::vector<int>& out, const rtl::Wid
     out[k] = cumulative && k > 0 ? width + out[k - 1] : width;
   }
   return total;
+}
+
+rtl::AnsiString HTMLRGBColor(gfx::TColor color) {
+  const gfx::TColorRef rgb = gfx::ColorToRGB(color);
+  char out[8];
+  std::snprintf(out, sizeof out, "#%02X%02X%02X", gfx::GetRValue(rgb), gfx::GetGValue(rgb), gfx::GetBValue(rgb));
+  return out;
 }
 
 }  // namespace report

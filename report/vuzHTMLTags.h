@@ -156,4 +156,7 @@ class TfrxHTMLTagsList {
   std::vector<std::unique_ptr<TfrxHTMLTags>> lines_;
 };
 
+// "#RRGGBB" of a colour, system colours resolved (orange: #FF8000).
+rtl::AnsiString HTMLRGBColor(gfx::TColor color);
+
 }  // namespace report

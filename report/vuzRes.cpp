@@ -5,7 +5,6 @@
 #include "platform/rtl/shell.h"
 #include "platform/rtl/textcase.h"
 #include "report/vuzPreviewButtons.h"
-#include "report/vuzUtils.h"
 #include "report/vuzXML.h"
 #include "script/fs_iconst.h"
 
@@ -126,7 +125,7 @@ void TfrxResources::UpdateFSResources() {
 void TfrxResources::BuildLanguagesList() {
   languages_.Clear();
   rtl::TSearchRec rec;
-  if (rtl::FindFirst(GetAppPath() + "*.frc", rtl::faAnyFile, rec) == 0) {
+  if (rtl::FindFirst(rtl::ProgramFolder() + "*.frc", rtl::faAnyFile, rec) == 0) {
     do {
       AnsiString name = rtl::LowerCase(rec.Name);
       if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
@@ -144,7 +143,7 @@ void TfrxResources::Help(const AnsiString& senderClassName) {
   if (!senderClassName.empty())
     for (const auto& topic : kHelpTopics)
       if (rtl::AnsiSameText(topic.className, senderClassName)) page = AnsiString("::/") + topic.page;
-  vuzDisplayHHTopic(GetAppPath() + HelpFile + page);
+  vuzDisplayHHTopic(rtl::ProgramFolder() + HelpFile + page);
 }
 
 namespace {

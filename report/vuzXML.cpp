@@ -9,7 +9,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzUtils.h"
+#include "report/vuzTempFiles.h"
 
 namespace report {
 

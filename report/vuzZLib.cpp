@@ -260,4 +260,19 @@ std::string ZDecompress(std::string_view in, std::size_t estimate, std::size_t l
   return ZDecompress(in.data(), in.size(), estimate, limit);
 }
 
+// CRC-32 (zlib/PNG) of the whole stream; the position is kept.
+std::uint32_t vuzStreamCRC32(rtl::TStream& stream) {
+  const std::int64_t pos = stream.Position();
+  stream.SetPosition(0);
+  uLong crc = crc32(0, nullptr, 0);
+  static thread_local char buf[1 << 16];
+  for (;;) {
+    const std::int64_t n = stream.Read(buf, sizeof buf);
+    if (n <= 0) break;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buf), static_cast<uInt>(n));
+  }
+  stream.SetPosition(pos);
+  return static_cast<std::uint32_t>(crc);
+}
+
 }  // namespace report

@@ -94,4 +94,7 @@ std::string ZDecompress(const void* in, std::size_t inSize, std::size_t estimate
                         std::size_t limit = kMaxInflatedSize);
 std::string ZDecompress(std::string_view in, std::size_t estimate = 0, std::size_t limit = kMaxInflatedSize);
 
+// CRC-32 (zlib/PNG) of the whole stream; the position is kept.
+std::uint32_t vuzStreamCRC32(rtl::TStream& stream);
+
 }  // namespace report

@@ -6,6 +6,7 @@
 
 #include "report/vuzUtils.h"
 #include "report/vuzXML.h"
+#include "report/vuzZLib.h"
 
 using namespace report;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "report/vuzGraphicUtils.h"
+#include "report/vuzHTMLTags.h"
 #include "report/vuzPreviewButtons.h"
 #include "report/vuzRes.h"
 #include "report/vuzUtils.h"
