@@ -5,7 +5,7 @@
 
 #include "export/vuzExportHTML.h"
 #include "export/vuzExportMatrix.h"
-#include "report/vuzHTMLTags.h"
+#include "report/text/vuzHTMLTags.h"
 
 namespace report {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "export/vuzExportMatrix.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 

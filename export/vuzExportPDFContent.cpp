@@ -10,10 +10,10 @@
 #include "export/vuzExportPDF.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/jpeg_codec.h"
+#include "report/text/vuzDrawText.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassShape.h"
-#include "report/vuzDrawText.h"
 
 namespace report {
 

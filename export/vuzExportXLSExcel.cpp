@@ -5,8 +5,8 @@
 
 #include "export/vuzAutomation.h"
 #include "export/vuzExportRes.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

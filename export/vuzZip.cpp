@@ -8,7 +8,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
-#include "report/vuzGZip.h"
+#include "report/codec/vuzGZip.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -7,8 +7,8 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "preview/vuzPageSettingsModel.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 
 namespace preview {
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "preview/vuzPreviewObjects.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace preview {
 

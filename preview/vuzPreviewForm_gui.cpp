@@ -23,9 +23,9 @@
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinterProperties_gui.h"
 #include "preview/vuzScriptPrintDialogs_gui.h"
+#include "report/res/vuzGraphicUtils.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzGraphicUtils.h"
-#include "report/vuzRes.h"
 
 namespace preview {
 

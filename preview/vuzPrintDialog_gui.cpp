@@ -9,8 +9,8 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "preview/vuzPrintDialogModel.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 
 namespace preview {
 

@@ -11,8 +11,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzRes.h"
-#include "report/vuzXML.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 

@@ -11,11 +11,11 @@
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzEngine.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
-#include "report/vuzXML.h"
 #include "report/vuzXMLSerializer.h"
 
 namespace report {

@@ -10,10 +10,10 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzExpressionCache.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

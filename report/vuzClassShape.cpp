@@ -5,7 +5,7 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 

@@ -3,6 +3,8 @@
 // that names every standard class, so the class model itself needs none of
 // their headers.
 #include "platform/rtl/classes.h"
+#include "report/res/vuzRes.h"
+#include "report/text/vuzDrawText.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
@@ -15,8 +17,6 @@
 #include "report/vuzDMPClass.h"
 #include "report/vuzDataSet.h"
 #include "report/vuzDialogPage.h"
-#include "report/vuzDrawText.h"
-#include "report/vuzRes.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
 

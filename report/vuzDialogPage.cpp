@@ -4,9 +4,9 @@
 
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDialogControl.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

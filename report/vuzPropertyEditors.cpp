@@ -10,9 +10,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClass.h"
 #include "report/vuzGuiHooks.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

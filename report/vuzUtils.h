@@ -15,7 +15,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/rtl/user_answers.h"
-#include "report/vuzTempFiles.h"
+#include "report/codec/vuzTempFiles.h"
 
 namespace report {
 

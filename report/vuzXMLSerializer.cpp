@@ -10,10 +10,10 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzRes.h"
-#include "report/vuzUnicodeUtils.h"
+#include "report/codec/vuzZLib.h"
+#include "report/res/vuzRes.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzUtils.h"
-#include "report/vuzZLib.h"
 
 namespace report {
 

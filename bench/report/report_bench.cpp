@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "report/codec/vuzXML.h"
+#include "report/codec/vuzZLib.h"
 #include "report/vuzUtils.h"
-#include "report/vuzXML.h"
-#include "report/vuzZLib.h"
 
 using namespace report;
 

@@ -12,9 +12,9 @@
 #include "export/vuzImageConverter.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/streams.h"
-#include "report/vuzHTMLTags.h"
+#include "report/res/vuzRes.h"
+#include "report/text/vuzHTMLTags.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

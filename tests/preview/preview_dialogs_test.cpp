@@ -25,7 +25,7 @@
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "preview/vuzScriptPrintDialogs_gui.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "script/fs_iclassesrtti.h"
 #include "script/fs_idialogsrtti.h"
 #include "script/fs_iinterpreter.h"
