@@ -31,9 +31,9 @@
 #include "platform/rtl/scope_guard.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrinter.h"
+#include "report/gui/vuzClass_gui.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
-#include "report/vuzClass_gui.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/app/form_fixture.h"
 #include "tests/platform/print/private_print_server.h"
@@ -136,7 +136,11 @@ const TReader kReaders[] = {
            f);
      }},
     {"TfrxRTFExport", ".rtf", "unrtf", "unrtf",
-     [](const std::string& f) { return support::CommandOutput("unrtf --text " + Quoted(f) + " 2>/dev/null"); }},
+     // unrtf writes the pictures it finds into the current folder: it runs in the export's.
+     [](const std::string& f) {
+       const std::string folder = std::filesystem::path(f).parent_path().string();
+       return support::CommandOutput("cd " + Quoted(folder) + " && unrtf --text " + Quoted(f) + " 2>/dev/null");
+     }},
 };
 
 const TReader* ReaderOf(const AnsiString& filterClass) {
