@@ -569,7 +569,7 @@ void TfrxPreviewForm::Repaint() {
 
 void TfrxPreviewForm::SyncScrollBars() {
   syncing_ = true;
-  const TfrxWorkspace& w = control_->MainWorkspace();
+  const TfrxPreviewWorkspace& w = control_->MainWorkspace();
   vbar_->SetMax(std::max(0, w.Vert.Range()));
   vbar_->SetPageSize(std::max(1, w.Vert.Page()));
   vbar_->SetLargeChange(300);
