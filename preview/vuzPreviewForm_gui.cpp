@@ -23,6 +23,7 @@
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinterProperties_gui.h"
 #include "preview/vuzScriptPrintDialogs_gui.h"
+#include "preview/vuzSearchDialog_gui.h"
 #include "report/res/vuzGraphicUtils.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzDsgnIntf.h"

@@ -25,6 +25,7 @@
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "preview/vuzScriptPrintDialogs_gui.h"
+#include "preview/vuzSearchDialog_gui.h"
 #include "report/res/vuzRes.h"
 #include "script/fs_iclassesrtti.h"
 #include "script/fs_idialogsrtti.h"

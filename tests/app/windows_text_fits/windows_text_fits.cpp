@@ -38,6 +38,7 @@
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
+#include "preview/vuzSearchDialog_gui.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
