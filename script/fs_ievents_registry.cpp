@@ -1,10 +1,11 @@
 // Event adapters: a host event calls a script procedure.
+#include "script/fs_ievents_registry.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "platform/rtl/object_handles.h"
 #include "platform/rtl/textcase.h"
-#include "script/fs_ievents_registry.h"
 #include "script/fs_iinterpreter.h"
 
 namespace script {
