@@ -2,7 +2,7 @@
 
 #include "platform/print/print_destinations.h"
 #include "preview/vuzPrinter.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 using namespace rtl::literals;
 

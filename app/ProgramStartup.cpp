@@ -11,10 +11,10 @@
 #include "export/rtf/vuzExportRTF_gui.h"
 #include "export/text/vuzExportTXT_gui.h"
 #include "preview/vuzPreviewForm_gui.h"
+#include "report/gui/vuzClass_gui.h"
+#include "report/gui/vuzUtils_gui.h"
 #include "report/vuzClass.h"
-#include "report/vuzClass_gui.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzUtils_gui.h"
 #include "script/fs_idialogsrtti_gui.h"
 #include "script/fs_isysrtti_gui.h"
 

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/variant.h"
 
 namespace comm {
@@ -98,10 +99,8 @@ std::atomic<int> runningEventThreads{0};
 int TCommEventThread::Running() { return runningEventThreads.load(); }
 
 void TCommEventThread::Execute() {
-  struct Count {
-    Count() { ++runningEventThreads; }
-    ~Count() { --runningEventThreads; }
-  } count;
+  ++runningEventThreads;
+  rtl::ScopeGuard count([] { --runningEventThreads; });
   while (!Terminated()) {
     DWORD mask = 0;
     if (!port_->WaitCommEvent(mask)) break;  // the port closed or the wait was cancelled
@@ -349,11 +348,8 @@ void TThreadComm::UpdateCommTimeouts() {
 
 void TThreadComm::HandleCommEvent(rtl::TThread* /*sender*/, unsigned long mask) {
   if (!open_) return;
-  struct Depth {
-    int& d;
-    explicit Depth(int& depth) : d(depth) { ++d; }
-    ~Depth() { --d; }
-  } depth(dispatchDepth_);
+  ++dispatchDepth_;
+  rtl::ScopeGuard depth([this] { --dispatchDepth_; });
   // A handler may close the port: keep it alive for the rest of the dispatch.
   std::shared_ptr<Port> port = handle_;
   DWORD errors = 0;

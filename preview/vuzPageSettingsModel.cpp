@@ -6,8 +6,8 @@
 
 #include "platform/rtl/exceptions.h"
 #include "preview/vuzPreviewObjects.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzPaperSizes.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace preview {

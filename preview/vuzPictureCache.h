@@ -12,7 +12,7 @@
 #include "platform/gfx/picture.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
-#include "report/vuzXML.h"
+#include "report/codec/vuzXML.h"
 
 namespace preview {
 

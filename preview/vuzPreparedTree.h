@@ -10,7 +10,7 @@
 
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
-#include "report/vuzXML.h"
+#include "report/codec/vuzXML.h"
 
 namespace preview {
 

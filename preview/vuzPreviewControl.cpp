@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "preview/vuzPreviewObjects.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace preview {
 
@@ -162,7 +162,7 @@ void TfrxPreview::SetPageNo(int page) {
   view_.StateChanged();
 }
 
-void TfrxPreview::ScrollToPage(TfrxWorkspace& w, int pageNo) {
+void TfrxPreview::ScrollToPage(TfrxPreviewWorkspace& w, int pageNo) {
   if (pageNo < 1) return;
   const gfx::TRect b = w.Pages.GetPageBounds(pageNo - 1, w.Horz.Page(), false, w.Zoom);
   w.Vert.SetPosition(b.Top - 10);
@@ -207,7 +207,7 @@ void TfrxPreview::SetThumbnailVisible(bool value) {
 
 int TfrxPreview::MainLayoutWidth() const { return view_.WorkspaceWidth() - view_.ScrollBarWidth() - kPreviewFrame; }
 
-void TfrxPreview::LayOut(TfrxWorkspace& w, int width, bool addPages) {
+void TfrxPreview::LayOut(TfrxPreviewWorkspace& w, int width, bool addPages) {
   w.Pages.Clear();
   if (addPages)
     for (int i = 0; i < PageCount(); ++i) {
@@ -330,7 +330,7 @@ void TfrxPreview::ThumbnailClick(int x, int y) {
 
 // ---- painting
 
-void TfrxPreview::Paint(TfrxWorkspace& w, gfx::TCanvas& canvas, bool frameOnly) {
+void TfrxPreview::Paint(TfrxPreviewWorkspace& w, gfx::TCanvas& canvas, bool frameOnly) {
   const gfx::TSize size{w.Thumbnails ? view_.ThumbnailWidth() : view_.WorkspaceWidth(),
                         w.Thumbnails ? view_.ThumbnailHeight() : view_.WorkspaceHeight()};
   canvas.Brush().SetColor(w.BackColor);

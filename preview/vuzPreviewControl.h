@@ -63,7 +63,7 @@ struct TfrxOutlineNode {
 std::vector<TfrxOutlineNode> vuzOutlineTree(report::TfrxCustomOutline& outline);
 
 // One page area: the main workspace or the thumbnail strip.
-struct TfrxWorkspace {
+struct TfrxPreviewWorkspace {
   TfrxPageList Pages;
   TfrxScrollAxis Horz, Vert;
   long double Zoom = 1;
@@ -133,8 +133,8 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   // ---- painting
   void PaintPages(gfx::TCanvas& canvas) { Paint(main_, canvas, false); }
   void PaintThumbnails(gfx::TCanvas& canvas) { Paint(thumbs_, canvas, false); }
-  TfrxWorkspace& MainWorkspace() { return main_; }
-  TfrxWorkspace& ThumbnailWorkspace() { return thumbs_; }
+  TfrxPreviewWorkspace& MainWorkspace() { return main_; }
+  TfrxPreviewWorkspace& ThumbnailWorkspace() { return thumbs_; }
 
   // ---- search
   bool FindText(const AnsiString& text, bool fromTop, bool matchCase);
@@ -165,10 +165,10 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   void OutlineClick(const TfrxOutlineNode& node) { SetPosition(node.PageNo, node.Top); }
 
  private:
-  void Paint(TfrxWorkspace& w, gfx::TCanvas& canvas, bool frameOnly);
-  void LayOut(TfrxWorkspace& w, int width, bool addPages);
+  void Paint(TfrxPreviewWorkspace& w, gfx::TCanvas& canvas, bool frameOnly);
+  void LayOut(TfrxPreviewWorkspace& w, int width, bool addPages);
   int MainLayoutWidth() const;
-  void ScrollToPage(TfrxWorkspace& w, int pageNo);
+  void ScrollToPage(TfrxPreviewWorkspace& w, int pageNo);
   void VertChanged();
   void RunSearch();
   // Runs an action between Lock and Unlock, unlocking also on failure.
@@ -176,7 +176,7 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   auto Locked(F&& action);
 
   TfrxPreviewView& view_;
-  TfrxWorkspace main_, thumbs_;
+  TfrxPreviewWorkspace main_, thumbs_;
   TfrxBuildDisplay buildDisplay_;
   TfrxPageTextSearch search_;
   int pageNo_ = 1;

@@ -9,7 +9,7 @@
 #include "preview/vuzExportPages.h"
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPreviewPages.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace preview {

@@ -4,8 +4,8 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace preview {

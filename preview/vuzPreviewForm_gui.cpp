@@ -23,9 +23,10 @@
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinterProperties_gui.h"
 #include "preview/vuzScriptPrintDialogs_gui.h"
+#include "preview/vuzSearchDialog_gui.h"
+#include "report/res/vuzGraphicUtils.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzGraphicUtils.h"
-#include "report/vuzRes.h"
 
 namespace preview {
 
@@ -147,6 +148,12 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   gui::TToolButton* AddButton(const AnsiString& caption, const AnsiString& hint, std::function<void()> click);
   gui::TToolButton* AddSeparator();
   TfrxTBPanel* AddPanel(const char* name, int width);
+  void BuildToolbar();
+  void NameTools();
+  void BuildStatusBar();
+  void BuildPageAreas();
+  void BuildDrillMenu();
+  void HandleKeysAndClosing();
   void BuildRightMenu(const TfrxToolbarState& visible);
   void SideChanged();
   void Guarded(const std::function<void()>& action);
@@ -189,6 +196,22 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
   Font().SetName("Tahoma");
   Font().SetHeight(-11);
 
+  // The controls in the order the stored form makes them: the order of
+  // the aligned ones decides where each one sits.
+  BuildToolbar();
+  NameTools();
+  BuildStatusBar();
+  BuildPageAreas();
+  BuildDrillMenu();
+  HandleKeysAndClosing();
+
+  TfrxPreviewView& view = *this;
+  control_ = std::make_unique<TfrxPreview>(view);
+  preview_ = control_.get();
+}
+
+// The toolbar: the buttons in their fixed order, the zoom and page boxes in panels.
+void TfrxPreviewForm::BuildToolbar() {
   toolbar_ = new gui::TToolBar(this);
   toolbar_->SetParent(this);
   toolbar_->SetAlign(gui::alTop);
@@ -268,8 +291,10 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
     else
       gui::TForm::Close();
   });
+}
 
-  // The stored form's names, which tests and the layout routines go by.
+// The stored form's names, which tests and the layout routines go by, and the pictures.
+void TfrxPreviewForm::NameTools() {
   static const char* const kToolNames[tbToolCount] = {
       "PrintB",    "OpenB", "SaveB",      "ExportB",       "PdfB", "EmailB",   "FindB",  "Sep1",
       "ZoomPlusB", "",      "ZoomMinusB", "FullScreenBtn", "Sep2", "OutlineB", "ThumbB", "PageSettingsB",
@@ -280,14 +305,21 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
     if (vuzToolImage(static_cast<TfrxPreviewTool>(t)) >= 0)
       tools_[t]->SetImageIndex(vuzToolImage(static_cast<TfrxPreviewTool>(t)));
   }
+}
 
+// The status bar and its three panels.
+void TfrxPreviewForm::BuildStatusBar() {
   status_ = new gui::TStatusBar(this);
   status_->SetParent(this);
   status_->SetAlign(gui::alBottom);
   status_->AddPanel(200);
   status_->AddPanel(50);
   status_->AddPanel(50);
+}
 
+// The outline tree and the thumbnail strip with their splitter, the scroll bars and the page area, and how scrolling,
+// the wheel and resizing move the pages.
+void TfrxPreviewForm::BuildPageAreas() {
   outline_ = new gui::TTreeView(this);
   outline_->SetName("OutlineTree");
   outline_->SetParent(this);
@@ -340,9 +372,10 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
     status_->SetPanelWidth(2, std::max(0, half));
     if (control_->PreviewPages) control_->UpdatePages();
   };
-  // No closing while a report is built: Esc and the close button cancel
-  // the build instead.
-  OnCloseQuery = [this](gui::TObject*, bool& canClose) { canClose = canClose && !control_->Building(); };
+}
+
+// The right-click menu's collapse and expand items of drill-down groups.
+void TfrxPreviewForm::BuildDrillMenu() {
   rightMenu_ = new gui::TPopupMenu(this);
   collapseItem_ = new gui::TMenuItem(rightMenu_);
   collapseItem_->SetCaption(vuzGet(601));
@@ -367,6 +400,14 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
   collapseItem_->OnClick = [drill](gui::TObject*) { drill(false); };
   expandItem_->OnClick = [drill](gui::TObject*) { drill(true); };
   pages_->SetPopupMenu(rightMenu_);
+}
+
+// The window's keys (Enter in the boxes, Esc, F11, F1, the pages' keys) and its closing: no closing while a report is
+// built.
+void TfrxPreviewForm::HandleKeysAndClosing() {
+  // No closing while a report is built: Esc and the close button cancel
+  // the build instead.
+  OnCloseQuery = [this](gui::TObject*, bool& canClose) { canClose = canClose && !control_->Building(); };
   OnKeyDown = [this](gui::TObject*, gui::Word& key, gui::TShiftState shift) {
     if (key == gui::VK_RETURN && (zoomBox_->Focused() || zoomBox_->EditFocused())) {
       ZoomEntered(-1);
@@ -391,10 +432,6 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
     if (control_->Building()) control_->Cancel();
     if (freeOnClose_) action = gui::caFree;
   };
-
-  TfrxPreviewView& view = *this;
-  control_ = std::make_unique<TfrxPreview>(view);
-  preview_ = control_.get();
 }
 
 TfrxPreviewForm::~TfrxPreviewForm() {
@@ -569,7 +606,7 @@ void TfrxPreviewForm::Repaint() {
 
 void TfrxPreviewForm::SyncScrollBars() {
   syncing_ = true;
-  const TfrxWorkspace& w = control_->MainWorkspace();
+  const TfrxPreviewWorkspace& w = control_->MainWorkspace();
   vbar_->SetMax(std::max(0, w.Vert.Range()));
   vbar_->SetPageSize(std::max(1, w.Vert.Page()));
   vbar_->SetLargeChange(300);

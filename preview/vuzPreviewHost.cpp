@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "preview/vuzLinks.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace preview {

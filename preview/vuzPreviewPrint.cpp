@@ -7,7 +7,7 @@
 #include "preview/vuzPrintPlan.h"
 #include "preview/vuzPrintRun.h"
 #include "preview/vuzPrinter.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace preview {
 

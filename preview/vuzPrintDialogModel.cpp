@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "report/res/vuzRes.h"
 #include "report/vuzPaperSizes.h"
-#include "report/vuzRes.h"
 
 namespace preview {
 

@@ -8,24 +8,16 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
+#include "preview/vuzDialogControls_gui.h"
 #include "preview/vuzPrintDialogModel.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 
 namespace preview {
 
 namespace {
 using report::vuzGet;
 AnsiString Res(const char* name) { return report::vuzResources().Get(name); }
-
-template <class T>
-T* Make(gui::TComponent* owner, gui::TControl* parent, const char* name, int l, int t, int w, int h) {
-  auto* c = new T(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(l, t, w, h);
-  return c;
-}
 
 // The pictures of the copies box: three sheets "1 2 3" twice, or each page
 // twice in a row.
@@ -108,70 +100,70 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   Font().SetName("Tahoma");
   Font().SetHeight(-11);
 
-  auto* printer = Make<gui::TGroupBox>(this, this, "Label12", 4, 4, 549, 73);
+  auto* printer = vuzMakeControl<gui::TGroupBox>(this, this, "Label12", 4, 4, 549, 73);
   printer->SetCaption(vuzGet(201));
-  Make<gui::TLabel>(this, printer, "NameL", 12, 22, 40, 16)->SetCaption(vuzGet(212));
-  printers_ = Make<gui::TComboBox>(this, printer, "PrintersCB", 64, 18, 290, 21);
+  vuzMakeControl<gui::TLabel>(this, printer, "NameL", 12, 22, 40, 16)->SetCaption(vuzGet(212));
+  printers_ = vuzMakeControl<gui::TComboBox>(this, printer, "PrintersCB", 64, 18, 290, 21);
   printers_->SetStyle(gui::csDropDownList);
-  Make<gui::TLabel>(this, printer, "WhereL", 12, 46, 40, 16)->SetCaption(vuzGet(208));
+  vuzMakeControl<gui::TLabel>(this, printer, "WhereL", 12, 46, 40, 16)->SetCaption(vuzGet(208));
   // The port or host fills the line up to the file check box, however long.
-  where_ = Make<gui::TLabel>(this, printer, "WhereL1", 64, 46, 312, 16);
+  where_ = vuzMakeControl<gui::TLabel>(this, printer, "WhereL1", 64, 46, 312, 16);
   where_->SetAutoSize(false);
-  auto* props = Make<gui::TButton>(this, printer, "PropButton", 384, 16, 153, 25);
+  auto* props = vuzMakeControl<gui::TButton>(this, printer, "PropButton", 384, 16, 153, 25);
   props->SetCaption(vuzGet(209));
-  file_ = Make<gui::TCheckBox>(this, printer, "FileCB", 384, 46, 153, 17);
+  file_ = vuzMakeControl<gui::TCheckBox>(this, printer, "FileCB", 384, 46, 153, 17);
   file_->SetCaption(vuzGet(210));
 
   // The hint under the page numbers takes three lines.
-  auto* pages = Make<gui::TGroupBox>(this, this, "Label1", 4, 80, 261, 131);
+  auto* pages = vuzMakeControl<gui::TGroupBox>(this, this, "Label1", 4, 80, 261, 131);
   pages->SetCaption(vuzGet(202));
-  all_ = Make<gui::TRadioButton>(this, pages, "AllRB", 12, 20, 153, 17);
+  all_ = vuzMakeControl<gui::TRadioButton>(this, pages, "AllRB", 12, 20, 153, 17);
   all_->SetCaption(vuzGet(3));
-  current_ = Make<gui::TRadioButton>(this, pages, "CurPageRB", 12, 40, 153, 17);
+  current_ = vuzMakeControl<gui::TRadioButton>(this, pages, "CurPageRB", 12, 40, 153, 17);
   current_->SetCaption(vuzGet(4));
-  numbers_ = Make<gui::TRadioButton>(this, pages, "PageNumbersRB", 12, 60, 77, 17);
+  numbers_ = vuzMakeControl<gui::TRadioButton>(this, pages, "PageNumbersRB", 12, 60, 77, 17);
   numbers_->SetCaption(vuzGet(5));
-  pageNumbers_ = Make<gui::TEdit>(this, pages, "PageNumbersE", 92, 58, 157, 21);
-  auto* descr = Make<gui::TLabel>(this, pages, "DescrL", 12, 82, 237, 44);
+  pageNumbers_ = vuzMakeControl<gui::TEdit>(this, pages, "PageNumbersE", 92, 58, 157, 21);
+  auto* descr = vuzMakeControl<gui::TLabel>(this, pages, "DescrL", 12, 82, 237, 44);
   descr->SetAutoSize(false);
   descr->SetWordWrap(true);
   descr->SetCaption(vuzGet(9));
 
-  auto* copiesBox = Make<gui::TGroupBox>(this, this, "Label2", 272, 80, 281, 131);
+  auto* copiesBox = vuzMakeControl<gui::TGroupBox>(this, this, "Label2", 272, 80, 281, 131);
   copiesBox->SetCaption(vuzGet(205));
-  Make<gui::TLabel>(this, copiesBox, "CopiesL", 12, 24, 80, 16)->SetCaption(vuzGet(203));
-  copies_ = Make<gui::TEdit>(this, copiesBox, "CopiesE", 120, 20, 41, 21);
+  vuzMakeControl<gui::TLabel>(this, copiesBox, "CopiesL", 12, 24, 80, 16)->SetCaption(vuzGet(203));
+  copies_ = vuzMakeControl<gui::TEdit>(this, copiesBox, "CopiesE", 120, 20, 41, 21);
   copies_->SetNumbersOnly(true);
-  upDown_ = Make<gui::TUpDown>(this, copiesBox, "UpDown1", 161, 20, 16, 21);
+  upDown_ = vuzMakeControl<gui::TUpDown>(this, copiesBox, "UpDown1", 161, 20, 16, 21);
   upDown_->SetMin(1);
   upDown_->SetMax(32767);
   upDown_->SetAssociate(copies_);
   upDown_->SetPosition(1);
-  collate_ = Make<gui::TCheckBox>(this, copiesBox, "CollateCB", 12, 100, 153, 17);
+  collate_ = vuzMakeControl<gui::TCheckBox>(this, copiesBox, "CollateCB", 12, 100, 153, 17);
   collate_->SetCaption(vuzGet(204));
-  copiesPicture_ = Make<gui::TPaintBox>(this, copiesBox, "CopiesPB", 168, 48, 110, 50);
+  copiesPicture_ = vuzMakeControl<gui::TPaintBox>(this, copiesBox, "CopiesPB", 168, 48, 110, 50);
   copiesPicture_->OnPaint = [this](gui::TObject*) {
     PaintCopies(copiesPicture_->Canvas(), collate_->Checked(), gfx::clBtnFace);
   };
 
-  auto* other = Make<gui::TGroupBox>(this, this, "OtherGB", 4, 214, 261, 97);
+  auto* other = vuzMakeControl<gui::TGroupBox>(this, this, "OtherGB", 4, 214, 261, 97);
   other->SetCaption(vuzGet(207));
-  Make<gui::TLabel>(this, other, "PrintL", 12, 22, 80, 16)->SetCaption(vuzGet(206));
-  printPages_ = Make<gui::TComboBox>(this, other, "PrintPagesCB", 100, 18, 149, 21);
+  vuzMakeControl<gui::TLabel>(this, other, "PrintL", 12, 22, 80, 16)->SetCaption(vuzGet(206));
+  printPages_ = vuzMakeControl<gui::TComboBox>(this, other, "PrintPagesCB", 100, 18, 149, 21);
   printPages_->SetStyle(gui::csDropDownList);
   printPages_->SetItems({Res("ppAll"), Res("ppOdd"), Res("ppEven")});
-  Make<gui::TLabel>(this, other, "OrderL", 12, 46, 80, 16)->SetCaption(vuzGet(211));
-  order_ = Make<gui::TComboBox>(this, other, "OrderCB", 100, 42, 149, 21);
+  vuzMakeControl<gui::TLabel>(this, other, "OrderL", 12, 46, 80, 16)->SetCaption(vuzGet(211));
+  order_ = vuzMakeControl<gui::TComboBox>(this, other, "OrderCB", 100, 42, 149, 21);
   order_->SetStyle(gui::csDropDownList);
   order_->SetItems({Res("poDirect"), Res("poReverse")});
-  Make<gui::TLabel>(this, other, "DuplexL", 12, 70, 80, 16)->SetCaption(vuzGet(216));
-  duplex_ = Make<gui::TComboBox>(this, other, "DuplexCB", 100, 66, 149, 21);
+  vuzMakeControl<gui::TLabel>(this, other, "DuplexL", 12, 70, 80, 16)->SetCaption(vuzGet(216));
+  duplex_ = vuzMakeControl<gui::TComboBox>(this, other, "DuplexCB", 100, 66, 149, 21);
   duplex_->SetStyle(gui::csDropDownList);
   duplex_->SetItems({Res("dupDefault"), Res("dupVert"), Res("dupHorz"), Res("dupSimpl")});
 
-  auto* scale = Make<gui::TGroupBox>(this, this, "ScaleGB", 272, 214, 281, 97);
+  auto* scale = vuzMakeControl<gui::TGroupBox>(this, this, "ScaleGB", 272, 214, 281, 97);
   scale->SetCaption(vuzGet(213));
-  mode_ = Make<gui::TComboBox>(this, scale, "PrintModeCB", 12, 18, 257, 40);
+  mode_ = vuzMakeControl<gui::TComboBox>(this, scale, "PrintModeCB", 12, 18, 257, 40);
   mode_->SetStyle(gui::csOwnerDrawFixed);
   mode_->SetItemHeight(34);
   mode_->SetItems({Res("pmDefault"), Res("pmSplit"), Res("pmJoin"), Res("pmScale")});
@@ -181,15 +173,15 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
     c.Brush().SetStyle(gfx::bsClear);
     c.TextOut(r.Left + 74, r.Top + 10, mode_->Item(index));
   };
-  Make<gui::TLabel>(this, scale, "PagSizeL", 12, 70, 100, 16)->SetCaption(vuzGet(214));
-  sheet_ = Make<gui::TComboBox>(this, scale, "PagPageSizeCB", 128, 66, 141, 21);
+  vuzMakeControl<gui::TLabel>(this, scale, "PagSizeL", 12, 70, 100, 16)->SetCaption(vuzGet(214));
+  sheet_ = vuzMakeControl<gui::TComboBox>(this, scale, "PagPageSizeCB", 128, 66, 141, 21);
   sheet_->SetStyle(gui::csDropDownList);
 
-  auto* ok = Make<gui::TButton>(this, this, "OkB", 398, 318, 75, 25);
+  auto* ok = vuzMakeControl<gui::TButton>(this, this, "OkB", 398, 318, 75, 25);
   ok->SetCaption(vuzGet(1));
   ok->SetDefault(true);
   ok->SetModalResult(gui::mrOk);
-  auto* cancel = Make<gui::TButton>(this, this, "CancelB", 478, 318, 75, 25);
+  auto* cancel = vuzMakeControl<gui::TButton>(this, this, "CancelB", 478, 318, 75, 25);
   cancel->SetCaption(vuzGet(2));
   cancel->SetCancel(true);
   cancel->SetModalResult(gui::mrCancel);

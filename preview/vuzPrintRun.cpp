@@ -12,6 +12,9 @@ namespace preview {
 
 namespace {
 constexpr long double kMmPerInch = 25.4L;
+// Report geometry is in pixels at the screen's 96 per inch: a printer of dx
+// dots per inch draws dx / kReportPixelsPerInch dots for each report pixel.
+constexpr long double kReportPixelsPerInch = 96;
 long long Whole(long double mm) { return static_cast<long long>(std::nearbyint(mm)); }
 }  // namespace
 
@@ -138,8 +141,8 @@ bool TfrxPrintRun::SingleStep(int position, int copyNo, int requested) {
   started_ = true;
   printer_.BeginPage();
   const long double dx = printer_.DPIX(), dy = printer_.DPIY();
-  store_.DrawPage(p, printer_.PageCanvas(), dx / 96 * sx, dy / 96 * sy, -printer_.LeftMargin() * dx / kMmPerInch,
-                  -printer_.TopMargin() * dy / kMmPerInch);
+  store_.DrawPage(p, printer_.PageCanvas(), dx / kReportPixelsPerInch * sx, dy / kReportPixelsPerInch * sy,
+                  -printer_.LeftMargin() * dx / kMmPerInch, -printer_.TopMargin() * dy / kMmPerInch);
   last_ = now;
   PageDone(p);
   return true;
@@ -174,8 +177,8 @@ bool TfrxPrintRun::SplitStep(int position, int copyNo, int requested) {
   const long double lm = printer_.LeftMargin() * dx / kMmPerInch, tm = printer_.TopMargin() * dy / kMmPerInch;
   const long double rm = printer_.RightMargin() * dx / kMmPerInch, bm = printer_.BottomMargin() * dy / kMmPerInch;
   const long double stripX = s_.Overlap * dx / kMmPerInch, stripY = s_.Overlap * dy / kMmPerInch;
-  const int right = vuzRoundClamped(pp.Width * report::fr01cm * dx / 96 - rm) - 1;
-  const int bottom = vuzRoundClamped(pp.Height * report::fr01cm * dy / 96 - bm) - 1;
+  const int right = vuzRoundClamped(pp.Width * report::fr01cm * dx / kReportPixelsPerInch - rm) - 1;
+  const int bottom = vuzRoundClamped(pp.Height * report::fr01cm * dy / kReportPixelsPerInch - bm) - 1;
   gfx::TCanvas& canvas = printer_.PageCanvas();
 
   long double y = 0, oy = -tm, topAllowance = 0;
@@ -188,7 +191,7 @@ bool TfrxPrintRun::SplitStep(int position, int copyNo, int requested) {
         // The strip a neighbour repeats is cut off again here.
         canvas.IntersectClipRect(
             gfx::TRect{vuzRoundClamped(lm + leftAllowance), vuzRoundClamped(tm + topAllowance), right, bottom});
-        store_.DrawPage(p, canvas, dx / 96, dy / 96, ox, oy);
+        store_.DrawPage(p, canvas, dx / kReportPixelsPerInch, dy / kReportPixelsPerInch, ox, oy);
       } catch (...) {
         canvas.RestoreDC(saved);
         throw;
@@ -260,7 +263,7 @@ void TfrxPrintRun::Join(int cellsPerPage, int copyNo) {
         if (!begun) printer_.BeginPage();
         begun = true;
         store_.CopyNo = copyNo + (cellsPerPage - 1 - cellsLeft);
-        store_.DrawPage(index, printer_.PageCanvas(), dx / 96, dy / 96, ox, oy);
+        store_.DrawPage(index, printer_.PageCanvas(), dx / kReportPixelsPerInch, dy / kReportPixelsPerInch, ox, oy);
         lastDrawn = index;
         ox += w;
       }

@@ -7,7 +7,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace preview {
 

@@ -6,7 +6,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "preview/vuzPrinterPropertiesModel.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace preview {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "report/res/vuzRes.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

@@ -9,25 +9,10 @@
 
 #include "platform/rtl/classes.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzClassBands.h"
-#include "report/vuzClassMemo.h"
-#include "report/vuzClassPage.h"
-#include "report/vuzClassPicture.h"
-#include "report/vuzClassReport.h"
-#include "report/vuzClassShape.h"
-#include "report/vuzClassSubreport.h"
-#include "report/vuzClassView.h"
-#include "report/vuzDMPClass.h"
-#include "report/vuzDataSet.h"
-#include "report/vuzDialogPage.h"
-#include "report/vuzDrawText.h"
-#include "report/vuzRes.h"
-#include "report/vuzStoredProperties.h"
-#include "report/vuzStyles.h"
-#include "report/vuzVariables.h"
-#include "report/vuzXML.h"
-#include "report/vuzXMLSerializer.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -357,13 +342,10 @@ void TfrxComponent::Clear() {
   std::vector<TfrxComponent*> owners;
   for (TfrxComponent* child : objects_)
     if (!child->HasState(rtl::csAncestor)) AnnounceLeaving(child, owners);
-  struct EndBulk {
-    std::vector<TfrxComponent*>& owners;
-    ~EndBulk() {
-      for (TfrxComponent* owner : owners)
-        if (owner->bulk_ && --owner->bulk_->depth == 0) owner->bulk_.reset();
-    }
-  } endBulk{owners};
+  rtl::ScopeGuard endBulk([&] {
+    for (TfrxComponent* owner : owners)
+      if (owner->bulk_ && --owner->bulk_->depth == 0) owner->bulk_.reset();
+  });
   // From the last child back: each one leaves the end of the list, so a
   // parent of many children does not shift the rest at every removal.
   std::size_t i = objects_.size();
@@ -564,88 +546,10 @@ AnsiString TfrxComponent::DiffFont(const gfx::TFont& f, const gfx::TFont& g, con
 }
 
 AnsiString TfrxComponent::AllDiff(TfrxComponent* other) {
-  rtl::TMemoryStream stream;
-  {
-    TfrxXMLSerializer serializer(&stream);
-    serializer.WriteComponent(this);
-  }
-  AnsiString written(stream.Memory(), static_cast<std::size_t>(stream.Size()));
-  AnsiString s;
-  if (auto blank = written.find(' '); blank != AnsiString::npos) {
-    s = written.substr(blank + 1);
-    s.resize(s.size() >= 2 ? s.size() - 2 : 0);  // the closing "/>"
-  }
+  AnsiString s = StoredAttributes();
   if (other) s += " " + InternalDiff(other);
   if (IsA("TfrxNullBand")) s += Quoted("l", Num(left_)) + Quoted("t", Num(top_));
   return s;
-}
-
-// ---- copying, loading, saving
-
-void TfrxComponent::Assign(const rtl::TPersistent* source) {
-  auto* from = const_cast<TfrxComponent*>(dynamic_cast<const TfrxComponent*>(source));
-  if (!from) return;
-  if (!TfrxStoredProperties::CopiesDirectly(from, this)) {
-    AssignThroughXML(from);
-    return;
-  }
-  // Taken before Clear, which may free the source (one of this object's children).
-  const TfrxStoredProperties values(from);
-  ReadWith(nullptr, [&](TfrxXMLSerializer& reader) { values.ApplyTo(this, reader); });
-}
-
-void TfrxComponent::AssignThroughXML(const TfrxComponent* source) {
-  if (!source) return;
-  rtl::TMemoryStream stream;
-  const_cast<TfrxComponent*>(source)->SaveToStream(stream, false, true, false);
-  stream.SetPosition(0);
-  LoadFromStream(stream);
-}
-
-void TfrxComponent::AssignAll(TfrxComponent* source, bool streaming) {
-  if (!source) return;
-  rtl::TMemoryStream stream;
-  source->SaveToStream(stream, true, true, streaming);
-  stream.SetPosition(0);
-  LoadFromStream(stream);
-}
-
-void TfrxComponent::LoadFromStream(rtl::TStream& stream) {
-  ReadWith(&stream, [this](TfrxXMLSerializer& reader) { reader.ReadRootComponent(this, nullptr); });
-}
-
-void TfrxComponent::ReadWith(rtl::TStream* stream, const std::function<void(TfrxXMLSerializer&)>& read) {
-  Clear();
-  TfrxReportServices* services = GetReportServices();
-  TfrxXMLSerializer serializer(stream);
-  if (services) {
-    services->SetActiveSerializer(&serializer);
-    serializer.SetOwner(GetReport());
-  }
-  struct Finish {
-    TfrxReportServices* services;
-    TfrxXMLSerializer& serializer;
-    ~Finish() {
-      if (services) services->SetActiveSerializer(nullptr);
-    }
-  } finish{services, serializer};
-  try {
-    read(serializer);
-  } catch (...) {
-    if (services) services->Errors().AddStrings(serializer.Errors());
-    if (!services || !services->EngineThreadSafe()) throw;
-    return;
-  }
-  if (services) services->Errors().AddStrings(serializer.Errors());
-}
-
-void TfrxComponent::SaveToStream(rtl::TStream& stream, bool saveChildren, bool saveDefaultValues, bool useGetAncestor) {
-  TfrxXMLSerializer serializer(&stream);
-  serializer.SetOwner(GetReport());
-  serializer.SerializeDefaultValues = saveDefaultValues;
-  if (TfrxReportServices* services = dynamic_cast<TfrxReportServices*>(this))
-    serializer.OnGetAncestor = [services](const AnsiString& name) { return services->FindAncestor(name); };
-  serializer.WriteRootComponent(this, saveChildren, nullptr, useGetAncestor);
 }
 
 // ---- aligning
@@ -768,99 +672,6 @@ const rtl::TClassInfo& TfrxReportComponent::StaticClass() {
           .Property("Description", &TfrxComponent::Description, &TfrxComponent::SetDescription)
           .Build();
   return info;
-}
-
-}  // namespace report
-
-namespace report {
-
-// ---------------------------------------------------------------- start-up
-
-void vuzCommonErrorHandler(TfrxComponent* report, const AnsiString& text) {
-  TfrxReportServices* services = report ? report->GetReportServices() : nullptr;
-  vuzCommonErrorHandler(services ? services->SilentMode() : simMessageBoxes, text);
-}
-
-namespace {
-
-int g_startupNesting = 0;
-
-// The classes the template reader knows from the start, in registration
-// order. A unit that defines one of them puts its class info here.
-struct StandardClass {
-  const char* name;
-  const rtl::TClassInfo& (*info)();
-};
-const StandardClass kStandardClasses[] = {
-    {"TfrxChild", &TfrxChild::StaticClass},
-    {"TfrxColumnFooter", &TfrxColumnFooter::StaticClass},
-    {"TfrxColumnHeader", &TfrxColumnHeader::StaticClass},
-    {"TfrxCustomMemoView", &TfrxCustomMemoView::StaticClass},
-    {"TfrxMasterData", &TfrxMasterData::StaticClass},
-    {"TfrxDetailData", &TfrxDetailData::StaticClass},
-    {"TfrxSubdetailData", &TfrxSubdetailData::StaticClass},
-    {"TfrxDataBand4", &TfrxDataBand4::StaticClass},
-    {"TfrxDataBand5", &TfrxDataBand5::StaticClass},
-    {"TfrxDataBand6", &TfrxDataBand6::StaticClass},
-    {"TfrxDialogPage", &TfrxDialogPage::StaticClass},
-    {"TfrxFooter", &TfrxFooter::StaticClass},
-    {"TfrxFrame", &TfrxFrame::StaticClass},
-    {"TfrxGroupFooter", &TfrxGroupFooter::StaticClass},
-    {"TfrxGroupHeader", &TfrxGroupHeader::StaticClass},
-    {"TfrxHeader", &TfrxHeader::StaticClass},
-    {"TfrxHighlight", &TfrxHighlight::StaticClass},
-    {"TfrxLineView", &TfrxLineView::StaticClass},
-    {"TfrxMemoView", &TfrxMemoView::StaticClass},
-    {"TfrxOverlay", &TfrxOverlay::StaticClass},
-    {"TfrxPageFooter", &TfrxPageFooter::StaticClass},
-    {"TfrxPageHeader", &TfrxPageHeader::StaticClass},
-    {"TfrxPictureView", &TfrxPictureView::StaticClass},
-    {"TfrxReport", &TfrxReport::StaticClass},
-    {"TfrxReportPage", &TfrxReportPage::StaticClass},
-    {"TfrxReportSummary", &TfrxReportSummary::StaticClass},
-    {"TfrxReportTitle", &TfrxReportTitle::StaticClass},
-    {"TfrxShapeView", &TfrxShapeView::StaticClass},
-    {"TfrxSubreport", &TfrxSubreport::StaticClass},
-    {"TfrxSysMemoView", &TfrxSysMemoView::StaticClass},
-    {"TfrxStyleItem", &TfrxStyleItem::StaticClass},
-    {"TfrxNullBand", &TfrxNullBand::StaticClass},
-    {"TfrxCustomLineView", &TfrxCustomLineView::StaticClass},
-    {"TfrxDataPage", &TfrxDataPage::StaticClass},
-};
-
-}  // namespace
-
-const std::vector<AnsiString>& vuzStandardClassNames() {
-  static const std::vector<AnsiString> names = [] {
-    std::vector<AnsiString> v;
-    for (const StandardClass& c : kStandardClasses) v.push_back(c.name);
-    return v;
-  }();
-  return names;
-}
-
-void vuzRegisterReportClass(const rtl::TClassInfo& info) { rtl::RegisterClass(info); }
-
-bool ReportClassesStarted() { return g_startupNesting > 0; }
-
-void ReportClassesStartup() {
-  if (g_startupNesting++ > 0) return;
-  vuzCreateDataSetList();
-  vuzCreateGlobalVariables();
-  vuzDrawTextStartup();
-  for (const StandardClass& c : kStandardClasses)
-    if (c.info) vuzRegisterReportClass(c.info());
-  RegisterViewClasses();
-  vuzResources();  // builds the table, which updates the script engine's messages
-  DMPClassesStartup();
-}
-
-void ReportClassesShutdown() {
-  if (g_startupNesting == 0 || --g_startupNesting > 0) return;
-  DMPClassesShutdown();
-  vuzDrawTextShutdown();
-  vuzFreeGlobalVariables();
-  vuzFreeDataSetList();
 }
 
 }  // namespace report

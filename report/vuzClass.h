@@ -319,6 +319,9 @@ class TfrxComponent : public rtl::TComponent {
   // Clear, then read with a serializer set up as for loading (owner, the
   // report's active serializer, errors passed on to the report).
   void ReadWith(rtl::TStream* stream, const std::function<void(TfrxXMLSerializer&)>& read);
+  // The attributes the serializer writes for this object alone (no
+  // children): its element without the class name and the closing "/>".
+  AnsiString StoredAttributes();
   TfrxComponent* TreeTop();
   struct TfrxNameIndex* IndexFor(const TfrxComponent* scope);
   void IndexSubtree(bool add);

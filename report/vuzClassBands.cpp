@@ -3,10 +3,10 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzDataSet.h"
-#include "report/vuzRes.h"
-#include "report/vuzXML.h"
 
 namespace report {
 

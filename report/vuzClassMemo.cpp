@@ -8,11 +8,11 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
-#include "report/vuzXML.h"
 
 namespace report {
 

@@ -17,10 +17,10 @@
 
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/variant.h"
+#include "report/text/vuzDrawText.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClassMemoFormat.h"
 #include "report/vuzClassView.h"
-#include "report/vuzDrawText.h"
-#include "report/vuzUnicodeUtils.h"
 
 namespace report {
 

@@ -6,7 +6,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzUnicodeUtils.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -5,12 +5,12 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassSubreport.h"
 #include "report/vuzDataSet.h"
 #include "report/vuzPaperSizes.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

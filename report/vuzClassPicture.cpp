@@ -4,9 +4,9 @@
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "report/res/vuzGraphicUtils.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassServices.h"
-#include "report/vuzGraphicUtils.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

@@ -10,12 +10,12 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassRTTI_p.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDataSet.h"
 #include "report/vuzStyles.h"
-#include "report/vuzUnicodeUtils.h"
 #include "report/vuzVariables.h"
 
 namespace report {

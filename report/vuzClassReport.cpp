@@ -8,13 +8,14 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/registry.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzEngine.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
-#include "report/vuzXML.h"
 #include "report/vuzXMLSerializer.h"
 
 namespace report {
@@ -523,17 +524,11 @@ void TfrxReport::SaveToStream(rtl::TStream& stream, bool saveChildren, bool save
   if (!crypter) reportOptions_->Password = vuzEncodeReportPassword(password);
   TfrxCustomPreview* const savedPreview = preview_;
   preview_ = nullptr;
-  struct Restore {
-    TfrxReport& report;
-    const AnsiString& password;
-    TfrxCustomPreview* preview;
-    ~Restore() {
-      report.preview_ = preview;
-      report.reportOptions_->Password = password;
-    }
-  };
   {
-    Restore restore{*this, password, savedPreview};
+    rtl::ScopeGuard restore([&] {
+      preview_ = savedPreview;
+      reportOptions_->Password = password;
+    });
     TfrxComponent::SaveToStream(*target, saveChildren, saveDefaultValues, useGetAncestor || !parentReport_.empty());
   }
   if (crypter) crypter->Crypt(*afterCrypt, password);

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzExpressionCache.h"
-#include "report/vuzRes.h"
 
 namespace report {
 
@@ -60,10 +61,8 @@ class VariableInProgress {
 // into the runtime exception its callers expect.
 template <class F>
 auto Evaluation(F&& body) {
-  struct Level {
-    Level() { ++g_evaluationDepth; }
-    ~Level() { --g_evaluationDepth; }
-  } level;
+  ++g_evaluationDepth;
+  rtl::ScopeGuard level([] { --g_evaluationDepth; });
   try {
     return body();
   } catch (const TfrxVariableCycle& cycle) {
@@ -273,11 +272,9 @@ bool TfrxReport::PrepareScript() {
   expressionCache_->SetScriptLanguage(scriptLanguage_);
   engine_->Notifies().clear();
   script_->ClearItems(this);
-  struct Mark {
-    TfsScript& s;
-    explicit Mark(TfsScript& script, const void* owner) : s(script) { s.RegisteredBy = owner; }
-    ~Mark() { s.RegisteredBy = nullptr; }
-  } mark(*script_, this);
+  script::TfsScript& script = *script_;
+  script.RegisteredBy = this;
+  rtl::ScopeGuard mark([&script] { script.RegisteredBy = nullptr; });
   script_->IsMainProgram = true;
 
   std::vector<TfrxComponent*> named;

@@ -1,7 +1,7 @@
 // The four option classes of a report and their reflection.
 #include "platform/rtl/datetime.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

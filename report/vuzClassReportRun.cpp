@@ -9,10 +9,10 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzPassw.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -1,9 +1,9 @@
 #include "report/vuzClassServices.h"
 
 #include "platform/rtl/files.h"
+#include "report/codec/vuzGZip.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzGZip.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -18,8 +18,8 @@
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/user_answers.h"
 #include "platform/rtl/variant.h"
+#include "report/codec/vuzXML.h"
 #include "report/vuzClass.h"
-#include "report/vuzXML.h"
 
 namespace gfx {
 class TCanvas;

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "platform/rtl/format.h"
-#include "report/vuzRes.h"
+#include "platform/rtl/scope_guard.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -52,15 +53,10 @@ void TfrxShapeView::Draw(gfx::TCanvas& canvas, long double scaleX, long double s
   TfrxFrame savedFrame;
   savedFrame.Assign(Frame());
   const long double left = Left(), top = Top(), width = Width(), height = Height();
-  struct Restore {
-    TfrxShapeView& view;
-    TfrxFrame& frame;
-    long double left, top, width, height;
-    ~Restore() {
-      view.Frame()->Assign(&frame);
-      view.SetBounds(left, top, width, height);
-    }
-  } restore{*this, savedFrame, left, top, width, height};
+  rtl::ScopeGuard restore([&] {
+    Frame()->Assign(&savedFrame);
+    SetBounds(left, top, width, height);
+  });
   Frame()->SetStyle(fsSolid);
   BeginDraw(canvas, scaleX, scaleY, offsetX, offsetY);
   DrawShapeOnce();

@@ -1,7 +1,7 @@
 #include "report/vuzClassSubreport.h"
 
+#include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

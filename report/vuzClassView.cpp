@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/rtl/format.h"
-#include "report/vuzXML.h"
+#include "report/codec/vuzXML.h"
 
 namespace report {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform/rtl/format.h"
+#include "report/codec/vuzXML.h"
 #include "report/vuzClassView.h"
-#include "report/vuzXML.h"
 
 namespace report {
 

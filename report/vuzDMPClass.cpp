@@ -4,10 +4,10 @@
 
 #include "platform/rtl/classes.h"
 #include "platform/rtl/format.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzDMPMemo.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzRes.h"
-#include "report/vuzXML.h"
 
 namespace report {
 

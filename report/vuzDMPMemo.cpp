@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/rtl/format.h"
-#include "report/vuzRes.h"
-#include "report/vuzUnicodeUtils.h"
+#include "report/res/vuzRes.h"
+#include "report/text/vuzUnicodeUtils.h"
 
 namespace report {
 

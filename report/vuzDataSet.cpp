@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/rtl/textcase.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 

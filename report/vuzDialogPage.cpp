@@ -2,10 +2,11 @@
 
 #include <cmath>
 
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDialogControl.h"
-#include "report/vuzRes.h"
 
 namespace report {
 
@@ -57,11 +58,7 @@ TfrxDialogWindow& TfrxDialogPage::Window() {
     auto* services = GetReportServices();
     const auto savedTag = Tag;
     if (services && services->EngineThreadSafe()) Tag = kSkipStoredFormTag;
-    struct RestoreTag {
-      TfrxDialogPage& page;
-      decltype(Tag) tag;
-      ~RestoreTag() { page.Tag = tag; }
-    } restore{*this, savedTag};
+    rtl::ScopeGuard restore([&] { Tag = savedTag; });
     window_ = vuzCreateDialogWindow(*this);
     window_->SetCaption(caption_);
     window_->SetColor(color_);

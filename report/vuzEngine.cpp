@@ -11,13 +11,13 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzAggregate.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDataSet.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "platform/rtl/scope_guard.h"
 #include "report/vuzAggregate.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
@@ -47,14 +48,7 @@ auto RestoreOnFailure(Body&& body, Restore&& restore) -> decltype(body()) {
 }
 
 // Puts a flag back on every exit.
-struct FlagScope {
-  bool& flag;
-  bool saved;
-  FlagScope(bool& f, bool value) : flag(f), saved(f) { flag = value; }
-  ~FlagScope() { flag = saved; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-};
+using FlagScope = rtl::ScopedValue<bool>;
 
 // Runs body, then restore, on success and on failure alike. Restoring runs
 // the report's scripts (after-print events), so it may throw itself: as in a
@@ -180,10 +174,7 @@ void TfrxEngine::DoShow(TfrxBand* band) {
   if (!callFromAddPage_ && band->Visible() && band->StartNewPage() && !outputBand_ &&
       (!dataOrGroup || band->LineN != 1)) {
     startNewPageBand_ = band;
-    struct Forget {
-      TfrxBand*& b;
-      ~Forget() { b = nullptr; }
-    } forget{startNewPageBand_};
+    rtl::ScopeGuard forget([&] { startNewPageBand_ = nullptr; });
     if (auto* group = dynamic_cast<TfrxGroupHeader*>(band); group && group->ResetPageNumbers() && PreviewPages)
       PreviewPages->ResetLogicalPageNumber();
     NewPage();
@@ -464,14 +455,10 @@ void TfrxEngine::DrawSplit(TfrxBand* band) {
       state[c].remaining = s->Height();
     }
   }
-  struct GiveBack {
-    TfrxBand* band;
-    const std::vector<TfrxComponent*>& all;
-    ~GiveBack() {
-      while (!band->Objects().empty()) band->Objects().back()->SetParent(nullptr);
-      for (TfrxComponent* c : all) c->SetParent(band);
-    }
-  } giveBack{band, all};
+  rtl::ScopeGuard giveBack([&] {
+    while (!band->Objects().empty()) band->Objects().back()->SetParent(nullptr);
+    for (TfrxComponent* c : all) c->SetParent(band);
+  });
 
   long double free = FreeSpace();
   bool anyOutput = false;    // some object has gone into the band
@@ -928,10 +915,7 @@ void TfrxEngine::RunSubreportPage(TfrxReportPage* page) {
   // own page included) would run it again and again until the stack ran out.
   if (!page || std::find(runningSubPages_.begin(), runningSubPages_.end(), page) != runningSubPages_.end()) return;
   runningSubPages_.push_back(page);
-  struct Pop {
-    std::vector<TfrxReportPage*>& pages;
-    ~Pop() { pages.pop_back(); }
-  } pop{runningSubPages_};
+  rtl::ScopeGuard pop([&] { runningSubPages_.pop_back(); });
   RunPage(page);
 }
 
@@ -969,10 +953,7 @@ void TfrxEngine::RunSubreportsOnParent(TfrxBand* band) {
   band->OriginalObjectsCount = static_cast<int>(band->Objects().size());
   std::unique_ptr<TfrxNullBand> output = std::make_unique<TfrxNullBand>(nullptr);
   outputBand_ = output.get();
-  struct Release {
-    TfrxNullBand*& field;
-    ~Release() { field = nullptr; }
-  } release{outputBand_};
+  rtl::ScopeGuard release([&] { outputBand_ = nullptr; });
   const long double savedPageX = pageCurX_, savedX = CurX, savedY = CurY;
   RunThenRestore(
       [&] {

@@ -3,7 +3,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "script/fs_iconst.h"
 #include "script/fs_ilanguages.h"
 

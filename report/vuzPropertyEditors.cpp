@@ -10,9 +10,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClass.h"
 #include "report/vuzGuiHooks.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {
@@ -165,14 +165,14 @@ void TfrxPropertyEditor::OnDrawItem(gfx::TCanvas& canvas, const gfx::TRect& rect
 
 namespace {
 
-class IntegerProperty : public TfrxPropertyEditor {
+class TfrxIntegerProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   AnsiString GetValue() override { return rtl::IntToStr(GetOrdValue()); }
   void SetValue(const AnsiString& value) override { SetOrdValue(rtl::StrToInt(value)); }
 };
 
-class FloatProperty : public TfrxPropertyEditor {
+class TfrxFloatProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   AnsiString GetValue() override { return rtl::FloatToStr(GetFloatValue()); }
@@ -185,7 +185,7 @@ class FloatProperty : public TfrxPropertyEditor {
   }
 };
 
-class CharProperty : public TfrxPropertyEditor {
+class TfrxCharProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   AnsiString GetValue() override {
@@ -205,20 +205,20 @@ class CharProperty : public TfrxPropertyEditor {
   }
 };
 
-class StringProperty : public TfrxPropertyEditor {
+class TfrxStringProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   AnsiString GetValue() override { return GetStrValue(); }
   void SetValue(const AnsiString& value) override { SetStrValue(value); }
 };
 
-class NameProperty : public StringProperty {
+class TfrxNameProperty : public TfrxStringProperty {
  public:
-  using StringProperty::StringProperty;
+  using TfrxStringProperty::TfrxStringProperty;
   TfrxPropertyAttributes GetAttributes() override { return 0; }
 };
 
-class EnumProperty : public TfrxPropertyEditor {
+class TfrxEnumProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   TfrxPropertyAttributes GetAttributes() override { return paValueList | paSortList | paMultiSelect; }
@@ -239,7 +239,7 @@ class EnumProperty : public TfrxPropertyEditor {
   }
 };
 
-class SetProperty : public TfrxPropertyEditor {
+class TfrxSetProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   TfrxPropertyAttributes GetAttributes() override { return paMultiSelect | paSubProperties | paReadOnly; }
@@ -254,7 +254,7 @@ class SetProperty : public TfrxPropertyEditor {
   }
 };
 
-class ClassProperty : public TfrxPropertyEditor {
+class TfrxClassProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   TfrxPropertyAttributes GetAttributes() override { return paMultiSelect | paSubProperties | paReadOnly; }
@@ -264,7 +264,7 @@ class ClassProperty : public TfrxPropertyEditor {
   }
 };
 
-class ComponentProperty : public TfrxPropertyEditor {
+class TfrxComponentProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   TfrxPropertyAttributes GetAttributes() override { return paValueList | paSortList | paMultiSelect; }
@@ -342,9 +342,9 @@ const char* const kColorNames[] = {"clBlack",
                                    "clWindowFrame",
                                    "clWindowText"};
 
-class ColorProperty : public IntegerProperty {
+class TfrxColorProperty : public TfrxIntegerProperty {
  public:
-  using IntegerProperty::IntegerProperty;
+  using TfrxIntegerProperty::TfrxIntegerProperty;
   TfrxPropertyAttributes GetAttributes() override { return paValueList | paMultiSelect | paOwnerDraw; }
   AnsiString GetValue() override { return gfx::ColorToString(static_cast<gfx::TColor>(GetOrdValue())); }
   void SetValue(const AnsiString& value) override {
@@ -387,9 +387,9 @@ class ColorProperty : public IntegerProperty {
   }
 };
 
-class FontProperty : public ClassProperty {
+class TfrxFontProperty : public TfrxClassProperty {
  public:
-  using ClassProperty::ClassProperty;
+  using TfrxClassProperty::TfrxClassProperty;
   TfrxPropertyAttributes GetAttributes() override { return paDialog | paMultiSelect | paSubProperties | paReadOnly; }
   bool Edit() override {
     auto* font = dynamic_cast<gfx::TFont*>(GetPropInfo()->GetObject(*GetComponent()));
@@ -402,9 +402,9 @@ class FontProperty : public ClassProperty {
   }
 };
 
-class FontNameProperty : public StringProperty {
+class TfrxFontNameProperty : public TfrxStringProperty {
  public:
-  using StringProperty::StringProperty;
+  using TfrxStringProperty::TfrxStringProperty;
   TfrxPropertyAttributes GetAttributes() override { return paValueList | paSortList | paMultiSelect; }
   // The faces the graphics layer draws (Windows names mapped to
   // metric-compatible fonts).
@@ -436,9 +436,9 @@ const Ident kCursors[] = {{"crDefault", 0},     {"crNone", -1},     {"crArrow", 
                           {"crHandPoint", -21}, {"crSizeAll", -22}};
 
 template <const Ident* Table, std::size_t N>
-class IdentProperty : public IntegerProperty {
+class IdentProperty : public TfrxIntegerProperty {
  public:
-  using IntegerProperty::IntegerProperty;
+  using TfrxIntegerProperty::TfrxIntegerProperty;
   TfrxPropertyAttributes GetAttributes() override { return paValueList | paSortList | paMultiSelect; }
   AnsiString GetValue() override {
     const long long v = GetOrdValue();
@@ -455,15 +455,15 @@ class IdentProperty : public IntegerProperty {
     for (std::size_t i = 0; i < N; ++i) GetStrProc(Table[i].name);
   }
 };
-using FontCharsetProperty = IdentProperty<kCharsets, std::size(kCharsets)>;
-using CursorProperty = IdentProperty<kCursors, std::size(kCursors)>;
+using TfrxFontCharsetProperty = IdentProperty<kCharsets, std::size(kCharsets)>;
+using TfrxCursorProperty = IdentProperty<kCursors, std::size(kCursors)>;
 
 const char* const kModalResults[] = {"mrNone", "mrOk", "mrCancel", "mrAbort",   "mrRetry",   "mrIgnore",
                                      "mrYes",  "mrNo", "mrAll",    "mrNoToAll", "mrYesToAll"};
 
-class ModalResultProperty : public IntegerProperty {
+class TfrxModalResultProperty : public TfrxIntegerProperty {
  public:
-  using IntegerProperty::IntegerProperty;
+  using TfrxIntegerProperty::TfrxIntegerProperty;
   TfrxPropertyAttributes GetAttributes() override { return paValueList | paMultiSelect; }
   AnsiString GetValue() override {
     const long long v = GetOrdValue();
@@ -527,7 +527,7 @@ int TextToShortCut(const AnsiString& text) {
   InvalidProperty();
 }
 
-class ShortCutProperty : public TfrxPropertyEditor {
+class TfrxShortCutProperty : public TfrxPropertyEditor {
  public:
   using TfrxPropertyEditor::TfrxPropertyEditor;
   TfrxPropertyAttributes GetAttributes() override { return paValueList | paMultiSelect; }
@@ -566,6 +566,9 @@ class DateProperty : public TfrxPropertyEditor {
     SetFloatValue(rtl::StrToDateTime(value));
   }
 };
+using TfrxDateTimeProperty = DateProperty<DateKind::DateTime>;
+using TfrxDateProperty = DateProperty<DateKind::Date>;
+using TfrxTimeProperty = DateProperty<DateKind::Time>;
 
 template <class E>
 TfrxPropertyEditorClass MakeClass(const char* name) {
@@ -576,25 +579,25 @@ TfrxPropertyEditorClass MakeClass(const char* name) {
 const std::vector<TfrxPropertyEditorClass>& EditorClasses() {
   static const std::vector<TfrxPropertyEditorClass> classes = {
       MakeClass<TfrxPropertyEditor>("TfrxPropertyEditor"),
-      MakeClass<IntegerProperty>("TfrxIntegerProperty"),
-      MakeClass<FloatProperty>("TfrxFloatProperty"),
-      MakeClass<CharProperty>("TfrxCharProperty"),
-      MakeClass<StringProperty>("TfrxStringProperty"),
-      MakeClass<EnumProperty>("TfrxEnumProperty"),
-      MakeClass<SetProperty>("TfrxSetProperty"),
-      MakeClass<ClassProperty>("TfrxClassProperty"),
-      MakeClass<ComponentProperty>("TfrxComponentProperty"),
-      MakeClass<NameProperty>("TfrxNameProperty"),
-      MakeClass<ColorProperty>("TfrxColorProperty"),
-      MakeClass<FontProperty>("TfrxFontProperty"),
-      MakeClass<FontNameProperty>("TfrxFontNameProperty"),
-      MakeClass<FontCharsetProperty>("TfrxFontCharsetProperty"),
-      MakeClass<ModalResultProperty>("TfrxModalResultProperty"),
-      MakeClass<ShortCutProperty>("TfrxShortCutProperty"),
-      MakeClass<CursorProperty>("TfrxCursorProperty"),
-      MakeClass<DateProperty<DateKind::DateTime>>("TfrxDateTimeProperty"),
-      MakeClass<DateProperty<DateKind::Date>>("TfrxDateProperty"),
-      MakeClass<DateProperty<DateKind::Time>>("TfrxTimeProperty"),
+      MakeClass<TfrxIntegerProperty>("TfrxIntegerProperty"),
+      MakeClass<TfrxFloatProperty>("TfrxFloatProperty"),
+      MakeClass<TfrxCharProperty>("TfrxCharProperty"),
+      MakeClass<TfrxStringProperty>("TfrxStringProperty"),
+      MakeClass<TfrxEnumProperty>("TfrxEnumProperty"),
+      MakeClass<TfrxSetProperty>("TfrxSetProperty"),
+      MakeClass<TfrxClassProperty>("TfrxClassProperty"),
+      MakeClass<TfrxComponentProperty>("TfrxComponentProperty"),
+      MakeClass<TfrxNameProperty>("TfrxNameProperty"),
+      MakeClass<TfrxColorProperty>("TfrxColorProperty"),
+      MakeClass<TfrxFontProperty>("TfrxFontProperty"),
+      MakeClass<TfrxFontNameProperty>("TfrxFontNameProperty"),
+      MakeClass<TfrxFontCharsetProperty>("TfrxFontCharsetProperty"),
+      MakeClass<TfrxModalResultProperty>("TfrxModalResultProperty"),
+      MakeClass<TfrxShortCutProperty>("TfrxShortCutProperty"),
+      MakeClass<TfrxCursorProperty>("TfrxCursorProperty"),
+      MakeClass<TfrxDateTimeProperty>("TfrxDateTimeProperty"),
+      MakeClass<TfrxDateProperty>("TfrxDateProperty"),
+      MakeClass<TfrxTimeProperty>("TfrxTimeProperty"),
   };
   return classes;
 }

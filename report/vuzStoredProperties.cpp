@@ -10,10 +10,10 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/textcase.h"
+#include "report/codec/vuzXML.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClass.h"
-#include "report/vuzUnicodeUtils.h"
 #include "report/vuzUtils.h"
-#include "report/vuzXML.h"
 #include "report/vuzXMLSerializer.h"
 
 namespace report {

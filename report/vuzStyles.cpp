@@ -2,7 +2,7 @@
 
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzXMLSerializer.h"
 
 namespace report {

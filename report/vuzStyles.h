@@ -11,8 +11,8 @@
 #include "platform/gfx/pen_brush_font.h"
 #include "platform/rtl/components.h"
 #include "platform/rtl/stringlists.h"
+#include "report/codec/vuzXML.h"
 #include "report/vuzClass.h"
-#include "report/vuzXML.h"
 
 namespace report {
 

@@ -1,7 +1,5 @@
 #include "report/vuzUtils.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +8,6 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
-#include "report/vuzRes.h"
 
 namespace report {
 
@@ -81,13 +78,6 @@ AnsiString frFloat2Str(long double value, int digits) {
                     rtl::FormatSettings::Invariant());
   }
   return s;
-}
-
-AnsiString HTMLRGBColor(gfx::TColor color) {
-  const gfx::TColorRef rgb = gfx::ColorToRGB(color);
-  char out[8];
-  std::snprintf(out, sizeof out, "#%02X%02X%02X", gfx::GetRValue(rgb), gfx::GetGValue(rgb), gfx::GetBValue(rgb));
-  return out;
 }
 
 // --- texts -------------------------------------------------------------------
@@ -207,33 +197,7 @@ void vuzStringToStream(const rtl::AnsiString& text, rtl::TStream& stream) {
   if (stream.Size() > static_cast<std::int64_t>(bytes.size())) stream.SetSize(static_cast<std::int64_t>(bytes.size()));
 }
 
-std::uint32_t vuzStreamCRC32(rtl::TStream& stream) {
-  const std::int64_t pos = stream.Position();
-  stream.SetPosition(0);
-  uLong crc = crc32(0, nullptr, 0);
-  static thread_local char buf[1 << 16];
-  for (;;) {
-    const std::int64_t n = stream.Read(buf, sizeof buf);
-    if (n <= 0) break;
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(buf), static_cast<uInt>(n));
-  }
-  stream.SetPosition(pos);
-  return static_cast<std::uint32_t>(crc);
-}
-
 // --- files -------------------------------------------------------------------
-
-AnsiString GetTemporaryFolder() { return rtl::GetTempPath(); }
-
-AnsiString GetTempFile() { return vuzCreateTempFile({}); }
-
-AnsiString vuzCreateTempFile(const AnsiString& folder) {
-  const AnsiString name = rtl::GetTempFileName(folder, "fr");
-  if (name.empty())
-    throw rtl::EFCreateError("Cannot create a temporary file in \"" + (folder.empty() ? GetTemporaryFolder() : folder) +
-                             "\"");
-  return name;
-}
 
 AnsiString GetAppFileName() { return rtl::ParamStr(0); }
 

@@ -15,6 +15,7 @@
 #include "platform/rtl/strings.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/rtl/user_answers.h"
+#include "report/codec/vuzTempFiles.h"
 
 namespace report {
 
@@ -55,8 +56,7 @@ AnsiString vuzFloatToStr(long double value);
 // Whole values as integers, others with `digits` decimals, always with ".".
 AnsiString frFloat2Str(long double value, int digits = 2);
 
-// "#RRGGBB" of a colour, system colours resolved (orange: #FF8000).
-AnsiString HTMLRGBColor(gfx::TColor color);
+// "#RRGGBB" of a colour: HTMLRGBColor in vuzHTMLTags.h.
 
 // Texts.
 // The text between the quotes when it is longer than two characters and
@@ -97,17 +97,10 @@ void vuzCommonErrorHandler(TfrxSilentMode mode, const AnsiString& text);
 rtl::AnsiString vuzStreamToString(rtl::TStream& stream);
 // Pairs of hex digits written at position 0; the stream is cut after them.
 void vuzStringToStream(const rtl::AnsiString& text, rtl::TStream& stream);
-// CRC-32 (zlib/PNG) of the whole stream; the position is kept.
-std::uint32_t vuzStreamCRC32(rtl::TStream& stream);
+// The CRC-32 of a stream: vuzStreamCRC32 in vuzZLib.h.
 
 // Files and folders. Names are 1251 texts; "\\" and "/" both separate.
-// The system temporary folder with its trailing separator.
-AnsiString GetTemporaryFolder();
-// A new, empty, uniquely named file ("fr" prefix) in the temporary folder.
-AnsiString GetTempFile();
-// The same in the given folder (the system's when empty). A file that cannot
-// be created raises EFCreateError.
-AnsiString vuzCreateTempFile(const AnsiString& folder);
+// The temporary files: vuzTempFiles.h (included above).
 AnsiString GetAppFileName();
 // The program's folder with its trailing separator.
 AnsiString GetAppPath();

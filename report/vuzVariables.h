@@ -9,8 +9,8 @@
 #include "platform/rtl/components.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/variant.h"
+#include "report/codec/vuzXML.h"
 #include "report/vuzClass.h"
-#include "report/vuzXML.h"
 
 namespace report {
 

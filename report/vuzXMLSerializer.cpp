@@ -9,9 +9,11 @@
 
 #include "platform/rtl/classes.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzRes.h"
-#include "report/vuzUnicodeUtils.h"
+#include "report/codec/vuzZLib.h"
+#include "report/res/vuzRes.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzUtils.h"
 
 namespace report {
@@ -653,19 +655,14 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
   if (!object) throw rtl::EClassNotFound("Class " + className + " not found");
   made.release();
   object->SetIsLoading(true);
-  struct Finish {
-    TfrxXMLSerializer& s;
-    TfrxComponent* object;
-    bool dontFixup;
-    ~Finish() {
-      if (dontFixup)
-        s.ClearFixups();
-      else
-        s.FixupReferences();
-      object->SetIsLoading(false);
-      if (!object->IsKind(TfrxComponent::ckReport)) object->Loaded();
-    }
-  } finish{*this, object, dontFixup};
+  rtl::ScopeGuard finish([&] {
+    if (dontFixup)
+      ClearFixups();
+    else
+      FixupReferences();
+    object->SetIsLoading(false);
+    if (!object->IsKind(TfrxComponent::ckReport)) object->Loaded();
+  });
   // A text the second part sets replaces the first part's whole: the first
   // one's is not read (a prepared page's text object over its template).
   bool moreSetsText = false;

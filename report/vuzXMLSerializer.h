@@ -16,8 +16,8 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/typinfo.h"
+#include "report/codec/vuzXML.h"
 #include "report/vuzClass.h"
-#include "report/vuzXML.h"
 
 namespace report {
 

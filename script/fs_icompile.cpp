@@ -1,5 +1,6 @@
 // Compiling through the front end, and evaluating a text. This unit is the
 // only one that needs the front end, so the core links without it.
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iinterpreter.h"
 
@@ -56,12 +57,7 @@ Variant TfsScript::Evaluate(const AnsiString& expression) {
   temporary.SyntaxType = SyntaxType;
 
   // Lines of the evaluated text are not the host's to follow.
-  struct SilentRunLine {
-    TfsScript& s;
-    TfsRunLineEvent saved;
-    explicit SilentRunLine(TfsScript& script) : s(script), saved(std::move(script.OnRunLine)) { s.OnRunLine = nullptr; }
-    ~SilentRunLine() { s.OnRunLine = std::move(saved); }
-  } silent(*this);
+  rtl::ScopedValue<TfsRunLineEvent> silent(OnRunLine, nullptr);
 
   temporary.Lines.SetText(WrapForEvaluate(SyntaxType, expression));
   if (!temporary.Compile()) {

@@ -749,184 +749,178 @@ void TfsILParser::CheckArguments(TfsDesignator* designator,
   }
 }
 
-TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog, TfsEmitOp emitOp) {
-  DepthGuard guard(*this);
-  ErrorPos(item);
-  auto designator = std::make_unique<TfsDesignator>(prog);
-  designator->Position = item->GetProp("pos");
+struct TfsILParser::DesignatorBuild {
+  explicit DesignatorBuild(TfsScript* p) : prog(p), designator(std::make_unique<TfsDesignator>(p)) {}
+  TfsScript* prog;
+  std::unique_ptr<TfsDesignator> designator;
   std::vector<std::vector<const TfsXMLItem*>> arguments;
   bool address = false;
   int nodes = 0;
   std::vector<bool> indexed;  // per step: an indexed property that has had its "["
   AnsiString firstName;
   bool automation = false;  // the rest of the designator calls an automation object
-  // A member of an automation object: any name, any number of arguments.
-  auto automationStep = [&](const AnsiString& name, const AnsiString& pos) {
-    auto* helper = new TfsOLEHelper(name);
-    prog->Add("", helper);
-    designator->AddStep(helper, pos);
-    arguments.emplace_back();
-  };
-  auto lateBound = [&](const TfsXMLItem* source) {
-    // Drop what was built; the whole designator is built when first used.
-    designator->Clear();
-    designator->VarType = fvtVariant;
-    designator->LateBindingSource = std::make_unique<TfsILLateBinding>(source, declareVars_);
-    return designator.release();
-  };
+};
 
-  for (int i = 0; i < item->Count(); ++i) {
-    const TfsXMLItem* child = item->Items(i);
-    ErrorPos(child);
-    const AnsiString kind = Lowered(child);
-    if (kind == "addr") {
-      address = true;
-      continue;
-    }
-    if (kind == "expr") {
-      if (designator->Count() == 0) continue;
-      TfsDesignatorItem* step = designator->GetItem(designator->Count() - 1);
-      step->Add(DoExpression(child, prog));
-      arguments.back().push_back(child);
-      if (auto* member = automation ? dynamic_cast<TfsOLEHelper*>(step->StepItem) : nullptr)
-        member->Add(new TfsParamItem("", false, false, fvtVariant, "Variant"));
-      continue;
-    }
-    if (kind != "node") continue;
-    const AnsiString text = child->GetProp("text");
-    const AnsiString pos = child->GetProp("pos");
-    if (++nodes == 1) firstName = text;
+TfsDesignator* TfsILParser::BindLate(DesignatorBuild& b, const TfsXMLItem* source) {
+  // Drop what was built; the whole designator is built when first used.
+  b.designator->Clear();
+  b.designator->VarType = fvtVariant;
+  b.designator->LateBindingSource = std::make_unique<TfsILLateBinding>(source, declareVars_);
+  return b.designator.release();
+}
 
-    if (designator->Count() == 0) {
-      // The first name: a member of an enclosing with, or a name in scope.
-      if (!address)
-        for (auto entry = withStack_.rbegin(); entry != withStack_.rend(); ++entry) {
-          if (entry->prog != prog || prog->FindLocal(entry->name) != entry->variable) continue;
-          if (entry->variable->VarType == fvtVariant) {
-            if (prog->Find(text)) break;
-            TfsXMLItem source;
-            source.Assign(item);
-            auto* hidden = new TfsXMLItem;
-            hidden->Name = "node";
-            hidden->SetProp("text", entry->name);
-            hidden->SetProp("pos", pos);
-            source.InsertItem(0, hidden);
-            return lateBound(&source);
-          }
-          TfsClassVariable* cls = script_->FindClass(entry->variable->TypeIdent);
-          if (TfsCustomHelper* member = cls ? cls->Find(text) : nullptr) {
-            designator->AddStep(entry->variable, pos);
-            arguments.emplace_back();
-            designator->AddStep(member, pos);
-            arguments.emplace_back();
-            break;
-          }
-        }
-      if (designator->Count() == 0) {
-        TfsCustomVariable* found = address ? nullptr : FindVar(prog, text);
-        if (address) {
-          designator->AddStep(nullptr, pos);  // replaced below
-        } else if (emitOp == emCreate) {
-          auto* cls = dynamic_cast<TfsClassVariable*>(found);
-          if (!cls) Fail(SClassRequired());
-          designator->AddStep(cls, pos);
-          arguments.emplace_back();
-          TfsCustomHelper* create = cls->Find("Create");
-          if (!create) Fail(SIdUndeclared() + Quoted("Create"));
-          designator->AddStep(create, pos);
-        } else {
-          designator->AddStep(found, pos);
-        }
-        arguments.emplace_back();
+// A member of an automation object: any name, any number of arguments.
+void TfsILParser::AddAutomationStep(DesignatorBuild& b, const AnsiString& name, const AnsiString& pos) {
+  auto* helper = new TfsOLEHelper(name);
+  b.prog->Add("", helper);
+  b.designator->AddStep(helper, pos);
+  b.arguments.emplace_back();
+}
+
+// The first name: a member of an enclosing with, or a name in scope.
+TfsDesignator* TfsILParser::AddFirstStep(DesignatorBuild& b, const TfsXMLItem* item, const AnsiString& text,
+                                         const AnsiString& pos, TfsEmitOp emitOp) {
+  TfsScript* prog = b.prog;
+  TfsDesignator* designator = b.designator.get();
+  if (!b.address)
+    for (auto entry = withStack_.rbegin(); entry != withStack_.rend(); ++entry) {
+      if (entry->prog != prog || prog->FindLocal(entry->name) != entry->variable) continue;
+      if (entry->variable->VarType == fvtVariant) {
+        if (prog->Find(text)) break;
+        TfsXMLItem source;
+        source.Assign(item);
+        auto* hidden = new TfsXMLItem;
+        hidden->Name = "node";
+        hidden->SetProp("text", entry->name);
+        hidden->SetProp("pos", pos);
+        source.InsertItem(0, hidden);
+        return BindLate(b, &source);
       }
-      continue;
-    }
-
-    if (automation) {
-      if (text != "[") automationStep(text, pos);
-      continue;
-    }
-
-    const int previousIndex = designator->Count() - 1;
-    TfsCustomVariable* previous = designator->GetItem(previousIndex)->StepItem;
-    if (!previous) continue;
-    indexed.resize(static_cast<std::size_t>(designator->Count()), false);
-    auto* method = dynamic_cast<TfsMethodHelper*>(previous);
-    if (method && method->IndexAccessor && !indexed[static_cast<std::size_t>(previousIndex)]) {
-      // The "[" of an indexed property: its indices follow as arguments.
-      if (text != "[") Fail(SIndexRequired());
-      indexed[static_cast<std::size_t>(previousIndex)] = true;
-      continue;
-    }
-
-    TfsVarType type = previous->VarType;
-    AnsiString typeName = previous->TypeIdent;
-    if (type == fvtVariant) {
-      Variant value = previous->Kind() == TfsItemKind::Variable ? previous->GetValue() : Variant::Null();
-      if (value.IsNull() || value.IsEmpty()) return lateBound(item);
-      if (value.Type() == rtl::varDispatch) {
-        automation = true;
-        if (text != "[") automationStep(text, pos);
-        continue;
-      }
-      if (value.IsString()) {
-        type = fvtString;
-      } else if (value.IsArray()) {
-        if (text != "[") Fail(SIndexRequired());
-        TfsCustomVariable* helper = script_->Find("__ArrayHelper");
-        if (!helper) Fail(SArrayRequired());
-        designator->AddStep(helper, pos);
-        arguments.emplace_back();
-        continue;
-      } else if (rtl::TObject* object = fsVariantToObject(value)) {
-        type = fvtClass;
-        typeName = ScriptClassName(*object);
-      } else {
-        Fail(SClassRequired());
+      TfsClassVariable* cls = script_->FindClass(entry->variable->TypeIdent);
+      if (TfsCustomHelper* member = cls ? cls->Find(text) : nullptr) {
+        designator->AddStep(entry->variable, pos);
+        b.arguments.emplace_back();
+        designator->AddStep(member, pos);
+        b.arguments.emplace_back();
+        break;
       }
     }
-
-    TfsCustomVariable* next = nullptr;
-    if (type == fvtString || type == fvtChar) {
-      if (text != "[") Fail(SStringError());
-      next = script_->Find("__StringHelper");
-      if (!next) Fail(SStringError());
-    } else if (type == fvtClass) {
-      TfsClassVariable* cls = script_->FindClass(typeName);
-      if (!cls) Fail(SUnknownType() + Quoted(typeName));
-      if (text == "[") {
-        if (!cls->DefaultMember) Fail(rtl::StringReplace(SClassError(), "%s", typeName, rtl::rfReplaceAll));
-        next = cls->DefaultMember;
-        indexed.resize(static_cast<std::size_t>(designator->Count()) + 1, false);
-        indexed.back() = true;
-      } else {
-        next = cls->Find(text);
-        if (!next) {
-          bool lateAllowed = !script_->BodyRunning && script_->ClassLateBinding;
-          if (lateAllowed) return lateBound(item);
-          Fail(SIdUndeclared() + Quoted(text));
-        }
-      }
-    } else if (type == fvtArray) {
-      if (text != "[") Fail(SArrayRequired());
-      next = previous->LinkedItem;
-      if (!next) Fail(SArrayRequired());
+  if (designator->Count() == 0) {
+    TfsCustomVariable* found = b.address ? nullptr : FindVar(prog, text);
+    if (b.address) {
+      designator->AddStep(nullptr, pos);  // replaced when the designator is finished
+    } else if (emitOp == emCreate) {
+      auto* cls = dynamic_cast<TfsClassVariable*>(found);
+      if (!cls) Fail(SClassRequired());
+      designator->AddStep(cls, pos);
+      b.arguments.emplace_back();
+      TfsCustomHelper* create = cls->Find("Create");
+      if (!create) Fail(SIdUndeclared() + Quoted("Create"));
+      designator->AddStep(create, pos);
     } else {
-      Fail(SArrayRequired());
+      designator->AddStep(found, pos);
     }
-    designator->AddStep(next, pos);
-    arguments.emplace_back();
+    b.arguments.emplace_back();
+  }
+  return nullptr;
+}
+
+// A name or "[" after the first: a member, an index, a string's or an
+// array's element, or the start of an automation call, by what the
+// previous step gives.
+TfsDesignator* TfsILParser::AddNextStep(DesignatorBuild& b, const TfsXMLItem* item, const AnsiString& text,
+                                        const AnsiString& pos) {
+  TfsDesignator* designator = b.designator.get();
+  if (b.automation) {
+    if (text != "[") AddAutomationStep(b, text, pos);
+    return nullptr;
   }
 
-  if (address) {
+  const int previousIndex = designator->Count() - 1;
+  TfsCustomVariable* previous = designator->GetItem(previousIndex)->StepItem;
+  if (!previous) return nullptr;
+  b.indexed.resize(static_cast<std::size_t>(designator->Count()), false);
+  auto* method = dynamic_cast<TfsMethodHelper*>(previous);
+  if (method && method->IndexAccessor && !b.indexed[static_cast<std::size_t>(previousIndex)]) {
+    // The "[" of an indexed property: its indices follow as arguments.
+    if (text != "[") Fail(SIndexRequired());
+    b.indexed[static_cast<std::size_t>(previousIndex)] = true;
+    return nullptr;
+  }
+
+  TfsVarType type = previous->VarType;
+  AnsiString typeName = previous->TypeIdent;
+  if (type == fvtVariant) {
+    Variant value = previous->Kind() == TfsItemKind::Variable ? previous->GetValue() : Variant::Null();
+    if (value.IsNull() || value.IsEmpty()) return BindLate(b, item);
+    if (value.Type() == rtl::varDispatch) {
+      b.automation = true;
+      if (text != "[") AddAutomationStep(b, text, pos);
+      return nullptr;
+    }
+    if (value.IsString()) {
+      type = fvtString;
+    } else if (value.IsArray()) {
+      if (text != "[") Fail(SIndexRequired());
+      TfsCustomVariable* helper = script_->Find("__ArrayHelper");
+      if (!helper) Fail(SArrayRequired());
+      designator->AddStep(helper, pos);
+      b.arguments.emplace_back();
+      return nullptr;
+    } else if (rtl::TObject* object = fsVariantToObject(value)) {
+      type = fvtClass;
+      typeName = ScriptClassName(*object);
+    } else {
+      Fail(SClassRequired());
+    }
+  }
+
+  TfsCustomVariable* next = nullptr;
+  if (type == fvtString || type == fvtChar) {
+    if (text != "[") Fail(SStringError());
+    next = script_->Find("__StringHelper");
+    if (!next) Fail(SStringError());
+  } else if (type == fvtClass) {
+    TfsClassVariable* cls = script_->FindClass(typeName);
+    if (!cls) Fail(SUnknownType() + Quoted(typeName));
+    if (text == "[") {
+      if (!cls->DefaultMember) Fail(rtl::StringReplace(SClassError(), "%s", typeName, rtl::rfReplaceAll));
+      next = cls->DefaultMember;
+      b.indexed.resize(static_cast<std::size_t>(designator->Count()) + 1, false);
+      b.indexed.back() = true;
+    } else {
+      next = cls->Find(text);
+      if (!next) {
+        bool lateAllowed = !script_->BodyRunning && script_->ClassLateBinding;
+        if (lateAllowed) return BindLate(b, item);
+        Fail(SIdUndeclared() + Quoted(text));
+      }
+    }
+  } else if (type == fvtArray) {
+    if (text != "[") Fail(SArrayRequired());
+    next = previous->LinkedItem;
+    if (!next) Fail(SArrayRequired());
+  } else {
+    Fail(SArrayRequired());
+  }
+  designator->AddStep(next, pos);
+  b.arguments.emplace_back();
+  return nullptr;
+}
+
+// "@Name" becomes the routine's name as text; a Free statement gets its
+// call to Free.
+void TfsILParser::FinishDesignator(DesignatorBuild& b, TfsEmitOp emitOp) {
+  TfsDesignator* designator = b.designator.get();
+  if (b.address) {
     // @Name yields the routine's name as text.
-    if (nodes != 1) Fail(SVarRequired());
+    if (b.nodes != 1) Fail(SVarRequired());
     auto* text = new TfsStringVariable("", fvtString, "String");
-    text->SetValue(firstName);
-    prog->Add("", text);
+    text->SetValue(b.firstName);
+    b.prog->Add("", text);
     designator->Clear();
     designator->AddStep(text, designator->Position);
-    arguments.assign(1, {});
+    b.arguments.assign(1, {});
   }
   if (designator->Count() == 0) Fail(SIdUndeclared() + Quoted(AnsiString()));
   if (emitOp == emFree) {
@@ -936,12 +930,47 @@ TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog
     TfsCustomHelper* free = object ? object->Find("Free") : nullptr;
     if (!free) Fail(SIdUndeclared() + Quoted("Free"));
     designator->AddStep(free, designator->Position);
-    arguments.emplace_back();
+    b.arguments.emplace_back();
   }
+}
+
+TfsDesignator* TfsILParser::DoDesignator(const TfsXMLItem* item, TfsScript* prog, TfsEmitOp emitOp) {
+  DepthGuard guard(*this);
   ErrorPos(item);
-  designator->Finalize();
-  CheckArguments(designator.get(), arguments);
-  return fsSpecializeDesignator(designator.release());
+  DesignatorBuild b(prog);
+  b.designator->Position = item->GetProp("pos");
+
+  for (int i = 0; i < item->Count(); ++i) {
+    const TfsXMLItem* child = item->Items(i);
+    ErrorPos(child);
+    const AnsiString kind = Lowered(child);
+    if (kind == "addr") {
+      b.address = true;
+      continue;
+    }
+    if (kind == "expr") {
+      if (b.designator->Count() == 0) continue;
+      TfsDesignatorItem* step = b.designator->GetItem(b.designator->Count() - 1);
+      step->Add(DoExpression(child, prog));
+      b.arguments.back().push_back(child);
+      if (auto* member = b.automation ? dynamic_cast<TfsOLEHelper*>(step->StepItem) : nullptr)
+        member->Add(new TfsParamItem("", false, false, fvtVariant, "Variant"));
+      continue;
+    }
+    if (kind != "node") continue;
+    const AnsiString text = child->GetProp("text");
+    const AnsiString pos = child->GetProp("pos");
+    if (++b.nodes == 1) b.firstName = text;
+    TfsDesignator* late =
+        b.designator->Count() == 0 ? AddFirstStep(b, item, text, pos, emitOp) : AddNextStep(b, item, text, pos);
+    if (late) return late;
+  }
+
+  FinishDesignator(b, emitOp);
+  ErrorPos(item);
+  b.designator->Finalize();
+  CheckArguments(b.designator.get(), b.arguments);
+  return fsSpecializeDesignator(b.designator.release());
 }
 
 AnsiString TfsILParser::ScriptClassName(const rtl::TObject& object) const {

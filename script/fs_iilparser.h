@@ -163,6 +163,16 @@ class TfsILParser {
   TfsSetExpression* DoSet(const TfsXMLItem* item, TfsScript* prog);
   AnsiString SourceBetween(const AnsiString& from, const AnsiString& to) const;
   void CheckArguments(TfsDesignator* designator, const std::vector<std::vector<const TfsXMLItem*>>& arguments);
+  // A designator while DoDesignator builds it, step by step; each step
+  // answers the finished designator when the rest must be bound late, else
+  // nullptr to go on.
+  struct DesignatorBuild;
+  TfsDesignator* BindLate(DesignatorBuild& b, const TfsXMLItem* source);
+  void AddAutomationStep(DesignatorBuild& b, const AnsiString& name, const AnsiString& pos);
+  TfsDesignator* AddFirstStep(DesignatorBuild& b, const TfsXMLItem* item, const AnsiString& text, const AnsiString& pos,
+                              TfsEmitOp emitOp);
+  TfsDesignator* AddNextStep(DesignatorBuild& b, const TfsXMLItem* item, const AnsiString& text, const AnsiString& pos);
+  void FinishDesignator(DesignatorBuild& b, TfsEmitOp emitOp);
   // The registered class a late-bound object is served as: its own class
   // name, else its nearest reflected ancestor that scripts know.
   AnsiString ScriptClassName(const rtl::TObject& object) const;

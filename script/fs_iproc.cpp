@@ -1,4 +1,5 @@
 // Script procedures and functions: the local scope, the result and a call.
+#include "platform/rtl/scope_guard.h"
 #include "script/fs_ievents_registry.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_istatements.h"
@@ -36,23 +37,18 @@ void TfsProcVariable::AddParam(TfsParamItem* param) {
 }
 
 Variant TfsProcVariable::GetValue() {
-  struct RunningFlag {
-    TfsProcVariable& p;
-    bool was;
-    TfsScript* main = nullptr;
-    TfsScript* savedProgram = nullptr;
-    explicit RunningFlag(TfsProcVariable& proc) : p(proc), was(proc.Running) { p.Running = true; }
-    ~RunningFlag() {
-      if (main) main->RunningProgram = savedProgram;
-      p.Running = was;
-    }
-  } running(*this);
+  rtl::ScopedValue<bool> running(Running, true);
+  TfsScript* main = nullptr;
+  TfsScript* savedProgram = nullptr;
+  rtl::ScopeGuard restoreProgram([&] {
+    if (main) main->RunningProgram = savedProgram;
+  });
 
   if (IsFunction && LinkedItem) LinkedItem->SetValue(Variant());
   for (TfsScript* s = LocalScope; s; s = s->ParentScript)
     if (s->IsMainProgram) {
-      running.main = s;
-      running.savedProgram = s->RunningProgram;
+      main = s;
+      savedProgram = s->RunningProgram;
       s->RunningProgram = LocalScope;
       break;
     }

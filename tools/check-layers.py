@@ -219,6 +219,7 @@ def check(root, table):
         return found
 
     faults = []
+    upward = set()  # includes the layer rule refused already
 
     def fault(path, line, rule, message):
         faults.append("%s:%d: [%s] %s" % (path, line, rule, message))
@@ -260,10 +261,12 @@ def check(root, table):
             if folder is not None and not in_gui_layer(target):
                 if target_folder is None:
                     fault(path, line, "layer", "%s includes %s, which is outside the libraries" % (folder, target))
+                    upward.add((path, line))
                 elif not table.may_use(folder, target_folder) and not (
                         companion and "platform/gui" in table.reach and table.may_use("platform/gui", target_folder)):
                     fault(path, line, "layer", "%s may not use %s (no arrow in tools/layers.txt): %s" %
                           (folder, target_folder, target))
+                    upward.add((path, line))
             # Internal headers stay in their folder and its tests.
             if is_internal(target):
                 home, here = os.path.dirname(target), os.path.dirname(path)
@@ -282,6 +285,7 @@ def check(root, table):
                     fault(path, line, "gui",
                           "a model unit reaches the GUI (%s); move the GUI calls into a companion "
                           "(*_gui.cpp) or list it in tools/layers.txt" % " -> ".join(chain))
+    faults.extend(cross_folder_cycles(files, resolved, upward))
     notes = []
     for path in table.known_gui:
         still = path in known and any(
@@ -290,6 +294,99 @@ def check(root, table):
         notes.append("note: %s still includes the GUI (known-gui)" % path if still else
                      "note: %s no longer includes the GUI: its known-gui line can go" % path)
     return faults, notes
+
+
+def component(path):
+    """A header and its source are one unit: the cycle rule follows units."""
+    return re.sub(r"\.(h|hpp|cpp|cc|inc)$", "", path)
+
+
+def cross_folder_cycles(files, resolved, upward):
+    """A fault for each include cycle whose units lie in more than one
+    folder: such folders can be neither built nor understood one without the
+    other. The fault stands at the include, in the first file (by path) of
+    the cycle, that starts the shortest way round. Includes the layer rule
+    refused already are left out (their fault names the way up)."""
+    graph, first_line = {}, {}
+    for path in files:
+        unit = component(path)
+        graph.setdefault(unit, set())
+        for (line, _, _, target) in resolved[path]:
+            if target is None or component(target) == unit or (path, line) in upward:
+                continue
+            graph[unit].add(component(target))
+            first_line.setdefault((unit, component(target)), (path, line))
+    # Tarjan's strongly connected components, without recursion.
+    index, low, on_stack, stack, groups = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph[start])))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, edges = work[-1]
+            advanced = False
+            for nxt in edges:
+                if nxt not in graph:
+                    continue
+                if nxt not in index:
+                    index[nxt] = low[nxt] = counter
+                    counter += 1
+                    stack.append(nxt)
+                    on_stack.add(nxt)
+                    work.append((nxt, iter(sorted(graph[nxt]))))
+                    advanced = True
+                    break
+                if nxt in on_stack:
+                    low[node] = min(low[node], index[nxt])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                group = set()
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    group.add(member)
+                    if member == node:
+                        break
+                if len(group) > 1:
+                    groups.append(group)
+    faults = []
+    for group in groups:
+        folders = {os.path.dirname(unit) for unit in group}
+        if len(folders) < 2:
+            continue
+        # The shortest way from the first unit back to itself, inside the group.
+        first = min(group)
+        previous = {}
+        queue = [first]
+        found = None
+        while queue and found is None:
+            node = queue.pop(0)
+            for nxt in sorted(graph[node] & group):
+                if nxt == first:
+                    found = node
+                    break
+                if nxt not in previous:
+                    previous[nxt] = node
+                    queue.append(nxt)
+        chain = [first]
+        node = found
+        while node != first:
+            chain.insert(1, node)
+            node = previous[node]
+        chain.append(first)
+        path, line = first_line[(chain[0], chain[1])]
+        faults.append("%s:%d: [cycle] files of %s include each other: %s" %
+                      (path, line, ", ".join(sorted(f + "/" for f in folders)), " -> ".join(chain)))
+    return faults
 
 
 def main():

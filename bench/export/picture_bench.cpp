@@ -24,8 +24,8 @@
 
 #include "app/ProcessReport.h"
 #include "bench/report_engine_scope.h"
-#include "export/image/vuzExportImage.h"
 #include "export/core/vuzExportRes.h"
+#include "export/image/vuzExportImage.h"
 #include "platform/rtl/format.h"
 #include "report/vuzClassReport.h"
 #include "tests/support/process_files.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
 
 using namespace report;
 

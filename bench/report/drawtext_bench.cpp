@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gfx/bitmap.h"
-#include "report/vuzDrawText.h"
+#include "report/text/vuzDrawText.h"
 
 using namespace report;
 

@@ -4,8 +4,9 @@
 
 #include <string>
 
+#include "report/codec/vuzXML.h"
+#include "report/codec/vuzZLib.h"
 #include "report/vuzUtils.h"
-#include "report/vuzXML.h"
 
 using namespace report;
 

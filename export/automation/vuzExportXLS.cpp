@@ -19,10 +19,10 @@
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/typinfo.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

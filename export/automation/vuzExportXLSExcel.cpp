@@ -5,8 +5,8 @@
 
 #include "export/core/vuzAutomation.h"
 #include "export/core/vuzExportRes.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

@@ -13,10 +13,10 @@
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/streams.h"
+#include "report/res/vuzRes.h"
+#include "report/text/vuzHTMLTags.h"
 #include "report/vuzClass.h"
-#include "report/vuzHTMLTags.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

@@ -15,11 +15,11 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -5,8 +5,8 @@
 #include "export/core/vuzExportRes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -3,7 +3,7 @@
 #include "export/core/vuzExportDialogs.h"
 #include "export/core/vuzExportRes.h"
 #include "platform/gui/dialogs.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 

@@ -28,10 +28,10 @@
 #include "platform/gfx/pen_brush_font.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strings.h"
+#include "report/text/vuzDrawText.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassView.h"
-#include "report/vuzDrawText.h"
-#include "report/vuzUnicodeUtils.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -11,7 +11,7 @@
 
 #include "export/core/vuzExportMatrix.h"
 #include "platform/rtl/scope_guard.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 

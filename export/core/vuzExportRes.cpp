@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 // literals: utf-8 (the rows become the built-in XML table, which the language
 // table reads as UTF-8 and converts to 1251 itself)

@@ -5,7 +5,7 @@
 #include "platform/gfx/jpeg_image.h"
 #include "platform/gfx/metafile.h"
 #include "platform/rtl/files.h"
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
 
 namespace report {
 

@@ -8,8 +8,9 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
+#include "report/codec/vuzGZip.h"
+#include "report/codec/vuzZLib.h"
 #include "report/vuzUtils.h"
-#include "report/vuzZLib.h"
 
 namespace report {
 

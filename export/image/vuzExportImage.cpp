@@ -10,11 +10,11 @@
 #include "export/image/vuzTiff.h"
 #include "platform/gfx/jpeg_codec.h"
 #include "platform/rtl/files.h"
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -13,11 +13,11 @@
 #include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

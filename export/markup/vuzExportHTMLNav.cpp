@@ -5,8 +5,8 @@
 #include "export/core/vuzExportStaging.h"
 #include "export/markup/vuzExportHTML.h"
 #include "platform/rtl/files.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

@@ -5,7 +5,7 @@
 
 #include "export/core/vuzExportMatrix.h"
 #include "export/markup/vuzExportHTML.h"
-#include "report/vuzHTMLTags.h"
+#include "report/text/vuzHTMLTags.h"
 
 namespace report {
 

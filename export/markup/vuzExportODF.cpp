@@ -25,13 +25,13 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
+#include "report/res/vuzRes.h"
+#include "report/text/vuzHTMLTags.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
-#include "report/vuzHTMLTags.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

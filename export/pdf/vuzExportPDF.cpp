@@ -18,11 +18,12 @@
 #include "preview/vuzLinks.h"
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPreviewPages.h"
+#include "report/codec/vuzGZip.h"
+#include "report/codec/vuzXML.h"
+#include "report/codec/vuzZLib.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
-#include "report/vuzXML.h"
-#include "report/vuzZLib.h"
 
 namespace report {
 

@@ -11,10 +11,10 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/jpeg_codec.h"
 #include "platform/rtl/scope_guard.h"
+#include "report/text/vuzDrawText.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassShape.h"
-#include "report/vuzDrawText.h"
 
 namespace report {
 

@@ -7,7 +7,7 @@
 
 #include "export/pdf/vuzExportPDF.h"
 #include "platform/gfx/font_subset.h"
-#include "report/vuzGZip.h"
+#include "report/codec/vuzGZip.h"
 #include "report/vuzUtils.h"
 
 namespace report {

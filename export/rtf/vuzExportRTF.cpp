@@ -11,12 +11,12 @@
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/typinfo.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -10,7 +10,7 @@
 #include "export/rtf/vuzExportRTFText.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
-#include "report/vuzHTMLTags.h"
+#include "report/text/vuzHTMLTags.h"
 
 namespace report {
 

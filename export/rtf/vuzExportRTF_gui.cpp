@@ -12,9 +12,9 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzGuiHooks.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

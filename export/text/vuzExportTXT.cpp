@@ -12,9 +12,9 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "preview/vuzPrinter.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {

@@ -19,8 +19,8 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/format.h"
 #include "preview/vuzPrinter.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 
 namespace report {
 

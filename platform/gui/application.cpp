@@ -25,6 +25,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/qt_bridge_p.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/threads.h"
 
 namespace gui {
@@ -231,11 +232,9 @@ void TApplication::Run() {
 int TApplication::ExecDialog(QDialog& dialog) {
   if (terminated_) return QDialog::Rejected;
   modalDialogs_.push_back(&dialog);
-  struct Leave {
-    std::vector<QDialog*>& dialogs;
-    QDialog* dialog;
-    ~Leave() { dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), dialog), dialogs.end()); }
-  } leave{modalDialogs_, &dialog};
+  rtl::ScopeGuard leave([&] {
+    modalDialogs_.erase(std::remove(modalDialogs_.begin(), modalDialogs_.end(), &dialog), modalDialogs_.end());
+  });
   return dialog.exec();
 }
 

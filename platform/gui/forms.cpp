@@ -16,6 +16,7 @@
 #include "platform/gui/qt_bridge_p.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scope_guard.h"
 
 namespace gui {
 
@@ -297,15 +298,11 @@ TModalResult TForm::ShowModal() {
   QEventLoop loop;
   modalLoop_ = &loop;
   Application->EnterModal(&loop);
-  struct Restore {
-    TForm* f;
-    QEventLoop* loop;
-    ~Restore() {
-      f->modalLoop_ = nullptr;
-      Application->LeaveModal(loop);
-      f->Handle()->setWindowModality(Qt::NonModal);
-    }
-  } restore{this, &loop};
+  rtl::ScopeGuard restore([&] {
+    modalLoop_ = nullptr;
+    Application->LeaveModal(&loop);
+    Handle()->setWindowModality(Qt::NonModal);
+  });
 
   std::function<void(TForm&)> script;
   DialogScript* scripting = DialogScript::Current();
@@ -356,10 +353,7 @@ void TForm::Close() {
     return;
   }
   closing_ = true;
-  struct Reset {
-    bool& b;
-    ~Reset() { b = false; }
-  } reset{closing_};
+  rtl::ScopeGuard reset([&] { closing_ = false; });
   if (!CloseQuery()) return;
   TCloseAction action = caHide;
   if (OnClose) OnClose(this, action);

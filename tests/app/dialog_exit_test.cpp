@@ -27,6 +27,7 @@
 #include "preview/vuzPageSettings_gui.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
+#include "preview/vuzSearchDialog_gui.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/app/recorder_report_of.h"

@@ -97,12 +97,12 @@ TEST_F(DisplayTest, ScreenshotsOfChartAndTable) {
     // first in the demo data), the humidity curve blue.
     EXPECT_GT(CountPixels(chartShot, [](int r, int g, int b) { return r > 100 && g < 80 && b < 60; }), 300);
     EXPECT_GT(CountPixels(chartShot, [](int r, int g, int b) { return b > 200 && r < 60 && g < 60; }), 300);
-    gui::GrabToPng(*form, std::string("display-") + names[row - 1] + "ch-chart.png");
+    gui::GrabToPng(*form, (folder / (std::string("display-") + names[row - 1] + "ch-chart.png")).string());
     form->ADataTable->Execute(form->ADataTable);
     gui::TGrabbedImage tableShot = gui::GrabImage(*form);
     EXPECT_EQ(CountPixels(tableShot, [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; }), 0);
     EXPECT_GT(CountPixels(tableShot, [](int r, int g, int b) { return r < 80 && g < 80 && b < 80; }), 2000);
-    gui::GrabToPng(*form, std::string("display-") + names[row - 1] + "ch-table.png");
+    gui::GrabToPng(*form, (folder / (std::string("display-") + names[row - 1] + "ch-table.png")).string());
   }
 }
 

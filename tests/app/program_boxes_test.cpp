@@ -21,11 +21,11 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/simulate.h"
 #include "platform/rtl/user_answers.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
 #include "tests/support/external_tools.h"
 

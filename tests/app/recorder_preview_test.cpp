@@ -30,14 +30,15 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/scope_guard.h"
 #include "preview/vuzPreviewFormModel.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrinter.h"
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
+#include "report/gui/vuzUtils_gui.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzGuiHooks.h"
-#include "report/vuzRes.h"
-#include "report/vuzUtils_gui.h"
 #include "tests/app/recorder_report_of.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/process_files.h"
@@ -198,10 +199,7 @@ TEST_F(RecorderPreview, EscAndTheCloseButtonCancelABuildInsteadOfClosing) {
   // shows) runs in the GUI's message loop.
   const report::TfrxGuiHooks savedHooks = report::vuzGuiHooks();
   report::vuzUseGuiHandlers();
-  struct RestoreHooks {
-    const report::TfrxGuiHooks& saved;
-    ~RestoreHooks() { report::vuzGuiHooks() = saved; }
-  } restoreHooks{savedHooks};
+  rtl::ScopeGuard restoreHooks([&] { report::vuzGuiHooks() = savedHooks; });
   apptest::RecorderReportOf rr(folder_.Path(), support::kLargestProcessPoints);
   ASSERT_TRUE(rr.Loaded());
   report::TfrxReport& report = rr.Report();

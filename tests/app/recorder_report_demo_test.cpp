@@ -21,7 +21,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gui/clipboard.h"
 #include "platform/rtl/datetime.h"
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassReport.h"
 #include "tests/app/form_fixture.h"

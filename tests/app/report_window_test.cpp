@@ -28,11 +28,12 @@
 #include "platform/gui/simulate.h"
 #include "platform/print/print_destinations.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/scope_guard.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrinter.h"
+#include "report/gui/vuzClass_gui.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
-#include "report/vuzClass_gui.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/app/form_fixture.h"
 #include "tests/platform/print/private_print_server.h"
@@ -135,7 +136,11 @@ const TReader kReaders[] = {
            f);
      }},
     {"TfrxRTFExport", ".rtf", "unrtf", "unrtf",
-     [](const std::string& f) { return support::CommandOutput("unrtf --text " + Quoted(f) + " 2>/dev/null"); }},
+     // unrtf writes the pictures it finds into the current folder: it runs in the export's.
+     [](const std::string& f) {
+       const std::string folder = std::filesystem::path(f).parent_path().string();
+       return support::CommandOutput("cd " + Quoted(folder) + " && unrtf --text " + Quoted(f) + " 2>/dev/null");
+     }},
 };
 
 const TReader* ReaderOf(const AnsiString& filterClass) {
@@ -299,13 +304,11 @@ TEST_F(ReportWindow, PrintsTheReportAndTheChartOnThePrivateQueue) {
     if (support::FindTool(tool).empty()) GTEST_SKIP() << support::Missing(tool, "qpdf / poppler-utils");
   print::SetServer(server.Server());
   preview::vuzResetPrinters();
-  struct Restore {
-    ~Restore() {
-      preview::vuzResetPrinters();
-      print::SetServer("");
-      chart::SetChartPrintSink(nullptr);
-    }
-  } restore;
+  rtl::ScopeGuard restore([] {
+    preview::vuzResetPrinters();
+    print::SetServer("");
+    chart::SetChartPrintSink(nullptr);
+  });
   preview::vuzPrinters().SetPrinterIndex(preview::vuzPrinters().IndexOf(PrivatePrintServer::kQueue));
   auto pages = [&](const std::string& pdf) {
     EXPECT_NE(PrivatePrintServer::Run("qpdf --check " + pdf + " 2>&1").find("No syntax or stream encoding errors"),

@@ -30,7 +30,7 @@
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "raw_printer.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "tests/support/watchdog.h"
 
 namespace export_test {

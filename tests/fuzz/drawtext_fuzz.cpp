@@ -8,7 +8,7 @@
 
 #include "platform/gfx/recording_canvas.h"
 #include "platform/rtl/exceptions.h"
-#include "report/vuzDrawText.h"
+#include "report/text/vuzDrawText.h"
 
 using namespace report;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gfx/bitmap.h"
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
 
 using namespace report;
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "report/vuzRes.h"
-#include "report/vuzXML.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 
 using namespace report;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "report/vuzGZip.h"
-#include "report/vuzZLib.h"
+#include "report/codec/vuzGZip.h"
+#include "report/codec/vuzZLib.h"
 
 using namespace report;
 

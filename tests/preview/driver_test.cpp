@@ -11,7 +11,7 @@
 #include "platform/rtl/streams.h"
 #include "preview/vuzPreviewPages.h"
 #include "preview/vuzPrinter.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "store_fixture.h"
 
 namespace preview_test {

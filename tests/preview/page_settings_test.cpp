@@ -4,7 +4,7 @@
 
 #include "preview/vuzPageSettingsModel.h"
 #include "recording_printer.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "store_fixture.h"
 
 namespace preview_test {

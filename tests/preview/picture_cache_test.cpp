@@ -7,7 +7,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/picture.h"
 #include "preview/vuzPictureCache.h"
-#include "report/vuzXML.h"
+#include "report/codec/vuzXML.h"
 #include "support/scratch_folder.h"
 
 using preview::TfrxPictureCache;

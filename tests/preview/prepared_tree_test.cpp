@@ -9,7 +9,7 @@
 #include "preview/vuzOutline.h"
 #include "preview/vuzPreparedFile.h"
 #include "preview/vuzPreparedTree.h"
-#include "report/vuzXML.h"
+#include "report/codec/vuzXML.h"
 #include "support/scratch_folder.h"
 
 using namespace preview;

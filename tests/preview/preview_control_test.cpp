@@ -13,7 +13,7 @@
 #include "platform/rtl/files.h"
 #include "preview/vuzPreviewControl.h"
 #include "preview/vuzPreviewObjects.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "store_fixture.h"
 #include "tests/support/scratch_folder.h"
 

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "preview/vuzPreviewFormModel.h"
+#include "report/res/vuzGraphicUtils.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzGraphicUtils.h"
-#include "report/vuzRes.h"
 
 namespace preview_test {
 

@@ -25,9 +25,9 @@
 #include "preview/vuzPreviewFormModel.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPreviewStartup.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassRTTI.h"
-#include "report/vuzRes.h"
 #include "tests/preview/log_report.h"
 #include "tests/support/scratch_folder.h"
 

@@ -7,7 +7,7 @@
 #include "preview/vuzPrintDialogModel.h"
 #include "preview/vuzPrinter.h"
 #include "recording_printer.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace preview_test {
 

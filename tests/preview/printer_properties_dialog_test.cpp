@@ -18,8 +18,9 @@
 #include "preview/vuzPrintDialogModel.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "tests/preview/print_server_suite.h"
+#include "tests/support/scratch_folder.h"
 
 namespace preview_test {
 
@@ -83,7 +84,8 @@ TEST_F(PrinterPropertiesWindow, ThePrintDialogsPropertiesButtonOpensIt) {
     EXPECT_EQ(Control<gui::TComboBox>(f, "DuplexCB").ItemIndex(), preview::dmHorizontal);
     f.SetModalResult(gui::mrOk);
   });
-  script_.OnModal([](gui::TForm& f) {
+  support::ScratchFolder folder("printer-properties-");
+  script_.OnModal([&folder](gui::TForm& f) {
     EXPECT_EQ(f.Name(), "PrinterPropertiesDialog");
     EXPECT_NE(f.Caption().find(PrivatePrintServer::kQueue), rtl::AnsiString::npos);
     gui::TComboBox& paper = SettingList(f, "Размер бумаги"_cp);
@@ -94,8 +96,8 @@ TEST_F(PrinterPropertiesWindow, ThePrintDialogsPropertiesButtonOpensIt) {
     ChooseItem(sides, "Переплёт по короткому краю"_cp);
     ChooseItem(SettingList(f, "Цвет"_cp), "Оттенки серого"_cp);
     EXPECT_EQ(Control<gui::TButton>(f, "OkB").Caption(), report::vuzGet(1));
-    // Kept beside the test program for a look.
-    EXPECT_TRUE(gui::GrabToPng(f, "printer_properties.png"));
+    // A look at the window, in the test's scratch folder.
+    EXPECT_TRUE(gui::GrabToPng(f, folder.File("printer_properties.png")));
     f.SetModalResult(gui::mrOk);
   });
   ASSERT_TRUE(preview::vuzShowPrintDialog(nullptr, s));

@@ -4,7 +4,7 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/format.h"
 #include "preview/vuzPreviewObjects.h"
-#include "report/vuzXML.h"
+#include "report/codec/vuzXML.h"
 
 namespace preview_test {
 

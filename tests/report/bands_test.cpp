@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzDataSet.h"
-#include "report/vuzRes.h"
 
 using namespace report_test;
 using namespace report;

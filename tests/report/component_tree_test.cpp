@@ -5,7 +5,7 @@
 
 #include "model_fixture.h"
 #include "platform/rtl/format.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 using namespace report_test;
 using namespace rtl::literals;

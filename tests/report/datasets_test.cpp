@@ -5,8 +5,8 @@
 
 #include "model_fixture.h"
 #include "platform/rtl/format.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzDataSet.h"
-#include "report/vuzRes.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
 

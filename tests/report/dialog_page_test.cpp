@@ -8,9 +8,9 @@
 #include "platform/gui/forms.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/streams.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDialogPage.h"
-#include "report/vuzRes.h"
 
 namespace report_test {
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/gfx/recording_canvas.h"
 #include "platform/rtl/classes.h"
+#include "platform/rtl/scope_guard.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzDMPClass.h"
 #include "report/vuzDMPMemo.h"
@@ -268,9 +269,7 @@ TEST(DotMatrixText, TextThatFitsTheCells) {
 
 TEST(DotMatrixText, FrameLiesHalfACellOutside) {
   ReportClassesStartup();  // the text layout the drawing needs
-  struct Shutdown {
-    ~Shutdown() { ReportClassesShutdown(); }
-  } shutdown;
+  rtl::ScopeGuard shutdown([] { ReportClassesShutdown(); });
   TfrxDMPMemoView memo(nullptr);
   memo.SetBounds(9.6L, 17, 96, 34);
   memo.Frame()->SetTyp(15);

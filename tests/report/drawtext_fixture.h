@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/recording_canvas.h"
-#include "report/vuzDrawText.h"
+#include "report/text/vuzDrawText.h"
 
 namespace report_test {
 

@@ -6,8 +6,8 @@
 
 #include "drawtext_fixture.h"
 #include "platform/rtl/exceptions.h"
-#include "report/vuzGraphicUtils.h"
-#include "report/vuzHyphenation.h"
+#include "report/res/vuzGraphicUtils.h"
+#include "report/text/vuzHyphenation.h"
 
 using namespace report;
 using namespace report_test;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/strings.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzExpressionCache.h"
-#include "report/vuzRes.h"
 #include "script/fs_iinterpreter.h"
 
 namespace report_test {

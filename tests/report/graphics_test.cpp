@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "report/vuzGraphicUtils.h"
-#include "report/vuzPreviewButtons.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzGraphicUtils.h"
+#include "report/res/vuzPreviewButtons.h"
+#include "report/res/vuzRes.h"
+#include "report/text/vuzHTMLTags.h"
 #include "report/vuzUtils.h"
 #include "test_util.h"
 

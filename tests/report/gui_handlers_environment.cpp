@@ -4,7 +4,7 @@
 // the handlers away for their own run (GuiHooksScope).
 #include <gtest/gtest.h>
 
-#include "report/vuzUtils_gui.h"
+#include "report/gui/vuzUtils_gui.h"
 
 namespace {
 class GuiHandlers : public ::testing::Environment {

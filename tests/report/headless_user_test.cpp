@@ -13,14 +13,14 @@
 #include "platform/gui/answering.h"
 #include "platform/gui/dialogs.h"
 #include "platform/rtl/streams.h"
+#include "report/gui/vuzUtils_gui.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDialogPage.h"
 #include "report/vuzGuiHooks.h"
 #include "report/vuzPassw.h"
 #include "report/vuzProgress.h"
-#include "report/vuzRes.h"
 #include "report/vuzUtils.h"
-#include "report/vuzUtils_gui.h"
 
 namespace report_test {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClassMemoFormat.h"
-#include "report/vuzUnicodeUtils.h"
 
 namespace report_test {
 namespace {

@@ -17,8 +17,8 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/document_canvas.h"
-#include "png_support.h"
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
+#include "report/codec/png_support.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassMemo.h"

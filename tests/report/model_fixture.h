@@ -7,8 +7,8 @@
 
 #include "platform/rtl/classes.h"
 #include "platform/rtl/stringlists.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClass.h"
-#include "report/vuzUnicodeUtils.h"
 #include "report/vuzXMLSerializer.h"
 
 namespace report_test {

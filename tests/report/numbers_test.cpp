@@ -5,8 +5,8 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
+#include "report/codec/vuzXML.h"
 #include "report/vuzUtils.h"
-#include "report/vuzXML.h"
 
 using namespace report;
 

@@ -11,7 +11,7 @@
 #include "platform/gfx/metafile.h"
 #include "platform/gfx/recording_canvas.h"
 #include "platform/rtl/streams.h"
-#include "png_support.h"
+#include "report/codec/png_support.h"
 #include "report/vuzClassPicture.h"
 #include "test_util.h"
 #include "view_fixture.h"

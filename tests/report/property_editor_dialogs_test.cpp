@@ -10,11 +10,11 @@
 #include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/simulate.h"
+#include "report/gui/vuzUtils_gui.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzGuiHooks.h"
 #include "report/vuzPropertyEditors.h"
-#include "report/vuzUtils_gui.h"
 #include "tests/support/watchdog.h"
 
 namespace report_test {

@@ -10,8 +10,8 @@
 
 #include "platform/gfx/pen_brush_font.h"
 #include "platform/rtl/components.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzPropertyEditors.h"
-#include "report/vuzRes.h"
 #include "tests/support/errors.h"
 
 namespace report_test {

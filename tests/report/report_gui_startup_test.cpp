@@ -10,12 +10,12 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/stringlists.h"
+#include "report/gui/vuzClass_gui.h"
+#include "report/gui/vuzDesigner_gui.h"
+#include "report/gui/vuzUtils_gui.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassReport.h"
-#include "report/vuzClass_gui.h"
-#include "report/vuzDesigner_gui.h"
 #include "report/vuzUtils.h"
-#include "report/vuzUtils_gui.h"
 
 namespace report_test {
 namespace {

@@ -13,11 +13,11 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/streams.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDataSet.h"
-#include "report/vuzRes.h"
-#include "report/vuzXML.h"
 #include "report_fakes.h"
 #include "tests/support/scratch_folder.h"
 

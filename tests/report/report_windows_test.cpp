@@ -12,11 +12,11 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
+#include "report/gui/vuzUtils_gui.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzInheritError.h"
 #include "report/vuzPassw.h"
 #include "report/vuzProgress.h"
-#include "report/vuzUtils_gui.h"
 #include "report_fakes.h"
 
 using namespace report;

@@ -2,9 +2,9 @@
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/shell.h"
-#include "report/vuzRes.h"
+#include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzUtils.h"
-#include "report/vuzXML.h"
 #include "script/fs_iconst.h"
 #include "test_util.h"
 

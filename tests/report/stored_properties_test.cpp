@@ -10,13 +10,13 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/stringlists.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDataSet.h"
-#include "report/vuzUnicodeUtils.h"
 #include "report/vuzXMLSerializer.h"
 
 using namespace report;

@@ -2,7 +2,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/rtl/files.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzUtils.h"
 #include "test_util.h"
 

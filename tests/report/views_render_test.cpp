@@ -12,7 +12,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/document_canvas.h"
 #include "platform/rtl/streams.h"
-#include "png_support.h"
+#include "report/codec/png_support.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassShape.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/files.h"
-#include "report/vuzUnicodeUtils.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "test_util.h"
 
 using namespace report;

@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 FIXTURE = os.path.join(HERE, "layering")
 CHECK = os.path.join(ROOT, "tools", "check-layers.py")
-RULES = {"layer", "platform-only", "internal", "gui", "table", "angle", "headless", "build-folder"}
+RULES = {"layer", "platform-only", "internal", "gui", "table", "angle", "headless", "build-folder", "cycle"}
 
 
 def expected_faults():

@@ -12,8 +12,8 @@
 #include "export/pdf/pdf_fixture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzDsgnIntf.h"
-#include "report/vuzRes.h"
 #include "tests/export/biff/cancel_progress.h"
 #include "tests/export/biff/xls_dump.h"
 

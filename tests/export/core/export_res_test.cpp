@@ -9,7 +9,7 @@
 #include "export/core/vuzExportRes.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace {
 

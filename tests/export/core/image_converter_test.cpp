@@ -9,7 +9,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/jpeg_image.h"
 #include "platform/gfx/metafile.h"
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
 #include "tests/export/core/gif_reader.h"
 #include "tests/export/export_tools.h"
 

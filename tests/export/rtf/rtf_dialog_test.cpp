@@ -13,7 +13,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
-#include "report/vuzRes.h"
+#include "report/res/vuzRes.h"
 
 namespace {
 

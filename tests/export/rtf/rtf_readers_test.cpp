@@ -148,11 +148,14 @@ TEST_F(RtfReaders, HostileTextAndRecorderReportSurviveEveryReader) {
   // unrtf: its text mode writes ASCII only (non-ASCII characters come out
   // as single bytes), so Cyrillic is read from its HTML, where tables are
   // rows and cells.
-  const std::string plain = Output("unrtf --text " + Quote(dir.File("hostile.rtf")) + " 2>&1");
+  // unrtf writes the pictures it finds into the current folder: it runs
+  // in the scratch folder.
+  const std::string inScratch = "cd " + Quote(dir.Path()) + " && ";
+  const std::string plain = Output(inScratch + "unrtf --text " + Quote(dir.File("hostile.rtf")) + " 2>&1");
   for (const char* v : {"Q\"uo'te <b>&amp; a&b", "Tabend", "{x} \\y"})
     EXPECT_NE(plain.find(v), std::string::npos) << v << "\n" << plain.substr(0, 1500);
   EXPECT_NE(plain.find(std::string(10000, 'x')), std::string::npos);
-  const std::string html = Output("unrtf --html " + Quote(dir.File("hostile.rtf")) + " 2>&1");
+  const std::string html = Output(inScratch + "unrtf --html " + Quote(dir.File("hostile.rtf")) + " 2>&1");
   EXPECT_GE(Count(html, "<table"), 1);
   EXPECT_GE(Count(html, "<tr>"), 4) << html.substr(0, 3000);
   EXPECT_GE(Count(html, "<td"), 8);
@@ -178,7 +181,7 @@ TEST_F(RtfReaders, HostileTextAndRecorderReportSurviveEveryReader) {
       << pages;
   // The chart comes as a picture.
   EXPECT_GE(Count(Output("pdfimages -list " + Quote(recPdf)), "\n"), 3);
-  const std::string recHtml = Output("unrtf --html " + Quote(dir.File("recorder.rtf")) + " 2>/dev/null");
+  const std::string recHtml = Output(inScratch + "unrtf --html " + Quote(dir.File("recorder.rtf")) + " 2>/dev/null");
   EXPECT_GT(Count(recHtml, "<tr>"), 300);
 }
 

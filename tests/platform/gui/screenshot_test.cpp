@@ -11,6 +11,7 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/grids.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace gui;
 using namespace rtl::literals;
@@ -56,8 +57,8 @@ TEST(Screenshot, FormWithGridAndStatusBar) {
   form.Show();
   grid->SetRow(3);
 
-  const char* file = "screenshot_form_grid_statusbar.png";
-  std::remove(file);
+  support::ScratchFolder folder("screenshot-");
+  const std::string file = folder.File("screenshot_form_grid_statusbar.png");
   ASSERT_TRUE(GrabToPng(form, file));
   std::ifstream in(file, std::ios::binary);
   char sig[8] = {};

@@ -11,11 +11,11 @@
 #include "platform/gfx/colors.h"
 #include "platform/rtl/format.h"
 #include "preview/vuzPreviewStartup.h"
-#include "report/frxpngimage.h"
+#include "report/codec/frxpngimage.h"
+#include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassRTTI.h"
 #include "report/vuzPaperSizes.h"
-#include "report/vuzUnicodeUtils.h"
 #include "tests/support/files.h"
 
 namespace engine_test {

@@ -23,13 +23,13 @@
 #include "platform/rtl/strings.h"
 #include "platform/rtl/variant.h"
 #include "preview/vuzPreviewPages.h"
+#include "report/text/vuzTextMeasurer.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassSubreport.h"
 #include "report/vuzDataSet.h"
-#include "report/vuzTextMeasurer.h"
 
 namespace engine_test {
 

@@ -1,0 +1,45 @@
+#include "preview/vuzSearchDialog_gui.h"
+
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "preview/vuzDialogControls_gui.h"
+#include "preview/vuzPageSettingsModel.h"
+#include "report/res/vuzRes.h"
+
+namespace preview {
+
+using report::vuzGet;
+
+bool vuzShowSearchDialog(AnsiString& text, bool& fromTop, bool& matchCase) {
+  gui::TForm dialog(nullptr);
+  dialog.SetName("SearchDialog");
+  dialog.SetCaption(vuzGet(300));
+  dialog.SetBorderStyle(gui::bsDialog);
+  dialog.SetClientWidth(252);
+  dialog.SetClientHeight(150);
+  dialog.SetPosition(gui::poScreenCenter);
+  vuzHelpOnF1(dialog, "TfrxSearchDialog");
+  vuzMakeControl<gui::TLabel>(&dialog, &dialog, "TextL", 8, 8, 236, 16)->SetCaption(vuzGet(301));
+  auto* edit = vuzMakeControl<gui::TEdit>(&dialog, &dialog, "TextE", 8, 26, 236, 21);
+  edit->SetCaption(vuzLastSearchText());
+  auto* group = vuzMakeControl<gui::TGroupBox>(&dialog, &dialog, "SearchL", 8, 54, 236, 56);
+  group->SetCaption(vuzGet(302));
+  auto* top = vuzMakeControl<gui::TCheckBox>(&dialog, group, "TopCB", 8, 16, 220, 17);
+  top->SetCaption(vuzGet(304));
+  auto* caseBox = vuzMakeControl<gui::TCheckBox>(&dialog, group, "CaseCB", 8, 34, 220, 17);
+  caseBox->SetCaption(vuzGet(305));
+  caseBox->SetChecked(matchCase);
+  vuzDialogButton(dialog, "OkB", 88, 118, 1, gui::mrOk);
+  vuzDialogButton(dialog, "CancelB", 169, 118, 2, gui::mrCancel);
+  dialog.SetActiveControl(edit);
+  dialog.OnActivate = [edit](gui::TObject*) { edit->SelectAll(); };
+  edit->SelectAll();
+  if (dialog.ShowModal() != gui::mrOk) return false;
+  text = edit->Caption();
+  vuzLastSearchText() = text;
+  fromTop = top->Checked();
+  matchCase = caseBox->Checked();
+  return true;
+}
+
+}  // namespace preview

@@ -1,0 +1,12 @@
+// The preview's search dialog: the text to find, from the top or from the
+// current place, with or without matching case.
+#pragma once
+#include "platform/rtl/strings.h"
+
+namespace preview {
+
+// Asks for the text to find: the last confirmed text (vuzLastSearchText) is
+// offered, selected. False when cancelled (the remembered text is kept then).
+bool vuzShowSearchDialog(rtl::AnsiString& text, bool& fromTop, bool& matchCase);
+
+}  // namespace preview

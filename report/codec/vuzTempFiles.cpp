@@ -1,0 +1,20 @@
+#include "report/codec/vuzTempFiles.h"
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
+
+namespace report {
+
+rtl::AnsiString GetTemporaryFolder() { return rtl::GetTempPath(); }
+
+rtl::AnsiString GetTempFile() { return vuzCreateTempFile({}); }
+
+rtl::AnsiString vuzCreateTempFile(const rtl::AnsiString& folder) {
+  const rtl::AnsiString name = rtl::GetTempFileName(folder, "fr");
+  if (name.empty())
+    throw rtl::EFCreateError("Cannot create a temporary file in \"" + (folder.empty() ? GetTemporaryFolder() : folder) +
+                             "\"");
+  return name;
+}
+
+}  // namespace report
