@@ -148,6 +148,7 @@ void TfrxPreviewPages::Clear() {
 void TfrxPreviewPages::ClearSourcePages() {
   sourcePages_.clear();
   storedTexts_.clear();
+  templateCache_.Clear();
 }
 
 void TfrxPreviewPages::Initialize() {
@@ -556,6 +557,7 @@ TfrxComponent* TfrxPreviewPages::BuildPage(TfrxXMLItem* element) {
   tree_.LoadPage(element);
   report::TfrxXMLSerializer serializer(nullptr);
   serializer.OldFormat = tree_.Document().OldVersion();
+  serializer.SetTemplateCache(&templateCache_);
   std::unique_ptr<TfrxComponent> page;
   if (PageClass(element->Name)) {
     page.reset(NewPage(element->Name));

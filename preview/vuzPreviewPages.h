@@ -22,6 +22,7 @@
 #include "preview/vuzPreparedTree.h"
 #include "preview/vuzPreviewHost.h"
 #include "report/vuzClassServices.h"
+#include "report/vuzTemplateCache.h"
 
 namespace preview {
 
@@ -148,6 +149,8 @@ class TfrxPreviewPages : public report::TfrxCustomPreviewPages {
   TfrxPictureCache pictures_;
   std::vector<std::unique_ptr<TfrxComponent>> sourcePages_;
   std::unordered_map<const TfrxComponent*, AnsiString> storedTexts_;
+  // Those texts taken apart once for all the pages that re-apply them.
+  report::TfrxTemplateCache templateCache_;
   std::vector<CachedPage> cache_;  // entry 0 most recently used
   std::vector<AnsiString> problems_;
   long double lastY_ = 0;

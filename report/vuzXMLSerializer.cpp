@@ -493,27 +493,6 @@ void TfrxXMLSerializer::ApplyAttribute(rtl::TPersistent* object, const ObjectTra
 
 namespace {
 
-// Calls f(name, valueStart, valueEnd) for each attribute of an attribute
-// text, as XMLToObj reads them.
-template <typename F>
-void ForEachAttribute(std::string_view text, F f) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    const std::size_t eq = text.find('=', pos);
-    if (eq == std::string_view::npos) break;
-    std::string_view name(text.data() + pos, eq - pos);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.empty()) break;
-    const std::size_t open = text.find('"', eq);
-    if (open == std::string_view::npos) break;
-    std::size_t close = text.find('"', open + 1);
-    if (close == std::string_view::npos) close = text.size();
-    f(name, open + 1, close);
-    pos = close + 1;
-  }
-}
-
 // An undotted attribute that sets a text object's whole text.
 bool IsTextAttribute(std::string_view name) { return name == "u" || name == "x" || name == "Text"; }
 
@@ -524,7 +503,7 @@ void TfrxXMLSerializer::XMLToObj(std::string_view text, rtl::TPersistent* object
 void TfrxXMLSerializer::XMLToObj(std::string_view text, rtl::TPersistent* object, bool skipText) {
   if (!object) return;
   const ObjectTraits traits = ObjectTraits::Of(object);
-  ForEachAttribute(text, [&](std::string_view name, std::size_t from, std::size_t to) {
+  detail::ForEachAttribute(text, [&](std::string_view name, std::size_t from, std::size_t to) {
     if (skipText && traits.lines && IsTextAttribute(name)) return;
     try {
       ApplyAttribute(object, traits, name, text.substr(from, to - from));
@@ -666,10 +645,10 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
   // A text the second part sets replaces the first part's whole: the first
   // one's is not read (a prepared page's text object over its template).
   bool moreSetsText = false;
-  ForEachAttribute(more, [&](std::string_view name, std::size_t, std::size_t) {
+  detail::ForEachAttribute(more, [&](std::string_view name, std::size_t, std::size_t) {
     moreSetsText = moreSetsText || IsTextAttribute(name);
   });
-  XMLToObj(attributes, object, moreSetsText);
+  ApplyTemplate(attributes, object, moreSetsText);
   if (!more.empty()) XMLToObj(more, object);
   return object;
 }

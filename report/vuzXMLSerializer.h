@@ -18,6 +18,7 @@
 #include "platform/rtl/typinfo.h"
 #include "report/codec/vuzXML.h"
 #include "report/vuzClass.h"
+#include "report/vuzTemplateCache.h"
 
 namespace report {
 
@@ -79,6 +80,10 @@ class TfrxXMLSerializer {
   // attributes, then its own), without joining them: a large text in either
   // is not copied.
   TfrxComponent* ReadComponentStr(rtl::TComponent* owner, std::string_view text, std::string_view more, bool dontFixup);
+  // When set, the first text of the two-part ReadComponentStr (a template
+  // many objects share) is applied through the cache's plans; the caller
+  // keeps the cache alive as long as the serializer.
+  void SetTemplateCache(TfrxTemplateCache* cache) { templateCache_ = cache; }
   // One element from the stream.
   TfrxComponent* ReadComponent(rtl::TComponent* owner);
   // An attribute text applied to any persistent object, references resolved.
@@ -110,6 +115,12 @@ class TfrxXMLSerializer {
   // XMLToObj, with skipText leaving out the attributes that set a text
   // object's whole text.
   void XMLToObj(std::string_view text, rtl::TPersistent* object, bool skipText);
+  // A template's text through the cache (vuzTemplateCache.cpp).
+  void ApplyTemplate(std::string_view text, rtl::TPersistent* object, bool skipText);
+  std::unique_ptr<TfrxTemplateCache::Plan> PlanTemplate(std::string_view text, rtl::TPersistent* object);
+  void PlanStep(TfrxTemplateCache::Plan& plan, TfrxTemplateCache::Step& step, rtl::TPersistent* object);
+  bool RunStep(const TfrxTemplateCache::Plan& plan, const TfrxTemplateCache::Step& step, rtl::TPersistent* object,
+               const ObjectTraits& traits);
   void ApplyProperty(rtl::TPersistent* object, const rtl::TPropInfo& p, std::string_view name, const AnsiString& value);
   void ReadPropData(rtl::TPersistent* object, const AnsiString& hex);
   // The same from the bytes themselves, and from what readerStream_ holds.
@@ -126,6 +137,7 @@ class TfrxXMLSerializer {
   TfrxComponent* owner_ = nullptr;
   rtl::TMemoryStream readerStream_;
   rtl::TStream* stream_;
+  TfrxTemplateCache* templateCache_ = nullptr;
 };
 
 // A class's property by name, without regard to ASCII case, as the reader

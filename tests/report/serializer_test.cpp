@@ -362,3 +362,72 @@ TEST(TemplateSerializer, HostileTemplatesGiveErrorsNeverACrash) {
   EXPECT_FALSE(errors.empty());
   EXPECT_EQ(report.GetAllObjects().size(), static_cast<std::size_t>(TfrxXMLSerializer::kMaxDepth));
 }
+
+// Prepared pages re-apply each template to many objects through a cache of
+// the template's taken-apart attributes: every object read so (the first,
+// which makes the plan, and those after it) is the one the plain read makes,
+// with the same error lines, whatever the template holds.
+TEST(TemplateSerializer, CachedTemplatesGiveWhatThePlainReadGives) {
+  RegisterTestClasses();
+  const AnsiString ju = rtl::WideToUtf8(u"ж");
+  const struct {
+    const char* name;
+    std::string first, more;
+  } cases[] = {
+      {"font, geometry and flags",
+       "TfrxTestMemoView Left=\"1.5\" Top=\"2\" Width=\"94.48825\" Height=\"18.89765\" Font.Name=\"Arial\" "
+       "Font.Size=\"-13\" Font.Style=\"3\" Font.Color=\"255\" ParentFont=\"False\" Align=\"baRight\" "
+       "Restrictions=\"5\" AutoWidth=\"True\" Visible=\"0\"",
+       " l=\"10\" t=\"20\" w=\"30\" h=\"4,5\""},
+      {"strings, variants and a template text",
+       "TfrxTestMemoView Caption=\"a&#38;b " + ju + "\" Value=\"" + ju + "\" u=\"" + ju +
+           "\" Lines.Text=\"x&#13;&#10;y\"",
+       " Left=\"3\""},
+      {"the object's own text replaces the template's", "TfrxTestMemoView x=\"old\" Text=\"older\" Font.Size=\"9\"",
+       " u=\"" + ju + "\""},
+      {"values that do not convert and names that are unknown",
+       "TfrxTestMemoView Left=\"abc\" Align=\"baNowhere\" Font.Size=\"big\" Restrictions=\"\" Font.NoSuch=\"1\" "
+       "NoSuch.Size=\"1\" Caption.Size=\"2\" NoSuch=\"3\" l=\"\" Tag=\"99999999999999999999\" Top=\"6\"",
+       " Width=\"1e999999\""},
+      {"names, references and stored data",
+       "TfrxTestMemoView Name=\"Renamed\" Link=\"nil\" PropData=\"zz\" Align=\"2\"", ""},
+      {"one-letter and odd names", "TfrxTestMemoView a=\"1\" u=\"\" x=\"\" Font.=\"1\" .Size=\"2\" Font.Size.X=\"3\"",
+       " Top=\"1\""},
+      {"no attributes", "TfrxTestMemoView", " Left=\"2\""},
+      {"a plain view", "TfrxTestView Left=\"4\" Font.Name=\"Courier New\" Caption=\"c\" l=\"9\" u=\"q\"", " t=\"1\""},
+  };
+  report::TfrxTemplateCache cache;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrxTestBand plainHolder(nullptr);
+    TfrxXMLSerializer plain(nullptr), writer(nullptr);
+    plain.OldFormat = false;
+    writer.SerializeDefaultValues = true;
+    TfrxComponent* expected = plain.ReadComponentStr(&plainHolder, c.first, c.more, true);
+    ASSERT_NE(expected, nullptr);
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      TfrxTestBand holder(nullptr);
+      TfrxXMLSerializer cached(nullptr);
+      cached.OldFormat = false;
+      cached.SetTemplateCache(&cache);
+      TfrxComponent* made = cached.ReadComponentStr(&holder, c.first, c.more, true);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(writer.WriteComponentStr(made), writer.WriteComponentStr(expected));
+      EXPECT_EQ(made->Name(), expected->Name());
+      EXPECT_EQ(cached.Errors().Text(), plain.Errors().Text());
+    }
+  }
+  EXPECT_GT(cache.Size(), 0u);
+
+  // Another text where the old one lay is read as itself, not as the old one.
+  std::string text = "TfrxTestMemoView Left=\"1\" Font.Size=\"10\"";
+  TfrxTestBand holder(nullptr);
+  TfrxXMLSerializer reader(nullptr);
+  reader.SetTemplateCache(&cache);
+  EXPECT_EQ(reader.ReadComponentStr(&holder, text, "", true)->Left(), 1);
+  text[text.find('1')] = '7';
+  TfrxComponent* changed = reader.ReadComponentStr(&holder, text, "", true);
+  EXPECT_EQ(changed->Left(), 7);
+  EXPECT_EQ(changed->Font()->Size(), 10);
+}
