@@ -49,7 +49,10 @@ void TfrxXMLSerializer::PlanStep(TfrxTemplateCache::Plan& plan, Step& step, rtl:
     if (letter == 'l' || letter == 't' || letter == 'w' || letter == 'h') {
       if (!object->ClassType().InheritsFrom(TfrxComponent::StaticClass())) return;
       step.number = vuzStrToFloat(AnsiString(step.value));
-      step.kind = letter == 'l' ? Step::kLeft : letter == 't' ? Step::kTop : letter == 'w' ? Step::kWidth : Step::kHeight;
+      step.kind = letter == 'l'   ? Step::kLeft
+                  : letter == 't' ? Step::kTop
+                  : letter == 'w' ? Step::kWidth
+                                  : Step::kHeight;
       return;
     }
   }
@@ -114,7 +117,7 @@ void TfrxXMLSerializer::PlanStep(TfrxTemplateCache::Plan& plan, Step& step, rtl:
 }
 
 std::unique_ptr<TfrxTemplateCache::Plan> TfrxXMLSerializer::PlanTemplate(std::string_view text,
-                                                                        rtl::TPersistent* object) {
+                                                                         rtl::TPersistent* object) {
   auto plan = std::make_unique<TfrxTemplateCache::Plan>();
   plan->text.assign(text);
   const std::string_view own(plan->text);

@@ -61,8 +61,8 @@ class TfrxTemplateCache {
   struct Step {
     enum Kind : std::uint8_t { kRead, kLeft, kTop, kWidth, kHeight, kOrd, kFloat, kStr, kWideStr, kVariant };
     Kind kind = kRead;
-    bool text = false;  // sets a text object's whole text
-    std::string_view name, value;  // into the plan's copy of the text
+    bool text = false;                     // sets a text object's whole text
+    std::string_view name, value;          // into the plan's copy of the text
     std::uint32_t firstHop = 0, hops = 0;  // the sub-objects a dotted name passes
     const rtl::TClassInfo* targetClass = nullptr;
     const rtl::TPropInfo* property = nullptr;
