@@ -5,9 +5,11 @@
 #include "app/ProgramStartup.h"
 #include "platform/gui/application.h"
 #include "platform/gui/termination.h"
+#include "platform/rtl/allocator_tuning.h"
 
 int main() {
   using namespace gui;
+  rtl::TuneAllocatorForLargeRuns();
   Application->Initialize();
   Application->SetTitle(app::kApplicationTitle);
   CloseMainFormOnTerminationSignals();

@@ -41,11 +41,7 @@ class PayloadWriter {
   std::string bytes_;
 };
 
-std::uint32_t JenkinsOf(const std::string& bytes) {
-  std::uint8_t digest[4];
-  TCryptoHash::Hash("Jenkins", digest, 4, bytes);
-  return vuzCryptoReadUInt(digest, 0, 4);
-}
+std::uint32_t JenkinsOf(const std::string& bytes) { return TJenkinsValue::Of(bytes); }
 
 }  // namespace
 

@@ -260,15 +260,13 @@ bool TBiffUCS::IsCompressible() const {
 
 std::uint32_t TBiffUCS::GetHashCode() {
   if (hash_ != 0 || text_.empty()) return hash_;
-  std::string bytes;
-  bytes.reserve(text_.size() * 2);
+  // The UTF-16 text's little-endian bytes.
+  TJenkinsValue value;
   for (char16_t c : text_) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
+    value.Add(static_cast<std::uint8_t>(c & 0xFF));
+    value.Add(static_cast<std::uint8_t>(c >> 8));
   }
-  std::uint8_t digest[4];
-  TCryptoHash::Hash("Jenkins", digest, 4, bytes);
-  hash_ = vuzCryptoReadUInt(digest, 0, 4);
+  hash_ = value.Finish();
   return hash_;
 }
 

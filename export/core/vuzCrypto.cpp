@@ -232,6 +232,19 @@ void TCryptoJenkins::GetDigest(void* destination, int size) {
   vuzCryptoWriteUInt(destination, 0, h, 4);
 }
 
+std::uint32_t TJenkinsValue::Finish() {
+  // As TCryptoHash::Finish pads a chunk of 64 with a 32-byte length field.
+  const std::uint64_t bits = count_ * 8;
+  Add(std::uint8_t{0x80});
+  while (count_ % 64 != 32) Add(std::uint8_t{0});
+  for (int i = 0; i < 32; ++i) Add(i < 8 ? static_cast<std::uint8_t>(bits >> (8 * i)) : std::uint8_t{0});
+  std::uint32_t h = h_;
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  return h;
+}
+
 // --- RC4 ----------------------------------------------------------------------
 
 void TCryptoRC4::Init(const void* key, int keyLength) {

@@ -97,6 +97,34 @@ class TCryptoJenkins : public TCryptoHash {
   std::uint32_t HashValue = 0;
 };
 
+// The same value as a TCryptoJenkins digest, read as a little-endian number,
+// computed as the bytes come, with no hash object or buffer: the workbook
+// writer hashes every cell's text with it.
+class TJenkinsValue {
+ public:
+  void Add(std::uint8_t byte) {
+    h_ += byte;
+    h_ += h_ << 10;
+    h_ ^= h_ >> 6;
+    ++count_;
+  }
+  void Add(const void* data, std::size_t length) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < length; ++i) Add(p[i]);
+  }
+  // The padding and the final mix; the accumulator is spent afterwards.
+  std::uint32_t Finish();
+  static std::uint32_t Of(std::string_view bytes) {
+    TJenkinsValue v;
+    v.Add(bytes.data(), bytes.size());
+    return v.Finish();
+  }
+
+ private:
+  std::uint32_t h_ = 0;
+  std::uint64_t count_ = 0;
+};
+
 class TCryptoSHA1 : public TCryptoHash {
  public:
   TCryptoSHA1();

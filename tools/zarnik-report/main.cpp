@@ -17,6 +17,7 @@
 #include "app/ReportEngineStartup.h"
 #include "export/biff/biffExcelStandIn.h"
 #include "export/image/vuzExportImage.h"
+#include "platform/rtl/allocator_tuning.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -163,6 +164,7 @@ int Run(const TOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rtl::TuneAllocatorForLargeRuns();
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     PrintUsage(stdout);
     return kOk;

@@ -15,6 +15,8 @@
 namespace {
 
 using report::TCryptoHash;
+using report::TJenkinsValue;
+using report::vuzCryptoReadUInt;
 
 std::string Hex(const void* data, std::size_t n) {
   static const char* digits = "0123456789abcdef";
@@ -104,6 +106,19 @@ TEST(CryptoHash, ChunkingDoesNotChangeTheDigest) {
       EXPECT_EQ(a, b) << name << " " << length;
       EXPECT_EQ(a, c) << name << " " << length;
     }
+  }
+}
+
+// Every length up to three chunks, so that each way the padding falls (none,
+// some, a whole extra chunk) is compared with the hash object's digest.
+TEST(CryptoHash, JenkinsValueMatchesTheHashObject) {
+  std::string data;
+  for (int i = 0; i < 200; ++i) data += static_cast<char>(i * 37 + 11);
+  for (std::size_t length = 0; length <= data.size(); ++length) {
+    const std::string piece = data.substr(0, length);
+    std::uint8_t digest[4];
+    TCryptoHash::Hash("Jenkins", digest, 4, piece);
+    EXPECT_EQ(TJenkinsValue::Of(piece), vuzCryptoReadUInt(digest, 0, 4)) << length;
   }
 }
 
