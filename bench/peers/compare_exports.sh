@@ -12,6 +12,8 @@ set -u
 old=$1 new=$2 processes=$3 work=$4
 formats=${FORMATS:-"pdf rtf html ods odt txt xls xls-automation bmp jpeg tiff png gif emf"}
 ext_of() { case $1 in xls-automation) echo xlsx.xls ;; jpeg) echo jpg ;; tiff) echo tif ;; *) echo "$1" ;; esac; }
+# The tool's name of a format: the workbook is "biff" (an .xls name).
+tool_format_of() { case $1 in xls) echo biff ;; *) echo "$1" ;; esac; }
 
 # The text of a file with the fields that hold a time or an ID masked.
 normal() {
@@ -31,7 +33,7 @@ for s in book.sheets():
   esac
 }
 
-differ=0 same=0
+differ=0 same=0 refused=0
 for p in "$processes"/*.bin; do
   name=$(basename "$p" .bin)
   for f in $formats; do
@@ -39,13 +41,20 @@ for p in "$processes"/*.bin; do
     o_dir="$work/$name/$f/old" n_dir="$work/$name/$f/new"
     rm -rf "$o_dir" "$n_dir"
     mkdir -p "$o_dir" "$n_dir"
-    "$old" "$p" -f "$f" -o "$o_dir/$name.$e" >/dev/null 2>"$work/$name/$f/old.err"
+    "$old" "$p" -f "$(tool_format_of "$f")" -o "$o_dir/$name.$e" >/dev/null 2>"$work/$name/$f/old.err"
     ro=$?
-    "$new" "$p" -f "$f" -o "$n_dir/$name.$e" >/dev/null 2>"$work/$name/$f/new.err"
+    "$new" "$p" -f "$(tool_format_of "$f")" -o "$n_dir/$name.$e" >/dev/null 2>"$work/$name/$f/new.err"
     rn=$?
     if [ $ro != $rn ]; then
       echo "DIFFERENT exit status $name $f: $ro / $rn"
       differ=$((differ + 1))
+      continue
+    fi
+    # Refused by both (an empty process has no pages): said, so a format the
+    # tool does not know is not taken for a match.
+    if [ $ro != 0 ]; then
+      echo "both refused $name $f: $(head -c 200 "$work/$name/$f/new.err")"
+      refused=$((refused + 1))
       continue
     fi
     # Every file the export made, in subfolders too (HTML's pictures).
@@ -70,5 +79,5 @@ for p in "$processes"/*.bin; do
     fi
   done
 done
-echo "$same outputs the same, $differ different"
+echo "$same outputs the same, $differ different, $refused runs refused by both"
 [ $differ = 0 ]
