@@ -39,6 +39,15 @@ std::int64_t TBufferedFileStream::Read(void* buffer, std::int64_t count) {
   auto* out = static_cast<char*>(buffer);
   std::int64_t done = 0;
   while (done < count && pos_ < size_) {
+    if (count - done >= kWindow) {  // a large read goes past the window
+      Flush();
+      const std::int64_t piece = std::min(count - done, size_ - pos_);
+      file_.Seek(pos_, rtl::soBeginning);
+      file_.ReadBuffer(out + done, piece);
+      done += piece;
+      pos_ += piece;
+      break;
+    }
     Cover(pos_);
     const std::int64_t offset = pos_ - windowStart_;
     const std::int64_t piece = std::min({count - done, windowLength_ - offset, size_ - pos_});
@@ -54,6 +63,22 @@ std::int64_t TBufferedFileStream::Write(const void* buffer, std::int64_t count) 
   const auto* in = static_cast<const char*>(buffer);
   std::int64_t done = 0;
   while (done < count) {
+    if (count - done >= kWindow) {  // a large write goes past the window
+      Flush();
+      const std::int64_t piece = count - done;
+      file_.Seek(pos_, rtl::soBeginning);
+      file_.WriteBuffer(in + done, piece);
+      // The window is stale where the write touched it; it is read again
+      // when next needed.
+      if (pos_ < windowStart_ + kWindow && windowStart_ < pos_ + piece) {
+        windowStart_ = -2 * kWindow;
+        windowLength_ = 0;
+      }
+      done += piece;
+      pos_ += piece;
+      size_ = std::max(size_, pos_);
+      break;
+    }
     Cover(pos_);
     const std::int64_t offset = pos_ - windowStart_;
     if (offset > windowLength_) {  // a gap after a seek past the end reads as zeros

@@ -1,7 +1,8 @@
 // A file stream with a write-back window of 64 KiB: the workbook writer
 // appends many small pieces and patches fields just written, which would
 // otherwise cost a system call each. Reads and writes anywhere in the file
-// are served; the window moves where they land.
+// are served; the window moves where they land. Reads and writes of a window
+// or more go to the file directly.
 #pragma once
 #include <cstdint>
 #include <memory>

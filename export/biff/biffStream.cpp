@@ -15,13 +15,6 @@ namespace {
 
 constexpr const char* kUnit = "biffStream";
 
-// What the record list holds: the offset of one record.
-class TRecordOffset : public rtl::TObject {
- public:
-  explicit TRecordOffset(std::uint32_t offset) : Offset(offset) {}
-  std::uint32_t Offset;
-};
-
 }  // namespace
 
 // --- TBiffRecord -------------------------------------------------------------
@@ -95,48 +88,89 @@ int TBiffRecord::SaveToStream(rtl::TStream& dest) const {
 // --- TBiffStream -------------------------------------------------------------
 
 TBiffStream::TBiffStream(bool useFileCache) : fileCache_(useFileCache) {
-  if (!useFileCache) {
-    data_ = std::make_unique<rtl::TMemoryStream>();
-    records_ = std::make_unique<TListCache>();
-    return;
-  }
+  if (!useFileCache) return;
   dataFileName_ = GetTempFile();
-  data_ = std::make_unique<TBufferedFileStream>(dataFileName_);
-  records_ = std::make_unique<TListCache>(GetTempFile(), GetTempFile(), 4);
-  records_->WriteObj = [](rtl::TStream& s, rtl::TObject& o) {
-    // The stream is implied by the list's owner; the offset is what matters.
-    const std::uint32_t words[2] = {0, static_cast<TRecordOffset&>(o).Offset};
-    s.WriteBuffer(words, 8);
-  };
-  records_->ReadObj = [](rtl::TStream& s) -> std::unique_ptr<rtl::TObject> {
-    std::uint32_t words[2];
-    s.ReadBuffer(words, 8);
-    return std::make_unique<TRecordOffset>(words[1]);
-  };
+  file_ = std::make_unique<TBufferedFileStream>(dataFileName_);
 }
 
 TBiffStream::~TBiffStream() {
-  records_.reset();
-  data_.reset();
+  file_.reset();
   if (!dataFileName_.empty()) rtl::DeleteFile(dataFileName_);
 }
 
 TBiffRecord TBiffStream::GetRecord(int i) {
-  if (i < 0 || i >= GetRecCount()) return {};
-  auto* o = static_cast<TRecordOffset*>(records_->GetObject(i));
-  return o ? TBiffRecord(this, o->Offset) : TBiffRecord();
+  if (i < 0 || i >= recCount_) return {};
+  std::int64_t offset = index_[static_cast<std::size_t>(i >> kIndexShift)];
+  for (int k = i & (kIndexStep - 1); k > 0; --k) offset += 4 + ReadBytes(offset + 2, 2);
+  return TBiffRecord(this, static_cast<std::uint32_t>(offset));
+}
+
+void TBiffStream::Spill() {
+  const std::int64_t used = size_ - spilled_;
+  if (used == 0) return;
+  file_->Seek(spilled_, rtl::soBeginning);
+  file_->WriteBuffer(tail_.get(), used);
+  spilled_ = size_;
+}
+
+void TBiffStream::MakeRoom(std::int64_t n) {
+  const std::int64_t used = size_ - spilled_;
+  if (used + n <= tailCapacity_) return;
+  if (fileCache_) {
+    Spill();
+    if (!tail_) {
+      tailCapacity_ = kTailBytes;
+      tail_ = std::make_unique<char[]>(static_cast<std::size_t>(tailCapacity_));
+    }
+    return;  // a piece larger than the memory part goes to the file directly
+  }
+  std::int64_t capacity = std::max<std::int64_t>(tailCapacity_ * 2, 1 << 16);
+  while (capacity < used + n) capacity *= 2;
+  auto grown = std::make_unique<char[]>(static_cast<std::size_t>(capacity));
+  if (used > 0) std::memcpy(grown.get(), tail_.get(), static_cast<std::size_t>(used));
+  tail_ = std::move(grown);
+  tailCapacity_ = capacity;
+}
+
+void TBiffStream::Transfer(std::int64_t pos, void* buffer, std::int64_t n, bool write) {
+  auto* p = static_cast<char*>(buffer);
+  if (pos < spilled_) {
+    const std::int64_t piece = std::min(n, spilled_ - pos);
+    file_->Seek(pos, rtl::soBeginning);
+    if (write)
+      file_->WriteBuffer(p, piece);
+    else
+      file_->ReadBuffer(p, piece);
+    p += piece;
+    pos += piece;
+    n -= piece;
+  }
+  if (n <= 0) return;
+  char* at = tail_.get() + (pos - spilled_);
+  if (write)
+    std::memcpy(at, p, static_cast<std::size_t>(n));
+  else
+    std::memcpy(p, at, static_cast<std::size_t>(n));
 }
 
 void TBiffStream::SaveToStream(rtl::TStream& dest) {
-  data_->SetPosition(0);
-  dest.CopyFrom(*data_, size_);
+  if (spilled_ > 0) {
+    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(spilled_, kTailBytes)));
+    file_->Seek(0, rtl::soBeginning);
+    for (std::int64_t done = 0; done < spilled_;) {
+      const std::int64_t piece = std::min<std::int64_t>(spilled_ - done, static_cast<std::int64_t>(buffer.size()));
+      file_->ReadBuffer(buffer.data(), piece);
+      dest.WriteBuffer(buffer.data(), piece);
+      done += piece;
+    }
+  }
+  if (size_ > spilled_) dest.WriteBuffer(tail_.get(), size_ - spilled_);
 }
 
 std::uint32_t TBiffStream::ReadBytes(std::int64_t pos, int n) {
   VUZ_ASSERT(n >= 1 && n <= 4 && pos >= 0 && pos + n <= size_, "", kUnit);
   std::uint8_t b[4] = {};
-  data_->SetPosition(pos);
-  data_->ReadBuffer(b, n);
+  Transfer(pos, b, n, false);
   return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
 }
 
@@ -144,26 +178,24 @@ void TBiffStream::WriteBytes(std::int64_t pos, std::uint32_t value, int n) {
   VUZ_ASSERT(n >= 1 && n <= 4 && pos >= 0 && pos + n <= size_, "", kUnit);
   std::uint8_t b[4];
   for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  data_->SetPosition(pos);
-  data_->WriteBuffer(b, n);
+  Transfer(pos, b, n, true);
 }
 
 void TBiffStream::ReadData(std::int64_t pos, void* buffer, int n) {
   VUZ_ASSERT(n >= 0 && pos >= 0 && pos + n <= size_, "", kUnit);
-  data_->SetPosition(pos);
-  data_->ReadBuffer(buffer, n);
+  Transfer(pos, buffer, n, false);
 }
 
 void TBiffStream::WriteData(std::int64_t pos, const void* buffer, int n) {
   VUZ_ASSERT(n >= 0 && pos >= 0 && pos + n <= size_, "", kUnit);
-  data_->SetPosition(pos);
-  data_->WriteBuffer(buffer, n);
+  Transfer(pos, const_cast<void*>(buffer), n, true);
 }
 
 TBiffRecord TBiffStream::Add(int id) {
   VUZ_ASSERT(size_ <= 0xFFFFFFFFll, "The workbook stream exceeds 4 GiB", kUnit);
   const TBiffRecord record(this, static_cast<std::uint32_t>(size_));
-  records_->Add(std::make_unique<TRecordOffset>(record.Offset()));
+  if ((recCount_ & (kIndexStep - 1)) == 0) index_.push_back(record.Offset());
+  ++recCount_;
   if (id != kBiffContinue) lastReal_ = record;
   last_ = record;
   lastSize_ = 0;
@@ -174,7 +206,14 @@ TBiffRecord TBiffStream::Add(int id) {
 
 void TBiffStream::SetRecordSize(const TBiffRecord& record, int n) {
   VUZ_ASSERT(n >= 0 && n <= kBiffMaxRecordData, "", kUnit);
-  WriteBytes(std::int64_t{record.Offset()} + 2, static_cast<std::uint32_t>(n), 2);
+  const std::int64_t at = std::int64_t{record.Offset()} + 2;
+  if (at >= spilled_) {
+    char* p = tail_.get() + (at - spilled_);
+    p[0] = static_cast<char>(n & 0xFF);
+    p[1] = static_cast<char>(n >> 8);
+  } else {
+    WriteBytes(at, static_cast<std::uint32_t>(n), 2);
+  }
   if (record == last_) lastSize_ = n;
 }
 
@@ -193,8 +232,17 @@ TBiffRecord TBiffStream::AddEOF() { return Add(0x000A); }
 
 void TBiffStream::AppendData(const void* buffer, int n) {
   VUZ_ASSERT(buffer != nullptr && n > 0, "", kUnit);
-  data_->Seek(0, rtl::soEnd);
-  data_->WriteBuffer(buffer, n);
+  if (size_ - spilled_ + n > tailCapacity_) {
+    MakeRoom(n);
+    if (n > tailCapacity_) {  // larger than the whole memory part: straight to the file
+      file_->Seek(size_, rtl::soBeginning);
+      file_->WriteBuffer(buffer, n);
+      size_ += n;
+      spilled_ = size_;
+      return;
+    }
+  }
+  std::memcpy(tail_.get() + (size_ - spilled_), buffer, static_cast<std::size_t>(n));
   size_ += n;
 }
 
@@ -240,9 +288,15 @@ void TBiffUCS::AddFormat(int charIndex, int fontIndex) {
   runs_.append(reinterpret_cast<const char*>(run), 4);
 }
 
+std::size_t TBiffUCS::CutLength(const WideString& text, std::size_t length) {
+  if (text.size() <= length) return text.size();
+  if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+  return length;
+}
+
 void TBiffUCS::CutTo(std::size_t length) {
   if (text_.size() <= length) return;
-  if (length > 0 && text_[length - 1] >= 0xD800 && text_[length - 1] <= 0xDBFF) --length;
+  length = CutLength(text_, length);
   SetData(text_.substr(0, length));
   std::string kept;
   for (std::size_t i = 0; i + 4 <= runs_.size(); i += 4) {
@@ -275,38 +329,66 @@ bool TBiffUCS::Equals(TBiffObject& other) {
   return o && o->GetHashCode() == GetHashCode() && o->text_ == text_;
 }
 
+namespace {
+
+// Writes count characters of text from first, one or two bytes each, through
+// a small buffer: no copy of the whole text is made.
+void WriteChars(const TBiffRecord& record, const WideString& text, std::size_t first, std::size_t count,
+                bool compressed) {
+  constexpr std::size_t kChunk = 512;
+  char bytes[2 * kChunk];
+  while (count > 0) {
+    const std::size_t n = std::min(count, kChunk);
+    const char16_t* from = text.data() + first;
+    if (compressed) {
+      for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(from[i] & 0xFF);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        bytes[2 * i] = static_cast<char>(from[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(from[i] >> 8);
+      }
+    }
+    TBiffRecord(record).Write(bytes, static_cast<int>(compressed ? n : 2 * n));
+    first += n;
+    count -= n;
+  }
+}
+
+}  // namespace
+
 void TBiffUCS::Flush(TBiffStream& stream) {
   const bool compressed = IsCompressible();
   const int runs = static_cast<int>(runs_.size() / 4);
   const int width = compressed ? 1 : 2;
   int header = 2 + (Length16 ? 1 : 0) + (runs > 0 ? 2 : 0) + (text_.empty() ? 0 : width);
   TBiffRecord r = stream.LastRecord();
-  if (!r || r.GetSize() + header > kBiffMaxRecordData) r = stream.Add(kBiffContinue);
+  if (!r || stream.LastRecordSize() + header > kBiffMaxRecordData) r = stream.Add(kBiffContinue);
   const auto count = static_cast<std::uint32_t>(text_.size());
-  r.WriteConst(count, Length16 ? 2 : 1);
-  r.WriteConst((compressed ? 0u : 1u) | (runs > 0 ? 8u : 0u), 1);
+  const std::uint8_t head[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                                static_cast<std::uint8_t>((compressed ? 0u : 1u) | (runs > 0 ? 8u : 0u)),
+                                static_cast<std::uint8_t>(runs)};
+  if (Length16) {
+    r.Write(head, 3);
+  } else {
+    r.Write(head, 1);
+    r.Write(head + 2, 1);
+  }
   if (runs > 0) r.WriteConst(static_cast<std::uint32_t>(runs), 2);
   if (!text_.empty()) {
-    std::string chars;
-    chars.reserve(text_.size() * static_cast<std::size_t>(width));
-    for (char16_t c : text_) {
-      chars += static_cast<char>(c & 0xFF);
-      if (!compressed) chars += static_cast<char>(c >> 8);
-    }
-    r.Write(chars.data(), width);
+    WriteChars(r, text_, 0, 1, compressed);
     std::size_t done = 1;
     const std::size_t total = text_.size();
-    const int room = kBiffMaxRecordData - stream.LastRecord().GetSize();
+    const int room = kBiffMaxRecordData - stream.LastRecordSize();
     std::size_t fit = std::min<std::size_t>(static_cast<std::size_t>(room / width), total - done);
     if (fit > 0) {
-      stream.LastRecord().Write(chars.data() + done * static_cast<std::size_t>(width), static_cast<int>(fit) * width);
+      WriteChars(stream.LastRecord(), text_, done, fit, compressed);
       done += fit;
     }
     while (done < total) {
       TBiffRecord c = stream.Add(kBiffContinue);
       c.WriteConst(compressed ? 0u : 1u, 1);
       fit = std::min<std::size_t>(static_cast<std::size_t>((kBiffMaxRecordData - 1) / width), total - done);
-      c.Write(chars.data() + done * static_cast<std::size_t>(width), static_cast<int>(fit) * width);
+      WriteChars(c, text_, done, fit, compressed);
       done += fit;
     }
   }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "export/biff/durEdivazu.h"
 #include "platform/rtl/object.h"
@@ -50,18 +51,23 @@ class TBiffRecord {
   std::uint32_t offset_ = 0;
 };
 
+class TBufferedFileStream;
+
 class TBiffStream {
  public:
-  // With the file cache the record data and the record list live in
-  // temporary files, deleted with the stream.
+  // With the file cache the record data lives in a temporary file, deleted
+  // with the stream: only the newest bytes (at most kTailBytes) stay in
+  // memory. Without it the whole stream is one growing buffer.
   explicit TBiffStream(bool useFileCache = true);
   ~TBiffStream();
   TBiffStream(const TBiffStream&) = delete;
   TBiffStream& operator=(const TBiffStream&) = delete;
 
-  int GetRecCount() const { return records_->GetObjectsCount(); }
+  int GetRecCount() const { return recCount_; }
+  // Found by walking the record headers from the nearest indexed record.
   TBiffRecord GetRecord(int i);
   std::int64_t GetSize() const { return size_; }
+  // Writes the whole stream to dest in large pieces.
   void SaveToStream(rtl::TStream& dest);
 
   std::uint32_t ReadBytes(std::int64_t pos, int n);
@@ -84,16 +90,32 @@ class TBiffStream {
   bool UsesFileCache() const { return fileCache_; }
   int LastRecordSize() const { return lastSize_; }
 
+  // The most bytes the file cache keeps in memory before writing them out.
+  static constexpr int kTailBytes = 1 << 20;
+
  private:
   friend class TBiffRecord;
   void SetRecordSize(const TBiffRecord& record, int n);
+  // Makes room for n more bytes at the end of the memory part: the file
+  // cache writes the memory part out, the memory mode grows it.
+  void MakeRoom(std::int64_t n);
+  void Spill();
+  // Copies between buffer and the stream bytes [pos, pos + n), wherever they are.
+  void Transfer(std::int64_t pos, void* buffer, std::int64_t n, bool write);
 
- public:
- private:
+  // Every kIndexStep-th record's offset, so that a record is found without a
+  // list entry per record.
+  static constexpr int kIndexShift = 6;
+  static constexpr int kIndexStep = 1 << kIndexShift;
+
   bool fileCache_;
-  std::unique_ptr<rtl::TStream> data_;
+  std::unique_ptr<TBufferedFileStream> file_;  // bytes [0, spilled_) with the file cache
   AnsiString dataFileName_;
-  std::unique_ptr<TListCache> records_;
+  std::unique_ptr<char[]> tail_;  // bytes [spilled_, size_)
+  std::int64_t tailCapacity_ = 0;
+  std::int64_t spilled_ = 0;
+  std::vector<std::uint32_t> index_;
+  int recCount_ = 0;
   TBiffRecord lastReal_, last_;
   int lastSize_ = 0;  // payload size of last_, kept here to save reading it back
   std::int64_t size_ = 0;
@@ -124,6 +146,8 @@ class TBiffUCS : public TBiffObject {
   // Keeps at most length characters (one less rather than half a surrogate
   // pair) and the formatting runs that start within them.
   void CutTo(std::size_t length);
+  // How many characters of text CutTo(length) keeps.
+  static std::size_t CutLength(const WideString& text, std::size_t length);
   const std::string& Runs() const { return runs_; }
   bool IsCompressible() const;
   std::uint32_t GetHashCode() override;

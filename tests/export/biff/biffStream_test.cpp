@@ -189,4 +189,101 @@ TEST(BiffStream, BofAndEof) {
             "09 08 10 00 00 06 10 00 13 20 CD 07 09 C0 00 00 06 03 00 00 0A 00 00 00");
 }
 
+// The record stream against a plain model of it (headers, CONTINUE splitting,
+// patches) over random operations, in memory and with the file cache, whose
+// memory part is written out several times on the way: the records, their
+// handles and every byte must agree.
+TEST(BiffStream, RandomOperationsMatchAPlainModel) {
+  struct Model {
+    std::string bytes;
+    std::vector<std::size_t> offsets;
+    std::size_t last = 0, lastReal = 0;
+    void Add(int id) {
+      offsets.push_back(bytes.size());
+      last = bytes.size();
+      if (id != kBiffContinue) lastReal = last;
+      bytes += static_cast<char>(id & 0xFF);
+      bytes += static_cast<char>(id >> 8);
+      bytes += std::string(2, '\0');
+    }
+    int Size(std::size_t at) const { return static_cast<int>(bifftest::U(bytes, at + 2, 2)); }
+    void SetSize(std::size_t at, int n) {
+      bytes[at + 2] = static_cast<char>(n & 0xFF);
+      bytes[at + 3] = static_cast<char>(n >> 8);
+    }
+    void Write(const std::string& data) {
+      std::size_t done = 0;
+      while (done < data.size()) {
+        int room = kBiffMaxRecordData - Size(last);
+        if (room == 0) {
+          Add(kBiffContinue);
+          room = kBiffMaxRecordData;
+        }
+        const std::size_t piece = std::min(data.size() - done, static_cast<std::size_t>(room));
+        bytes += data.substr(done, piece);
+        SetSize(last, Size(last) + static_cast<int>(piece));
+        done += piece;
+      }
+    }
+  };
+  for (bool cache : {false, true}) {
+    SCOPED_TRACE(cache ? "file cache" : "memory");
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % n;
+    };
+    TBiffStream stream(cache);
+    Model model;
+    std::vector<TBiffRecord> handles;
+    while (model.bytes.size() < 3u * TBiffStream::kTailBytes + 12345) {
+      const std::uint32_t op = next(100);
+      if (op < 40 || handles.empty()) {
+        const int id = 0x0200 + static_cast<int>(next(64));
+        handles.push_back(stream.Add(id));
+        model.Add(id);
+      } else if (op < 85) {
+        // Mostly cell-sized writes, now and then one that needs CONTINUE records.
+        const std::uint32_t n = op < 83 ? 1 + next(20) : 1 + next(30000);
+        std::string data(n, '\0');
+        for (auto& c : data) c = static_cast<char>(next(256));
+        stream.LastRealRecord().Write(data.data(), static_cast<int>(n));
+        model.Write(data);
+      } else if (op < 95) {
+        // Patch a record written long ago, wherever its bytes are now.
+        const std::size_t k = next(static_cast<std::uint32_t>(handles.size()));
+        TBiffRecord r = handles[k];
+        const int size = r.GetSize();
+        ASSERT_EQ(size, model.Size(r.Offset()));
+        if (size >= 2) {
+          const int at = static_cast<int>(next(static_cast<std::uint32_t>(size - 1)));
+          const std::uint32_t v = next(65536);
+          r.WriteBytes(at, v, 2);
+          model.bytes[r.Offset() + 4 + static_cast<std::size_t>(at)] = static_cast<char>(v & 0xFF);
+          model.bytes[r.Offset() + 5 + static_cast<std::size_t>(at)] = static_cast<char>(v >> 8);
+        }
+      } else {
+        const std::size_t i = next(static_cast<std::uint32_t>(model.offsets.size()));
+        const TBiffRecord r = stream.GetRecord(static_cast<int>(i));
+        ASSERT_EQ(r.Offset(), model.offsets[i]);
+        EXPECT_EQ(r.GetRecId(), static_cast<int>(bifftest::U(model.bytes, model.offsets[i], 2)));
+        const std::size_t pos = next(static_cast<std::uint32_t>(model.bytes.size() - 4));
+        EXPECT_EQ(stream.ReadBytes(static_cast<std::int64_t>(pos), 4), bifftest::U(model.bytes, pos, 4));
+      }
+    }
+    EXPECT_EQ(stream.GetRecCount(), static_cast<int>(model.offsets.size()));
+    EXPECT_EQ(stream.GetSize(), static_cast<std::int64_t>(model.bytes.size()));
+    // Raw reads and writes across wherever the memory part begins.
+    std::string piece(5000, '\0');
+    const std::int64_t from = stream.GetSize() - 4000;
+    stream.ReadData(from - 1000, piece.data(), 5000);
+    EXPECT_EQ(piece, model.bytes.substr(static_cast<std::size_t>(from - 1000), 5000));
+    for (auto& c : piece) c = static_cast<char>(c ^ 0x5A);
+    stream.WriteData(from - 1000, piece.data(), 5000);
+    model.bytes.replace(static_cast<std::size_t>(from - 1000), 5000, piece);
+    EXPECT_TRUE(bifftest::Bytes(stream) == model.bytes);
+    EXPECT_EQ(stream.GetRecord(static_cast<int>(model.offsets.size())), TBiffRecord());
+  }
+}
+
 }  // namespace

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "export/biff/biffFileBuffer.h"
 #include "tests/support/scratch_folder.h"
 
@@ -163,6 +168,45 @@ TEST(BufferedFileStream, ReadsBackAcrossWindowsAndPatches) {
   EXPECT_EQ(back, data);
   s.Flush();
   EXPECT_EQ(std::filesystem::file_size(folder.File("f")), 200000u);
+}
+
+// Small and large reads and writes at random places (some past the end, which
+// leaves zeros) against a plain string: large ones bypass the window and must
+// neither lose the window's bytes nor leave it stale.
+TEST(BufferedFileStream, RandomReadsAndWritesMatchAString) {
+  ScratchFolder folder;
+  TBufferedFileStream s(folder.File("f"));
+  std::string model;
+  std::uint32_t seed = 7;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 600; ++step) {
+    const std::uint32_t op = next(10);
+    const std::size_t pos = next(static_cast<std::uint32_t>(model.size() + 70000));
+    const std::size_t n = op % 2 == 0 ? 1 + next(100) : 60000 + next(150000);
+    if (op < 6) {
+      std::string data(n, '\0');
+      for (auto& c : data) c = static_cast<char>(next(256));
+      s.SetPosition(static_cast<std::int64_t>(pos));
+      s.WriteBuffer(data.data(), static_cast<std::int64_t>(n));
+      if (model.size() < pos + n) model.resize(pos + n, '\0');
+      model.replace(pos, n, data);
+    } else {
+      std::string back(n, '\0');
+      s.SetPosition(static_cast<std::int64_t>(pos));
+      const std::int64_t got = s.Read(back.data(), static_cast<std::int64_t>(n));
+      const std::size_t expected = pos < model.size() ? std::min(n, model.size() - pos) : 0;
+      ASSERT_EQ(got, static_cast<std::int64_t>(expected)) << step;
+      ASSERT_TRUE(back.substr(0, expected) == model.substr(std::min(pos, model.size()), expected)) << step;
+    }
+    ASSERT_EQ(s.Size(), static_cast<std::int64_t>(model.size()));
+  }
+  s.Flush();
+  std::ifstream in(folder.File("f"), std::ios::binary);
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(file == model);
 }
 
 }  // namespace
