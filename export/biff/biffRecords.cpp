@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "export/core/vuzCrypto.h"
+#include "export/core/vuzCryptoAssert.h"
 #include "platform/gfx/font_engine.h"
 #include "platform/rtl/strings.h"
 
@@ -12,33 +14,34 @@ namespace report {
 
 namespace {
 
-// Little-endian payload builder: one Write per record keeps the stream fast.
+// Little-endian payload builder on the stack: one Write per record and no
+// allocation keep the stream fast. Every record built here is small.
 class PayloadWriter {
  public:
   PayloadWriter& U8(unsigned v) {
-    bytes_ += static_cast<char>(v & 0xFF);
+    VUZ_ASSERT(size_ < kCapacity, "", "biffRecords");
+    bytes_[size_++] = static_cast<char>(v & 0xFF);
     return *this;
   }
   PayloadWriter& U16(unsigned v) { return U8(v).U8(v >> 8); }
   PayloadWriter& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
   PayloadWriter& F64(double v) {
-    char b[8];
-    std::memcpy(b, &v, 8);
-    bytes_.append(b, 8);
-    return *this;
-  }
-  PayloadWriter& Raw(const std::string& s) {
-    bytes_ += s;
+    VUZ_ASSERT(size_ + 8 <= kCapacity, "", "biffRecords");
+    std::memcpy(bytes_ + size_, &v, 8);
+    size_ += 8;
     return *this;
   }
   void WriteTo(TBiffStream& stream, int id) const {
     TBiffRecord r = stream.Add(id);
-    if (!bytes_.empty()) r.Write(bytes_.data(), static_cast<int>(bytes_.size()));
+    if (size_ > 0) r.Write(bytes_, size_);
   }
-  const std::string& Bytes() const { return bytes_; }
+  std::string Bytes() const { return std::string(bytes_, static_cast<std::size_t>(size_)); }
+  std::string_view View() const { return std::string_view(bytes_, static_cast<std::size_t>(size_)); }
 
  private:
-  std::string bytes_;
+  static constexpr int kCapacity = 64;
+  char bytes_[kCapacity];
+  int size_ = 0;
 };
 
 std::uint32_t JenkinsOf(const std::string& bytes) { return TJenkinsValue::Of(bytes); }
