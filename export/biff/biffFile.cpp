@@ -8,12 +8,11 @@ namespace report {
 void BiffWriteWorkbookFile(TBiffWorkbook& workbook, rtl::TStream& output, const TBiffDocumentInfo& info,
                            bool useFileCache) {
   TCbffDocument document;
-  {
-    TBiffStream stream(useFileCache);
-    workbook.Flush(stream);
-    TCbffDir* book = document.Root().Add(u"Workbook");
-    stream.SaveToStream(book->Data);
-  }
+  // The record stream goes into the file straight from where it is kept.
+  TBiffStream stream(useFileCache);
+  workbook.Flush(stream);
+  TCbffDir* book = document.Root().Add(u"Workbook");
+  book->SetSource(stream.GetSize(), [&stream](rtl::TStream& out) { stream.SaveToStream(out); });
   const std::uint64_t created = info.Created ? info.Created : OlepsFileTimeNow();
   {
     TOlepsStream summary;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "export/core/vuzCrypto.h"
 #include "platform/rtl/format.h"
@@ -22,11 +23,10 @@ void CheckRange(std::int64_t value, std::int64_t low, std::int64_t high) {
     throw rtl::Exception(rtl::Format("%d is out of bounds [%d, %d]", {value, low, high}));
 }
 
-// One allocation area: sector data and its FAT.
-struct TCbffStream {
-  explicit TCbffStream(int shift) : Data(shift), Fat(9) {}
-  TBlockStream Data;
-  TBlockStream Fat;
+// The mini stream: 64-byte sectors and their FAT, kept in memory.
+struct TCbffMiniStream {
+  TBlockStream Data{6};
+  TBlockStream Fat{9};
   std::int32_t WriteStream(const void* data, std::int64_t size) {
     if (size == 0) return kEndOfChain;
     const auto first = static_cast<std::int32_t>(Data.GetCurrentBlock());
@@ -40,6 +40,46 @@ struct TCbffStream {
     return first;
   }
 };
+
+// The FAT of the 512-byte sectors, laid out before anything is written.
+struct TCbffLayout {
+  std::vector<std::uint32_t> Fat;
+  std::int64_t Sectors() const { return static_cast<std::int64_t>(Fat.size()); }
+  // Places a stream of size bytes in the next sectors; its first sector.
+  std::int32_t Place(std::int64_t size) {
+    if (size == 0) return kEndOfChain;
+    const auto first = static_cast<std::int32_t>(Fat.size());
+    const std::int64_t count = (size + 511) / 512;
+    for (std::int64_t b = 1; b < count; ++b) Fat.push_back(static_cast<std::uint32_t>(first + b));
+    Fat.push_back(static_cast<std::uint32_t>(kEndOfChain));
+    return first;
+  }
+};
+
+// Counts what a stream's source writes, which must be what it announced.
+class TCountingStream : public rtl::TStream {
+ public:
+  explicit TCountingStream(rtl::TStream& out) : out_(out) {}
+  std::int64_t Read(void*, std::int64_t) override { return 0; }
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    out_.WriteBuffer(buffer, count);
+    written_ += count;
+    return count;
+  }
+  std::int64_t Seek(std::int64_t, rtl::TSeekOrigin) override { return written_; }
+  std::int64_t Written() const { return written_; }
+
+ private:
+  rtl::TStream& out_;
+  std::int64_t written_ = 0;
+};
+
+// Fills the rest of the last sector with 0xFF.
+void PadSector(rtl::TStream& out, std::int64_t size) {
+  static const std::string kFill(512, static_cast<char>(0xFF));
+  const std::int64_t rest = size % 512;
+  if (rest != 0) out.WriteBuffer(kFill.data(), 512 - rest);
+}
 
 void ListPreOrder(TCbffDir& dir, std::vector<TCbffDir*>& out) {
   dir.Index = static_cast<std::int32_t>(out.size());
@@ -114,10 +154,27 @@ void TCbffDir::Flush(rtl::TStream& stream) const {
   stream.WriteBuffer(e, 128);
 }
 
+void TCbffDir::SetSource(std::int64_t size, std::function<void(rtl::TStream&)> write) {
+  CheckRange(size, 0, std::int64_t{0xFFFFFFFF});
+  sourceSize_ = size;
+  source_ = std::move(write);
+}
+
+void TCbffDir::WriteData(rtl::TStream& out) {
+  if (!source_) {
+    if (Data.Size() > 0) out.WriteBuffer(Data.Memory(), Data.Size());
+    return;
+  }
+  TCountingStream counted(out);
+  source_(counted);
+  VUZ_ASSERT(counted.Written() == sourceSize_, "The stream's source wrote another size than it announced", kUnit);
+}
+
 TCbffDocument::TCbffDocument() : root_(u"Root Entry") {}
 
 void TCbffDocument::Flush(rtl::TStream& output) {
-  TCbffStream big(9), mini(6);
+  TCbffMiniStream mini;
+  TCbffLayout big;
   TBlockStream directory(9);
   std::uint8_t header[512] = {};
   static const std::uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -147,32 +204,41 @@ void TCbffDocument::Flush(rtl::TStream& output) {
       filler.Flush(directory);
     }
   }
+  // Large streams take whole sectors from the start of the file, in the order
+  // of the entries; small ones go into the mini stream, which follows them.
+  std::vector<TCbffDir*> large;
   for (std::size_t i = 1; i < entries.size(); ++i) {
     TCbffDir* d = entries[i];
-    const std::int64_t size = d->Data.Size();
-    d->StartSector =
-        size < kMiniCutoff ? mini.WriteStream(d->Data.Memory(), size) : big.WriteStream(d->Data.Memory(), size);
+    const std::int64_t size = d->DataSize();
+    if (size >= kMiniCutoff) {
+      d->StartSector = big.Place(size);
+      large.push_back(d);
+    } else {
+      rtl::TMemoryStream bytes;
+      d->WriteData(bytes);
+      d->StartSector = mini.WriteStream(bytes.Memory(), size);
+    }
   }
   root_.StartSector = kEndOfChain;
-  if (mini.Data.Size() > 0) root_.StartSector = big.WriteStream(mini.Data.Memory(), mini.Data.Size());
+  if (mini.Data.Size() > 0) root_.StartSector = big.Place(mini.Data.Size());
   auto patch = [&directory](const TCbffDir& d, std::int64_t size) {
     char* e = directory.Memory() + std::int64_t{d.Index} * 128;
     vuzCryptoWriteUInt(e, 116, static_cast<std::uint32_t>(d.StartSector), 4);
     vuzCryptoWriteUInt(e, 120, static_cast<std::uint32_t>(size & 0xFFFFFFFF), 4);
   };
   patch(root_, mini.Data.Size());
-  for (std::size_t i = 1; i < entries.size(); ++i) patch(*entries[i], entries[i]->Data.Size());
-  vuzCryptoWriteUInt(header, 48, static_cast<std::uint32_t>(big.WriteStream(directory.Memory(), directory.Size())), 4);
-  if (mini.Fat.Size() > 0) {
-    const std::int64_t miniFatSize = mini.Fat.Size();
-    vuzCryptoWriteUInt(header, 60, static_cast<std::uint32_t>(big.WriteStream(mini.Fat.Memory(), miniFatSize)), 4);
+  for (std::size_t i = 1; i < entries.size(); ++i) patch(*entries[i], entries[i]->DataSize());
+  vuzCryptoWriteUInt(header, 48, static_cast<std::uint32_t>(big.Place(directory.Size())), 4);
+  const std::int64_t miniFatSize = mini.Fat.Size();
+  if (miniFatSize > 0) {
+    vuzCryptoWriteUInt(header, 60, static_cast<std::uint32_t>(big.Place(miniFatSize)), 4);
     vuzCryptoWriteUInt(header, 64, static_cast<std::uint32_t>((miniFatSize + 511) / 512), 4);
   } else {
     vuzCryptoWriteUInt(header, 60, static_cast<std::uint32_t>(kEndOfChain), 4);
     vuzCryptoWriteUInt(header, 64, 0, 4);
   }
   // FAT and DIFAT sectors are listed in the FAT itself: find a fixed point.
-  const std::int64_t fatBytes = big.Fat.Size();
+  const std::int64_t fatBytes = 4 * big.Sectors();
   std::int64_t fatSectors = 0, difatSectors = 0;
   for (std::int64_t total = fatBytes;;) {
     const std::int64_t f = (total + 511) / 512;
@@ -185,40 +251,54 @@ void TCbffDocument::Flush(rtl::TStream& output) {
     }
     total = next;
   }
-  const std::int64_t firstFatSector = big.Data.GetCurrentBlock();
-  big.Fat.Seek(0, rtl::soEnd);
-  for (std::int64_t i = 0; i < fatSectors; ++i) big.Fat.Imm(static_cast<std::uint32_t>(kFatSector), 4);
-  for (std::int64_t i = 0; i < difatSectors; ++i) big.Fat.Imm(static_cast<std::uint32_t>(kDifatSector), 4);
-  big.Fat.EndBlock(0xFF);
-  VUZ_ASSERT(big.Fat.Size() == fatSectors * 512, "", kUnit);
+  const std::int64_t firstFatSector = big.Sectors();
+  for (std::int64_t i = 0; i < fatSectors; ++i) big.Fat.push_back(static_cast<std::uint32_t>(kFatSector));
+  for (std::int64_t i = 0; i < difatSectors; ++i) big.Fat.push_back(static_cast<std::uint32_t>(kDifatSector));
+  big.Fat.resize(static_cast<std::size_t>(fatSectors) * 128, 0xFFFFFFFFu);
   vuzCryptoWriteUInt(header, 44, static_cast<std::uint32_t>(fatSectors), 4);
-  big.Data.Seek(0, rtl::soEnd);
-  big.Data.WriteBuffer(big.Fat.Memory(), big.Fat.Size());
   for (int i = 0; i < 109; ++i) {
     const std::uint32_t sector = i < fatSectors ? static_cast<std::uint32_t>(firstFatSector + i) : 0xFFFFFFFFu;
     vuzCryptoWriteUInt(header, 76 + 4 * i, sector, 4);
   }
+  const std::int64_t firstDifat = firstFatSector + fatSectors;
   if (difatSectors == 0) {
     vuzCryptoWriteUInt(header, 68, static_cast<std::uint32_t>(kEndOfChain), 4);
     vuzCryptoWriteUInt(header, 72, 0, 4);
   } else {
-    const std::int64_t firstDifat = big.Data.GetCurrentBlock();
     vuzCryptoWriteUInt(header, 68, static_cast<std::uint32_t>(firstDifat), 4);
     vuzCryptoWriteUInt(header, 72, static_cast<std::uint32_t>(difatSectors), 4);
-    std::int64_t next = 109;
-    for (std::int64_t s = 0; s < difatSectors; ++s) {
-      std::uint8_t sector[512];
-      std::memset(sector, 0xFF, sizeof sector);
-      for (int k = 0; k < 127 && next < fatSectors; ++k, ++next)
-        vuzCryptoWriteUInt(sector, 4 * k, static_cast<std::uint32_t>(firstFatSector + next), 4);
-      const std::uint32_t link = s + 1 < difatSectors ? static_cast<std::uint32_t>(firstDifat + s + 1)
-                                                      : static_cast<std::uint32_t>(kEndOfChain);
-      vuzCryptoWriteUInt(sector, 508, link, 4);
-      big.Data.WriteBuffer(sector, 512);
-    }
   }
+
   output.WriteBuffer(header, 512);
-  output.WriteBuffer(big.Data.Memory(), big.Data.Size());
+  for (TCbffDir* d : large) {
+    d->WriteData(output);
+    PadSector(output, d->DataSize());
+  }
+  if (mini.Data.Size() > 0) {
+    output.WriteBuffer(mini.Data.Memory(), mini.Data.Size());
+    PadSector(output, mini.Data.Size());
+  }
+  output.WriteBuffer(directory.Memory(), directory.Size());
+  PadSector(output, directory.Size());
+  if (miniFatSize > 0) {
+    output.WriteBuffer(mini.Fat.Memory(), miniFatSize);
+    PadSector(output, miniFatSize);
+  }
+  std::vector<std::uint8_t> fat(big.Fat.size() * 4);
+  for (std::size_t i = 0; i < big.Fat.size(); ++i)
+    vuzCryptoWriteUInt(fat.data(), static_cast<int>(4 * i), big.Fat[i], 4);
+  output.WriteBuffer(fat.data(), static_cast<std::int64_t>(fat.size()));
+  std::int64_t next = 109;
+  for (std::int64_t s = 0; s < difatSectors; ++s) {
+    std::uint8_t sector[512];
+    std::memset(sector, 0xFF, sizeof sector);
+    for (int k = 0; k < 127 && next < fatSectors; ++k, ++next)
+      vuzCryptoWriteUInt(sector, 4 * k, static_cast<std::uint32_t>(firstFatSector + next), 4);
+    const std::uint32_t link =
+        s + 1 < difatSectors ? static_cast<std::uint32_t>(firstDifat + s + 1) : static_cast<std::uint32_t>(kEndOfChain);
+    vuzCryptoWriteUInt(sector, 508, link, 4);
+    output.WriteBuffer(sector, 512);
+  }
 }
 
 }  // namespace report

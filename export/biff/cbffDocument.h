@@ -1,8 +1,11 @@
 // A compound file writer (major version 3: 512-byte sectors, 64-byte mini
 // sectors, FAT, mini FAT, DIFAT and a directory of 128-byte entries). The tree
-// of entries and their data is built in memory and written in one pass.
+// of entries is built in memory; the sectors are laid out from the streams'
+// sizes first, so that each large stream goes to the output once, straight
+// from where it is kept.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,12 @@ class TCbffDir {
   TCbffDir* Add(const rtl::WideString& name);
   // The entry's 128 bytes.
   void Flush(rtl::TStream& stream) const;
+  // The stream's bytes come from write, which puts exactly size bytes into
+  // the stream it is given, instead of from Data.
+  void SetSource(std::int64_t size, std::function<void(rtl::TStream&)> write);
+  std::int64_t DataSize() { return source_ ? sourceSize_ : Data.Size(); }
+  // Writes the stream's bytes (Data's or the source's) to out.
+  void WriteData(rtl::TStream& out);
 
   rtl::WideString Name;
   TBlockStream Data{4};
@@ -48,6 +57,10 @@ class TCbffDir {
   std::int32_t Index = -1;
   // Filler entries that pad the directory: unused, written as type 0.
   bool Unused = false;
+
+ private:
+  std::function<void(rtl::TStream&)> source_;
+  std::int64_t sourceSize_ = 0;
 };
 
 class TCbffDocument {

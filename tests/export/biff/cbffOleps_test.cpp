@@ -2,8 +2,14 @@
 // through olefile.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "export/biff/cbffDocument.h"
 #include "export/biff/olepsStream.h"
+#include "export/core/vuzCryptoAssert.h"
 #include "tests/export/biff/biff_test_util.h"
 
 namespace {
@@ -96,6 +102,162 @@ data = ole.openstream("huge").read()
 print(len(data), data == b"q" * len(data))
 )PY";
   EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("huge.cfb")), std::to_string(size) + " True\n");
+}
+
+// The writer as it was when it copied every stream into one memory image:
+// the reference the laid-out writer must match byte for byte.
+std::string ReferenceFlush(TCbffDir& root) {
+  constexpr std::int32_t kEnd = -2;
+  struct Area {
+    explicit Area(int shift) : Data(shift), Fat(9) {}
+    TBlockStream Data, Fat;
+    std::int32_t Write(const void* data, std::int64_t size) {
+      if (size == 0) return kEnd;
+      const auto first = static_cast<std::int32_t>(Data.GetCurrentBlock());
+      Data.Seek(0, rtl::soEnd);
+      Data.WriteBuffer(data, size);
+      Data.EndBlock(0xFF);
+      const auto last = static_cast<std::int32_t>(Data.GetCurrentBlock()) - 1;
+      Fat.Seek(0, rtl::soEnd);
+      for (std::int32_t b = first; b <= last; ++b) Fat.Imm(static_cast<std::uint32_t>(b == last ? kEnd : b + 1), 4);
+      return first;
+    }
+  };
+  auto put = [](void* at, int offset, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) static_cast<std::uint8_t*>(at)[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  Area big(9), mini(6);
+  TBlockStream directory(9);
+  std::uint8_t header[512] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  put(header, 24, 0x003E, 2);
+  put(header, 26, 3, 2);
+  put(header, 28, 0xFFFE, 2);
+  put(header, 30, 9, 2);
+  put(header, 32, 6, 2);
+  put(header, 56, 4096, 4);
+  std::vector<TCbffDir*> entries;
+  std::function<void(TCbffDir&)> list = [&](TCbffDir& d) {
+    d.Index = static_cast<std::int32_t>(entries.size());
+    entries.push_back(&d);
+    for (const auto& c : d.Children) list(*c);
+  };
+  list(root);
+  for (TCbffDir* d : entries) d->LeftSibling = d->RightSibling = d->Child = -1;
+  for (TCbffDir* d : entries) {
+    if (d->Next) d->Next->LeftSibling = d->Index;
+    if (d->Parent) d->Parent->Child = d->Index;
+  }
+  for (TCbffDir* d : entries) d->Flush(directory);
+  for (int k = static_cast<int>((512 - directory.Size() % 512) % 512 / 128) - 1; k >= 0; --k) {
+    TCbffDir filler(u"Stub" + rtl::AnsiToWide(std::to_string(k)));
+    filler.Unused = true;
+    filler.Flush(directory);
+  }
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    TCbffDir* d = entries[i];
+    const std::int64_t size = d->Data.Size();
+    d->StartSector = size < 4096 ? mini.Write(d->Data.Memory(), size) : big.Write(d->Data.Memory(), size);
+  }
+  root.StartSector = mini.Data.Size() > 0 ? big.Write(mini.Data.Memory(), mini.Data.Size()) : kEnd;
+  for (TCbffDir* d : entries) {
+    char* e = directory.Memory() + std::int64_t{d->Index} * 128;
+    put(e, 116, static_cast<std::uint32_t>(d->StartSector), 4);
+    put(e, 120, static_cast<std::uint32_t>(d == &root ? mini.Data.Size() : d->Data.Size()), 4);
+  }
+  put(header, 48, static_cast<std::uint32_t>(big.Write(directory.Memory(), directory.Size())), 4);
+  const std::int64_t miniFat = mini.Fat.Size();
+  put(header, 60, miniFat > 0 ? static_cast<std::uint32_t>(big.Write(mini.Fat.Memory(), miniFat)) : 0xFFFFFFFEu, 4);
+  put(header, 64, static_cast<std::uint32_t>((miniFat + 511) / 512), 4);
+  const std::int64_t fatBytes = big.Fat.Size();
+  std::int64_t f = 0, dif = 0;
+  for (std::int64_t total = fatBytes;;) {
+    f = (total + 511) / 512;
+    dif = f > 109 ? (f - 109 + 126) / 127 : 0;
+    if (fatBytes + 4 * (f + dif) == total) break;
+    total = fatBytes + 4 * (f + dif);
+  }
+  const std::int64_t firstFat = big.Data.GetCurrentBlock();
+  big.Fat.Seek(0, rtl::soEnd);
+  for (std::int64_t i = 0; i < f; ++i) big.Fat.Imm(0xFFFFFFFDu, 4);
+  for (std::int64_t i = 0; i < dif; ++i) big.Fat.Imm(0xFFFFFFFCu, 4);
+  big.Fat.EndBlock(0xFF);
+  put(header, 44, static_cast<std::uint32_t>(f), 4);
+  big.Data.Seek(0, rtl::soEnd);
+  big.Data.WriteBuffer(big.Fat.Memory(), big.Fat.Size());
+  for (int i = 0; i < 109; ++i) put(header, 76 + 4 * i, i < f ? static_cast<std::uint32_t>(firstFat + i) : ~0u, 4);
+  const std::int64_t firstDifat = big.Data.GetCurrentBlock();
+  put(header, 68, dif == 0 ? 0xFFFFFFFEu : static_cast<std::uint32_t>(firstDifat), 4);
+  put(header, 72, static_cast<std::uint32_t>(dif), 4);
+  std::int64_t next = 109;
+  for (std::int64_t s = 0; s < dif; ++s) {
+    std::uint8_t sector[512];
+    std::memset(sector, 0xFF, sizeof sector);
+    for (int k = 0; k < 127 && next < f; ++k, ++next)
+      put(sector, 4 * k, static_cast<std::uint32_t>(firstFat + next), 4);
+    put(sector, 508, s + 1 < dif ? static_cast<std::uint32_t>(firstDifat + s + 1) : 0xFFFFFFFEu, 4);
+    big.Data.WriteBuffer(sector, 512);
+  }
+  return std::string(reinterpret_cast<const char*>(header), 512) + big.Data.Bytes();
+}
+
+// Random trees of storages and streams (sizes around the mini-stream cutoff
+// and the sector size, some given by a source instead of their data): the
+// writer that lays the sectors out first writes what the copying one wrote.
+TEST(CbffDocument, LaidOutFileEqualsTheCopyingWriter) {
+  std::uint32_t seed = 99;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const std::int64_t sizes[] = {0, 1, 63, 64, 65, 511, 512, 513, 4095, 4096, 4097, 70000};
+  std::vector<std::string> keep;  // the sources' bytes live until the flush
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    TCbffDocument laid, copied;
+    keep.clear();
+    keep.reserve(64);
+    std::vector<std::pair<TCbffDir*, TCbffDir*>> storages = {{&laid.Root(), &copied.Root()}};
+    const int streams = 1 + static_cast<int>(next(12));
+    for (int i = 0; i < streams; ++i) {
+      auto [a, b] = storages[next(static_cast<std::uint32_t>(storages.size()))];
+      const WideString name = u"s" + rtl::AnsiToWide(std::to_string(i));
+      TCbffDir* x = a->Add(name);
+      TCbffDir* y = b->Add(name);
+      if (next(5) == 0) {  // a storage that may take further entries
+        storages.emplace_back(x, y);
+        continue;
+      }
+      std::int64_t size = sizes[next(std::size(sizes))];
+      if (size == 70000) size = 4096 + next(200000);
+      keep.emplace_back(static_cast<std::size_t>(size), '\0');
+      std::string& data = keep.back();
+      for (auto& c : data) c = static_cast<char>(next(256));
+      y->Data.WriteBuffer(data.data(), size);
+      if (next(2) == 0)
+        x->SetSource(
+            size, [&data](rtl::TStream& out) { out.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size())); });
+      else
+        x->Data.WriteBuffer(data.data(), size);
+    }
+    const std::string got = Flushed(laid);
+    const std::string want = ReferenceFlush(copied.Root());
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_TRUE(got == want);
+  }
+  // Enough sectors for DIFAT sectors, from a source.
+  TCbffDocument laid, copied;
+  const std::string data(38000ull * 512 + 100, 'z');
+  laid.Root().Add(u"huge")->SetSource(static_cast<std::int64_t>(data.size()), [&data](rtl::TStream& out) {
+    out.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  });
+  copied.Root().Add(u"huge")->Data.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  EXPECT_TRUE(Flushed(laid) == ReferenceFlush(copied.Root()));
+}
+
+TEST(CbffDocument, ASourceMustWriteTheSizeItAnnounced) {
+  TCbffDocument doc;
+  doc.Root().Add(u"short")->SetSource(5000, [](rtl::TStream& out) { out.WriteBuffer("abc", 3); });
+  EXPECT_THROW(Flushed(doc), EAssertionFailed);
 }
 
 TEST(CbffDocument, BlockStreamRanges) {
