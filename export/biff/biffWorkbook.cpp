@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "platform/gfx/colors.h"
 #include "platform/rtl/format.h"
@@ -126,23 +128,69 @@ int TBiffWorkbook::AddFormat(const WideString& code, int number) {
   return result;
 }
 
-int TBiffWorkbook::AddString(const WideString& text) { return AddString(std::make_unique<TBiffUCS>(text, true)); }
+namespace {
 
-int TBiffWorkbook::AddString(std::unique_ptr<TBiffUCS> string) {
+// The key of a shared string in the workbook's table: text and runs.
+std::uint64_t StringKey(const WideString& text, const std::string& runs) {
+  std::uint64_t key = std::hash<std::u16string_view>{}(text);
+  if (!runs.empty()) key ^= (std::hash<std::string_view>{}(runs) + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+  return key;
+}
+
+}  // namespace
+
+std::size_t TBiffWorkbook::StringSlot(std::uint64_t hash, const WideString& text, const std::string& runs) const {
+  const std::size_t mask = stringSlots_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+    const std::int32_t at = stringSlots_[i];
+    if (at < 0) return i;
+    const auto index = static_cast<std::size_t>(at);
+    if (stringKeys_[index] == hash && strings_[at]->Text() == text && strings_[at]->Runs() == runs) return i;
+  }
+}
+
+int TBiffWorkbook::InsertString(std::size_t slot, std::uint64_t hash, std::unique_ptr<TBiffUCS> string) {
+  const int index = strings_.Count();
+  string->TableIndex = index;
+  strings_.Add(std::move(string));
+  stringKeys_.push_back(hash);
+  stringSlots_[slot] = index;
+  if (stringKeys_.size() * 2 > stringSlots_.size()) {
+    std::vector<std::int32_t> grown(stringSlots_.size() * 2, -1);
+    const std::size_t mask = grown.size() - 1;
+    for (std::size_t k = 0; k < stringKeys_.size(); ++k) {
+      std::size_t i = static_cast<std::size_t>(stringKeys_[k]) & mask;
+      while (grown[i] >= 0) i = (i + 1) & mask;
+      grown[i] = static_cast<std::int32_t>(k);
+    }
+    stringSlots_ = std::move(grown);
+  }
+  return index;
+}
+
+int TBiffWorkbook::AddString(WideString text) {
   // A longer text overflows the string's 16-bit length and makes the
   // workbook unreadable; the spreadsheet itself holds no more in a cell.
-  string->CutTo(kMaxCellText);
-  const std::uint32_t hash = string->GetHashCode();
+  text.resize(TBiffUCS::CutLength(text, kMaxCellText));
+  static const std::string kNoRuns;
+  const std::uint64_t hash = StringKey(text, kNoRuns);
   std::lock_guard<rtl::TCriticalSection> hold(sst_);
+  if (stringSlots_.empty()) stringSlots_.assign(1024, -1);
+  const std::size_t slot = StringSlot(hash, text, kNoRuns);
+  if (stringSlots_[slot] >= 0) return stringSlots_[slot];
+  return InsertString(slot, hash, std::make_unique<TBiffUCS>(std::move(text), true));
+}
+
+int TBiffWorkbook::AddString(std::unique_ptr<TBiffUCS> string) {
+  string->CutTo(kMaxCellText);
   // The formatting runs belong to the entry: the same text with other runs
   // is another string.
-  auto* found = static_cast<TBiffUCS*>(stringIndex_.FindOrAdd(hash, string.get(), [&string](void* other) {
-    auto* o = static_cast<TBiffUCS*>(other);
-    return o->Text() == string->Text() && o->Runs() == string->Runs();
-  }));
-  if (found) return found->TableIndex;
-  string->TableIndex = strings_.Count();
-  return strings_.Add(std::move(string));
+  const std::uint64_t hash = StringKey(string->Text(), string->Runs());
+  std::lock_guard<rtl::TCriticalSection> hold(sst_);
+  if (stringSlots_.empty()) stringSlots_.assign(1024, -1);
+  const std::size_t slot = StringSlot(hash, string->Text(), string->Runs());
+  if (stringSlots_[slot] >= 0) return stringSlots_[slot];
+  return InsertString(slot, hash, std::move(string));
 }
 
 int TBiffWorkbook::StringsCount() {

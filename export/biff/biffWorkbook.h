@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "export/biff/biffEscher.h"
 #include "export/biff/biffRC4.h"
@@ -54,7 +55,8 @@ class TBiffWorkbook : public TBiffObject {
   int SetFormat(int number, const WideString& code) { return AddFormat(code, number); }
   // The most characters a cell's text keeps; the rest is cut.
   static constexpr std::size_t kMaxCellText = 32767;
-  int AddString(const WideString& text);
+  // A plain text is looked up before any string object is made for it.
+  int AddString(WideString text);
   int AddString(std::unique_ptr<TBiffUCS> string);
   int StringsCount();
   int UniqueStringsCount();
@@ -86,8 +88,16 @@ class TBiffWorkbook : public TBiffObject {
  private:
   int AddColorInternal(std::uint32_t color);
 
+  // The slot of the shared string equal to text and runs, or the empty slot
+  // where it would go.
+  std::size_t StringSlot(std::uint64_t hash, const WideString& text, const std::string& runs) const;
+  int InsertString(std::size_t slot, std::uint64_t hash, std::unique_ptr<TBiffUCS> string);
+
   TObjList<TBiffUCS> strings_;
-  TListHashTable stringIndex_;
+  // Shared strings by text and runs: open addressing over their table
+  // indexes (-1 empty), at most half full; each string's key beside it.
+  std::vector<std::int32_t> stringSlots_;
+  std::vector<std::uint64_t> stringKeys_;
   TObjList<TBiffSheet> sheetList_;
   TObjList<TBiffStyle> styleList_;
   TObjList<TBiffUCS> formatList_;

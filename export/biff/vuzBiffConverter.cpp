@@ -230,7 +230,7 @@ std::unique_ptr<TBiffCell> TfrxBiffConverter::CreateTextCell(const TfrxIEMObject
   SuppressEndingTrash(text);
   if (text.empty()) return std::make_unique<TBiffCell>();
   ValidateLineBreaks(text);
-  return std::make_unique<TBiffTextCell>(o_.Workbook->AddString(text));
+  return std::make_unique<TBiffTextCell>(o_.Workbook->AddString(std::move(text)));
 }
 
 std::unique_ptr<TBiffCell> TfrxBiffConverter::CreateNumberCell(const TfrxIEMObject& object) {
@@ -259,7 +259,7 @@ std::unique_ptr<TBiffCell> TfrxBiffConverter::CreateFormulaCell(const TfrxIEMObj
     return std::make_unique<TBiffFormulaCell>(code.Bytes());
   } catch (const std::exception&) {
     ValidateLineBreaks(text);
-    return std::make_unique<TBiffTextCell>(o_.Workbook->AddString(text));
+    return std::make_unique<TBiffTextCell>(o_.Workbook->AddString(std::move(text)));
   }
 }
 

@@ -2,6 +2,10 @@
 // their DBCELL offsets, deduplication, formats, palette and the globals.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+
 #include "export/biff/biffWorkbook.h"
 #include "tests/export/biff/biff_test_util.h"
 #include "tests/support/errors.h"
@@ -269,6 +273,48 @@ TEST(BiffWorkbook, DeduplicatesFontsXfsAndStrings) {
   rich->AddFormat(0, 5);
   EXPECT_EQ(book.AddString(std::move(rich)), 2);
   EXPECT_EQ(book.UniqueStringsCount(), 3);
+}
+
+// The shared-string table against a map over many random texts, plain and
+// with runs, with plenty of repeats and enough entries to grow the table
+// several times; texts past the cell limit are cut (never inside a
+// surrogate pair) before they are looked up.
+TEST(BiffWorkbook, SharedStringsMatchAMapOverRandomTexts) {
+  TBiffWorkbook book;
+  std::map<std::pair<WideString, std::string>, int> model;
+  std::uint32_t seed = 4242;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const char16_t alphabet[] = u"ab\u0416\r\n 0";
+  for (int i = 0; i < 20000; ++i) {
+    WideString text;
+    const std::uint32_t length = next(100) == 0 ? 32760 + next(20) : next(5);
+    for (std::uint32_t k = 0; k < length; ++k) text += alphabet[next(7)];
+    if (length > 32767 && next(2) == 0) {
+      text[32766] = 0xD83D;  // a pair across the limit goes as a whole
+      text[32767] = 0xDE00;
+    }
+    WideString kept = text.substr(0, TBiffWorkbook::kMaxCellText);
+    if (kept.size() == TBiffWorkbook::kMaxCellText && kept.back() == 0xD83D) kept.pop_back();
+    std::string runs;
+    int got;
+    if (next(4) == 0) {
+      auto rich = std::make_unique<TBiffUCS>(text, true);
+      const int run = static_cast<int>(next(3));
+      rich->AddFormat(run, 5 + run);
+      runs = rich->Runs();
+      got = book.AddString(std::move(rich));
+    } else {
+      got = book.AddString(text);
+    }
+    const auto [at, added] = model.emplace(std::make_pair(kept, runs), static_cast<int>(model.size()));
+    ASSERT_EQ(got, at->second) << i << (added ? " new" : " repeated");
+    ASSERT_TRUE(book.GetString(got)->Text() == kept);
+  }
+  EXPECT_EQ(book.UniqueStringsCount(), static_cast<int>(model.size()));
+  EXPECT_GT(model.size(), 2000u);
 }
 
 TEST(BiffWorkbook, FormatsColoursAndLineBreaks) {
