@@ -31,10 +31,7 @@ class PayloadWriter {
     size_ += 8;
     return *this;
   }
-  void WriteTo(TBiffStream& stream, int id) const {
-    TBiffRecord r = stream.Add(id);
-    if (size_ > 0) r.Write(bytes_, size_);
-  }
+  void WriteTo(TBiffStream& stream, int id) const { stream.AddRecord(id, bytes_, size_); }
   std::string Bytes() const { return std::string(bytes_, static_cast<std::size_t>(size_)); }
   std::string_view View() const { return std::string_view(bytes_, static_cast<std::size_t>(size_)); }
 

@@ -62,6 +62,8 @@ class TBiffCell : public TBiffObject {
  public:
   int Row = 0, Col = 0, XF = 15;
   void Flush(TBiffStream& stream) override;
+  // Whether the cell refers to a shared string (the sheet counts them).
+  virtual bool IsSharedString() const { return false; }
 };
 
 class TBiffTextCell : public TBiffCell {
@@ -69,6 +71,7 @@ class TBiffTextCell : public TBiffCell {
   explicit TBiffTextCell(int sstIndex) : SstIndex(sstIndex) {}
   int SstIndex;
   void Flush(TBiffStream& stream) override;
+  bool IsSharedString() const override { return true; }
 };
 
 class TBiffNumberCell : public TBiffCell {

@@ -31,7 +31,7 @@ void TBiffSheet::AddCell(std::unique_ptr<TBiffCell> cell) {
     throw EBiffCellOutOfRange(rtl::Format("Row %d is outside the sheet (0 to %d)", {row, kBiffMaxRow}));
   if (col < 0 || col > kBiffMaxCol)
     throw EBiffCellOutOfRange(rtl::Format("Column %d is outside the sheet (0 to %d)", {col, kBiffMaxCol}));
-  const bool text = dynamic_cast<TBiffTextCell*>(cell.get()) != nullptr;
+  const bool text = cell->IsSharedString();
   int i = rows_.Count() - 1;
   while (i >= 0 && rows_[i]->Index > row) --i;
   if (i >= 0 && rows_[i]->Index == row) {

@@ -204,6 +204,26 @@ TBiffRecord TBiffStream::Add(int id) {
   return record;
 }
 
+TBiffRecord TBiffStream::AddRecord(int id, const void* data, int n) {
+  VUZ_ASSERT(n >= 0 && n <= kBiffMaxRecordData && (n == 0 || data != nullptr), "", kUnit);
+  VUZ_ASSERT(size_ <= 0xFFFFFFFFll, "The workbook stream exceeds 4 GiB", kUnit);
+  if (size_ - spilled_ + 4 + n > tailCapacity_) MakeRoom(4 + n);
+  const TBiffRecord record(this, static_cast<std::uint32_t>(size_));
+  if ((recCount_ & (kIndexStep - 1)) == 0) index_.push_back(record.Offset());
+  ++recCount_;
+  if (id != kBiffContinue) lastReal_ = record;
+  last_ = record;
+  lastSize_ = n;
+  char* p = tail_.get() + (size_ - spilled_);
+  p[0] = static_cast<char>(id & 0xFF);
+  p[1] = static_cast<char>((id >> 8) & 0xFF);
+  p[2] = static_cast<char>(n & 0xFF);
+  p[3] = static_cast<char>(n >> 8);
+  if (n > 0) std::memcpy(p + 4, data, static_cast<std::size_t>(n));
+  size_ += 4 + n;
+  return record;
+}
+
 void TBiffStream::SetRecordSize(const TBiffRecord& record, int n) {
   VUZ_ASSERT(n >= 0 && n <= kBiffMaxRecordData, "", kUnit);
   const std::int64_t at = std::int64_t{record.Offset()} + 2;

@@ -77,6 +77,8 @@ class TBiffStream {
   void WriteData(std::int64_t pos, const void* buffer, int n);
 
   TBiffRecord Add(int id);
+  // A whole record of at most kBiffMaxRecordData payload bytes in one step.
+  TBiffRecord AddRecord(int id, const void* data, int n);
   TBiffRecord AddBOF(int type);
   TBiffRecord AddEOF();
   // The most recent record other than CONTINUE, and the last record of all.

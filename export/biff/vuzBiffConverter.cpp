@@ -49,10 +49,14 @@ bool HasPicture(TfrxIEMObject& object) {
 }
 
 rtl::WideString ObjectText(const TfrxIEMObject& object) {
+  const int count = object.Memo.Count();
+  std::size_t size = count > 0 ? 2 * static_cast<std::size_t>(count - 1) : 0;
+  for (int i = 0; i < count; ++i) size += object.Memo.Line(i).size();
   rtl::WideString text;
-  for (int i = 0; i < object.Memo.Count(); ++i) {
+  text.reserve(size);
+  for (int i = 0; i < count; ++i) {
     if (i) text += u"\r\n";
-    text += object.Memo[i];
+    text += object.Memo.Line(i);
   }
   return text;
 }
@@ -218,7 +222,9 @@ std::unique_ptr<TBiffCell> TfrxBiffConverter::CreateCell(int row, int column, Tf
 }
 
 bool TfrxBiffConverter::IsFormula(const TfrxIEMObject& object) const {
-  return o_.ExportFormulas && object.Memo.Count() > 0 && !object.Memo[0].empty() && object.Memo[0][0] == u'=';
+  if (!o_.ExportFormulas) return false;
+  const std::u16string_view first = object.Memo.Line(0);
+  return !first.empty() && first[0] == u'=';
 }
 
 void TfrxBiffConverter::SuppressEndingTrash(rtl::WideString& text) {

@@ -240,8 +240,16 @@ TEST(BiffStream, RandomOperationsMatchAPlainModel) {
       const std::uint32_t op = next(100);
       if (op < 40 || handles.empty()) {
         const int id = 0x0200 + static_cast<int>(next(64));
-        handles.push_back(stream.Add(id));
-        model.Add(id);
+        if (next(2) == 0) {
+          handles.push_back(stream.Add(id));
+          model.Add(id);
+        } else {  // a whole small record at once
+          std::string data(next(40), '\0');
+          for (auto& c : data) c = static_cast<char>(next(256));
+          handles.push_back(stream.AddRecord(id, data.data(), static_cast<int>(data.size())));
+          model.Add(id);
+          model.Write(data);
+        }
       } else if (op < 85) {
         // Mostly cell-sized writes, now and then one that needs CONTINUE records.
         const std::uint32_t n = op < 83 ? 1 + next(20) : 1 + next(30000);
