@@ -1,7 +1,9 @@
 // A recorder table (21,706 rows: a time and six numbers in two number
 // formats) written as a workbook file, in memory and file-cache modes, and the
 // same table written by Python's xlwt (Debian python3-xlwt). Prints the time
-// ratio and the peak memory of both. Run: build/bin/biff_bench
+// ratio and the peak memory of both; and the writer's own work on a table of
+// texts, and the record stream alone, in processor time.
+// Run: build/bin/biff_bench
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/biff/bench_util.h"
 #include "export/biff/biffFile.h"
@@ -70,6 +73,63 @@ void BM_WriteWorkbook(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteWorkbook)->ArgName("file_cache")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The workbook writer's own work on a table like the recorder report's
+// export: 21,706 rows of seven text cells (times and readings as displayed,
+// many repeated), the shared strings found, the record stream built and the
+// compound file written into memory (no disk, no fsync). Processor time.
+void BM_WriteTextTable(benchmark::State& state) {
+  const bool fileCache = state.range(0) != 0;
+  std::vector<WideString> texts;
+  for (int v = 0; v < 4000; ++v)
+    texts.push_back(rtl::AnsiToWide(std::to_string(v / 10) + "," + std::to_string(v % 10)));
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    TBiffWorkbook book;
+    auto sheet = std::make_unique<TBiffSheet>(&book);
+    for (int r = 0; r < kRows; ++r) {
+      const std::string when = "12.12.2026 " + std::to_string(r / 60 % 24) + ":" + std::to_string(r % 60);
+      auto t = std::make_unique<TBiffTextCell>(book.AddString(rtl::AnsiToWide(when)));
+      t->Row = r;
+      sheet->AddCell(std::move(t));
+      for (int c = 1; c <= 6; ++c) {
+        auto n =
+            std::make_unique<TBiffTextCell>(book.AddString(texts[static_cast<std::size_t>((r * 7 + c * 13) % 4000)]));
+        n->Row = r;
+        n->Col = c;
+        sheet->AddCell(std::move(n));
+      }
+    }
+    book.AddSheet(std::move(sheet));
+    rtl::TMemoryStream out;
+    BiffWriteWorkbookFile(book, out, {}, fileCache);
+    bytes = out.Size();
+  }
+  state.counters["file_KiB"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_WriteTextTable)->ArgName("file_cache")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The record stream alone: 150,000 cell-sized records appended, one patched
+// now and then, and the stream saved, in memory and with the file cache.
+void BM_RecordStream(benchmark::State& state) {
+  const bool fileCache = state.range(0) != 0;
+  for (auto _ : state) {
+    TBiffStream stream(fileCache);
+    TBiffRecord first = stream.AddBOF(0x0010);
+    for (int i = 0; i < 150000; ++i) {
+      TBiffRecord r = stream.Add(0x00FD);
+      const std::uint16_t payload[5] = {static_cast<std::uint16_t>(i / 7), static_cast<std::uint16_t>(i % 7), 15,
+                                        static_cast<std::uint16_t>(i), 0};
+      r.Write(payload, sizeof payload);
+      if (i % 1000 == 0) first.WriteBytes(0, static_cast<std::uint32_t>(i), 2);
+    }
+    stream.AddEOF();
+    rtl::TMemoryStream out;
+    stream.SaveToStream(out);
+    benchmark::DoNotOptimize(out.Size());
+  }
+}
+BENCHMARK(BM_RecordStream)->ArgName("file_cache")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_Xlwt(benchmark::State& state) {
   const std::string path = OutputFile("zarnik-bench-xlwt.xls");
