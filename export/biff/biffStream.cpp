@@ -155,12 +155,18 @@ void TBiffStream::Transfer(std::int64_t pos, void* buffer, std::int64_t n, bool 
 
 void TBiffStream::SaveToStream(rtl::TStream& dest) {
   if (spilled_ > 0) {
-    std::vector<char> buffer(static_cast<std::size_t>(std::min<std::int64_t>(spilled_, kTailBytes)));
+    // The file's bytes pass through the free end of the memory part (or, when
+    // little of it is free, through all of it once it is written out too): a
+    // fresh buffer would cost the zeroing of its pages.
+    if (tailCapacity_ - (size_ - spilled_) < (1 << 16)) Spill();
+    char* buffer = tail_.get() + (size_ - spilled_);
+    const std::int64_t room = tailCapacity_ - (size_ - spilled_);
+    const std::int64_t fileBytes = spilled_;
     file_->Seek(0, rtl::soBeginning);
-    for (std::int64_t done = 0; done < spilled_;) {
-      const std::int64_t piece = std::min<std::int64_t>(spilled_ - done, static_cast<std::int64_t>(buffer.size()));
-      file_->ReadBuffer(buffer.data(), piece);
-      dest.WriteBuffer(buffer.data(), piece);
+    for (std::int64_t done = 0; done < fileBytes;) {
+      const std::int64_t piece = std::min(fileBytes - done, room);
+      file_->ReadBuffer(buffer, piece);
+      dest.WriteBuffer(buffer, piece);
       done += piece;
     }
   }

@@ -84,23 +84,22 @@ TBiffSheet* TBiffWorkbook::GetSheet(int index) {
 int TBiffWorkbook::AddXF(std::unique_ptr<TBiffXF> xf) {
   const std::uint32_t hash = xf->GetHashCode();
   std::lock_guard<rtl::TCriticalSection> hold(xfs_);
-  auto* found = static_cast<TBiffXF*>(
-      xfIndex_.FindOrAdd(hash, xf.get(), [&xf](void* other) { return static_cast<TBiffXF*>(other)->Equals(*xf); }));
-  if (found) return found->ListIndex;
+  for (auto [at, end] = xfIndex_.equal_range(hash); at != end; ++at)
+    if (at->second->Equals(*xf)) return at->second->ListIndex;
   xf->ListIndex = xfList_.Count();
+  xfIndex_.emplace(hash, xf.get());
   return xfList_.Add(std::move(xf));
 }
 
 int TBiffWorkbook::AddFont(std::unique_ptr<TBiffFont> font) {
   const std::uint32_t hash = font->GetHashCode();
   std::lock_guard<rtl::TCriticalSection> hold(fonts_);
-  auto* found = static_cast<TBiffFont*>(fontIndex_.FindOrAdd(
-      hash, font.get(), [&font](void* other) { return static_cast<TBiffFont*>(other)->Equals(*font); }));
-  int index;
-  if (found) {
-    index = found->ListIndex;
-  } else {
+  int index = -1;
+  for (auto [at, end] = fontIndex_.equal_range(hash); at != end && index < 0; ++at)
+    if (at->second->Equals(*font)) index = at->second->ListIndex;
+  if (index < 0) {
     font->ListIndex = fontList_.Count();
+    fontIndex_.emplace(hash, font.get());
     index = fontList_.Add(std::move(font));
     fontCount_ = fontList_.Count();
   }
@@ -141,11 +140,13 @@ std::uint64_t StringKey(const WideString& text, const std::string& runs) {
 
 std::size_t TBiffWorkbook::StringSlot(std::uint64_t hash, const WideString& text, const std::string& runs) const {
   const std::size_t mask = stringSlots_.size() - 1;
+  const auto check = static_cast<std::uint32_t>(hash >> 32);
   for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
-    const std::int32_t at = stringSlots_[i];
-    if (at < 0) return i;
-    const auto index = static_cast<std::size_t>(at);
-    if (stringKeys_[index] == hash && strings_[at]->Text() == text && strings_[at]->Runs() == runs) return i;
+    const TStringSlot& slot = stringSlots_[i];
+    if (slot.index < 0) return i;
+    if (slot.check != check || stringKeys_[static_cast<std::size_t>(slot.index)] != hash) continue;
+    const TBiffUCS* s = strings_[slot.index];
+    if (s->Text() == text && s->Runs() == runs) return i;
   }
 }
 
@@ -154,14 +155,14 @@ int TBiffWorkbook::InsertString(std::size_t slot, std::uint64_t hash, std::uniqu
   string->TableIndex = index;
   strings_.Add(std::move(string));
   stringKeys_.push_back(hash);
-  stringSlots_[slot] = index;
+  stringSlots_[slot] = TStringSlot{index, static_cast<std::uint32_t>(hash >> 32)};
   if (stringKeys_.size() * 2 > stringSlots_.size()) {
-    std::vector<std::int32_t> grown(stringSlots_.size() * 2, -1);
+    std::vector<TStringSlot> grown(stringSlots_.size() * 2);
     const std::size_t mask = grown.size() - 1;
     for (std::size_t k = 0; k < stringKeys_.size(); ++k) {
       std::size_t i = static_cast<std::size_t>(stringKeys_[k]) & mask;
-      while (grown[i] >= 0) i = (i + 1) & mask;
-      grown[i] = static_cast<std::int32_t>(k);
+      while (grown[i].index >= 0) i = (i + 1) & mask;
+      grown[i] = TStringSlot{static_cast<std::int32_t>(k), static_cast<std::uint32_t>(stringKeys_[k] >> 32)};
     }
     stringSlots_ = std::move(grown);
   }
@@ -175,9 +176,9 @@ int TBiffWorkbook::AddString(WideString text) {
   static const std::string kNoRuns;
   const std::uint64_t hash = StringKey(text, kNoRuns);
   std::lock_guard<rtl::TCriticalSection> hold(sst_);
-  if (stringSlots_.empty()) stringSlots_.assign(1024, -1);
+  if (stringSlots_.empty()) stringSlots_.resize(1024);
   const std::size_t slot = StringSlot(hash, text, kNoRuns);
-  if (stringSlots_[slot] >= 0) return stringSlots_[slot];
+  if (stringSlots_[slot].index >= 0) return stringSlots_[slot].index;
   return InsertString(slot, hash, std::make_unique<TBiffUCS>(std::move(text), true));
 }
 
@@ -187,9 +188,9 @@ int TBiffWorkbook::AddString(std::unique_ptr<TBiffUCS> string) {
   // is another string.
   const std::uint64_t hash = StringKey(string->Text(), string->Runs());
   std::lock_guard<rtl::TCriticalSection> hold(sst_);
-  if (stringSlots_.empty()) stringSlots_.assign(1024, -1);
+  if (stringSlots_.empty()) stringSlots_.resize(1024);
   const std::size_t slot = StringSlot(hash, string->Text(), string->Runs());
-  if (stringSlots_[slot] >= 0) return stringSlots_[slot];
+  if (stringSlots_[slot].index >= 0) return stringSlots_[slot].index;
   return InsertString(slot, hash, std::move(string));
 }
 

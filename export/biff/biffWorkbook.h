@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "export/biff/biffEscher.h"
@@ -94,10 +95,15 @@ class TBiffWorkbook : public TBiffObject {
   int InsertString(std::size_t slot, std::uint64_t hash, std::unique_ptr<TBiffUCS> string);
 
   TObjList<TBiffUCS> strings_;
-  // Shared strings by text and runs: open addressing over their table
-  // indexes (-1 empty), at most half full; each string's key beside it.
-  std::vector<std::int32_t> stringSlots_;
-  std::vector<std::uint64_t> stringKeys_;
+  // Shared strings by text and runs: open addressing, at most half full. A
+  // slot holds the table index (-1 empty) and the high half of the string's
+  // key, so that most probes are decided without touching the string.
+  struct TStringSlot {
+    std::int32_t index = -1;
+    std::uint32_t check = 0;
+  };
+  std::vector<TStringSlot> stringSlots_;
+  std::vector<std::uint64_t> stringKeys_;  // by table index, for growing
   TObjList<TBiffSheet> sheetList_;
   TObjList<TBiffStyle> styleList_;
   TObjList<TBiffUCS> formatList_;
@@ -105,9 +111,11 @@ class TBiffWorkbook : public TBiffObject {
   std::unique_ptr<TBiffLinkTable> linkTable_;
   std::once_flag linkTableOnce_;
   TObjList<TBiffFont> fontList_;
-  TListHashTable fontIndex_;
+  // Fonts and cell formats by hash code: a workbook holds few, so a small
+  // map serves better than a table of 65,536 buckets to clear.
+  std::unordered_multimap<std::uint32_t, TBiffFont*> fontIndex_;
   TObjList<TBiffXF> xfList_;
-  TListHashTable xfIndex_;
+  std::unordered_multimap<std::uint32_t, TBiffXF*> xfIndex_;
   std::array<std::uint32_t, 64> palette_{};
   int paletteCount_ = 0;
   std::unique_ptr<TBiffRC4> encryption_;

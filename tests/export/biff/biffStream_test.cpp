@@ -181,6 +181,33 @@ TEST(BiffStream, MemoryAndFileCacheGiveTheSameBytes) {
   EXPECT_EQ(memory.GetSize(), cached.GetSize());
 }
 
+// Saving with the file cache passes the file's bytes through the memory
+// part: with much of it free, and with so little free that it is written out
+// first. The stream stays usable, and saving again gives the same bytes.
+TEST(BiffStream, SavingTwiceAndGoingOnKeepsTheBytes) {
+  for (const std::int64_t target :
+       {std::int64_t{TBiffStream::kTailBytes} + 5000, 2 * std::int64_t{TBiffStream::kTailBytes} - 20000}) {
+    SCOPED_TRACE(target);
+    TBiffStream memory(false), cached(true);
+    std::string payload(1000, '\0');
+    for (TBiffStream* s : {&memory, &cached}) {
+      for (int i = 0; s->GetSize() < target; ++i) {
+        for (auto& c : payload) c = static_cast<char>(i + (&c - payload.data()));
+        s->Add(0x0203).Write(payload.data(), 1000);
+      }
+    }
+    const std::string first = bifftest::Bytes(memory);
+    EXPECT_TRUE(bifftest::Bytes(cached) == first);
+    EXPECT_TRUE(bifftest::Bytes(cached) == first);
+    for (TBiffStream* s : {&memory, &cached}) {
+      s->AddEOF();
+      s->GetRecord(3).WriteBytes(0, 0xABCD, 2);
+    }
+    EXPECT_TRUE(bifftest::Bytes(cached) == bifftest::Bytes(memory));
+    EXPECT_EQ(cached.GetRecord(3).GetRecId(), 0x0203);
+  }
+}
+
 TEST(BiffStream, BofAndEof) {
   TBiffStream stream(false);
   stream.AddBOF(0x0010);
