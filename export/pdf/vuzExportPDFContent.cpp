@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <mutex>
+#include <string_view>
 
 #include "export/pdf/vuzExportPDF.h"
 #include "platform/gfx/bitmap.h"
@@ -43,7 +46,7 @@ bool HasSide(TfrxFrameTypes typ, TfrxFrameType side) { return (typ & FrameBit(si
 // Appending in place: the content of a big report is millions of these.
 void PutNums(std::string& c, std::initializer_list<double> values, const char* op) {
   for (double v : values) {
-    c += PdfNum(v);
+    AppendPdfNum(c, v);
     c += ' ';
   }
   c += op;
@@ -54,16 +57,21 @@ void PutNums(std::string& c, std::initializer_list<double> values, const char* o
 
 // ---------------------------------------------------------------- numbers and operators
 
-AnsiString PdfNum(double value) {
-  // Written by hand: this runs several times for every object of every page.
-  char text[32];
-  char* end = text + sizeof text;
-  if (!std::isfinite(value)) return "0";
+namespace {
+
+// The text of PdfNum into text (32 characters at least); answers its end.
+// Written by hand: this runs several times for every object of every page.
+char* FormatPdfNum(char* text, double value) {
+  char* end = text + 32;
+  if (!std::isfinite(value)) {
+    *text = '0';
+    return text + 1;
+  }
   if (value == std::trunc(value) && std::fabs(value) < 9e15)
-    return AnsiString(text, std::to_chars(text, end, static_cast<long long>(value)).ptr);
+    return std::to_chars(text, end, static_cast<long long>(value)).ptr;
   if (std::fabs(value) >= 9e13) {
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    const int n = std::snprintf(text, 32, "%.2f", value);
+    return text + std::clamp(n, 0, 31);
   }
   const long long cents = std::llround(std::fabs(value) * 100);
   char* p = text;
@@ -72,7 +80,28 @@ AnsiString PdfNum(double value) {
   *p++ = '.';
   *p++ = static_cast<char>('0' + cents % 100 / 10);
   *p++ = static_cast<char>('0' + cents % 10);
-  return AnsiString(text, p);
+  return p;
+}
+
+// A number's text kept to be copied where it repeats.
+struct NumText {
+  NumText() = default;
+  explicit NumText(double value) : end(static_cast<std::size_t>(FormatPdfNum(text, value) - text)) {}
+  std::string_view View() const { return {text, end}; }
+  char text[32];
+  std::size_t end = 0;
+};
+
+}  // namespace
+
+AnsiString PdfNum(double value) {
+  char text[32];
+  return AnsiString(text, FormatPdfNum(text, value));
+}
+
+void AppendPdfNum(std::string& out, double value) {
+  char text[32];
+  out.append(text, FormatPdfNum(text, value));
 }
 
 AnsiString PdfColor(gfx::TColor color) {
@@ -167,9 +196,10 @@ std::string PdfURI(std::u16string_view text) {
   return out;
 }
 
-AnsiString TfrxPDFExport::GetPDFColor(gfx::TColor color) {
-  if (color == 0) return "0 0 0";
-  if (color == 0xFFFFFF) return "1 1 1";
+const AnsiString& TfrxPDFExport::GetPDFColor(gfx::TColor color) {
+  static const AnsiString black = "0 0 0", white = "1 1 1";
+  if (color == 0) return black;
+  if (color == 0xFFFFFF) return white;
   if (color == cachedColor_) return cachedColorText_;
   const gfx::TColorRef rgb = gfx::ColorToRGB(color);
   cachedColorText_ = PdfNum(std::round(gfx::GetRValue(rgb) / 255.0 * 100) / 100) + " " +
@@ -218,21 +248,37 @@ void TfrxPDFExport::DrawFrame(TfrxView& view) {
   std::string& c = content_;
   c += GetPDFColor(frame.Color());
   c += " RG\r\n";
-  auto side = [&](const TfrxFrameLine& line, double xa, double ya, double xb, double yb) {
+  // The four edges' numbers are written once and copied to each side that
+  // runs along them; a frame's sides mostly share one width, too.
+  const NumText l(x1), t(y1), r(x2), b(y2);
+  NumText width;
+  double widthOf = std::numeric_limits<double>::quiet_NaN();
+  auto side = [&](const TfrxFrameLine& line, const NumText& xa, const NumText& ya, const NumText& xb,
+                  const NumText& yb) {
     const double w = static_cast<double>(line.Width());
     if (line.Style() == fsSolid || line.Style() >= fsDouble)
       c += "[] 0 d\r\n";
     else
       c += PdfDash(line.Style(), w);
-    PutNums(c, {w * 0.75}, "w");
-    PutNums(c, {xa, ya}, "m");
-    PutNums(c, {xb, yb}, "l");
-    c += "S\r\n";
+    if (!(w == widthOf)) {
+      width = NumText(w * 0.75);
+      widthOf = w;
+    }
+    c += width.View();
+    c += " w\r\n";
+    c += xa.View();
+    c += ' ';
+    c += ya.View();
+    c += " m\r\n";
+    c += xb.View();
+    c += ' ';
+    c += yb.View();
+    c += " l\r\nS\r\n";
   };
-  if (HasSide(frame.Typ(), ftTop)) side(*frame.TopLine(), x1, y1, x2, y1);
-  if (HasSide(frame.Typ(), ftRight)) side(*frame.RightLine(), x2, y1, x2, y2);
-  if (HasSide(frame.Typ(), ftBottom)) side(*frame.BottomLine(), x1, y2, x2, y2);
-  if (HasSide(frame.Typ(), ftLeft)) side(*frame.LeftLine(), x1, y1, x1, y2);
+  if (HasSide(frame.Typ(), ftTop)) side(*frame.TopLine(), l, t, r, t);
+  if (HasSide(frame.Typ(), ftRight)) side(*frame.RightLine(), r, t, r, b);
+  if (HasSide(frame.Typ(), ftBottom)) side(*frame.BottomLine(), l, b, r, b);
+  if (HasSide(frame.Typ(), ftLeft)) side(*frame.LeftLine(), l, t, l, b);
 }
 
 void TfrxPDFExport::DrawArrow(double ox, double oy, double tx, double ty, TfrxCustomLineView& line) {
@@ -359,8 +405,9 @@ void TfrxPDFExport::DrawCheck(TfrxCheckBoxView& box) {
   auto pt = [&](double x, double y) { return PdfPoint(X(x), Y(y)); };
   std::string& c = content_;
   c += AnsiString("[] 0 d") + kEol;
-  c += GetPDFColor(frame.Color()) + " RG" + kEol + PdfNum(static_cast<double>(frame.Width()) * 0.75 * 2) + " w" + kEol +
-       GetPDFColor(box.Color()) + " rg" + kEol;
+  // Two statements: each colour text lives only until the next one is asked for.
+  c += GetPDFColor(frame.Color()) + " RG" + kEol + PdfNum(static_cast<double>(frame.Width()) * 0.75 * 2) + " w" + kEol;
+  c += GetPDFColor(box.Color()) + " rg" + kEol;
   c += pt(left + width / 8, top + height / 2) + " m " + pt(left + width / 3, top + height - height / 4) + " l " +
        pt(left + width - width / 4, top + height / 7) + " l" + kEol;
   if (frame.Typ() == 15)
@@ -622,7 +669,9 @@ void TfrxPDFExport::DrawTextLines(TfrxCustomMemoView& memo, const TextBox& b, do
     const double pg = i == 0 ? static_cast<double>(memo.ParagraphGap()) : 0;
     const double cs = ha == haRight ? cs0 : 0;
     double lw = 0;
-    if (needWidth) {
+    // The width of the line laid out alone; a plain line that stays whole is
+    // measured without the layout.
+    if (needWidth && !dt.PlainLineWidth(line, lw)) {
       one.Clear();
       one.Add(line);
       dt.SetText(one);
@@ -652,7 +701,7 @@ void TfrxPDFExport::DrawTextLines(TfrxCustomMemoView& memo, const TextBox& b, do
     if (italicSim) c += "1 0 0.3333 1 " + PdfPoint(x, y) + " Tm" + kEol;
     if (boldSim) c += "2 Tr " + PdfNum(size / 35.0) + " w " + tc + " RG" + kEol;
     c += '<';
-    c += StrToHex(pdfFont.RemapString(line, memo.RTLReading()));
+    c += pdfFont.RemapHex(line, memo.RTLReading());
     c += "> Tj\r\nET\r\n";
     if (boldSim) c += AnsiString("0 Tr") + kEol;
     if (font.Style().Contains(gfx::fsUnderline))
