@@ -273,6 +273,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   void DrawPicture(TfrxView& view, bool isMemo);
   void DrawRaster(TfrxView& view, bool isMemo);
   void DrawFrame(TfrxView& view);
+  // The same where the caller has the object's page position at hand.
+  void DrawFrame(TfrxView& view, double left, double top);
 
   TfrxPDFEncBits protectionFlags_ = kAllPDFPermissions;
   std::int32_t permission_ = -4;

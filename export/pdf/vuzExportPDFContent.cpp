@@ -73,7 +73,11 @@ char* FormatPdfNum(char* text, double value) {
     const int n = std::snprintf(text, 32, "%.2f", value);
     return text + std::clamp(n, 0, 31);
   }
-  const long long cents = std::llround(std::fabs(value) * 100);
+  // Halves away from zero, as llround, without its call: below 9e15 the
+  // fraction of x is exact.
+  const double x = std::fabs(value) * 100;
+  long long cents = static_cast<long long>(x);
+  if (x - static_cast<double>(cents) >= 0.5) ++cents;
   char* p = text;
   if (value < 0) *p++ = '-';
   p = std::to_chars(p, end, cents / 100).ptr;
@@ -212,11 +216,12 @@ const AnsiString& TfrxPDFExport::GetPDFColor(gfx::TColor color) {
 // ---------------------------------------------------------------- dispatch
 
 void TfrxPDFExport::AddObject(TfrxView* view) {
-  const double left = static_cast<double>(view->GetAbsLeft()), top = static_cast<double>(view->GetAbsTop());
   const double width = static_cast<double>(view->Width()), height = static_cast<double>(view->Height());
-  if (!view->URL().empty())
+  if (!view->URL().empty()) {
+    const double left = static_cast<double>(view->GetAbsLeft()), top = static_cast<double>(view->GetAbsTop());
     AddLink(view->URL(),
             PdfNum(X(left)) + " " + PdfNum(Y(top + height)) + " " + PdfNum(X(left + width)) + " " + PdfNum(Y(top)));
+  }
 
   if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
     const bool plainBrush = memo->BrushStyle() == gfx::bsSolid || memo->BrushStyle() == gfx::bsClear;
@@ -240,9 +245,12 @@ void TfrxPDFExport::AddObject(TfrxView* view) {
 // ---------------------------------------------------------------- frames, lines, shapes
 
 void TfrxPDFExport::DrawFrame(TfrxView& view) {
+  DrawFrame(view, static_cast<double>(view.GetAbsLeft()), static_cast<double>(view.GetAbsTop()));
+}
+
+void TfrxPDFExport::DrawFrame(TfrxView& view, double left, double top) {
   const TfrxFrame& frame = *view.Frame();
   if (frame.Typ() == 0 || frame.Color() == gfx::clTransparent) return;
-  const double left = static_cast<double>(view.GetAbsLeft()), top = static_cast<double>(view.GetAbsTop());
   const double x1 = X(left), y1 = Y(top), x2 = X(left + static_cast<double>(view.Width()));
   const double y2 = Y(top + static_cast<double>(view.Height()));
   std::string& c = content_;
@@ -550,7 +558,7 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo) {
       PutNums(c, {box.x1, box.y2, box.w, box.h}, "re");
       c += "f\r\n";
     }
-    DrawFrame(memo);
+    DrawFrame(memo, box.left, box.top);
     if (box.rotated) RotateTextSpace(box);
     if (memo.Underlines() && lh > 0) DrawTextUnderlines(*memo.Frame(), box, lh);
     DrawTextLines(memo, box, lh);

@@ -136,6 +136,17 @@ TEST(PdfNumbers, AppendedTextsOverRandomValues) {
     ASSERT_EQ(PdfNum(v), text) << cents;
     // Any double, through both ways.
     const double any = std::ldexp(static_cast<double>(random() % 2'000'001) - 1'000'000.0, int(random() % 80) - 40);
+    if (any != std::trunc(any) && std::fabs(any) < 9e13) {
+      // Cents rounded halves away from zero.
+      const long long c = std::llround(std::fabs(any) * 100);
+      std::snprintf(text, sizeof text, "%s%lld.%02lld", any < 0 ? "-" : "", c / 100, c % 100);
+      ASSERT_EQ(PdfNum(any), text) << any;
+      // A tie of a half cent, exact in binary (an odd number of eighths).
+      const double tie = (2 * std::floor(any) + 1) / 8;
+      const long long t = std::llround(std::fabs(tie) * 100);
+      std::snprintf(text, sizeof text, "%s%lld.%02lld", tie < 0 ? "-" : "", t / 100, t % 100);
+      ASSERT_EQ(PdfNum(tie), text) << tie;
+    }
     AppendPdfNum(appended, any);
     appended += ' ';
     expected += PdfNum(any) + " ";
