@@ -49,6 +49,9 @@ std::int32_t vuzPDFPermissionValue(TfrxPDFEncBits flags);
 AnsiString PdfNum(double value);
 // PdfNum's text appended to out, with no string made in between.
 void AppendPdfNum(std::string& out, double value);
+// vuzRoundEven of a double: the nearest whole number, halves to even, held
+// within int, NaN 0.
+int PdfRoundEven(double value);
 // Colour texts: "r g b" with components in 0..1.
 AnsiString PdfColor(gfx::TColor color);  // two digits of (c x 100) div 256
 AnsiString PdfSetLineColor(gfx::TColor color);

@@ -98,6 +98,23 @@ struct NumText {
 
 }  // namespace
 
+int PdfRoundEven(double value) {
+  // Whole-number arithmetic: the rounding mode need not be asked for each
+  // of the several values of every text object.
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  if (!(value > -2147483649.0 && value < 2147483648.0)) {
+    if (std::isnan(value)) return 0;
+    return value < 0 ? lo : hi;
+  }
+  long long n = static_cast<long long>(value);             // towards zero
+  const double fraction = value - static_cast<double>(n);  // exact
+  if (fraction > 0.5 || (fraction == 0.5 && (n & 1)))
+    ++n;
+  else if (fraction < -0.5 || (fraction == -0.5 && (n & 1)))
+    --n;
+  return static_cast<int>(std::clamp<long long>(n, lo, hi));
+}
+
 AnsiString PdfNum(double value) {
   char text[32];
   return AnsiString(text, FormatPdfNum(text, value));
@@ -594,14 +611,14 @@ double TfrxPDFExport::LayOutText(TfrxCustomMemoView& memo, const TextBox& b) {
                 memo.Wysiwyg(), memo.Rotation());
   dt.SetGaps(static_cast<double>(memo.ParagraphGap()), static_cast<double>(memo.CharSpacing()),
              static_cast<double>(memo.LineSpacing()));
-  int l = vuzRoundEven(b.left), t = vuzRoundEven(b.top), r = vuzRoundEven(b.left + b.width),
-      bottom = vuzRoundEven(b.top + b.height);
+  int l = PdfRoundEven(b.left), t = PdfRoundEven(b.top), r = PdfRoundEven(b.left + b.width),
+      bottom = PdfRoundEven(b.top + b.height);
   const TfrxFrameTypes typ = memo.Frame()->Typ();
-  if (HasSide(typ, ftLeft)) l += vuzRoundEven((b.fw - 1) / 2);
-  if (HasSide(typ, ftTop)) t += vuzRoundEven((b.fw - 1) / 2);
-  if (HasSide(typ, ftRight)) r -= vuzRoundEven(b.fw / 2);
-  if (HasSide(typ, ftBottom)) bottom -= vuzRoundEven(b.fw / 2);
-  const int gx = vuzRoundEven(b.gapX), gy = vuzRoundEven(b.gapY);
+  if (HasSide(typ, ftLeft)) l += PdfRoundEven((b.fw - 1) / 2);
+  if (HasSide(typ, ftTop)) t += PdfRoundEven((b.fw - 1) / 2);
+  if (HasSide(typ, ftRight)) r -= PdfRoundEven(b.fw / 2);
+  if (HasSide(typ, ftBottom)) bottom -= PdfRoundEven(b.fw / 2);
+  const int gx = PdfRoundEven(b.gapX), gy = PdfRoundEven(b.gapY);
   const gfx::TRect rect{l + gx, t + gy, r - gx + 1, bottom - gy + 1};
   dt.SetDimensions(1, 1, 1, rect, rect);
   dt.SetText(*memo.Memo());

@@ -154,6 +154,37 @@ TEST(PdfNumbers, AppendedTextsOverRandomValues) {
   EXPECT_EQ(appended, expected);
 }
 
+// PdfRoundEven is the engine's rounding of a double, over random values,
+// halves, the ends of int and what is not finite.
+TEST(PdfNumbers, RoundEvenAsTheEngine) {
+  std::vector<double> values = {0.5,
+                                1.5,
+                                2.5,
+                                -0.5,
+                                -1.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.0,
+                                2147483647.5,
+                                2147483646.5,
+                                2147483648.0,
+                                -2147483648.5,
+                                -2147483647.5,
+                                -2147483649.0,
+                                1e300,
+                                -1e300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::nan("")};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const double whole = static_cast<double>(static_cast<long long>(random() % 6'000'000'001) - 3'000'000'000);
+    values.push_back(whole + 0.5);
+    values.push_back(std::ldexp(static_cast<double>(random() % 2'000'001) - 1'000'000.0, int(random() % 50) - 25));
+  }
+  for (double v : values) ASSERT_EQ(PdfRoundEven(v), vuzRoundEven(v)) << v;
+}
+
 TEST_F(PdfContent, PdfColorCacheAndTexts) {
   EXPECT_EQ(filter.GetPDFColor(0), "0 0 0");
   EXPECT_EQ(filter.GetPDFColor(0xFFFFFF), "1 1 1");
