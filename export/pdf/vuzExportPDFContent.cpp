@@ -270,14 +270,15 @@ void TfrxPDFExport::DrawFrame(TfrxView& view, double left, double top) {
   if (frame.Typ() == 0 || frame.Color() == gfx::clTransparent) return;
   const double x1 = X(left), y1 = Y(top), x2 = X(left + static_cast<double>(view.Width()));
   const double y2 = Y(top + static_cast<double>(view.Height()));
-  std::string& c = content_;
-  c += GetPDFColor(frame.Color());
-  c += " RG\r\n";
   // The four edges' numbers are written once and copied to each side that
-  // runs along them; a frame's sides mostly share one width, too.
+  // runs along them; a frame's sides mostly share one width, too. A side is
+  // put together in a buffer and appended at once.
   const NumText l(x1), t(y1), r(x2), b(y2);
   NumText width;
   double widthOf = std::numeric_limits<double>::quiet_NaN();
+  std::string& c = content_;
+  c += GetPDFColor(frame.Color());
+  c += " RG\r\n";
   auto side = [&](const TfrxFrameLine& line, const NumText& xa, const NumText& ya, const NumText& xb,
                   const NumText& yb) {
     const double w = static_cast<double>(line.Width());
@@ -289,16 +290,20 @@ void TfrxPDFExport::DrawFrame(TfrxView& view, double left, double top) {
       width = NumText(w * 0.75);
       widthOf = w;
     }
-    c += width.View();
-    c += " w\r\n";
-    c += xa.View();
-    c += ' ';
-    c += ya.View();
-    c += " m\r\n";
-    c += xb.View();
-    c += ' ';
-    c += yb.View();
-    c += " l\r\nS\r\n";
+    char text[5 * 32 + 32];
+    char* p = text;
+    auto put = [&p](std::string_view part) { p = std::copy(part.begin(), part.end(), p); };
+    put(width.View());
+    put(" w\r\n");
+    put(xa.View());
+    put(" ");
+    put(ya.View());
+    put(" m\r\n");
+    put(xb.View());
+    put(" ");
+    put(yb.View());
+    put(" l\r\nS\r\n");
+    c.append(text, p);
   };
   if (HasSide(frame.Typ(), ftTop)) side(*frame.TopLine(), l, t, r, t);
   if (HasSide(frame.Typ(), ftRight)) side(*frame.RightLine(), r, t, r, b);
