@@ -43,14 +43,31 @@ struct Box {
 
 bool HasSide(TfrxFrameTypes typ, TfrxFrameType side) { return (typ & FrameBit(side)) != 0; }
 
-// Appending in place: the content of a big report is millions of these.
-void PutNums(std::string& c, std::initializer_list<double> values, const char* op) {
-  for (double v : values) {
-    AppendPdfNum(c, v);
-    c += ' ';
+char* FormatPdfNum(char* text, double value);
+
+// Appending in place: the content of a big report is millions of these. The
+// line is put together in a buffer and appended at once.
+void PutNums(std::string& c, std::initializer_list<double> values, std::string_view op) {
+  constexpr std::size_t kMaxValues = 6;
+  if (values.size() > kMaxValues || op.size() > 8) {
+    for (double v : values) {
+      AppendPdfNum(c, v);
+      c += ' ';
+    }
+    c += op;
+    c += kEol;
+    return;
   }
-  c += op;
-  c += kEol;
+  char text[kMaxValues * 33 + 8 + 2];
+  char* p = text;
+  for (double v : values) {
+    p = FormatPdfNum(p, v);
+    *p++ = ' ';
+  }
+  p = std::copy(op.begin(), op.end(), p);
+  *p++ = '\r';
+  *p++ = '\n';
+  c.append(text, p);
 }
 
 }  // namespace
