@@ -47,6 +47,11 @@ std::int32_t vuzPDFPermissionValue(TfrxPDFEncBits flags);
 
 // A number of points: the integer when whole, otherwise two decimals.
 AnsiString PdfNum(double value);
+// PdfNum's text appended to out, with no string made in between.
+void AppendPdfNum(std::string& out, double value);
+// vuzRoundEven of a double: the nearest whole number, halves to even, held
+// within int, NaN 0.
+int PdfRoundEven(double value);
 // Colour texts: "r g b" with components in 0..1.
 AnsiString PdfColor(gfx::TColor color);  // two digits of (c x 100) div 256
 AnsiString PdfSetLineColor(gfx::TColor color);
@@ -81,6 +86,9 @@ class TfrxPDFFont {
   // The glyph codes of one line in display order, as UTF-16 units (one per
   // glyph); records each new glyph with its advance and the text it stands for.
   std::u16string RemapString(std::u16string_view text, bool rightToLeft);
+  // The same codes as StrToHex writes them; the text stays valid until the
+  // next call.
+  const AnsiString& RemapHex(std::u16string_view text, bool rightToLeft);
   // The base font name: special characters as #xx, ",Bold"/",Italic" unless
   // the font is one of the style-less names.
   AnsiString GetFontName() const;
@@ -112,9 +120,20 @@ class TfrxPDFFont {
   std::vector<int> widths_;
   std::vector<std::u16string> texts_;
   std::vector<std::int32_t> slot_;  // glyph id -> index in glyphs_, -1 when unused
+  // A line's codes and their hexadecimal text.
+  struct Remapped {
+    std::u16string codes;
+    AnsiString hex;
+  };
+  // Looked up by a view of the line, so a line met before costs no copy.
+  struct LineHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+  };
+  const Remapped& Remap(std::u16string_view text, bool rightToLeft);
   // Lines met before, by direction: a table repeats the same few texts
   // thousands of times, and shaping is the costly part of a line.
-  std::unordered_map<std::u16string, std::u16string> remapped_[2];
+  std::unordered_map<std::u16string, Remapped, LineHash, std::equal_to<>> remapped_[2];
 };
 
 // The five names for which one font object serves every style.
@@ -214,7 +233,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
 
   // ---- page content (used by the drawing of one object)
   void AddObject(TfrxView* view);
-  AnsiString GetPDFColor(gfx::TColor color);
+  // The colour's text; valid until the next call.
+  const AnsiString& GetPDFColor(gfx::TColor color);
   double X(double v) const { return v * 0.75 + marginLeft_; }
   double Y(double v) const { return pageHeight_ - marginTop_ - v * 0.75; }
 
@@ -256,6 +276,8 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   void DrawPicture(TfrxView& view, bool isMemo);
   void DrawRaster(TfrxView& view, bool isMemo);
   void DrawFrame(TfrxView& view);
+  // The same where the caller has the object's page position at hand.
+  void DrawFrame(TfrxView& view, double left, double top);
 
   TfrxPDFEncBits protectionFlags_ = kAllPDFPermissions;
   std::int32_t permission_ = -4;

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <mutex>
+#include <string_view>
 
 #include "export/pdf/vuzExportPDF.h"
 #include "platform/gfx/bitmap.h"
@@ -40,39 +43,103 @@ struct Box {
 
 bool HasSide(TfrxFrameTypes typ, TfrxFrameType side) { return (typ & FrameBit(side)) != 0; }
 
-// Appending in place: the content of a big report is millions of these.
-void PutNums(std::string& c, std::initializer_list<double> values, const char* op) {
-  for (double v : values) {
-    c += PdfNum(v);
-    c += ' ';
+char* FormatPdfNum(char* text, double value);
+
+// Appending in place: the content of a big report is millions of these. The
+// line is put together in a buffer and appended at once.
+void PutNums(std::string& c, std::initializer_list<double> values, std::string_view op) {
+  constexpr std::size_t kMaxValues = 6;
+  if (values.size() > kMaxValues || op.size() > 8) {
+    for (double v : values) {
+      AppendPdfNum(c, v);
+      c += ' ';
+    }
+    c += op;
+    c += kEol;
+    return;
   }
-  c += op;
-  c += kEol;
+  char text[kMaxValues * 33 + 8 + 2];
+  char* p = text;
+  for (double v : values) {
+    p = FormatPdfNum(p, v);
+    *p++ = ' ';
+  }
+  p = std::copy(op.begin(), op.end(), p);
+  *p++ = '\r';
+  *p++ = '\n';
+  c.append(text, p);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- numbers and operators
 
-AnsiString PdfNum(double value) {
-  // Written by hand: this runs several times for every object of every page.
-  char text[32];
-  char* end = text + sizeof text;
-  if (!std::isfinite(value)) return "0";
-  if (value == std::trunc(value) && std::fabs(value) < 9e15)
-    return AnsiString(text, std::to_chars(text, end, static_cast<long long>(value)).ptr);
-  if (std::fabs(value) >= 9e13) {
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+namespace {
+
+// The text of PdfNum into text (32 characters at least); answers its end.
+// Written by hand: this runs several times for every object of every page.
+char* FormatPdfNum(char* text, double value) {
+  char* end = text + 32;
+  if (!std::isfinite(value)) {
+    *text = '0';
+    return text + 1;
   }
-  const long long cents = std::llround(std::fabs(value) * 100);
+  if (value == std::trunc(value) && std::fabs(value) < 9e15)
+    return std::to_chars(text, end, static_cast<long long>(value)).ptr;
+  if (std::fabs(value) >= 9e13) {
+    const int n = std::snprintf(text, 32, "%.2f", value);
+    return text + std::clamp(n, 0, 31);
+  }
+  // Halves away from zero, as llround, without its call: below 9e15 the
+  // fraction of x is exact.
+  const double x = std::fabs(value) * 100;
+  long long cents = static_cast<long long>(x);
+  if (x - static_cast<double>(cents) >= 0.5) ++cents;
   char* p = text;
   if (value < 0) *p++ = '-';
   p = std::to_chars(p, end, cents / 100).ptr;
   *p++ = '.';
   *p++ = static_cast<char>('0' + cents % 100 / 10);
   *p++ = static_cast<char>('0' + cents % 10);
-  return AnsiString(text, p);
+  return p;
+}
+
+// A number's text kept to be copied where it repeats.
+struct NumText {
+  NumText() = default;
+  explicit NumText(double value) : end(static_cast<std::size_t>(FormatPdfNum(text, value) - text)) {}
+  std::string_view View() const { return {text, end}; }
+  char text[32];
+  std::size_t end = 0;
+};
+
+}  // namespace
+
+int PdfRoundEven(double value) {
+  // Whole-number arithmetic: the rounding mode need not be asked for each
+  // of the several values of every text object.
+  constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  if (!(value > -2147483649.0 && value < 2147483648.0)) {
+    if (std::isnan(value)) return 0;
+    return value < 0 ? lo : hi;
+  }
+  long long n = static_cast<long long>(value);             // towards zero
+  const double fraction = value - static_cast<double>(n);  // exact
+  if (fraction > 0.5 || (fraction == 0.5 && (n & 1)))
+    ++n;
+  else if (fraction < -0.5 || (fraction == -0.5 && (n & 1)))
+    --n;
+  return static_cast<int>(std::clamp<long long>(n, lo, hi));
+}
+
+AnsiString PdfNum(double value) {
+  char text[32];
+  return AnsiString(text, FormatPdfNum(text, value));
+}
+
+void AppendPdfNum(std::string& out, double value) {
+  char text[32];
+  out.append(text, FormatPdfNum(text, value));
 }
 
 AnsiString PdfColor(gfx::TColor color) {
@@ -167,9 +234,10 @@ std::string PdfURI(std::u16string_view text) {
   return out;
 }
 
-AnsiString TfrxPDFExport::GetPDFColor(gfx::TColor color) {
-  if (color == 0) return "0 0 0";
-  if (color == 0xFFFFFF) return "1 1 1";
+const AnsiString& TfrxPDFExport::GetPDFColor(gfx::TColor color) {
+  static const AnsiString black = "0 0 0", white = "1 1 1";
+  if (color == 0) return black;
+  if (color == 0xFFFFFF) return white;
   if (color == cachedColor_) return cachedColorText_;
   const gfx::TColorRef rgb = gfx::ColorToRGB(color);
   cachedColorText_ = PdfNum(std::round(gfx::GetRValue(rgb) / 255.0 * 100) / 100) + " " +
@@ -182,11 +250,12 @@ AnsiString TfrxPDFExport::GetPDFColor(gfx::TColor color) {
 // ---------------------------------------------------------------- dispatch
 
 void TfrxPDFExport::AddObject(TfrxView* view) {
-  const double left = static_cast<double>(view->GetAbsLeft()), top = static_cast<double>(view->GetAbsTop());
   const double width = static_cast<double>(view->Width()), height = static_cast<double>(view->Height());
-  if (!view->URL().empty())
+  if (!view->URL().empty()) {
+    const double left = static_cast<double>(view->GetAbsLeft()), top = static_cast<double>(view->GetAbsTop());
     AddLink(view->URL(),
             PdfNum(X(left)) + " " + PdfNum(Y(top + height)) + " " + PdfNum(X(left + width)) + " " + PdfNum(Y(top)));
+  }
 
   if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
     const bool plainBrush = memo->BrushStyle() == gfx::bsSolid || memo->BrushStyle() == gfx::bsClear;
@@ -210,29 +279,53 @@ void TfrxPDFExport::AddObject(TfrxView* view) {
 // ---------------------------------------------------------------- frames, lines, shapes
 
 void TfrxPDFExport::DrawFrame(TfrxView& view) {
+  DrawFrame(view, static_cast<double>(view.GetAbsLeft()), static_cast<double>(view.GetAbsTop()));
+}
+
+void TfrxPDFExport::DrawFrame(TfrxView& view, double left, double top) {
   const TfrxFrame& frame = *view.Frame();
   if (frame.Typ() == 0 || frame.Color() == gfx::clTransparent) return;
-  const double left = static_cast<double>(view.GetAbsLeft()), top = static_cast<double>(view.GetAbsTop());
   const double x1 = X(left), y1 = Y(top), x2 = X(left + static_cast<double>(view.Width()));
   const double y2 = Y(top + static_cast<double>(view.Height()));
+  // The four edges' numbers are written once and copied to each side that
+  // runs along them; a frame's sides mostly share one width, too. A side is
+  // put together in a buffer and appended at once.
+  const NumText l(x1), t(y1), r(x2), b(y2);
+  NumText width;
+  double widthOf = std::numeric_limits<double>::quiet_NaN();
   std::string& c = content_;
   c += GetPDFColor(frame.Color());
   c += " RG\r\n";
-  auto side = [&](const TfrxFrameLine& line, double xa, double ya, double xb, double yb) {
+  auto side = [&](const TfrxFrameLine& line, const NumText& xa, const NumText& ya, const NumText& xb,
+                  const NumText& yb) {
     const double w = static_cast<double>(line.Width());
     if (line.Style() == fsSolid || line.Style() >= fsDouble)
       c += "[] 0 d\r\n";
     else
       c += PdfDash(line.Style(), w);
-    PutNums(c, {w * 0.75}, "w");
-    PutNums(c, {xa, ya}, "m");
-    PutNums(c, {xb, yb}, "l");
-    c += "S\r\n";
+    if (!(w == widthOf)) {
+      width = NumText(w * 0.75);
+      widthOf = w;
+    }
+    char text[5 * 32 + 32];
+    char* p = text;
+    auto put = [&p](std::string_view part) { p = std::copy(part.begin(), part.end(), p); };
+    put(width.View());
+    put(" w\r\n");
+    put(xa.View());
+    put(" ");
+    put(ya.View());
+    put(" m\r\n");
+    put(xb.View());
+    put(" ");
+    put(yb.View());
+    put(" l\r\nS\r\n");
+    c.append(text, p);
   };
-  if (HasSide(frame.Typ(), ftTop)) side(*frame.TopLine(), x1, y1, x2, y1);
-  if (HasSide(frame.Typ(), ftRight)) side(*frame.RightLine(), x2, y1, x2, y2);
-  if (HasSide(frame.Typ(), ftBottom)) side(*frame.BottomLine(), x1, y2, x2, y2);
-  if (HasSide(frame.Typ(), ftLeft)) side(*frame.LeftLine(), x1, y1, x1, y2);
+  if (HasSide(frame.Typ(), ftTop)) side(*frame.TopLine(), l, t, r, t);
+  if (HasSide(frame.Typ(), ftRight)) side(*frame.RightLine(), r, t, r, b);
+  if (HasSide(frame.Typ(), ftBottom)) side(*frame.BottomLine(), l, b, r, b);
+  if (HasSide(frame.Typ(), ftLeft)) side(*frame.LeftLine(), l, t, l, b);
 }
 
 void TfrxPDFExport::DrawArrow(double ox, double oy, double tx, double ty, TfrxCustomLineView& line) {
@@ -359,8 +452,9 @@ void TfrxPDFExport::DrawCheck(TfrxCheckBoxView& box) {
   auto pt = [&](double x, double y) { return PdfPoint(X(x), Y(y)); };
   std::string& c = content_;
   c += AnsiString("[] 0 d") + kEol;
-  c += GetPDFColor(frame.Color()) + " RG" + kEol + PdfNum(static_cast<double>(frame.Width()) * 0.75 * 2) + " w" + kEol +
-       GetPDFColor(box.Color()) + " rg" + kEol;
+  // Two statements: each colour text lives only until the next one is asked for.
+  c += GetPDFColor(frame.Color()) + " RG" + kEol + PdfNum(static_cast<double>(frame.Width()) * 0.75 * 2) + " w" + kEol;
+  c += GetPDFColor(box.Color()) + " rg" + kEol;
   c += pt(left + width / 8, top + height / 2) + " m " + pt(left + width / 3, top + height - height / 4) + " l " +
        pt(left + width - width / 4, top + height / 7) + " l" + kEol;
   if (frame.Typ() == 15)
@@ -503,7 +597,7 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo) {
       PutNums(c, {box.x1, box.y2, box.w, box.h}, "re");
       c += "f\r\n";
     }
-    DrawFrame(memo);
+    DrawFrame(memo, box.left, box.top);
     if (box.rotated) RotateTextSpace(box);
     if (memo.Underlines() && lh > 0) DrawTextUnderlines(*memo.Frame(), box, lh);
     DrawTextLines(memo, box, lh);
@@ -539,14 +633,14 @@ double TfrxPDFExport::LayOutText(TfrxCustomMemoView& memo, const TextBox& b) {
                 memo.Wysiwyg(), memo.Rotation());
   dt.SetGaps(static_cast<double>(memo.ParagraphGap()), static_cast<double>(memo.CharSpacing()),
              static_cast<double>(memo.LineSpacing()));
-  int l = vuzRoundEven(b.left), t = vuzRoundEven(b.top), r = vuzRoundEven(b.left + b.width),
-      bottom = vuzRoundEven(b.top + b.height);
+  int l = PdfRoundEven(b.left), t = PdfRoundEven(b.top), r = PdfRoundEven(b.left + b.width),
+      bottom = PdfRoundEven(b.top + b.height);
   const TfrxFrameTypes typ = memo.Frame()->Typ();
-  if (HasSide(typ, ftLeft)) l += vuzRoundEven((b.fw - 1) / 2);
-  if (HasSide(typ, ftTop)) t += vuzRoundEven((b.fw - 1) / 2);
-  if (HasSide(typ, ftRight)) r -= vuzRoundEven(b.fw / 2);
-  if (HasSide(typ, ftBottom)) bottom -= vuzRoundEven(b.fw / 2);
-  const int gx = vuzRoundEven(b.gapX), gy = vuzRoundEven(b.gapY);
+  if (HasSide(typ, ftLeft)) l += PdfRoundEven((b.fw - 1) / 2);
+  if (HasSide(typ, ftTop)) t += PdfRoundEven((b.fw - 1) / 2);
+  if (HasSide(typ, ftRight)) r -= PdfRoundEven(b.fw / 2);
+  if (HasSide(typ, ftBottom)) bottom -= PdfRoundEven(b.fw / 2);
+  const int gx = PdfRoundEven(b.gapX), gy = PdfRoundEven(b.gapY);
   const gfx::TRect rect{l + gx, t + gy, r - gx + 1, bottom - gy + 1};
   dt.SetDimensions(1, 1, 1, rect, rect);
   dt.SetText(*memo.Memo());
@@ -622,7 +716,9 @@ void TfrxPDFExport::DrawTextLines(TfrxCustomMemoView& memo, const TextBox& b, do
     const double pg = i == 0 ? static_cast<double>(memo.ParagraphGap()) : 0;
     const double cs = ha == haRight ? cs0 : 0;
     double lw = 0;
-    if (needWidth) {
+    // The width of the line laid out alone; a plain line that stays whole is
+    // measured without the layout.
+    if (needWidth && !dt.PlainLineWidth(line, lw)) {
       one.Clear();
       one.Add(line);
       dt.SetText(one);
@@ -652,7 +748,7 @@ void TfrxPDFExport::DrawTextLines(TfrxCustomMemoView& memo, const TextBox& b, do
     if (italicSim) c += "1 0 0.3333 1 " + PdfPoint(x, y) + " Tm" + kEol;
     if (boldSim) c += "2 Tr " + PdfNum(size / 35.0) + " w " + tc + " RG" + kEol;
     c += '<';
-    c += StrToHex(pdfFont.RemapString(line, memo.RTLReading()));
+    c += pdfFont.RemapHex(line, memo.RTLReading());
     c += "> Tj\r\nET\r\n";
     if (boldSim) c += AnsiString("0 Tr") + kEol;
     if (font.Style().Contains(gfx::fsUnderline))

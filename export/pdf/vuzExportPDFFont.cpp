@@ -83,13 +83,21 @@ void TfrxPDFFont::Use(std::uint32_t glyph, int advance, std::u16string text) {
 }
 
 std::u16string TfrxPDFFont::RemapString(std::u16string_view text, bool rightToLeft) {
-  std::u16string codes;
-  if (text.empty()) return codes;
+  if (text.empty()) return {};
+  return Remap(text, rightToLeft).codes;
+}
+
+const AnsiString& TfrxPDFFont::RemapHex(std::u16string_view text, bool rightToLeft) {
+  static const AnsiString none;
+  if (text.empty()) return none;
+  return Remap(text, rightToLeft).hex;
+}
+
+const TfrxPDFFont::Remapped& TfrxPDFFont::Remap(std::u16string_view text, bool rightToLeft) {
   // The glyphs of a line seen before are in use already: its codes are all
   // that is left to give. The memory stays bounded on reports of unique texts.
   auto& seen = remapped_[rightToLeft ? 1 : 0];
-  const std::u16string key(text);
-  if (auto it = seen.find(key); it != seen.end()) return it->second;
+  if (auto it = seen.find(text); it != seen.end()) return it->second;
   if (seen.size() >= kMaxRemembered) seen.clear();
   std::vector<gfx::TShapedGlyph> glyphs = instance_->ShapeLine(text, rightToLeft);
   if (glyphs.empty()) {
@@ -113,6 +121,7 @@ std::u16string TfrxPDFFont::RemapString(std::u16string_view text, bool rightToLe
   for (const auto& g : glyphs) starts.push_back(g.cluster);
   std::sort(starts.begin(), starts.end());
   starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  std::u16string codes;
   codes.reserve(glyphs.size());
   for (const auto& g : glyphs) {
     const auto next = std::upper_bound(starts.begin(), starts.end(), g.cluster);
@@ -121,8 +130,8 @@ std::u16string TfrxPDFFont::RemapString(std::u16string_view text, bool rightToLe
     Use(g.glyph, g.advance, std::u16string(text.substr(begin, end > begin ? end - begin : 0)));
     codes += static_cast<char16_t>(g.glyph > 0xFFFF ? 0 : g.glyph);
   }
-  seen.emplace(key, codes);
-  return codes;
+  AnsiString hex = StrToHex(codes);
+  return seen.emplace(std::u16string(text), Remapped{std::move(codes), std::move(hex)}).first->second;
 }
 
 AnsiString TfrxPDFFont::GetFontName() const {

@@ -402,6 +402,33 @@ double TfrxDrawText::CalcWidth() const {
   return static_cast<double>(widest) / kRatio;
 }
 
+bool TfrxDrawText::PlainLineWidth(std::u16string_view line, double& width) const {
+  // A layout of one line without tags keeps it whole, as one paragraph,
+  // when wrapping is off, the line is shorter than two characters, or it
+  // measures less than the first line's width (Lay and WrapTextLine); its
+  // width is then CalcWidth's of that one line.
+  if (tagList_.TagsAllowed || line.empty()) return false;
+  const gfx::TFont& font = layoutCanvas_->Font();
+  const rtl::WideString text = vuzFontCharsetText(rtl::WideString(line), font.Charset(), useDefaultCharset_);
+  std::vector<int>& widths = measured_;
+  widths.assign(text.size(), 0);
+  Measurer().Advances(font, text, widths.data());
+  long long sum = 0;
+  for (int a : widths) sum += a;
+  if (wordWrap_ && line.size() >= 2) {
+    const bool sideways = (rotation_ >= 90 && rotation_ <= 179) || (rotation_ >= 270 && rotation_ <= 359);
+    const int w = sideways ? layoutRect_.Bottom - layoutRect_.Top : layoutRect_.Right - layoutRect_.Left;
+    const int spacing = RoundI(charSpacing_ * kRatio);
+    int total = 0;
+    for (int a : widths) total += a + spacing;
+    if (total >= RoundI((w - paragraphGap_) * kRatio)) return false;
+  }
+  sum += RoundI(static_cast<double>(line.size()) * charSpacing_ * kRatio);
+  sum += RoundI(paragraphGap_ * kRatio);
+  width = static_cast<double>(std::max(0LL, sum)) / kRatio;
+  return true;
+}
+
 double TfrxDrawText::UnusedSpace() const {
   const double h = layoutRect_.Bottom - layoutRect_.Top + 1;
   const double lh = LineHeight();

@@ -109,6 +109,10 @@ class TfrxDrawText {
   // Report pixels.
   double CalcHeight() const;
   double CalcWidth() const;
+  // What CalcWidth answers after SetText of this one line, without laying
+  // it out: measured once, the layout left as it is. False when tags are
+  // allowed or the line would wrap, and then only a layout tells.
+  bool PlainLineWidth(std::u16string_view line, double& width) const;
   double LineHeight() const;
   double TextHeight() const;
   // What is left of the layout rectangle below the whole lines that fit
@@ -188,8 +192,9 @@ class TfrxDrawText {
   int lineCount_ = 0;  // output lines, kept or not
   int firstKept_ = 0;  // the index of wrappedLines_[0] among them
   rtl::WideString sourceText_;
-  std::vector<int> advances_;  // the line being laid out or drawn, sized to it
-  gfx::TFont outputFont_;      // the font DrawText draws with, at the base size
+  std::vector<int> advances_;          // the line being laid out or drawn, sized to it
+  mutable std::vector<int> measured_;  // PlainLineWidth's advances
+  gfx::TFont outputFont_;              // the font DrawText draws with, at the base size
   bool wordWrap_ = true;
   bool wordBreak_ = false;
   bool rtlReading_ = false;

@@ -1,10 +1,12 @@
 // Any text with any layout settings: text layout wraps, hyphenates, parses
 // tags, measures, cuts and draws without crashing or hanging; only an invalid
-// hexadecimal font colour raises (the conversion error). The first eight
+// hexadecimal font colour raises (the conversion error). A plain line's
+// width measured without a layout must equal its layout's. The first eight
 // bytes choose the settings, the rest is the text (UTF-8).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/recording_canvas.h"
 #include "platform/rtl/exceptions.h"
@@ -52,6 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     (void)layout.DeleteTags(rest);
   } catch (const rtl::EConvertError&) {
+  }
+  // Where a plain line's width is answered without a layout, a layout of
+  // that line alone gives the very same.
+  std::vector<rtl::WideString> kept;
+  for (int i = 0; i < layout.WrappedLineCount() && i < 8; ++i) kept.push_back(layout.WrappedLine(i));
+  for (const rtl::WideString& line : kept) {
+    double measured = 0;
+    if (!layout.PlainLineWidth(line, measured)) continue;
+    TWideStrings one;
+    one.Add(line);
+    layout.SetText(one);
+    if (layout.WrappedLineCount() != 1 || layout.CalcWidth() != measured) __builtin_trap();
   }
   return 0;
 }

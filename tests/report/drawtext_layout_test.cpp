@@ -1,7 +1,9 @@
 // Text layout: wrapping, hyphenation, measuring and cutting, on fixed metrics.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "drawtext_fixture.h"
@@ -207,6 +209,70 @@ TEST(TextLayoutMetrics, CalcWidth) {
     f.Lay(c.text, 10000);
     EXPECT_NEAR(f.layout.CalcWidth(), c.width, 1e-9);
   }
+}
+
+// Uneven advances by character and style, so sums and wrap points differ
+// from line to line.
+class UnevenMeasurer : public TfrxTextMeasurer {
+ public:
+  void Advances(const gfx::TFont& font, std::u16string_view text, int* out) const override {
+    const int bold = font.Style().Contains(gfx::fsBold) ? 7 : 0;
+    for (char16_t c : text) *out++ = (c * 37 % 23 + 9 + bold) * std::abs(font.Height()) / 40;
+  }
+};
+
+// PlainLineWidth stands for SetText of one line and CalcWidth: wherever it
+// answers, the layout agrees to the last bit, over random lines, widths,
+// spacings, rotations and charsets; where the line wraps it declines.
+TEST(TextLayoutMetrics, PlainLineWidthAgreesWithTheLayout) {
+  UnevenMeasurer uneven;
+  TfrxFixedTextMeasurer fixed{0.5, 0.6};
+  const std::u16string alphabet = u"aW .,-1Яж\u00A0i";
+  std::mt19937 random(20261212);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int answered = 0, declined = 0;
+  for (int round = 0; round < 4000; ++round) {
+    TfrxDrawText layout;
+    layout.SetMeasurer(round % 2 ? static_cast<const TfrxTextMeasurer*>(&uneven) : &fixed);
+    gfx::TFont font;
+    font.SetName("Arial");
+    font.SetSize(6 + pick(14));
+    if (pick(3) == 0) font.SetStyle({gfx::fsBold});
+    if (pick(5) == 0) font.SetCharset(gfx::GREEK_CHARSET);
+    layout.SetFont(font);
+    layout.SetUseDefaultCharset(pick(2) == 0);
+    const bool tags = pick(8) == 0, wrap = pick(4) != 0;
+    const int rotation = std::array{0, 0, 90, 180, 270, 30, -90}[static_cast<std::size_t>(pick(7))];
+    layout.SetOptions(wrap, tags, false, pick(4) == 0, true, true, rotation);
+    layout.SetGaps(pick(3) == 0 ? pick(9) - 2 : 0, pick(3) == 0 ? (pick(7) - 2) / 2.0 : 0, pick(4));
+    std::u16string line;
+    for (int n = pick(14); n >= 0; --n) line += alphabet[static_cast<std::size_t>(pick(int(alphabet.size())))];
+    const int width = pick(160), height = pick(160);
+    const gfx::TRect rect = gfx::Rect(3, 5, 3 + width, 5 + height);
+    layout.SetDimensions(1, 1, 1, rect, rect);
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    double fast = -1;
+    const bool plain = layout.PlainLineWidth(line, fast);
+    TWideStrings one;
+    one.Add(line);
+    layout.SetText(one);
+    if (!plain) {
+      ++declined;
+      if (!tags) {  // else only a line that could wrap is declined
+        EXPECT_TRUE(wrap);
+        EXPECT_GE(line.size(), 2u);
+      }
+      continue;
+    }
+    ++answered;
+    EXPECT_FALSE(tags);
+    ASSERT_EQ(layout.WrappedLineCount(), 1);
+    EXPECT_EQ(layout.WrappedLine(0), line);
+    EXPECT_EQ(fast, layout.CalcWidth());
+  }
+  // Both ways are taken often.
+  EXPECT_GT(answered, 1500);
+  EXPECT_GT(declined, 300);
 }
 
 TEST(TextLayoutMetrics, UnusedSpace) {

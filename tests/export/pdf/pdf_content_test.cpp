@@ -6,7 +6,11 @@
 // are drawn by independent readers in pdf_readers_test.cpp.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -105,6 +109,80 @@ TEST(PdfNumbers, NumbersColoursAndDashes) {
   EXPECT_EQ(EscapeSpecialChar("a(b)c\\\r\n"), "a\\(b\\)c\\\\\\r\\n");
   EXPECT_EQ(StrToUTF16H(u"Aя"), "FEFF0041044F");
   EXPECT_EQ(PdfURI(u"http://x.org/a b/я"), "http://x.org/a%20b/%D1%8F");
+}
+
+// Appended numbers are PdfNum's texts, and both are two-decimal texts of
+// values with whole cents, over many random values.
+TEST(PdfNumbers, AppendedTextsOverRandomValues) {
+  std::mt19937_64 random(42);
+  std::string appended = "x";
+  std::string expected = "x";
+  const double special[] = {0.005,       -0.005,   0.015, 1e-300, -0.0,
+                            9e13,        9e15 + 2, 1e300, -1e300, std::numeric_limits<double>::infinity(),
+                            std::nan("")};
+  for (double v : special) {
+    AppendPdfNum(appended, v);
+    expected += PdfNum(v);
+  }
+  for (int i = 0; i < 100000; ++i) {
+    // Whole cents: exact as "%.2f" writes them, whole values without decimals.
+    const long long cents = static_cast<long long>(random() % 2'000'000'001) - 1'000'000'000;
+    const double v = static_cast<double>(cents) / 100;
+    char text[64];
+    if (cents % 100 == 0)
+      std::snprintf(text, sizeof text, "%lld", cents / 100);
+    else
+      std::snprintf(text, sizeof text, "%.2f", v);
+    ASSERT_EQ(PdfNum(v), text) << cents;
+    // Any double, through both ways.
+    const double any = std::ldexp(static_cast<double>(random() % 2'000'001) - 1'000'000.0, int(random() % 80) - 40);
+    if (any != std::trunc(any) && std::fabs(any) < 9e13) {
+      // Cents rounded halves away from zero.
+      const long long c = std::llround(std::fabs(any) * 100);
+      std::snprintf(text, sizeof text, "%s%lld.%02lld", any < 0 ? "-" : "", c / 100, c % 100);
+      ASSERT_EQ(PdfNum(any), text) << any;
+      // A tie of a half cent, exact in binary (an odd number of eighths).
+      const double tie = (2 * std::floor(any) + 1) / 8;
+      const long long t = std::llround(std::fabs(tie) * 100);
+      std::snprintf(text, sizeof text, "%s%lld.%02lld", tie < 0 ? "-" : "", t / 100, t % 100);
+      ASSERT_EQ(PdfNum(tie), text) << tie;
+    }
+    AppendPdfNum(appended, any);
+    appended += ' ';
+    expected += PdfNum(any) + " ";
+  }
+  EXPECT_EQ(appended, expected);
+}
+
+// PdfRoundEven is the engine's rounding of a double, over random values,
+// halves, the ends of int and what is not finite.
+TEST(PdfNumbers, RoundEvenAsTheEngine) {
+  std::vector<double> values = {0.5,
+                                1.5,
+                                2.5,
+                                -0.5,
+                                -1.5,
+                                -2.5,
+                                0.49999999999999994,
+                                -0.0,
+                                2147483647.5,
+                                2147483646.5,
+                                2147483648.0,
+                                -2147483648.5,
+                                -2147483647.5,
+                                -2147483649.0,
+                                1e300,
+                                -1e300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::nan("")};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 200000; ++i) {
+    const double whole = static_cast<double>(static_cast<long long>(random() % 6'000'000'001) - 3'000'000'000);
+    values.push_back(whole + 0.5);
+    values.push_back(std::ldexp(static_cast<double>(random() % 2'000'001) - 1'000'000.0, int(random() % 50) - 25));
+  }
+  for (double v : values) ASSERT_EQ(PdfRoundEven(v), vuzRoundEven(v)) << v;
 }
 
 TEST_F(PdfContent, PdfColorCacheAndTexts) {
@@ -218,6 +296,15 @@ TEST_F(PdfContent, ShapesLinesAndChecks) {
        },
        "[] 0 d\r\n0 0 0 RG\r\n1.50 w\r\n1 1 1 rg\r\n1.50 836.25 m 4 833.25 l 9 840.54 l\r\n0 842.25 m 12 842.25 l 12 "
        "832.50 l 0 832.50 l 0 842.25 l\r\nS\r\n"},
+      {"checked, pen and fill of two colours: each its own",
+       [](PdfContent& t) -> TfrxView& {
+         auto& c = t.Make<TfrxCheckBoxView>(0, 0, 16, 16);
+         c.SetChecked(true);
+         c.Frame()->SetColor(0x0000FF);
+         c.SetColor(0x00FF00);
+         return c;
+       },
+       "[] 0 d\r\n1 0 0 RG\r\n1.50 w\r\n0 1 0 rg\r\n1.50 836.25 m 4 833.25 l 9 840.54 l\r\nB\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Add(c.make(*this)), c.ops) << c.what;
 }
@@ -355,6 +442,10 @@ TEST_F(PdfContent, FontsGlyphsAndNames) {
   EXPECT_TRUE(sans.RemapString(u"", false).empty());
   const std::u16string codes = sans.RemapString(u"Ab", false);
   ASSERT_EQ(codes.size(), 2u);
+  // The hexadecimal codes, first and remembered, are the codes' own.
+  EXPECT_EQ(sans.RemapHex(u"Ab", false), StrToHex(codes));
+  EXPECT_EQ(sans.RemapHex(u"bA", false), StrToHex(sans.RemapString(u"bA", false)));
+  EXPECT_EQ(sans.RemapHex(u"", false), "");
   EXPECT_EQ(sans.UsedText(), (std::vector<std::u16string>{u"A", u"b"}));
   EXPECT_EQ(sans.Widths().size(), 2u);
   EXPECT_GT(sans.Widths()[0], 500);  // 1/1000 em
