@@ -20,6 +20,8 @@
 #include <memory>
 #include <memory_resource>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -335,6 +337,16 @@ class TfrxIEMatrix {
 
  private:
   struct Collector;
+  // What the matrix asks of a view's class (memo, line, shape, gradient,
+  // rich text), worked out once per class: every view of a large report
+  // would otherwise pay several failing casts and class-name compares.
+  struct TViewKinds {
+    bool Memo = false, Line = false, Shape = false, Gradient = false, Rich = false;
+  };
+  const TViewKinds& KindsOf(const TfrxView* view);
+  bool IsMemo(const TfrxView* view);
+  bool IsLine(const TfrxView* view);
+  bool IsRect(const TfrxView* view);
   void AddView(TfrxView* view);
   int AddStyle(TfrxView* view);
   void PlaceObject(TfrxIEMObject& object, TfrxView* view);
@@ -367,6 +379,16 @@ class TfrxIEMatrix {
   std::vector<std::int32_t> cells_;
   std::unordered_map<AnsiString, int> fontCharsets_;
   std::unique_ptr<TfrxIEMStyle> scratchStyle_;
+  // The style StoreStyle answered last: neighbouring objects mostly share
+  // their look, so it is tried before the hash of the style is taken.
+  int lastStyle_ = -1;
+  // The font name GetFontCharset answered last, and its charset.
+  AnsiString lastCharsetFont_;
+  int lastCharset_ = 0;
+  bool lastCharsetKnown_ = false;
+  const std::type_info* lastViewType_ = nullptr;
+  TViewKinds lastViewKinds_;
+  std::unordered_map<std::type_index, TViewKinds> viewKinds_;
   std::unordered_map<int, int> firstFragment_;  // cut record -> its first fragment (while Analyse runs)
   bool progress_ = false;
 };

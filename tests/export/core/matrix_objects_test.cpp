@@ -232,6 +232,84 @@ TEST(MatrixObjects, HashIndexKeepsFirstEqualWins) {
   EXPECT_EQ(f.m.GetStylesCount(), static_cast<int>(reference.size()));
 }
 
+// Neighbouring objects mostly share a look, and the matrix tries the style
+// it answered last before its hash index: runs of equal styles, returns to
+// earlier ones and styles that equal nothing (a NaN spacing) must still
+// give what a search from the first style gives.
+TEST(MatrixObjects, LastAnsweredStyleKeepsFirstEqualWins) {
+  MatrixFixture f;
+  std::mt19937 rng(11);
+  std::vector<std::unique_ptr<TfrxIEMStyle>> reference;
+  auto make = [](unsigned seed) {
+    auto s = std::make_unique<TfrxIEMStyle>();
+    s->Font->SetSize(8 + static_cast<int>(seed % 3));
+    s->Color = seed / 3 % 2;
+    s->FrameSides = seed / 6 % 4;
+    if (seed % 17 == 0) s->GapY = std::numeric_limits<long double>::quiet_NaN();
+    return s;
+  };
+  unsigned seed = 0;
+  for (int i = 0; i < 4000; ++i) {
+    SCOPED_TRACE(i);
+    if (rng() % 3 == 0) seed = rng() % 40;  // else the same look again
+    auto probe = make(seed);
+    int expected = -1;
+    for (std::size_t k = 0; k < reference.size() && expected < 0; ++k)
+      if (reference[k]->SameAs(*probe)) expected = static_cast<int>(k);
+    if (expected < 0) {
+      expected = static_cast<int>(reference.size());
+      reference.push_back(make(seed));
+    }
+    ASSERT_EQ(f.m.AddStyleInternal(make(seed)), expected);
+  }
+  EXPECT_EQ(f.m.GetStylesCount(), static_cast<int>(reference.size()));
+  // After Clear the first style is new again, whatever was answered last.
+  f.m.Clear();
+  EXPECT_EQ(f.m.AddStyleInternal(make(1)), 0);
+  EXPECT_EQ(f.m.AddStyleInternal(make(2)), 1);
+  EXPECT_EQ(f.m.AddStyleInternal(make(1)), 0);
+}
+
+// The matrix answers what a view is once per class: views of every kind in
+// turn, each right after another kind, are still each taken as their kind.
+TEST(MatrixObjects, MixedKindsInTurnAreEachTakenAsTheirKind) {
+  MatrixFixture f;
+  auto* shadowed = f.Memo(0, 200, 40, 20, u"S");
+  shadowed->Frame()->SetDropShadow(true);
+  shadowed->Frame()->SetShadowWidth(4);
+  auto* ellipse = f.Make<TfrxShapeView>(0, 100, 40, 30);
+  ellipse->SetShape(skEllipse);
+  auto* diagonal = f.Make<TfrxLineView>(0, 300, 40, 40);
+  diagonal->SetDiagonal(true);
+  const struct {
+    TfrxComponent* view;
+    std::vector<const char*> names;  // of the objects it adds, in order
+    std::vector<bool> texts;
+  } cases[] = {
+      {f.Memo(0, 0, 40, 20, u"a"), {"Memo"}, {true}},
+      {f.Make<TfrxShapeView>(0, 40, 40, 20), {"Line", "Line", "Line", "Line"}, {true, true, true, true}},
+      {f.Make<TfrxLineView>(50, 0, 0, 60), {"Line"}, {true}},
+      {ellipse, {"Shape"}, {false}},
+      {shadowed, {"Memo", "Shadow", "Shadow"}, {true, true, true}},
+      {diagonal, {"Line"}, {false}},
+      {f.Memo(0, 400, 40, 20, u"b"), {"Memo"}, {true}},
+      {f.Make<TfrxMasterData>(0, 0, 100, 20), {}, {}},
+  };
+  int next = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(next);
+    c.view->SetName(c.names.empty() ? "Band" : c.names[0]);
+    f.m.AddObject(c.view);
+    ASSERT_EQ(f.m.GetObjectsCount(), next + static_cast<int>(c.names.size()));
+    for (std::size_t k = 0; k < c.names.size(); ++k, ++next) {
+      const TfrxIEMObject* o = f.m.GetObjectById(next);
+      EXPECT_EQ(o->Name, c.names[k]) << k;
+      EXPECT_EQ(o->IsTextObject, c.texts[k]) << k;
+      EXPECT_EQ(o->GetImage() != nullptr, !c.texts[k]) << k;
+    }
+  }
+}
+
 // A stand-in report whose prepared pages know one anchor, on page 3.
 class AnchorPages : public TfrxCustomPreviewPages {
  public:
