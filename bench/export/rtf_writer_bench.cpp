@@ -90,8 +90,8 @@ void BM_RtfWriterLogTable(benchmark::State& state) {
     bytes = static_cast<double>(out.Written());
   }
   state.counters["rtf_MB"] = bytes / 1e6;
-  state.counters["ms_per_1000_rows"] = benchmark::Counter(
-      rows / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ms_per_1000_rows"] =
+      benchmark::Counter(rows / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RtfWriterLogTable)->Arg(1'000)->Arg(21'706)->Unit(benchmark::kMillisecond);
 

@@ -215,6 +215,8 @@ void TfrxIEMatrix::Clear() {
   styleIndex_.clear();
   lastStyle_ = -1;
   lastCharsetKnown_ = false;
+  xHints_.fill(0);
+  yHints_.fill(0);
   XCoordinates.clear();
   YCoordinates.clear();
   pages_.clear();
@@ -272,14 +274,41 @@ void TfrxIEMatrix::SetText(TfrxIEMObject& object, const WideString& text) {
   SetLines(object, lines);
 }
 
+namespace {
+
+void AppendPos(std::vector<TfrxIEMPos>& list, long double value) {
+  if (list.size() >= static_cast<std::size_t>(kMaxMatrixCoordinates))
+    throw EMatrixLimit("The export layout has more than " + std::to_string(kMaxMatrixCoordinates) + " edges");
+  list.push_back({value});
+}
+
+}  // namespace
+
+void TfrxIEMatrix::AddPos(std::vector<TfrxIEMPos>& list, long double value, TEdgeHints& hints) {
+  // The hint is only trusted when it shows an equal entry within the last
+  // 100, exactly the case in which AddPos appends nothing; anything else
+  // (a stale hint, another value in that slot) takes the walk.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  std::uint32_t& hint = hints[(bits ^ bits >> 29 ^ bits >> 47) & (hints.size() - 1)];
+  const std::size_t n = list.size();
+  if (hint < n && n - hint <= 100 && list[hint].Coordinate == value) return;
+  const std::size_t from = n > 100 ? n - 100 : 0;
+  for (std::size_t i = n; i > from; --i)
+    if (list[i - 1].Coordinate == value) {
+      hint = static_cast<std::uint32_t>(i - 1);
+      return;
+    }
+  AppendPos(list, value);
+  hint = static_cast<std::uint32_t>(n);
+}
+
 void TfrxIEMatrix::AddPos(std::vector<TfrxIEMPos>& list, long double value) {
   const std::size_t n = list.size();
   const std::size_t from = n > 100 ? n - 100 : 0;
   for (std::size_t i = n; i > from; --i)
     if (list[i - 1].Coordinate == value) return;
-  if (n >= static_cast<std::size_t>(kMaxMatrixCoordinates))
-    throw EMatrixLimit("The export layout has more than " + std::to_string(kMaxMatrixCoordinates) + " edges");
-  list.push_back({value});
+  AppendPos(list, value);
 }
 
 int TfrxIEMatrix::AddStyleInternal(std::unique_ptr<TfrxIEMStyle> style) { return StoreStyle(style); }
@@ -595,10 +624,10 @@ void TfrxIEMatrix::AddEdges(const TfrxIEMObject& o) {
   MaxRight = std::max(MaxRight, o.Left + o.Width);
   MinObjectLeft = std::min(MinObjectLeft, o.Left);
   MinObjectTop = std::min(MinObjectTop, o.Top);
-  AddPos(XCoordinates, o.Left);
-  AddPos(XCoordinates, o.Left + o.Width);
-  AddPos(YCoordinates, o.Top);
-  AddPos(YCoordinates, o.Top + o.Height);
+  AddPos(XCoordinates, o.Left, xHints_);
+  AddPos(XCoordinates, o.Left + o.Width, xHints_);
+  AddPos(YCoordinates, o.Top, yHints_);
+  AddPos(YCoordinates, o.Top + o.Height, yHints_);
 }
 
 void TfrxIEMatrix::AddPage(TPrinterOrientation orientation, long double width, long double height,

@@ -14,6 +14,7 @@
 // painting work, picture pixels): past a limit it raises EMatrixLimit with a
 // clear message instead of allocating without end. See export/README.md.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -352,6 +353,11 @@ class TfrxIEMatrix {
   void PlaceObject(TfrxIEMObject& object, TfrxView* view);
   // The object's extents and its four edges as boundaries.
   void AddEdges(const TfrxIEMObject& object);
+  // Where an edge value was last found or put in a coordinate list, by a
+  // hash of its bits: rows repeat the same few edges, so AddPos mostly
+  // finds them there instead of walking back through the list.
+  using TEdgeHints = std::array<std::uint32_t, 64>;
+  static void AddPos(std::vector<TfrxIEMPos>& list, long double value, TEdgeHints& hints);
   void DrawPicture(TfrxIEMObject& object, TfrxView* view);
   void AddRectangle(TfrxView* view);
   void AddShadowed(TfrxView* view);
@@ -389,6 +395,7 @@ class TfrxIEMatrix {
   const std::type_info* lastViewType_ = nullptr;
   TViewKinds lastViewKinds_;
   std::unordered_map<std::type_index, TViewKinds> viewKinds_;
+  TEdgeHints xHints_{}, yHints_{};
   std::unordered_map<int, int> firstFragment_;  // cut record -> its first fragment (while Analyse runs)
   bool progress_ = false;
 };

@@ -519,6 +519,52 @@ TEST(MatrixObjects, AddPosLooksBackOneHundredEntries) {
   EXPECT_EQ(list.size(), 102u);
 }
 
+// Objects' edges go in through hints of where each value was last seen; the
+// lists must come out as AddPos alone makes them, also when a value comes
+// back after more than 100 other edges (appended again) or shares a hint
+// slot with another.
+TEST(MatrixObjects, EdgeHintsGiveTheListsOfAddPos) {
+  std::mt19937 rng(3);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    MatrixFixture f;
+    const int spreads[] = {20, 40, 60, 90, 300};  // few distinct edges to many
+    const int spread = spreads[run % 5];
+    for (int i = 0; i < 1500; ++i) {
+      const long double left = pick(0, spread) * 2.5L, top = pick(0, spread) * 1.25L;
+      f.AddMemo(left, top, pick(1, 4) * 5, pick(1, 3) * 4, u"e");
+    }
+    std::vector<TfrxIEMPos> xs, ys;
+    for (int id = 0; id < f.m.GetObjectsCount(); ++id) {
+      const TfrxIEMObject& o = *f.m.GetObjectById(id);
+      TfrxIEMatrix::AddPos(xs, o.Left);
+      TfrxIEMatrix::AddPos(xs, o.Left + o.Width);
+      TfrxIEMatrix::AddPos(ys, o.Top);
+      TfrxIEMatrix::AddPos(ys, o.Top + o.Height);
+    }
+    auto values = [](const std::vector<TfrxIEMPos>& list) {
+      std::vector<long double> v;
+      for (const TfrxIEMPos& p : list) v.push_back(p.Coordinate);
+      return v;
+    };
+    ASSERT_EQ(values(f.m.XCoordinates), values(xs));
+    ASSERT_EQ(values(f.m.YCoordinates), values(ys));
+  }
+  // An object, then 101 stacked rows (one new edge each), then the object
+  // again: its edges lie 101 entries back and are appended again.
+  for (int trial = 0; trial < 50; ++trial) {
+    SCOPED_TRACE(trial);
+    MatrixFixture f;
+    const long double far = 10'000 + trial * 3.75L;
+    f.AddMemo(0, far, 10, 1, u"a");
+    for (int row = 0; row < 101; ++row) f.AddMemo(0, row, 10, 1, u"r");
+    const std::size_t before = f.m.YCoordinates.size();
+    f.AddMemo(0, far, 10, 1, u"a");
+    ASSERT_EQ(f.m.YCoordinates.size(), before + 2);
+  }
+}
+
 TEST(MatrixObjects, ReadersAnswerOutsideTheLists) {
   MatrixFixture f;
   f.AddMemo(0, 0, 10, 10, u"a");
