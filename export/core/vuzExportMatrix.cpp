@@ -290,7 +290,13 @@ void TfrxIEMatrix::AddPos(std::vector<TfrxIEMPos>& list, long double value, TEdg
   // (a stale hint, another value in that slot) takes the walk.
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  std::uint32_t& hint = hints[(bits ^ bits >> 29 ^ bits >> 47) & (hints.size() - 1)];
+  if constexpr (sizeof(long double) > sizeof bits) {
+    std::uint16_t exponent = 0;  // of the x87 format; the padding is not read
+    std::memcpy(&exponent, reinterpret_cast<const char*>(&value) + sizeof bits, sizeof exponent);
+    bits ^= exponent;
+  }
+  static_assert(std::tuple_size_v<TEdgeHints> == 64);
+  std::uint32_t& hint = hints[(bits * 0x9E3779B97F4A7C15ULL) >> 58];
   const std::size_t n = list.size();
   if (hint < n && n - hint <= 100 && list[hint].Coordinate == value) return;
   const std::size_t from = n > 100 ? n - 100 : 0;
@@ -347,9 +353,13 @@ int TfrxIEMatrix::AddStyle(TfrxView* view) {
   // for each and kept unless it is new.
   if (!scratchStyle_) scratchStyle_ = std::make_unique<TfrxIEMStyle>();
   std::unique_ptr<TfrxIEMStyle>& style = scratchStyle_;
-  style->Reset();
   TfrxFrame* frame = view->Frame();
-  if (IsMemo(view)) {
+  // A memo sets every field of the style (the font and the display format
+  // are copied whole), so only the other kinds start from a new style's
+  // values.
+  const bool memoStyle = IsMemo(view);
+  if (!memoStyle) style->Reset();
+  if (memoStyle) {
     auto* memo = static_cast<TfrxCustomMemoView*>(view);
     TfrxHighlight* highlight = memo->Highlight();
     if (highlight->Active() && highlight->Font()) {

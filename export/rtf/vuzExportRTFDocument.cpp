@@ -434,6 +434,10 @@ class Writer {
     if (o.AllowHTMLTags) {
       static const TfrxIEMStyle kPlain;
       HtmlText(o, o.CellStyle ? *o.CellStyle : kPlain, &cells_);
+    } else if (o.Memo.Count() == 1) {
+      // The text of one line is that line and CR LF, and the CR LF is cut:
+      // the line itself is the same text, without copying it.
+      AppendRTFText(cells_, o.Memo.Line(0), false);
     } else {
       o.Memo.GetText(text_);
       AppendRTFText(cells_, text_, true);

@@ -332,6 +332,33 @@ TEST_F(RtfExport, EachRowHasItsOwnDefinition) {
   }
 }
 
+// A cell's text, of one line or of several: escaped braces and
+// backslashes, characters past ASCII as Unicode words, tabs, a line break
+// between lines (an empty one among them) and none after the last.
+TEST_F(RtfExport, CellTextsOfOneAndOfSeveralLines) {
+  const struct {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"a\\b{c}", "a\\\\b\\{c\\}"},
+      {"Ж", "\\u1046\\'3f"},
+      {"tab\there", "tab\\tab here"},
+      {"one\r\ntwo", "one\\line\r\ntwo"},
+      {"x\r\n\r\ny", "x\\line\r\n\\line\r\ny"},
+  };
+  engine_test::ReportBuilder b;
+  auto* page = b.AddPage();
+  auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 200);
+  long double top = 0;
+  for (const auto& c : cases) {
+    b.AddMemo(band, 0, top, 100, 30, c.text);
+    top += 30;
+  }
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  const std::string rtf = ToText(b);
+  for (const auto& c : cases) EXPECT_NE(rtf.find("\\slmult0 " + c.written + "\\cell}"), std::string::npos) << c.written;
+}
+
 TEST_F(RtfExport, FillsAndTaggedColours) {
   engine_test::ReportBuilder b;
   auto* page = b.AddPage();
