@@ -55,25 +55,6 @@ void HashValue(std::size_t& h, long double v) {
   }
 }
 
-bool IsMemo(const TfrxIEMatrix& m, TfrxView* view) {
-  auto* memo = dynamic_cast<TfrxCustomMemoView*>(view);
-  if (!memo) return false;
-  const bool hatch = memo->BrushStyle() != gfx::bsSolid && memo->BrushStyle() != gfx::bsClear;
-  if (hatch && m.PatternAsPicture) return false;
-  return !(memo->Rotation() != 0 && m.RotatedAsPicture);
-}
-
-bool IsLine(TfrxView* view) {
-  return dynamic_cast<TfrxCustomLineView*>(view) && (view->Width() == 0 || view->Height() == 0);
-}
-
-bool IsRect(TfrxView* view) {
-  if (auto* shape = dynamic_cast<TfrxShapeView*>(view)) return shape->Shape() == skRectangle;
-  return view->ClassType().Name() == "TfrxGradientView";
-}
-
-bool IsRichView(TfrxView* view) { return view->ClassType().Name() == "TfrxRichView"; }
-
 }  // namespace
 
 // ---------------------------------------------------------------- style
@@ -184,6 +165,45 @@ TfrxIEMProgressHooks& vuzMatrixProgressHooks() {
 // ---------------------------------------------------------------- matrix
 
 TfrxIEMatrix::TfrxIEMatrix(bool, const AnsiString&) {}
+
+const TfrxIEMatrix::TViewKinds& TfrxIEMatrix::KindsOf(const TfrxView* view) {
+  // The answers depend on the view's dynamic class alone (its reflected
+  // class is that class's too), so they are cached by it.
+  const std::type_info& type = typeid(*view);
+  if (lastViewType_ == &type) return lastViewKinds_;
+  auto [it, added] = viewKinds_.try_emplace(std::type_index(type));
+  if (added) {
+    TViewKinds& k = it->second;
+    k.Memo = dynamic_cast<const TfrxCustomMemoView*>(view) != nullptr;
+    k.Line = dynamic_cast<const TfrxCustomLineView*>(view) != nullptr;
+    k.Shape = dynamic_cast<const TfrxShapeView*>(view) != nullptr;
+    const AnsiString& name = view->ClassType().Name();
+    k.Gradient = name == "TfrxGradientView";
+    k.Rich = name == "TfrxRichView";
+  }
+  lastViewType_ = &type;
+  lastViewKinds_ = it->second;
+  return lastViewKinds_;
+}
+
+// A memo exported as text: hatched fills and rotation can make it a picture.
+bool TfrxIEMatrix::IsMemo(const TfrxView* view) {
+  if (!KindsOf(view).Memo) return false;
+  const auto* memo = static_cast<const TfrxCustomMemoView*>(view);
+  const bool hatch = memo->BrushStyle() != gfx::bsSolid && memo->BrushStyle() != gfx::bsClear;
+  if (hatch && PatternAsPicture) return false;
+  return !(memo->Rotation() != 0 && RotatedAsPicture);
+}
+
+bool TfrxIEMatrix::IsLine(const TfrxView* view) {
+  return KindsOf(view).Line && (view->Width() == 0 || view->Height() == 0);
+}
+
+bool TfrxIEMatrix::IsRect(const TfrxView* view) {
+  const TViewKinds& k = KindsOf(view);
+  if (k.Shape) return static_cast<const TfrxShapeView*>(view)->Shape() == skRectangle;
+  return k.Gradient;
+}
 TfrxIEMatrix::~TfrxIEMatrix() { Clear(); }
 
 void TfrxIEMatrix::Clear() {
@@ -193,6 +213,10 @@ void TfrxIEMatrix::Clear() {
   textStore_.release();
   styles_.clear();
   styleIndex_.clear();
+  lastStyle_ = -1;
+  lastCharsetKnown_ = false;
+  xHints_.fill(0);
+  yHints_.fill(0);
   XCoordinates.clear();
   YCoordinates.clear();
   pages_.clear();
@@ -250,37 +274,78 @@ void TfrxIEMatrix::SetText(TfrxIEMObject& object, const WideString& text) {
   SetLines(object, lines);
 }
 
+namespace {
+
+void AppendPos(std::vector<TfrxIEMPos>& list, long double value) {
+  if (list.size() >= static_cast<std::size_t>(kMaxMatrixCoordinates))
+    throw EMatrixLimit("The export layout has more than " + std::to_string(kMaxMatrixCoordinates) + " edges");
+  list.push_back({value});
+}
+
+}  // namespace
+
+void TfrxIEMatrix::AddPos(std::vector<TfrxIEMPos>& list, long double value, TEdgeHints& hints) {
+  // The hint is only trusted when it shows an equal entry within the last
+  // 100, exactly the case in which AddPos appends nothing; anything else
+  // (a stale hint, another value in that slot) takes the walk.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  if constexpr (sizeof(long double) > sizeof bits) {
+    std::uint16_t exponent = 0;  // of the x87 format; the padding is not read
+    std::memcpy(&exponent, reinterpret_cast<const char*>(&value) + sizeof bits, sizeof exponent);
+    bits ^= exponent;
+  }
+  static_assert(std::tuple_size_v<TEdgeHints> == 64);
+  std::uint32_t& hint = hints[(bits * 0x9E3779B97F4A7C15ULL) >> 58];
+  const std::size_t n = list.size();
+  if (hint < n && n - hint <= 100 && list[hint].Coordinate == value) return;
+  const std::size_t from = n > 100 ? n - 100 : 0;
+  for (std::size_t i = n; i > from; --i)
+    if (list[i - 1].Coordinate == value) {
+      hint = static_cast<std::uint32_t>(i - 1);
+      return;
+    }
+  AppendPos(list, value);
+  hint = static_cast<std::uint32_t>(n);
+}
+
 void TfrxIEMatrix::AddPos(std::vector<TfrxIEMPos>& list, long double value) {
   const std::size_t n = list.size();
   const std::size_t from = n > 100 ? n - 100 : 0;
   for (std::size_t i = n; i > from; --i)
     if (list[i - 1].Coordinate == value) return;
-  if (n >= static_cast<std::size_t>(kMaxMatrixCoordinates))
-    throw EMatrixLimit("The export layout has more than " + std::to_string(kMaxMatrixCoordinates) + " edges");
-  list.push_back({value});
+  AppendPos(list, value);
 }
 
 int TfrxIEMatrix::AddStyleInternal(std::unique_ptr<TfrxIEMStyle> style) { return StoreStyle(style); }
 
 int TfrxIEMatrix::StoreStyle(std::unique_ptr<TfrxIEMStyle>& style) {
+  // No two stored styles are equal (each went through here), so a stored
+  // style equal to this one is the first such: the last answer is tried
+  // before the hash.
+  if (lastStyle_ >= 0 && lastStyle_ < GetStylesCount() && styles_[static_cast<std::size_t>(lastStyle_)]->SameAs(*style))
+    return lastStyle_;
   const std::size_t h = style->Hash();
   std::vector<int>& bucket = styleIndex_[h];
   for (int id : bucket)
-    if (styles_[static_cast<std::size_t>(id)]->SameAs(*style)) return id;
+    if (styles_[static_cast<std::size_t>(id)]->SameAs(*style)) return lastStyle_ = id;
   const int id = static_cast<int>(styles_.size());
   styles_.push_back(std::move(style));
   bucket.push_back(id);
-  return id;
+  return lastStyle_ = id;
 }
 
 int TfrxIEMatrix::GetFontCharset(const gfx::TFont& font) {
-  if (auto it = fontCharsets_.find(font.Name()); it != fontCharsets_.end()) return it->second;
+  if (lastCharsetKnown_ && lastCharsetFont_ == font.Name()) return lastCharset_;
+  lastCharsetKnown_ = true;
+  lastCharsetFont_ = font.Name();
+  if (auto it = fontCharsets_.find(font.Name()); it != fontCharsets_.end()) return lastCharset_ = it->second;
   gfx::TBitmap scratch(1, 1);
   gfx::TCanvas& canvas = scratch.Canvas();
   canvas.Font().Assign(font);
   const int charset = canvas.GetTextMetrics().tmCharSet;
   fontCharsets_.emplace(font.Name(), charset);
-  return charset;
+  return lastCharset_ = charset;
 }
 
 int TfrxIEMatrix::AddStyle(TfrxView* view) {
@@ -288,9 +353,13 @@ int TfrxIEMatrix::AddStyle(TfrxView* view) {
   // for each and kept unless it is new.
   if (!scratchStyle_) scratchStyle_ = std::make_unique<TfrxIEMStyle>();
   std::unique_ptr<TfrxIEMStyle>& style = scratchStyle_;
-  style->Reset();
   TfrxFrame* frame = view->Frame();
-  if (IsMemo(*this, view)) {
+  // A memo sets every field of the style (the font and the display format
+  // are copied whole), so only the other kinds start from a new style's
+  // values.
+  const bool memoStyle = IsMemo(view);
+  if (!memoStyle) style->Reset();
+  if (memoStyle) {
     auto* memo = static_cast<TfrxCustomMemoView*>(view);
     TfrxHighlight* highlight = memo->Highlight();
     if (highlight->Active() && highlight->Font()) {
@@ -327,7 +396,7 @@ int TfrxIEMatrix::AddStyle(TfrxView* view) {
     style->Font->Assign(*view->Font());
     if (DotMatrixReport) style->Font->SetSize(9);
     style->Color = view->Color();
-    style->FrameSides = dynamic_cast<TfrxCustomLineView*>(view) ? 0u : frame->Typ();
+    style->FrameSides = KindsOf(view).Line ? 0u : frame->Typ();
   }
   style->FrameLineWidth = static_cast<float>(frame->Width());
   style->FrameLineColor = frame->Color();
@@ -338,7 +407,7 @@ int TfrxIEMatrix::AddStyle(TfrxView* view) {
 void TfrxIEMatrix::AddObject(TfrxComponent* object) {
   // Bands (the engine's empty null band on every page among them) are not
   // views: they own no cells and add no edges.
-  if (auto* view = dynamic_cast<TfrxView*>(object)) AddView(view);
+  if (TfrxView* view = object ? object->AsView() : nullptr) AddView(view);
 }
 
 int TfrxIEMatrix::AddDialogObject(TfrxComponent* component) {
@@ -415,11 +484,11 @@ void TfrxIEMatrix::AddRectangle(TfrxView* view) {
 
 void TfrxIEMatrix::AddView(TfrxView* view) {
   if (view->Name() == "_pagebackground" && !Background && (ExportNotPrintable || view->Printable())) return;
-  if (view->Frame()->DropShadow() && dynamic_cast<TfrxCustomMemoView*>(view)) {
+  if (view->Frame()->DropShadow() && KindsOf(view).Memo) {
     AddShadowed(view);
     return;
   }
-  if (IsRichView(view) && KeepRichText && RichAsPlainText) {
+  if (KindsOf(view).Rich && KeepRichText && RichAsPlainText) {
     TfrxMemoView plain(nullptr);
     plain.SetText(rtl::AnsiToWide(view->GetComponentText()));
     plain.SetName(view->Name());
@@ -450,7 +519,7 @@ void TfrxIEMatrix::AddView(TfrxView* view) {
   o.Width = Clamp(view->Width());
   o.Height = Clamp(view->Height());
 
-  if (IsMemo(*this, view)) {
+  if (IsMemo(view)) {
     auto* memo = static_cast<TfrxCustomMemoView*>(view);
     if ((StripHTMLTags && memo->AllowHTMLTags()) || WrapLines)
       SetText(o, memo->WrapText(true));
@@ -464,7 +533,7 @@ void TfrxIEMatrix::AddView(TfrxView* view) {
     o.IsTextObject = true;
     o.IsRichTextObject = false;
     o.RTLReading = memo->RTLReading();
-  } else if (IsRichView(view) && KeepRichText) {
+  } else if (KindsOf(view).Rich && KeepRichText) {
     o.IsTextObject = true;
     o.IsRichTextObject = true;
     SetText(o, rtl::AnsiToWide(view->GetComponentText()));
@@ -526,7 +595,7 @@ void TfrxIEMatrix::DrawPicture(TfrxIEMObject& o, TfrxView* view) {
   o.Width = dx;
   o.Height = dy;
 
-  const bool isLine = dynamic_cast<TfrxCustomLineView*>(view) != nullptr;
+  const bool isLine = KindsOf(view).Line;
   if (isLine && hideFrame) frame->SetWidth(saved.Width());  // a line is drawn by its frame
   const std::int64_t w = vuzRoundEven(dx), h = vuzRoundEven(dy);
   if (MetafilePictures) {
@@ -565,10 +634,10 @@ void TfrxIEMatrix::AddEdges(const TfrxIEMObject& o) {
   MaxRight = std::max(MaxRight, o.Left + o.Width);
   MinObjectLeft = std::min(MinObjectLeft, o.Left);
   MinObjectTop = std::min(MinObjectTop, o.Top);
-  AddPos(XCoordinates, o.Left);
-  AddPos(XCoordinates, o.Left + o.Width);
-  AddPos(YCoordinates, o.Top);
-  AddPos(YCoordinates, o.Top + o.Height);
+  AddPos(XCoordinates, o.Left, xHints_);
+  AddPos(XCoordinates, o.Left + o.Width, xHints_);
+  AddPos(YCoordinates, o.Top, yHints_);
+  AddPos(YCoordinates, o.Top + o.Height, yHints_);
 }
 
 void TfrxIEMatrix::AddPage(TPrinterOrientation orientation, long double width, long double height,

@@ -14,12 +14,15 @@
 // painting work, picture pixels): past a limit it raises EMatrixLimit with a
 // clear message instead of allocating without end. See export/README.md.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <memory_resource>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -335,11 +338,26 @@ class TfrxIEMatrix {
 
  private:
   struct Collector;
+  // What the matrix asks of a view's class (memo, line, shape, gradient,
+  // rich text), worked out once per class: every view of a large report
+  // would otherwise pay several failing casts and class-name compares.
+  struct TViewKinds {
+    bool Memo = false, Line = false, Shape = false, Gradient = false, Rich = false;
+  };
+  const TViewKinds& KindsOf(const TfrxView* view);
+  bool IsMemo(const TfrxView* view);
+  bool IsLine(const TfrxView* view);
+  bool IsRect(const TfrxView* view);
   void AddView(TfrxView* view);
   int AddStyle(TfrxView* view);
   void PlaceObject(TfrxIEMObject& object, TfrxView* view);
   // The object's extents and its four edges as boundaries.
   void AddEdges(const TfrxIEMObject& object);
+  // Where an edge value was last found or put in a coordinate list, by a
+  // hash of its bits: rows repeat the same few edges, so AddPos mostly
+  // finds them there instead of walking back through the list.
+  using TEdgeHints = std::array<std::uint32_t, 64>;
+  static void AddPos(std::vector<TfrxIEMPos>& list, long double value, TEdgeHints& hints);
   void DrawPicture(TfrxIEMObject& object, TfrxView* view);
   void AddRectangle(TfrxView* view);
   void AddShadowed(TfrxView* view);
@@ -367,6 +385,17 @@ class TfrxIEMatrix {
   std::vector<std::int32_t> cells_;
   std::unordered_map<AnsiString, int> fontCharsets_;
   std::unique_ptr<TfrxIEMStyle> scratchStyle_;
+  // The style StoreStyle answered last: neighbouring objects mostly share
+  // their look, so it is tried before the hash of the style is taken.
+  int lastStyle_ = -1;
+  // The font name GetFontCharset answered last, and its charset.
+  AnsiString lastCharsetFont_;
+  int lastCharset_ = 0;
+  bool lastCharsetKnown_ = false;
+  const std::type_info* lastViewType_ = nullptr;
+  TViewKinds lastViewKinds_;
+  std::unordered_map<std::type_index, TViewKinds> viewKinds_;
+  TEdgeHints xHints_{}, yHints_{};
   std::unordered_map<int, int> firstFragment_;  // cut record -> its first fragment (while Analyse runs)
   bool progress_ = false;
 };

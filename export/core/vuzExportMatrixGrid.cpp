@@ -155,25 +155,69 @@ void TfrxIEMatrix::OrderByCells() {
   OrderPosArray(YCoordinates, true);
   // The first coordinate at or past the far edge ends the span; the last
   // coordinate is the furthest a span reaches.
-  auto place = [](const std::vector<TfrxIEMPos>& list, long double start, long double size, int& cell, int& span) {
-    int k = 0;
-    QuickFind(list, start, k);
-    const int count = static_cast<int>(list.size());
-    if (k >= count) return;
-    cell = k;
-    const long double end = start + size;
-    if (!(start < end) || k == count - 1) {
-      span = 0;
-      return;
+  //
+  // Objects come mostly in reading order, so each search starts from where
+  // the previous object of the list was found and widens in steps from
+  // there. That answers as the binary search over the whole list only when
+  // the coordinates strictly increase (QuickFind may stop at any of several
+  // equal ones; NaN orders nothing), so other lists take the plain search.
+  struct Axis {
+    const std::vector<TfrxIEMPos>& list;
+    bool strict = true;
+    std::size_t hint = 0;
+    explicit Axis(const std::vector<TfrxIEMPos>& l) : list(l) {
+      for (std::size_t i = 0; i + 1 < list.size() && strict; ++i) strict = list[i].Coordinate < list[i + 1].Coordinate;
     }
-    auto it = std::lower_bound(list.begin() + k + 1, list.end(), TfrxIEMPos{end}, ByCoordinate);
-    const int j = it == list.end() ? count - 1 : static_cast<int>(it - list.begin());
-    span = j - k;
+    // The first index in [from, size) whose coordinate is not below value.
+    std::size_t LowerBound(std::size_t from, long double value) const {
+      const std::size_t n = list.size();
+      std::size_t lo = from, step = 1, bound = from;
+      while (bound < n && list[bound].Coordinate < value) {
+        lo = bound + 1;
+        bound += step;
+        step *= 2;
+      }
+      return static_cast<std::size_t>(std::lower_bound(list.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                       list.begin() + static_cast<std::ptrdiff_t>(std::min(bound, n)),
+                                                       TfrxIEMPos{value}, ByCoordinate) -
+                                      list.begin());
+    }
+    int Find(long double value) {
+      int k = 0;
+      if (!strict) {
+        QuickFind(list, value, k);
+        return k;
+      }
+      if (hint > list.size() || (hint > 0 && !(list[hint - 1].Coordinate < value)))
+        hint = static_cast<std::size_t>(
+            std::lower_bound(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(hint, list.size())),
+                             TfrxIEMPos{value}, ByCoordinate) -
+            list.begin());
+      else
+        hint = LowerBound(hint, value);
+      return static_cast<int>(hint);
+    }
+    void Place(long double start, long double size, int& cell, int& span) {
+      const int k = Find(start);
+      const int count = static_cast<int>(list.size());
+      if (k >= count) return;
+      cell = k;
+      const long double end = start + size;
+      if (!(start < end) || k == count - 1) {
+        span = 0;
+        return;
+      }
+      const int j = static_cast<int>(
+          strict ? LowerBound(static_cast<std::size_t>(k) + 1, end)
+                 : std::lower_bound(list.begin() + k + 1, list.end(), TfrxIEMPos{end}, ByCoordinate) - list.begin());
+      span = (j == count ? count - 1 : j) - k;
+    }
   };
+  Axis xs(XCoordinates), ys(YCoordinates);
   for (TfrxIEMObjectList& r : records_) {
     const TfrxIEMObject& o = *r.Target;
-    place(XCoordinates, o.Left, o.Width, r.CellX, r.SpanX);
-    place(YCoordinates, o.Top, o.Height, r.CellY, r.SpanY);
+    xs.Place(o.Left, o.Width, r.CellX, r.SpanX);
+    ys.Place(o.Top, o.Height, r.CellY, r.SpanY);
   }
   Tick();
 }

@@ -92,17 +92,20 @@ bool TfrxRTFExport::Start() {
 
 void TfrxRTFExport::ExportObject(TfrxComponent* object) {
   if (!matrix_ || !object) return;
-  if (object->IsA("TfrxPageHeader")) {
+  // The class tests run for every object of every page: the cached kind
+  // answers (by class name, as IsA) and the virtual view test stand in for
+  // name walks and failing casts.
+  if (object->IsKind(TfrxComponent::ckPageHeader)) {
     matrix_->SetPageHeader(object);
     return;
   }
-  if (object->IsA("TfrxPageFooter")) {
+  if (object->IsKind(TfrxComponent::ckPageFooter)) {
     matrix_->SetPageFooter(object);
     return;
   }
-  auto* view = dynamic_cast<TfrxView*>(object);
+  TfrxView* view = object->AsView();
   if (!view || (!view->Printable() && !ExportNotPrintable)) return;
-  if (dynamic_cast<TfrxCustomMemoView*>(view) || ExportPictures) matrix_->AddObject(view);
+  if (ExportPictures || dynamic_cast<TfrxCustomMemoView*>(view)) matrix_->AddObject(view);
 }
 
 void TfrxRTFExport::FinishPage(TfrxComponent* page, int index) { vuzMatrixFinishPage(matrix_.get(), page, index); }

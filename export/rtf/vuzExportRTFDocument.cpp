@@ -288,14 +288,22 @@ class Writer {
     return p.paragraph;
   }
 
+  // One cell of a row's definition: which text of its style's parts it
+  // writes (the first row of a merge, a continued merge, a single-row
+  // cell) and its right edge.
+  struct TDefCell {
+    std::size_t parts;
+    int kind;  // 0 single row, 1 first row of a merge, 2 continued merge
+    long long x;
+    bool operator==(const TDefCell&) const = default;
+  };
+
   void Row(int j, TPass pass, int page) {
     const long long height = Round((m_.GetYPosById(j + 1) - m_.GetYPosById(j)) * factor_);
-    def_.assign(o_.AutoSize ? "\\trrh" : "\\trrh-");
-    AppendRTFNumber(def_, height);
-    def_ += "\\trgaph15";
     const long double left = static_cast<long double>(Round(m_.GetXPosById(0))) +
                              static_cast<long double>(Round(m_.GetPageLMargin(page) * 56.48L / 15.05L));
     cells_.clear();
+    defCells_.clear();
     long long lastX = 0;
     // Column 0 is empty unless an object starts at the very left edge.
     for (int i = 0; i + 1 < m_.ColumnCount; ++i) {
@@ -312,18 +320,16 @@ class Writer {
       // Cell edges must grow along the row, whatever the rounding.
       const long long x = std::max(lastX + 1, Round((r.Right - left) * 15.05L));
       TStyleParts& parts = Parts(*o);
+      const std::size_t slot = static_cast<std::size_t>(&parts - parts_.data());
       if (first) {
-        if (dy > 1) def_ += "\\clvmgf";
-        def_ += parts.first;
-        AppendRTFNumber(def_, x);
+        defCells_.push_back({slot, dy > 1 ? 1 : 0, x});
         if (o->IsTextObject)
           TextCell(*o, parts);
         else
           PictureCell(*o);
       } else {
         // A later row of a vertically merged object.
-        def_ += parts.merged;
-        AppendRTFNumber(def_, x);
+        defCells_.push_back({slot, 2, x});
         cells_ += "{\\fs";
         AppendRTFNumber(cells_, std::min<long long>(height / 15, 20));
         cells_ += "\\cell}";
@@ -332,6 +338,22 @@ class Writer {
       lastX = x;
     }
     if (cells_.empty()) return;
+    // Table rows mostly repeat the row above's definition: its text is made
+    // again only when a cell or the height differs.
+    if (!defValid_ || height != defHeight_ || defCells_ != lastDefCells_) {
+      def_.assign(o_.AutoSize ? "\\trrh" : "\\trrh-");
+      AppendRTFNumber(def_, height);
+      def_ += "\\trgaph15";
+      for (const TDefCell& c : defCells_) {
+        const TStyleParts& parts = parts_[c.parts];
+        if (c.kind == 1) def_ += "\\clvmgf";
+        def_ += c.kind == 2 ? parts.merged : parts.first;
+        AppendRTFNumber(def_, c.x);
+      }
+      defHeight_ = height;
+      lastDefCells_.swap(defCells_);
+      defValid_ = true;
+    }
     std::string& b = *body_;
     b += "\\trowd";
     b += def_;
@@ -412,6 +434,10 @@ class Writer {
     if (o.AllowHTMLTags) {
       static const TfrxIEMStyle kPlain;
       HtmlText(o, o.CellStyle ? *o.CellStyle : kPlain, &cells_);
+    } else if (o.Memo.Count() == 1) {
+      // The text of one line is that line and CR LF, and the CR LF is cut:
+      // the line itself is the same text, without copying it.
+      AppendRTFText(cells_, o.Memo.Line(0), false);
     } else {
       o.Memo.GetText(text_);
       AppendRTFText(cells_, text_, true);
@@ -471,6 +497,10 @@ class Writer {
   rtl::TStream* out_ = nullptr;
   std::string* body_ = nullptr;
   std::string def_, cells_;
+  // The cells def_ was made of, and its row height.
+  std::vector<TDefCell> defCells_, lastDefCells_;
+  long long defHeight_ = 0;
+  bool defValid_ = false;
   WideString text_;  // a cell's text, its buffer reused
   std::vector<TStyleParts> parts_;
   long double factor_ = 15;

@@ -3,6 +3,7 @@
 // inheritance, empty rows, frame optimisation, limits.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "matrix_fixture.h"
@@ -59,6 +60,54 @@ TEST(MatrixGrid, BoundariesMergeAndSplit) {
 
 // An exact multiple far back in a long list: no zero-height row appears
 // even when the far edge is no longer among the last entries.
+// Placing objects searches from where the previous object was found; it
+// must answer as the binary search over the whole list (QuickFind for the
+// first cell, the first coordinate at or past the far edge for the span)
+// for objects in reading order, in random order, of no size, and with
+// edges merged by the tolerance or split by the row-height limit.
+TEST(MatrixGrid, SearchFromThePreviousObjectAnswersAsTheBinarySearch) {
+  std::mt19937 rng(5);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto reference = [](const std::vector<TfrxIEMPos>& list, long double start, long double size, int& cell, int& span) {
+    int k = 0;
+    TfrxIEMatrix::QuickFind(list, start, k);
+    const int count = static_cast<int>(list.size());
+    if (k >= count) return;
+    cell = k;
+    const long double end = start + size;
+    if (!(start < end) || k == count - 1) {
+      span = 0;
+      return;
+    }
+    int j = k + 1;
+    while (j < count && list[static_cast<std::size_t>(j)].Coordinate < end) ++j;
+    span = (j == count ? count - 1 : j) - k;
+  };
+  for (int layout = 0; layout < 300; ++layout) {
+    SCOPED_TRACE(layout);
+    MatrixFixture f;
+    f.m.Inaccuracy = pick(0, 1) ? 0.5L : 4;
+    f.m.MaxRowHeight = pick(0, 2) == 0 ? 17 : 0;
+    const bool readingOrder = pick(0, 1) == 1;
+    const int objects = pick(1, 400);
+    for (int i = 0; i < objects; ++i) {
+      const long double top = readingOrder ? i / 5 * 12 + pick(0, 2) : pick(0, 3000) * 0.75L;
+      const long double left = pick(0, 40) * 7.5L, width = pick(0, 8) * 9.25L, height = pick(0, 3) * 6;
+      f.AddMemo(left, top, width, height, u"x");
+    }
+    f.m.OrderByCells();
+    for (int id = 0; id < f.m.GetObjectsCount(); ++id) {
+      const TfrxIEMObject& o = *f.m.GetObjectById(id);
+      int cx = 0, cy = 0, sx = 1, sy = 1;
+      reference(f.m.XCoordinates, o.Left, o.Width, cx, sx);
+      reference(f.m.YCoordinates, o.Top, o.Height, cy, sy);
+      int x = 0, y = 0, w = 0, h = 0;
+      f.m.GetObjectPos(id, x, y, w, h);
+      ASSERT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({cx, cy, sx, sy})) << id;
+    }
+  }
+}
+
 TEST(MatrixGrid, SplittingNeverMakesEmptyHeightRows) {
   MatrixFixture f;
   f.m.MaxRowHeight = 500;

@@ -232,6 +232,84 @@ TEST(MatrixObjects, HashIndexKeepsFirstEqualWins) {
   EXPECT_EQ(f.m.GetStylesCount(), static_cast<int>(reference.size()));
 }
 
+// Neighbouring objects mostly share a look, and the matrix tries the style
+// it answered last before its hash index: runs of equal styles, returns to
+// earlier ones and styles that equal nothing (a NaN spacing) must still
+// give what a search from the first style gives.
+TEST(MatrixObjects, LastAnsweredStyleKeepsFirstEqualWins) {
+  MatrixFixture f;
+  std::mt19937 rng(11);
+  std::vector<std::unique_ptr<TfrxIEMStyle>> reference;
+  auto make = [](unsigned seed) {
+    auto s = std::make_unique<TfrxIEMStyle>();
+    s->Font->SetSize(8 + static_cast<int>(seed % 3));
+    s->Color = seed / 3 % 2;
+    s->FrameSides = seed / 6 % 4;
+    if (seed % 17 == 0) s->GapY = std::numeric_limits<long double>::quiet_NaN();
+    return s;
+  };
+  unsigned seed = 0;
+  for (int i = 0; i < 4000; ++i) {
+    SCOPED_TRACE(i);
+    if (rng() % 3 == 0) seed = rng() % 40;  // else the same look again
+    auto probe = make(seed);
+    int expected = -1;
+    for (std::size_t k = 0; k < reference.size() && expected < 0; ++k)
+      if (reference[k]->SameAs(*probe)) expected = static_cast<int>(k);
+    if (expected < 0) {
+      expected = static_cast<int>(reference.size());
+      reference.push_back(make(seed));
+    }
+    ASSERT_EQ(f.m.AddStyleInternal(make(seed)), expected);
+  }
+  EXPECT_EQ(f.m.GetStylesCount(), static_cast<int>(reference.size()));
+  // After Clear the first style is new again, whatever was answered last.
+  f.m.Clear();
+  EXPECT_EQ(f.m.AddStyleInternal(make(1)), 0);
+  EXPECT_EQ(f.m.AddStyleInternal(make(2)), 1);
+  EXPECT_EQ(f.m.AddStyleInternal(make(1)), 0);
+}
+
+// The matrix answers what a view is once per class: views of every kind in
+// turn, each right after another kind, are still each taken as their kind.
+TEST(MatrixObjects, MixedKindsInTurnAreEachTakenAsTheirKind) {
+  MatrixFixture f;
+  auto* shadowed = f.Memo(0, 200, 40, 20, u"S");
+  shadowed->Frame()->SetDropShadow(true);
+  shadowed->Frame()->SetShadowWidth(4);
+  auto* ellipse = f.Make<TfrxShapeView>(0, 100, 40, 30);
+  ellipse->SetShape(skEllipse);
+  auto* diagonal = f.Make<TfrxLineView>(0, 300, 40, 40);
+  diagonal->SetDiagonal(true);
+  const struct {
+    TfrxComponent* view;
+    std::vector<const char*> names;  // of the objects it adds, in order
+    std::vector<bool> texts;
+  } cases[] = {
+      {f.Memo(0, 0, 40, 20, u"a"), {"Memo"}, {true}},
+      {f.Make<TfrxShapeView>(0, 40, 40, 20), {"Line", "Line", "Line", "Line"}, {true, true, true, true}},
+      {f.Make<TfrxLineView>(50, 0, 0, 60), {"Line"}, {true}},
+      {ellipse, {"Shape"}, {false}},
+      {shadowed, {"Memo", "Shadow", "Shadow"}, {true, true, true}},
+      {diagonal, {"Line"}, {false}},
+      {f.Memo(0, 400, 40, 20, u"b"), {"Memo"}, {true}},
+      {f.Make<TfrxMasterData>(0, 0, 100, 20), {}, {}},
+  };
+  int next = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(next);
+    c.view->SetName(c.names.empty() ? "Band" : c.names[0]);
+    f.m.AddObject(c.view);
+    ASSERT_EQ(f.m.GetObjectsCount(), next + static_cast<int>(c.names.size()));
+    for (std::size_t k = 0; k < c.names.size(); ++k, ++next) {
+      const TfrxIEMObject* o = f.m.GetObjectById(next);
+      EXPECT_EQ(o->Name, c.names[k]) << k;
+      EXPECT_EQ(o->IsTextObject, c.texts[k]) << k;
+      EXPECT_EQ(o->GetImage() != nullptr, !c.texts[k]) << k;
+    }
+  }
+}
+
 // A stand-in report whose prepared pages know one anchor, on page 3.
 class AnchorPages : public TfrxCustomPreviewPages {
  public:
@@ -439,6 +517,52 @@ TEST(MatrixObjects, AddPosLooksBackOneHundredEntries) {
   EXPECT_EQ(list.size(), 101u);
   TfrxIEMatrix::AddPos(list, 5);  // 101 entries back: appended again
   EXPECT_EQ(list.size(), 102u);
+}
+
+// Objects' edges go in through hints of where each value was last seen; the
+// lists must come out as AddPos alone makes them, also when a value comes
+// back after more than 100 other edges (appended again) or shares a hint
+// slot with another.
+TEST(MatrixObjects, EdgeHintsGiveTheListsOfAddPos) {
+  std::mt19937 rng(3);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int run = 0; run < 60; ++run) {
+    SCOPED_TRACE(run);
+    MatrixFixture f;
+    const int spreads[] = {20, 40, 60, 90, 300};  // few distinct edges to many
+    const int spread = spreads[run % 5];
+    for (int i = 0; i < 1500; ++i) {
+      const long double left = pick(0, spread) * 2.5L, top = pick(0, spread) * 1.25L;
+      f.AddMemo(left, top, pick(1, 4) * 5, pick(1, 3) * 4, u"e");
+    }
+    std::vector<TfrxIEMPos> xs, ys;
+    for (int id = 0; id < f.m.GetObjectsCount(); ++id) {
+      const TfrxIEMObject& o = *f.m.GetObjectById(id);
+      TfrxIEMatrix::AddPos(xs, o.Left);
+      TfrxIEMatrix::AddPos(xs, o.Left + o.Width);
+      TfrxIEMatrix::AddPos(ys, o.Top);
+      TfrxIEMatrix::AddPos(ys, o.Top + o.Height);
+    }
+    auto values = [](const std::vector<TfrxIEMPos>& list) {
+      std::vector<long double> v;
+      for (const TfrxIEMPos& p : list) v.push_back(p.Coordinate);
+      return v;
+    };
+    ASSERT_EQ(values(f.m.XCoordinates), values(xs));
+    ASSERT_EQ(values(f.m.YCoordinates), values(ys));
+  }
+  // An object, then 101 stacked rows (one new edge each), then the object
+  // again: its edges lie 101 entries back and are appended again.
+  for (int trial = 0; trial < 50; ++trial) {
+    SCOPED_TRACE(trial);
+    MatrixFixture f;
+    const long double far = 10'000 + trial * 3.75L;
+    f.AddMemo(0, far, 10, 1, u"a");
+    for (int row = 0; row < 101; ++row) f.AddMemo(0, row, 10, 1, u"r");
+    const std::size_t before = f.m.YCoordinates.size();
+    f.AddMemo(0, far, 10, 1, u"a");
+    ASSERT_EQ(f.m.YCoordinates.size(), before + 2);
+  }
 }
 
 TEST(MatrixObjects, ReadersAnswerOutsideTheLists) {

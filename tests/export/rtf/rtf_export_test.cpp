@@ -276,6 +276,89 @@ TEST_F(RtfExport, VerticallyMergedCell) {
   EXPECT_EQ(Count(rtf, "{\\fs19\\cell}"), 2);  // rows of 20 px: 290 twips (one page) / 15
 }
 
+// The definition of the table row whose cells hold the text, as written
+// before the cells and again in the closing group; empty when not found.
+std::pair<std::string, std::string> DefinitionsOf(const std::string& rtf, const std::string& text) {
+  const std::size_t at = rtf.find(text);
+  if (at == std::string::npos) return {};
+  const std::size_t open = rtf.rfind("\\trowd", at), openEnd = rtf.find("\\pard\\intbl\r\n", open);
+  const std::size_t close = rtf.find("{\\trowd", at), closeEnd = rtf.find("\\row}", close);
+  if (open == std::string::npos || openEnd == std::string::npos || close == std::string::npos ||
+      closeEnd == std::string::npos)
+    return {};
+  return {rtf.substr(open + 6, openEnd - open - 6), rtf.substr(close + 7, closeEnd - close - 7)};
+}
+
+// Rows mostly repeat the definition of the row above; a row that differs
+// from it in height, a cell edge or a cell's look gets its own, and a row
+// like an earlier one gets that one's again.
+TEST_F(RtfExport, EachRowHasItsOwnDefinition) {
+  engine_test::ReportBuilder b;
+  auto* page = b.AddPage();
+  auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 200);
+  const struct {
+    const char* text;
+    long double height, width;
+    gfx::TColor fill;
+    const char* sameAs;  // the row whose definition this one repeats, or nullptr
+  } rows[] = {
+      {"RowA", 20, 100, gfx::clNone, nullptr}, {"RowB", 20, 100, gfx::clNone, "RowA"},
+      {"RowC", 30, 100, gfx::clNone, nullptr}, {"RowD", 20, 80, gfx::clNone, nullptr},
+      {"RowE", 20, 100, gfx::clRed, nullptr},  {"RowF", 20, 100, gfx::clNone, "RowA"},
+  };
+  long double top = 0;
+  for (const auto& r : rows) {
+    auto* memo = b.AddMemo(band, 0, top, r.width, r.height, r.text);
+    memo->Frame()->SetTyp(15);
+    if (r.fill != gfx::clNone) memo->SetColor(r.fill);
+    top += r.height;
+  }
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  const std::string rtf = ToText(b);
+  std::vector<std::string> seen;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    const auto [def, closing] = DefinitionsOf(rtf, r.text);
+    ASSERT_FALSE(def.empty());
+    EXPECT_EQ(def, closing);
+    // A single page: 14.5 twips per pixel.
+    EXPECT_EQ(def.rfind("\\trrh-" + std::to_string(static_cast<int>(r.height * 29 / 2)) + "\\trgaph15", 0), 0u) << def;
+    EXPECT_EQ(def.find("\\clcbpat") != std::string::npos, r.fill != gfx::clNone) << def;
+    if (r.sameAs)
+      EXPECT_EQ(def, DefinitionsOf(rtf, r.sameAs).first);
+    else
+      for (const std::string& earlier : seen) EXPECT_NE(def, earlier);
+    seen.push_back(def);
+  }
+}
+
+// A cell's text, of one line or of several: escaped braces and
+// backslashes, characters past ASCII as Unicode words, tabs, a line break
+// between lines (an empty one among them) and none after the last.
+TEST_F(RtfExport, CellTextsOfOneAndOfSeveralLines) {
+  const struct {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"a\\b{c}", "a\\\\b\\{c\\}"},
+      {"Ж", "\\u1046\\'3f"},
+      {"tab\there", "tab\\tab here"},
+      {"one\r\ntwo", "one\\line\r\ntwo"},
+      {"x\r\n\r\ny", "x\\line\r\n\\line\r\ny"},
+  };
+  engine_test::ReportBuilder b;
+  auto* page = b.AddPage();
+  auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 200);
+  long double top = 0;
+  for (const auto& c : cases) {
+    b.AddMemo(band, 0, top, 100, 30, c.text);
+    top += 30;
+  }
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  const std::string rtf = ToText(b);
+  for (const auto& c : cases) EXPECT_NE(rtf.find("\\slmult0 " + c.written + "\\cell}"), std::string::npos) << c.written;
+}
+
 TEST_F(RtfExport, FillsAndTaggedColours) {
   engine_test::ReportBuilder b;
   auto* page = b.AddPage();
