@@ -316,6 +316,7 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
 
   const int pages = m.GetPagesCount();
   int page = 0;
+  rtl::WideString text;  // a cell's text, its buffer kept from cell to cell
   for (int j = 0; j + 1 < m.RowCount; ++j) {
     if (!multipageDocument && progress_ && progress_->Terminated()) break;
     bool closesPage = false;
@@ -359,7 +360,7 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
         AppendInt(cells, o->StyleId);
         cells += '"';
       }
-      const rtl::WideString text = o->Memo.Text();
+      o->Memo.GetText(text);
       bool blank = true;
       for (char16_t c : text)
         if (c > u' ') {
