@@ -85,10 +85,23 @@ std::string ModelCellText(rtl::WideString text, bool allowTags) {
 TEST(HtmlCellTextModel, SameBytesAsTheModelOnRandomTexts) {
   support::Watchdog watchdog;
   const std::u16string tokens[] = {
-      u"a",       u"Ж",        u" ",      u"  ",          u"&",     u"<",     u">",    u"\"",   u"'",
-      u"\r\n",    u"\r",       u"\n",     u"\t",          u"\x01",  u"\x1f",  u"\xFFFE", u"\xD83D", u"\xDE00",
-      u"\xDC00",  u"<b>",      u"</b>",   u"<i>",         u"</i>",  u"<u>",   u"<s>",  u"</s>",  u"<sub>",
-      u"<font color=\"#ff0000\">", u"</font>", u"<font color=red>", u"&amp;", u"&lt;", u"\x20AC", u"\xA0",
+      u"a",       u"Ж",
+      u" ",       u"  ",
+      u"&",       u"<",
+      u">",       u"\"",
+      u"'",       u"\r\n",
+      u"\r",      u"\n",
+      u"\t",      u"\x01",
+      u"\x1f",    u"\xFFFE",
+      u"\xD83D",  u"\xDE00",
+      u"\xDC00",  u"<b>",
+      u"</b>",    u"<i>",
+      u"</i>",    u"<u>",
+      u"<s>",     u"</s>",
+      u"<sub>",   u"<font color=\"#ff0000\">",
+      u"</font>", u"<font color=red>",
+      u"&amp;",   u"&lt;",
+      u"\x20AC",  u"\xA0",
   };
   std::mt19937 rng(12122026);
   for (int round = 0; round < 20000; ++round) {
