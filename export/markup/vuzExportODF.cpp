@@ -441,7 +441,7 @@ void TfrxODFExport::StartPage(TfrxComponent* page, int /*index*/) {
 }
 
 void TfrxODFExport::ExportObject(TfrxComponent* object) {
-  auto* view = dynamic_cast<TfrxView*>(object);
+  TfrxView* view = object->AsView();
   if (!view || !matrix_) return;
   if (object->Name() == "_pagebackground") {
     if (!Background) return;

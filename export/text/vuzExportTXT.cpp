@@ -206,7 +206,9 @@ void TfrxTXTExport::ExportObject(TfrxComponent* object) {
   // Each absolute position walks up the parents: read once.
   const long double left = object->GetAbsLeft(), top = object->GetAbsTop();
   const long double width = object->Width(), height = object->Height();
-  if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) {
+  // The kind test first: a cast that fails walks the whole class graph.
+  auto* memo = object->IsKind(TfrxComponent::ckCustomMemoView) ? dynamic_cast<TfrxCustomMemoView*>(object) : nullptr;
+  if (memo) {
     const unsigned frame = memo->Frame() ? memo->Frame()->Typ() : 0;
     if (memo->Memo()->Count() > 0 || frame != 0) {
       PageObject o;
