@@ -84,7 +84,8 @@ void WriteFile(const std::string& path, std::initializer_list<std::string_view> 
 // The tables of content.xml as they are written: they go to a file in
 // pieces, so a large report's document never sits in memory whole. The
 // automatic styles, which come first in the document, are known only once
-// the tables are written; the document is put together from both at the end.
+// the tables are written; the archive packs the document from both, so the
+// whole is never written out a second time.
 class BodyWriter {
  public:
   explicit BodyWriter(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
@@ -93,7 +94,7 @@ class BodyWriter {
   }
   ~BodyWriter() {
     if (file_) std::fclose(file_);
-    std::remove(path_.c_str());
+    if (!keep_) std::remove(path_.c_str());
   }
   BodyWriter(const BodyWriter&) = delete;
   BodyWriter& operator=(const BodyWriter&) = delete;
@@ -111,28 +112,13 @@ class BodyWriter {
       throw WriteFailure(path_, errno);
     buffer_.clear();
   }
-  // Writes head, the body and tail as the file at path.
-  void SaveWith(const std::string& path, std::string_view head, std::string_view tail) {
+  // Writes what is left and closes the file, which then stays for the
+  // archive to read (its folder is removed after packing).
+  void Close() {
     Flush();
-    if (std::fflush(file_) != 0) throw WriteFailure(path_, errno);
-    std::FILE* body = std::fopen(path_.c_str(), "rb");
-    if (!body) throw WriteFailure(path_, errno);
-    rtl::ScopeGuard closeBody([body] { std::fclose(body); });
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) throw WriteFailure(path, errno);
-    int error = 0;
-    auto put = [&](const char* data, std::size_t n) {
-      if (!error && std::fwrite(data, 1, n, out) != n) error = errno;
-    };
-    put(head.data(), head.size());
-    buffer_.resize(kPiece);
-    for (std::size_t n; !error && (n = std::fread(buffer_.data(), 1, buffer_.size(), body)) > 0;)
-      put(buffer_.data(), n);
-    buffer_.clear();
-    if (!error && std::ferror(body)) error = errno ? errno : EIO;
-    put(tail.data(), tail.size());
-    if (std::fclose(out) != 0 && !error) error = errno;
-    if (error) throw WriteFailure(path, error);
+    std::FILE* f = std::exchange(file_, nullptr);
+    if (std::fclose(f) != 0) throw WriteFailure(path_, errno);
+    keep_ = true;
   }
 
  private:
@@ -145,6 +131,7 @@ class BodyWriter {
   std::string path_;
   std::FILE* file_;
   std::string buffer_;
+  bool keep_ = false;
 };
 
 void AppendInt(std::string& out, long long value) {
@@ -469,7 +456,12 @@ void TfrxODFExport::Finish(bool completed) {
   if (ShowProgress) progress_ = vuzCreateProgress();
   matrix_->Prepare();
   if (progress_) progress_->Execute(std::max(0, matrix_->RowCount - 1), vuzResources().Get("ProgressWait"), true, true);
-  TempFolder folder;
+  TempFolder folder, scratch;
+  bodyPath_ = scratch.Path() + "/content.body";
+  rtl::ScopeGuard releaseContent([this] {
+    contentHead_.clear();
+    contentTail_.clear();
+  });
   WritePackageFiles(folder.Path());
   // Stopped while the tables were written: the package would be
   // incomplete, so nothing is written.
@@ -479,6 +471,9 @@ void TfrxODFExport::Finish(bool completed) {
   zip.RootFolder = folder.Path() + "/";
   zip.FirstEntry = "mimetype";
   zip.AddDir(folder.Path());
+  for (const AnsiString& f : zip.Files())
+    if (zip.EntryName(f) == "content.xml")
+      zip.SetPieces(f, {{std::move(contentHead_), {}}, {{}, bodyPath_}, {std::move(contentTail_), {}}});
   if (Stream)
     zip.SaveToStream(*Stream);
   else
@@ -594,7 +589,7 @@ std::string TfrxODFExport::MetaXml() const {
 class TfrxODFExport::ContentDocument {
  public:
   ContentDocument(TfrxODFExport& filter, const std::string& folder)
-      : f_(filter), m_(*filter.matrix_), text_(filter.IsText()), folder_(folder), body_(folder + "/content.body") {}
+      : f_(filter), m_(*filter.matrix_), text_(filter.IsText()), folder_(folder), body_(filter.bodyPath_) {}
 
   void CollectFonts();
   void WriteStyles();
@@ -1001,7 +996,11 @@ void TfrxODFExport::ContentDocument::Save() {
   x += text_ ? "<office:text text:use-soft-page-breaks=\"true\">" : "<office:spreadsheet>";
   const std::string tail =
       std::string(text_ ? "</office:text>" : "</office:spreadsheet>") + "</office:body></office:document-content>";
-  body_.SaveWith(folder_ + "/content.xml", x, tail);
+  body_.Close();
+  // The file holds the entry's place and time; its data is head, tables, tail.
+  WriteFile(folder_ + "/content.xml", {});
+  f_.contentHead_ = std::move(x);
+  f_.contentTail_ = tail;
 }
 
 void TfrxODFExport::WriteContentXml(const std::string& folder) {
