@@ -1,7 +1,9 @@
 #include "export/core/vuzZip.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "platform/rtl/datetime.h"
@@ -60,23 +62,23 @@ void CollectFiles(const std::filesystem::path& folder, std::vector<std::filesyst
 
 // The file's data as the entry holds it: stored when small, otherwise raw
 // deflate data (the zlib stream without its 2-byte header and 4-byte Adler-32
-// trailer). The file is read in pieces, so only the packed data is held in
-// memory; answers the file's size.
-std::int64_t PackFile(const AnsiString& fileName, rtl::TMemoryStream& packed, std::uint32_t& crc,
-                      std::uint16_t& method) {
-  rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+// trailer). The data is read in pieces, so only the packed data is held in
+// memory; answers the data's size. read fills a buffer and answers how many
+// bytes it took (0 at the end).
+std::int64_t PackData(std::int64_t total, const std::function<std::int64_t(char*, std::int64_t)>& read,
+                      rtl::TMemoryStream& packed, std::uint32_t& crc, std::uint16_t& method) {
   std::string piece(1 << 16, '\0');
   uLong sum = crc32(0, nullptr, 0);
   std::int64_t size = 0;
   auto readPiece = [&]() -> std::int64_t {
-    const std::int64_t n = file.Read(piece.data(), static_cast<std::int64_t>(piece.size()));
+    const std::int64_t n = read(piece.data(), static_cast<std::int64_t>(piece.size()));
     if (n > 0) {
       sum = crc32(sum, reinterpret_cast<const Bytef*>(piece.data()), static_cast<uInt>(n));
       size += n;
     }
     return n;
   };
-  if (file.Size() <= kZipStoreLimit) {
+  if (total <= kZipStoreLimit) {
     method = 0;
     for (std::int64_t n; (n = readPiece()) > 0;) packed.WriteBuffer(piece.data(), n);
   } else {
@@ -92,6 +94,43 @@ std::int64_t PackFile(const AnsiString& fileName, rtl::TMemoryStream& packed, st
   }
   crc = static_cast<std::uint32_t>(sum);
   return size;
+}
+
+std::int64_t PackFile(const AnsiString& fileName, rtl::TMemoryStream& packed, std::uint32_t& crc,
+                      std::uint16_t& method) {
+  rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  return PackData(
+      file.Size(), [&file](char* buffer, std::int64_t n) { return file.Read(buffer, n); }, packed, crc, method);
+}
+
+// The pieces in order, each file opened when its turn comes. Deflating does
+// not depend on how its input is cut, so the entry's data is the same as
+// that of one file holding the pieces.
+std::int64_t PackPieces(const std::vector<TfrxZipArchive::TPiece>& pieces, std::int64_t total,
+                        rtl::TMemoryStream& packed, std::uint32_t& crc, std::uint16_t& method) {
+  std::size_t at = 0, offset = 0;
+  std::unique_ptr<rtl::TFileStream> file;
+  auto read = [&](char* buffer, std::int64_t n) -> std::int64_t {
+    while (at < pieces.size()) {
+      const TfrxZipArchive::TPiece& p = pieces[at];
+      if (p.fileName.empty()) {
+        const std::size_t take = std::min<std::size_t>(p.bytes.size() - offset, static_cast<std::size_t>(n));
+        if (take > 0) {
+          std::memcpy(buffer, p.bytes.data() + offset, take);
+          offset += take;
+          return static_cast<std::int64_t>(take);
+        }
+      } else {
+        if (!file) file = std::make_unique<rtl::TFileStream>(p.fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        if (const std::int64_t got = file->Read(buffer, n); got > 0) return got;
+        file.reset();
+      }
+      ++at;
+      offset = 0;
+    }
+    return 0;
+  };
+  return PackData(total, read, packed, crc, method);
 }
 
 }  // namespace
@@ -205,6 +244,7 @@ void TfrxZipCentralDirectory::SaveToStream(rtl::TStream& stream) const {
 void TfrxZipArchive::Clear() {
   Errors.Clear();
   files_.clear();
+  pieces_.clear();
   RootFolder.clear();
 }
 
@@ -226,6 +266,20 @@ void TfrxZipArchive::AddFile(const AnsiString& fileName) {
   }
   if (files_.empty() && RootFolder.empty()) RootFolder = rtl::ExtractFilePath(fileName);
   files_.push_back(fileName);
+}
+
+void TfrxZipArchive::SetPieces(const AnsiString& fileName, std::vector<TPiece> pieces) {
+  pieces_[fileName] = std::move(pieces);
+}
+
+std::int64_t TfrxZipArchive::DataSize(const AnsiString& fileName) const {
+  const auto it = pieces_.find(fileName);
+  if (it == pieces_.end()) return rtl::FileSize(fileName);
+  std::int64_t size = 0;
+  for (const TPiece& p : it->second)
+    size += p.fileName.empty() ? static_cast<std::int64_t>(p.bytes.size())
+                               : std::max<std::int64_t>(0, rtl::FileSize(p.fileName));
+  return size;
 }
 
 AnsiString TfrxZipArchive::EntryName(const AnsiString& fileName) const {
@@ -258,7 +312,7 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
   for (const AnsiString& f : order) {
     Length16(EntryName(f).size(), "file name");
     // A file gone by now fails below with the runtime's file-open error.
-    if (const std::int64_t size = rtl::FileSize(f); size > kMax32) Checked32(size, ("size of " + f + ":").c_str());
+    if (const std::int64_t size = DataSize(f); size > kMax32) Checked32(size, ("size of " + f + ":").c_str());
   }
 
   std::vector<TfrxZipFileHeader> central;
@@ -267,7 +321,10 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
     TfrxZipLocalFile entry;
     auto& h = entry.LocalFileHeader;
     h.SetFileName(EntryName(f));
-    const std::int64_t size = PackFile(f, entry.FileData, h.Crc32, h.CompressionMethod);
+    const auto pieces = pieces_.find(f);
+    const std::int64_t size =
+        pieces == pieces_.end() ? PackFile(f, entry.FileData, h.Crc32, h.CompressionMethod)
+                                : PackPieces(pieces->second, DataSize(f), entry.FileData, h.Crc32, h.CompressionMethod);
     h.UnCompressedSize = Checked32(size, ("size of " + f + ":").c_str());
     h.CompressedSize = Checked32(entry.FileData.Size(), ("compressed size of " + f + ":").c_str());
     vuzDateTimeToDos(rtl::FileAge(f), h.LastModFileTime, h.LastModFileDate);

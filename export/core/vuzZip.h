@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,17 @@ class TfrxZipArchive {
   // leaves an existing file as it was.
   void SaveToFile(const AnsiString& fileName);
 
+  // A listed file whose data is put together from pieces when the archive
+  // is written: texts and the contents of other files, in order. The file
+  // keeps its place in the list and gives the entry its time; a writer that
+  // makes a large file from a head known last (an OpenDocument content
+  // document) is spared writing the whole a second time.
+  struct TPiece {
+    std::string bytes;    // written as they are when fileName is empty
+    AnsiString fileName;  // else the whole of this file
+  };
+  void SetPieces(const AnsiString& fileName, std::vector<TPiece> pieces);
+
   // The entry name of a file: the first occurrence of the root folder cut
   // out, "\" turned into "/".
   AnsiString EntryName(const AnsiString& fileName) const;
@@ -156,7 +168,11 @@ class TfrxZipArchive {
   // The list in writing order: FirstEntry (when present) moved to the front.
   std::vector<AnsiString> WritingOrder() const;
 
+  // The size of a listed file as the archive holds it.
+  std::int64_t DataSize(const AnsiString& fileName) const;
+
   std::vector<AnsiString> files_;
+  std::map<AnsiString, std::vector<TPiece>> pieces_;
 };
 
 }  // namespace report

@@ -1,5 +1,6 @@
 #include "export/markup/vuzExportHTML.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
 
@@ -33,6 +34,12 @@ long Round(long double v) { return std::lrint(static_cast<double>(v)); }
 std::string Utf8(const AnsiString& s) { return rtl::AnsiToUtf8(s); }
 std::string Attr(const AnsiString& s) { return HtmlEscape(rtl::AnsiToUtf8(s)); }
 
+void AppendInt(std::string& out, long long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
 AnsiString ReverseSlash(AnsiString s) {
   for (char& c : s)
     if (c == '\\') c = '/';
@@ -48,6 +55,10 @@ struct TfrxHTMLExport::Writer {
   ~Writer() = default;
   void Ln(std::string_view text) {
     buffer += text;
+    EndLine();
+  }
+  // Ends the line written straight into the buffer.
+  void EndLine() {
     buffer += "\r\n";
     if (buffer.size() >= (1u << 20)) Flush();
   }
@@ -177,10 +188,11 @@ void TfrxHTMLExport::StartPage(TfrxComponent* /*page*/, int /*index*/) {
 }
 
 void TfrxHTMLExport::ExportObject(TfrxComponent* object) {
-  auto* view = dynamic_cast<TfrxView*>(object);
+  TfrxView* view = object->AsView();
   if (!view || !matrix_) return;
   if (!view->Printable() && !ExportNotPrintable) return;
-  if (object->IsA("TfrxCustomMemoView") || object->IsA("TfrxLineView") || ExportPictures) matrix_->AddObject(view);
+  if (ExportPictures || object->IsKind(TfrxComponent::ckCustomMemoView) || object->IsA("TfrxLineView"))
+    matrix_->AddObject(view);
   if (object->Name() == "_pagebackground" && ExportPictures && Background) {
     pageHasBackground_ = true;
     background_.SetSize(static_cast<int>(Round(view->Width())), static_cast<int>(Round(view->Height())));
@@ -304,7 +316,7 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
 
   const int pages = m.GetPagesCount();
   int page = 0;
-  std::string cells;
+  rtl::WideString text;  // a cell's text, its buffer kept from cell to cell
   for (int j = 0; j + 1 < m.RowCount; ++j) {
     if (!multipageDocument && progress_ && progress_->Terminated()) break;
     bool closesPage = false;
@@ -315,8 +327,12 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
     }
     long h = Round((m.GetYPosById(j + 1) - m.GetYPosById(j)) / 1.03L);
     if (h == 0) h = 1;
-    w.Ln("<tr style=\"height:" + std::to_string(h) + "px\">");
-    cells.clear();
+    // The row's cells go straight into the document's buffer.
+    std::string& cells = w.buffer;
+    cells += "<tr style=\"height:";
+    AppendInt(cells, h);
+    cells += "px\">";
+    w.EndLine();
     for (int i = 0; i + 1 < m.ColumnCount; ++i) {
       const int id = m.GetCell(i, j);
       TfrxIEMObject* o = id >= 0 ? m.GetObjectById(id) : nullptr;
@@ -329,10 +345,22 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
       int c0, r0, sx, sy;
       m.GetObjectPos(id, c0, r0, sx, sy);
       cells += "<td";
-      if (sx > 1) cells += " colspan=\"" + std::to_string(sx) + "\"";
-      if (sy > 1) cells += " rowspan=\"" + std::to_string(sy) + "\"";
-      if (ExportStyles) cells += " class=\"s" + std::to_string(o->StyleId) + "\"";
-      const rtl::WideString text = o->Memo.Text();
+      if (sx > 1) {
+        cells += " colspan=\"";
+        AppendInt(cells, sx);
+        cells += '"';
+      }
+      if (sy > 1) {
+        cells += " rowspan=\"";
+        AppendInt(cells, sy);
+        cells += '"';
+      }
+      if (ExportStyles) {
+        cells += " class=\"s";
+        AppendInt(cells, o->StyleId);
+        cells += '"';
+      }
+      o->Memo.GetText(text);
       bool blank = true;
       for (char16_t c : text)
         if (c > u' ') {
@@ -355,7 +383,7 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
         cells += ">";
       }
       if (o->IsTextObject) {
-        cells += HtmlCellText(text, o->AllowHTMLTags);
+        AppendHtmlCellText(cells, text, o->AllowHTMLTags);
       } else if (gfx::TBitmap* image = o->GetImage(); image && !image->Empty() && staging_) {
         const AnsiString leaf =
             "img" + AnsiString(std::to_string(pictureCount_)) + "." + GetPicFileExtension(PictureType);
@@ -367,7 +395,7 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
       if (!url.empty()) cells += "</a>";
       cells += "</td>";
     }
-    w.Ln(cells);
+    w.EndLine();
     w.Ln("</tr>");
     if (closesPage) {
       w.Ln("</table>");

@@ -101,6 +101,8 @@ void vuzExportHTMLStartup();
 // become <b>, <i>, <u>, <s> and colour spans, without them the text is
 // plain; escaped, CR LF as <br>, trimmed; "&nbsp;" when nothing remains.
 std::string HtmlCellText(const rtl::WideString& text, bool allowTags);
+// The same appended to out.
+void AppendHtmlCellText(std::string& out, std::u16string_view text, bool allowTags);
 // The style sheet block of matrix style n.
 std::string HtmlStyleBlock(const TfrxIEMStyle& style, int n);
 

@@ -30,73 +30,130 @@ std::string CssName(const AnsiString& name) {
   return out;
 }
 
+// A run of UTF-16 text as escaped UTF-8: a surrogate pair is one
+// character, a lone surrogate U+FFFD.
+void AppendEscapedUtf8(std::string& out, std::u16string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c < 0x80) {
+      switch (c) {
+        case u'&': out += "&amp;"; break;
+        case u'<': out += "&lt;"; break;
+        case u'>': out += "&gt;"; break;
+        case u'"': out += "&quot;"; break;
+        case u'\'': out += "&#39;"; break;
+        default:
+          if (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') out += static_cast<char>(c);
+      }
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+      } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      }
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 // One piece of a cell's text: escaped, CR LF as <br>, then wrapped in the
-// elements of its format.
-void EmitPiece(std::string& out, std::u16string_view piece, gfx::TFontStyles style, gfx::TColor color) {
-  std::string text;
-  std::u16string segment;
-  auto flush = [&] {
-    text += HtmlEscape(rtl::WideToUtf8(segment));
-    segment.clear();
-  };
+// elements of its format (none when nothing of it remains). The characters
+// between two line breaks are converted together, so a surrogate pair split
+// only by dropped characters is still one character.
+void EmitPiece(std::string& out, std::u16string_view piece, gfx::TFontStyles style, gfx::TColor color,
+               std::u16string& segment) {
+  const std::size_t start = out.size();
+  if (color != 0) {
+    out += "<span style=\"color:";
+    out += HtmlColor(color);
+    out += "\">";
+  }
+  if (style.Contains(gfx::fsStrikeOut)) out += "<s>";
+  if (style.Contains(gfx::fsUnderline)) out += "<u>";
+  if (style.Contains(gfx::fsItalic)) out += "<i>";
+  if (style.Contains(gfx::fsBold)) out += "<b>";
+  const std::size_t textStart = out.size();
+  segment.clear();
   for (std::size_t i = 0; i < piece.size(); ++i) {
     const char16_t c = piece[i];
     if (c == u'\r') continue;
     if (c == u'\n' && i > 0 && piece[i - 1] == u'\r') {
-      flush();
-      text += "<br>";
+      AppendEscapedUtf8(out, segment);
+      segment.clear();
+      out += "<br>";
     } else if (!Forbidden(c)) {
       segment += c;
     }
   }
-  flush();
-  if (text.empty()) return;
-  if (style.Contains(gfx::fsBold)) text = "<b>" + text + "</b>";
-  if (style.Contains(gfx::fsItalic)) text = "<i>" + text + "</i>";
-  if (style.Contains(gfx::fsUnderline)) text = "<u>" + text + "</u>";
-  if (style.Contains(gfx::fsStrikeOut)) text = "<s>" + text + "</s>";
-  if (color != 0) text = "<span style=\"color:" + HtmlColor(color) + "\">" + text + "</span>";
-  out += text;
+  AppendEscapedUtf8(out, segment);
+  if (out.size() == textStart) {
+    out.resize(start);
+    return;
+  }
+  if (style.Contains(gfx::fsBold)) out += "</b>";
+  if (style.Contains(gfx::fsItalic)) out += "</i>";
+  if (style.Contains(gfx::fsUnderline)) out += "</u>";
+  if (style.Contains(gfx::fsStrikeOut)) out += "</s>";
+  if (color != 0) out += "</span>";
 }
 
 }  // namespace
 
-std::string HtmlCellText(const rtl::WideString& source, bool allowTags) {
-  rtl::WideString text = source;
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
-  std::string out;
+void AppendHtmlCellText(std::string& out, std::u16string_view text, bool allowTags) {
+  if (text.size() >= 2 && text.substr(text.size() - 2) == u"\r\n") text.remove_suffix(2);
+  const std::size_t start = out.size();
+  thread_local std::u16string segment;
   // Tags are formatting only where the object allows them; elsewhere
   // "<b>" is text like any other.
-  if (!allowTags) {
-    EmitPiece(out, text, gfx::TFontStyles(), 0);
+  if (!allowTags || text.empty()) {
+    EmitPiece(out, text, gfx::TFontStyles(), 0, segment);
   } else {
+    rtl::WideString expanded(text);
     TfrxHTMLTagsList tags;
     tags.SetDefaults(0, 0, gfx::TFontStyles());
-    const bool wasEmpty = text.empty();
-    tags.ExpandHTMLTags(text);
+    tags.ExpandHTMLTags(expanded);
     const TfrxHTMLTags* runs = tags.Find(0);
-    if (wasEmpty || !runs || runs->Count() != static_cast<int>(text.size())) {
-      EmitPiece(out, wasEmpty ? rtl::WideString() : text, gfx::TFontStyles(), 0);
+    if (!runs || runs->Count() != static_cast<int>(expanded.size())) {
+      EmitPiece(out, expanded, gfx::TFontStyles(), 0, segment);
     } else {
-      std::size_t start = 0;
-      for (std::size_t i = 1; i <= text.size(); ++i) {
+      std::size_t from = 0;
+      for (std::size_t i = 1; i <= expanded.size(); ++i) {
         const TfrxHTMLTag& prev = (*runs)[static_cast<int>(i - 1)];
-        if (i < text.size()) {
+        if (i < expanded.size()) {
           const TfrxHTMLTag& cur = (*runs)[static_cast<int>(i)];
           if (cur.FontStyle == prev.FontStyle && cur.FontColor == prev.FontColor) continue;
         }
-        EmitPiece(out, std::u16string_view(text).substr(start, i - start), prev.FontStyle, prev.FontColor);
-        start = i;
+        EmitPiece(out, std::u16string_view(expanded).substr(from, i - from), prev.FontStyle, prev.FontColor, segment);
+        from = i;
       }
     }
   }
   // Trimmed as a whole: blanks and line breaks at either end go.
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-  std::size_t b = 0, e = out.size();
+  std::size_t b = start, e = out.size();
   while (b < e && blank(out[b])) ++b;
   while (e > b && blank(out[e - 1])) --e;
-  out = out.substr(b, e - b);
-  return out.empty() ? std::string("&nbsp;") : out;
+  out.resize(e);
+  out.erase(start, b - start);
+  if (out.size() == start) out += "&nbsp;";
+}
+
+std::string HtmlCellText(const rtl::WideString& text, bool allowTags) {
+  std::string out;
+  AppendHtmlCellText(out, text, allowTags);
+  return out;
 }
 
 std::string HtmlStyleBlock(const TfrxIEMStyle& s, int n) {

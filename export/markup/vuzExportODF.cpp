@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
+#include <span>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
@@ -80,7 +84,8 @@ void WriteFile(const std::string& path, std::initializer_list<std::string_view> 
 // The tables of content.xml as they are written: they go to a file in
 // pieces, so a large report's document never sits in memory whole. The
 // automatic styles, which come first in the document, are known only once
-// the tables are written; the document is put together from both at the end.
+// the tables are written; the archive packs the document from both, so the
+// whole is never written out a second time.
 class BodyWriter {
  public:
   explicit BodyWriter(std::string path) : path_(std::move(path)), file_(std::fopen(path_.c_str(), "wb")) {
@@ -89,7 +94,7 @@ class BodyWriter {
   }
   ~BodyWriter() {
     if (file_) std::fclose(file_);
-    std::remove(path_.c_str());
+    if (!keep_) std::remove(path_.c_str());
   }
   BodyWriter(const BodyWriter&) = delete;
   BodyWriter& operator=(const BodyWriter&) = delete;
@@ -107,28 +112,13 @@ class BodyWriter {
       throw WriteFailure(path_, errno);
     buffer_.clear();
   }
-  // Writes head, the body and tail as the file at path.
-  void SaveWith(const std::string& path, std::string_view head, std::string_view tail) {
+  // Writes what is left and closes the file, which then stays for the
+  // archive to read (its folder is removed after packing).
+  void Close() {
     Flush();
-    if (std::fflush(file_) != 0) throw WriteFailure(path_, errno);
-    std::FILE* body = std::fopen(path_.c_str(), "rb");
-    if (!body) throw WriteFailure(path_, errno);
-    rtl::ScopeGuard closeBody([body] { std::fclose(body); });
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) throw WriteFailure(path, errno);
-    int error = 0;
-    auto put = [&](const char* data, std::size_t n) {
-      if (!error && std::fwrite(data, 1, n, out) != n) error = errno;
-    };
-    put(head.data(), head.size());
-    buffer_.resize(kPiece);
-    for (std::size_t n; !error && (n = std::fread(buffer_.data(), 1, buffer_.size(), body)) > 0;)
-      put(buffer_.data(), n);
-    buffer_.clear();
-    if (!error && std::ferror(body)) error = errno ? errno : EIO;
-    put(tail.data(), tail.size());
-    if (std::fclose(out) != 0 && !error) error = errno;
-    if (error) throw WriteFailure(path, error);
+    std::FILE* f = std::exchange(file_, nullptr);
+    if (std::fclose(f) != 0) throw WriteFailure(path_, errno);
+    keep_ = true;
   }
 
  private:
@@ -141,7 +131,14 @@ class BodyWriter {
   std::string path_;
   std::FILE* file_;
   std::string buffer_;
+  bool keep_ = false;
 };
+
+void AppendInt(std::string& out, long long value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
 
 // A whole number without decimals, else with the given number of decimals.
 std::string Num(long double value, int decimals) {
@@ -431,7 +428,7 @@ void TfrxODFExport::StartPage(TfrxComponent* page, int /*index*/) {
 }
 
 void TfrxODFExport::ExportObject(TfrxComponent* object) {
-  auto* view = dynamic_cast<TfrxView*>(object);
+  TfrxView* view = object->AsView();
   if (!view || !matrix_) return;
   if (object->Name() == "_pagebackground") {
     if (!Background) return;
@@ -459,7 +456,12 @@ void TfrxODFExport::Finish(bool completed) {
   if (ShowProgress) progress_ = vuzCreateProgress();
   matrix_->Prepare();
   if (progress_) progress_->Execute(std::max(0, matrix_->RowCount - 1), vuzResources().Get("ProgressWait"), true, true);
-  TempFolder folder;
+  TempFolder folder, scratch;
+  bodyPath_ = scratch.Path() + "/content.body";
+  rtl::ScopeGuard releaseContent([this] {
+    contentHead_.clear();
+    contentTail_.clear();
+  });
   WritePackageFiles(folder.Path());
   // Stopped while the tables were written: the package would be
   // incomplete, so nothing is written.
@@ -469,6 +471,9 @@ void TfrxODFExport::Finish(bool completed) {
   zip.RootFolder = folder.Path() + "/";
   zip.FirstEntry = "mimetype";
   zip.AddDir(folder.Path());
+  for (const AnsiString& f : zip.Files())
+    if (zip.EntryName(f) == "content.xml")
+      zip.SetPieces(f, {{std::move(contentHead_), {}}, {{}, bodyPath_}, {std::move(contentTail_), {}}});
   if (Stream)
     zip.SaveToStream(*Stream);
   else
@@ -584,7 +589,7 @@ std::string TfrxODFExport::MetaXml() const {
 class TfrxODFExport::ContentDocument {
  public:
   ContentDocument(TfrxODFExport& filter, const std::string& folder)
-      : f_(filter), m_(*filter.matrix_), text_(filter.IsText()), folder_(folder), body_(folder + "/content.body") {}
+      : f_(filter), m_(*filter.matrix_), text_(filter.IsText()), folder_(folder), body_(filter.bodyPath_) {}
 
   void CollectFonts();
   void WriteStyles();
@@ -610,6 +615,8 @@ class TfrxODFExport::ContentDocument {
   void WriteParagraphStyles();
   std::string SpanStyleName(gfx::TColor color, gfx::TFontStyles style);
   std::string RowStyleName(const std::string& height, bool breakRow);
+  // The row style of a height in pixels, worked out once per height.
+  const std::string& RowStyleOf(long double height, bool breakRow);
 
   bool RowEmpty(int r) const;
   void WriteTable(int page, int first, int last);
@@ -629,6 +636,7 @@ class TfrxODFExport::ContentDocument {
   std::set<std::string, bool (*)(const std::string&, const std::string&)> fonts_{LessIgnoringCase};
   std::vector<std::string> columnWidth_;
   std::set<std::string> rowStyles_;
+  std::map<std::pair<long double, bool>, std::string> rowStyleOf_;
   std::vector<SpanStyle> spanStyles_;
   std::vector<std::u16string> lines_;  // reused for every cell
 };
@@ -754,6 +762,12 @@ std::string TfrxODFExport::ContentDocument::RowStyleName(const std::string& h, b
   return name;
 }
 
+const std::string& TfrxODFExport::ContentDocument::RowStyleOf(long double height, bool breakRow) {
+  auto [it, added] = rowStyleOf_.try_emplace({height, breakRow});
+  if (added) it->second = RowStyleName(Num(height / kCellPixelsPerCm, 3), breakRow);
+  return it->second;
+}
+
 // One table per page (its rows up to the page's break), or one for all
 // with SingleSheet.
 bool TfrxODFExport::ContentDocument::WriteTables() {
@@ -802,8 +816,10 @@ void TfrxODFExport::ContentDocument::WriteTable(int page, int first, int last) {
       breakRow = true;
       ++p;
     }
-    const std::string h = Num((m_.GetYPosById(r + 1) - m_.GetYPosById(r)) / kCellPixelsPerCm, 3);
-    body_ += "<table:table-row table:style-name=\"" + RowStyleName(h, breakRow) + "\">";
+    std::string& out = body_.Buffer();
+    out += "<table:table-row table:style-name=\"";
+    out += RowStyleOf(m_.GetYPosById(r + 1) - m_.GetYPosById(r), breakRow);
+    out += "\">";
     WriteRow(r);
     body_ += "</table:table-row>";
   }
@@ -836,9 +852,14 @@ void TfrxODFExport::ContentDocument::WriteRow(int r) {
 
 void TfrxODFExport::ContentDocument::WriteCovered(int& pending) {
   if (pending > 0) {
-    body_ += "<table:covered-table-cell table:style-name=\"ceb\"";
-    if (pending > 1) body_ += " table:number-columns-repeated=\"" + std::to_string(pending) + "\"";
-    body_ += "/>";
+    std::string& out = body_.Buffer();
+    out += "<table:covered-table-cell table:style-name=\"ceb\"";
+    if (pending > 1) {
+      out += " table:number-columns-repeated=\"";
+      AppendInt(out, pending);
+      out += '"';
+    }
+    out += "/>";
   }
   pending = 0;
 }
@@ -846,22 +867,30 @@ void TfrxODFExport::ContentDocument::WriteCovered(int& pending) {
 // A run of empty cells is one element that repeats (most of a report's
 // grid is empty: this keeps the document small).
 void TfrxODFExport::ContentDocument::WriteEmpty(int& empty) {
-  if (empty == 1) body_ += "<table:table-cell/>";
-  if (empty > 1)
-    body_.append("<table:table-cell table:number-columns-repeated=\"").append(std::to_string(empty)).append("\"/>");
+  std::string& out = body_.Buffer();
+  if (empty == 1) out += "<table:table-cell/>";
+  if (empty > 1) {
+    out += "<table:table-cell table:number-columns-repeated=\"";
+    AppendInt(out, empty);
+    out += "\"/>";
+  }
   empty = 0;
 }
 
 void TfrxODFExport::ContentDocument::WriteCell(int id, TfrxIEMObject& o) {
   int c0, r0, sx, sy;
   m_.GetObjectPos(id, c0, r0, sx, sy);
-  body_.append("<table:table-cell table:style-name=\"ce").append(std::to_string(o.StyleId)).append("\"");
-  if (sx > 1 || sy > 1)
-    body_.append(" table:number-columns-spanned=\"")
-        .append(std::to_string(sx))
-        .append("\" table:number-rows-spanned=\"")
-        .append(std::to_string(sy))
-        .append("\"");
+  std::string& out = body_.Buffer();
+  out += "<table:table-cell table:style-name=\"ce";
+  AppendInt(out, o.StyleId);
+  out += '"';
+  if (sx > 1 || sy > 1) {
+    out += " table:number-columns-spanned=\"";
+    AppendInt(out, sx);
+    out += "\" table:number-rows-spanned=\"";
+    AppendInt(out, sy);
+    out += '"';
+  }
   if (!o.IsTextObject) {
     body_ += ">";
     WritePicture(o);
@@ -875,18 +904,21 @@ void TfrxODFExport::ContentDocument::WriteCell(int id, TfrxIEMObject& o) {
 // text (a final empty line is the text's own line end and is not written),
 // a number as a float value, formatting tags as spans.
 void TfrxODFExport::ContentDocument::WriteCellText(TfrxIEMObject& o) {
-  lines_.clear();
-  for (int i = 0; i < o.Memo.Count(); ++i) {
-    lines_.push_back(o.Memo[i]);
-    std::u16string& line = lines_.back();
-    line.erase(std::remove_if(line.begin(), line.end(), [](char16_t ch) { return ch == u'\r' || ch == u'\n'; }),
-               line.end());
+  // The lines' buffers are kept from cell to cell.
+  std::size_t count = static_cast<std::size_t>(std::max(0, o.Memo.Count()));
+  if (lines_.size() < count) lines_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::u16string& line = lines_[i];
+    line.clear();
+    for (char16_t ch : o.Memo.Line(static_cast<int>(i)))
+      if (ch != u'\r' && ch != u'\n') line += ch;
   }
-  while (!lines_.empty() && lines_.back().empty() && lines_.size() > 1) lines_.pop_back();
+  while (count > 1 && lines_[count - 1].empty()) --count;
+  const auto lines = std::span<const std::u16string>(lines_.data(), count);
   std::string value;
   if (IsNumericStyle(o.CellStyle)) {
     std::u16string all;
-    for (const auto& l : lines_) all += l;
+    for (const auto& l : lines) all += l;
     value = NumericValue(all, o.CellStyle->DisplayFormat->DecimalSeparator());
   }
   if (!value.empty())
@@ -895,10 +927,14 @@ void TfrxODFExport::ContentDocument::WriteCellText(TfrxIEMObject& o) {
     body_ += " office:value-type=\"string\">";
   const bool link = value.empty() && !o.URL.empty() && o.URL[0] != '#' && o.URL[0] != '@';
   auto paragraphStart = [&] {
-    if (text_)
-      body_.append("<text:p text:style-name=\"p").append(std::to_string(o.StyleId)).append("\">");
-    else
+    if (text_) {
+      std::string& out = body_.Buffer();
+      out += "<text:p text:style-name=\"p";
+      AppendInt(out, o.StyleId);
+      out += "\">";
+    } else {
       body_ += "<text:p>";
+    }
     if (link) body_.append("<text:a xlink:href=\"").append(EscAnsi(AnsiString(o.URL))).append("\">");
   };
   auto paragraphEnd = [&] {
@@ -919,7 +955,7 @@ void TfrxODFExport::ContentDocument::WriteCellText(TfrxIEMObject& o) {
       paragraphEnd();
     }
   } else {
-    for (const auto& l : lines_) {
+    for (const auto& l : lines) {
       paragraphStart();
       bool afterNonSpace = false;
       AppendOdfCellText(body_.Buffer(), l, afterNonSpace, true);
@@ -960,7 +996,11 @@ void TfrxODFExport::ContentDocument::Save() {
   x += text_ ? "<office:text text:use-soft-page-breaks=\"true\">" : "<office:spreadsheet>";
   const std::string tail =
       std::string(text_ ? "</office:text>" : "</office:spreadsheet>") + "</office:body></office:document-content>";
-  body_.SaveWith(folder_ + "/content.xml", x, tail);
+  body_.Close();
+  // The file holds the entry's place and time; its data is head, tables, tail.
+  WriteFile(folder_ + "/content.xml", {});
+  f_.contentHead_ = std::move(x);
+  f_.contentTail_ = tail;
 }
 
 void TfrxODFExport::WriteContentXml(const std::string& folder) {

@@ -72,6 +72,9 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   long double pageWidth_ = 0, pageHeight_ = 0, margins_[4] = {0, 0, 0, 0};  // left, top, right, bottom (mm)
   int pictureCount_ = 0;
   std::string pictureExt_;
+  // content.xml as the archive packs it: the head made last, the tables in
+  // the file at bodyPath_ (outside the package's folder), the tail.
+  std::string bodyPath_, contentHead_, contentTail_;
 };
 
 class TfrxODSExport : public TfrxODFExport {

@@ -166,6 +166,8 @@ void TfrxTXTExport::ClearPage() {
   objects_.clear();
   xs_.clear();
   ys_.clear();
+  xsRounded_.clear();
+  ysRounded_.clear();
 }
 
 bool TfrxTXTExport::Start() {
@@ -177,7 +179,7 @@ bool TfrxTXTExport::Start() {
         name.empty() ? rtl::ChangeFileExt(GetTempFile(), ext) : GetTemporaryFolder() + rtl::ChangeFileExt(name, ext);
   }
   ClearPage();
-  out_.SetSize(0);
+  out_.clear();
   started_ = false;
   if (FileName.empty() && !Stream) return false;
   if (!DefaultPath.empty() && !FileName.empty() && rtl::ExtractFilePath(FileName).empty())
@@ -192,19 +194,21 @@ void TfrxTXTExport::StartPage(TfrxComponent* /*page*/, int /*index*/) {
   MaxLineLength = LinesCount = 0;
 }
 
-void TfrxTXTExport::AddEdge(std::vector<long double>& list, long double value) {
+void TfrxTXTExport::AddEdge(std::vector<long double>& list, std::vector<long long>& rounded, long double value) {
   const long long r = RoundEven(value);
-  const std::size_t from = list.size() > 100 ? list.size() - 100 : 0;
-  for (std::size_t i = from; i < list.size(); ++i)
-    if (RoundEven(list[i]) == r) return;
+  const std::size_t from = rounded.size() > 100 ? rounded.size() - 100 : 0;
+  if (std::find(rounded.begin() + static_cast<std::ptrdiff_t>(from), rounded.end(), r) != rounded.end()) return;
   list.push_back(value);
+  rounded.push_back(r);
 }
 
 void TfrxTXTExport::ExportObject(TfrxComponent* object) {
   // Each absolute position walks up the parents: read once.
   const long double left = object->GetAbsLeft(), top = object->GetAbsTop();
   const long double width = object->Width(), height = object->Height();
-  if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) {
+  // The kind test first: a cast that fails walks the whole class graph.
+  auto* memo = object->IsKind(TfrxComponent::ckCustomMemoView) ? dynamic_cast<TfrxCustomMemoView*>(object) : nullptr;
+  if (memo) {
     const unsigned frame = memo->Frame() ? memo->Frame()->Typ() : 0;
     if (memo->Memo()->Count() > 0 || frame != 0) {
       PageObject o;
@@ -228,23 +232,22 @@ void TfrxTXTExport::ExportObject(TfrxComponent* object) {
       o.hAlign = memo->HAlign();
       o.order = static_cast<int>(objects_.size());
       objects_.push_back(std::move(o));
-      AddEdge(xs_, left);
-      AddEdge(xs_, left + width);
-      AddEdge(ys_, top);
-      AddEdge(ys_, top + height);
+      AddEdge(xs_, xsRounded_, left);
+      AddEdge(xs_, xsRounded_, left + width);
+      AddEdge(ys_, ysRounded_, top);
+      AddEdge(ys_, ysRounded_, top + height);
     }
   }
   maxRight_ = std::max(maxRight_, left + width);
   maxBottom_ = std::max(maxBottom_, top + height);
 }
 
-void TfrxTXTExport::WriteBytes(const AnsiString& bytes) {
-  if (!bytes.empty()) out_.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-}
+void TfrxTXTExport::WriteBytes(std::string_view bytes) { out_ += bytes; }
 
 void TfrxTXTExport::WriteLine(const AnsiString& line) {
   if (!line.empty()) {
-    WriteBytes(line + "\r\n");
+    out_ += line;
+    out_ += "\r\n";
     MaxLineLength = std::max(MaxLineLength, static_cast<int>(line.size()));
     ++LinesCount;
   } else if (EmptyLines) {
@@ -256,6 +259,13 @@ void TfrxTXTExport::WriteLine(const AnsiString& line) {
 void TfrxTXTExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
   std::sort(xs_.begin(), xs_.end());
   std::sort(ys_.begin(), ys_.end());
+  // Sorted edges round to sorted values: the cells below search those.
+  auto roundAll = [](const std::vector<long double>& list, std::vector<long long>& rounded) {
+    rounded.resize(list.size());
+    std::transform(list.begin(), list.end(), rounded.begin(), RoundEven);
+  };
+  roundAll(xs_, xsRounded_);
+  roundAll(ys_, ysRounded_);
   // The objects are ordered through their indices: moving the objects
   // themselves, texts and all, cost more than the rest of the page.
   std::vector<std::size_t> order(objects_.size());
@@ -266,17 +276,16 @@ void TfrxTXTExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
     if (a.left != b.left) return a.left < b.left;
     return a.textLength < b.textLength;
   });
-  // The first edge that rounds as the value does (0 when none does). The
-  // edges are sorted, so their rounded values are too.
-  auto cell = [](const std::vector<long double>& list, long double value) {
+  // The first edge that rounds as the value does (0 when none does).
+  auto cell = [](const std::vector<long long>& rounded, long double value) {
     const long long r = RoundEven(value);
-    const auto at = std::partition_point(list.begin(), list.end(), [r](long double e) { return RoundEven(e) < r; });
-    return at != list.end() && RoundEven(*at) == r ? static_cast<int>(at - list.begin()) : 0;
+    const auto at = std::lower_bound(rounded.begin(), rounded.end(), r);
+    return at != rounded.end() && *at == r ? static_cast<int>(at - rounded.begin()) : 0;
   };
   for (std::size_t i = 0; i < order.size(); ++i) {
     PageObject& o = objects_[order[i]];
-    o.column = cell(xs_, o.left);
-    o.row = cell(ys_, o.top);
+    o.column = cell(xsRounded_, o.left);
+    o.row = cell(ysRounded_, o.top);
     o.order = static_cast<int>(i);
   }
   // Every object is drawn, in the order of its cell (row, then column), and
@@ -315,13 +324,13 @@ void TfrxTXTExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
 void TfrxTXTExport::Finish(bool completed) {
   // After a failed or stopped run no file is written.
   if (!completed || !started_) {
-    out_.SetSize(0);
+    out_.clear();
     return;
   }
   started_ = false;
   if (!PageBreaks && !PreviewMode) WriteBytes("\x0C");
-  const std::string bytes(out_.Memory(), static_cast<std::size_t>(out_.Size()));
-  out_.SetSize(0);
+  std::string bytes;
+  bytes.swap(out_);
   if (Stream) {
     if (!bytes.empty()) Stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
     return;

@@ -6,6 +6,8 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/streams.h"
@@ -89,14 +91,18 @@ class TfrxTXTExport : public TfrxCustomExportFilter {
     int column = 0, row = 0, order = 0;
   };
   void ClearPage();
-  void AddEdge(std::vector<long double>& list, long double value);
-  void WriteBytes(const AnsiString& bytes);
+  // An edge joins the list unless one of the last 100 rounds as it does;
+  // rounded holds the list's values rounded, so the check does not round
+  // them again for every object.
+  static void AddEdge(std::vector<long double>& list, std::vector<long long>& rounded, long double value);
+  void WriteBytes(std::string_view bytes);
   void WriteLine(const AnsiString& line);
 
   std::vector<PageObject> objects_;
   std::vector<long double> xs_, ys_;
+  std::vector<long long> xsRounded_, ysRounded_;
   long double maxRight_ = 0, maxBottom_ = 0;
-  rtl::TMemoryStream out_;
+  std::string out_;  // the file as it is built
   bool started_ = false;
 };
 

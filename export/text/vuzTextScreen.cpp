@@ -2,6 +2,8 @@
 #include "export/text/vuzTextScreen.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "platform/rtl/strings.h"
 
@@ -64,19 +66,24 @@ void TfrxTextScreen::DrawMemo(int x, int y, int dx, int dy, const AnsiString& te
   const int w = dx - 1;
   // A box narrower than one column has no room for a character.
   if (w <= 0) return;
-  AnsiString wrapped = WrapForScreen(text, w, dy - 1);
-  std::vector<AnsiString> lines(1);
-  for (std::size_t i = 0; i < wrapped.size(); ++i) {
-    if (wrapped[i] == '\r' && i + 1 < wrapped.size() && wrapped[i + 1] == '\n') {
-      lines.emplace_back();
-      ++i;
-    } else if (wrapped[i] == '\r') {
-      lines.emplace_back();
-    } else {
-      lines.back() += wrapped[i];
-    }
+  // A text that fits the width comes out of the wrapping as it is.
+  AnsiString wrappedText;
+  std::string_view wrapped = text;
+  if (dy - 1 < 1 || text.size() > static_cast<std::size_t>(w)) {
+    wrappedText = WrapForScreen(text, w, dy - 1);
+    wrapped = wrappedText;
   }
-  const int count = static_cast<int>(lines.size());
+  // The lines end at CR LF or a lone CR; a lone LF stays in its line.
+  lines_.clear();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < wrapped.size(); ++i) {
+    if (wrapped[i] != '\r') continue;
+    lines_.emplace_back(wrapped.data() + start, i - start);
+    if (i + 1 < wrapped.size() && wrapped[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines_.emplace_back(wrapped.data() + start, wrapped.size() - start);
+  const int count = static_cast<int>(lines_.size());
   int c = y;
   if (vAlign == vaBottom)
     c = y + dy - count - 1;
@@ -85,22 +92,52 @@ void TfrxTextScreen::DrawMemo(int x, int y, int dx, int dy, const AnsiString& te
   for (int i = 1; i <= count; ++i) {
     const int row = c + i;
     if (row > y + dy) break;
-    AnsiString line = lines[i - 1];
+    const std::string_view line = lines_[static_cast<std::size_t>(i - 1)];
     const int len = static_cast<int>(line.size());
+    // Blanks before and after the text fill the box's width.
+    int lead = 0, trail = 0;
     if (len < w) {
-      if (hAlign == haRight)
-        line = AnsiString(w - len, ' ') + line;
-      else if (hAlign == haCenter) {
-        const int lead = std::max(0, w / 2 - len / 2);
-        line = AnsiString(lead, ' ') + line;
-        if (static_cast<int>(line.size()) < w) line += AnsiString(w - line.size(), ' ');
+      if (hAlign == haRight) {
+        lead = w - len;
+      } else if (hAlign == haCenter) {
+        lead = std::max(0, w / 2 - len / 2);
+        trail = std::max(0, w - lead - len);
       } else {
-        line += AnsiString(w - len, ' ');
+        trail = w - len;
       }
     }
-    if (oemConvert) line = AnsiToOem(line);
-    for (std::size_t k = 0; k < line.size(); ++k) Set(x + 1 + static_cast<int>(k), row, line[k]);
+    if (oemConvert) {
+      AnsiString padded(static_cast<std::size_t>(lead), ' ');
+      padded += line;
+      padded.append(static_cast<std::size_t>(trail), ' ');
+      PutRun(x + 1, row, AnsiToOem(padded));
+    } else {
+      FillRun(x + 1, row, lead);
+      PutRun(x + 1 + lead, row, line);
+      FillRun(x + 1 + lead + len, row, trail);
+    }
   }
+}
+
+void TfrxTextScreen::PutRun(int x, int y, std::string_view bytes) {
+  if (y < 0 || y >= height_) return;
+  // Only the part of the run on the screen is set.
+  const long long first = std::max<long long>(0, -static_cast<long long>(x));
+  const long long last = std::min<long long>(static_cast<long long>(bytes.size()), static_cast<long long>(width_) - x);
+  char* cells = cells_.data() + static_cast<std::size_t>(y) * width_;
+  for (long long k = first; k < last; ++k) {
+    char ch = bytes[static_cast<std::size_t>(k)];
+    if (!oem_ && static_cast<unsigned char>(ch) == 0xA0) ch = ' ';
+    cells[x + k] = ch;
+  }
+}
+
+void TfrxTextScreen::FillRun(int x, int y, int count) {
+  if (y < 0 || y >= height_ || count <= 0) return;
+  const int from = std::max(0, x), to = std::min(width_, x + count);
+  if (from < to)
+    std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + from,
+              cells_.begin() + static_cast<std::ptrdiff_t>(y) * width_ + to, ' ');
 }
 
 char TfrxTextScreen::Junction(int x, int y) const {
@@ -127,29 +164,44 @@ char TfrxTextScreen::Junction(int x, int y) const {
 }
 
 std::vector<AnsiString> TfrxTextScreen::Flush(bool borders, bool leadSpaces) {
-  if (borders)
+  if (borders) {
+    // Junction characters by byte: the screen is scanned cell by cell.
+    bool junction[256] = {};
+    for (std::size_t i = fcTopLeft; i < set_.size(); ++i) junction[static_cast<unsigned char>(set_[i])] = true;
     for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x)
-        if (IsJunctionChar(Get(x, y))) cells_[static_cast<std::size_t>(y) * width_ + x] = Junction(x, y);
-  std::vector<AnsiString> rows;
-  rows.reserve(height_);
+      for (int x = 0; x < width_; ++x) {
+        char& cell = cells_[static_cast<std::size_t>(y) * width_ + x];
+        if (junction[static_cast<unsigned char>(cell)]) cell = Junction(x, y);
+      }
+  }
+  // Each row's first non-blank and its end without trailing blanks and
+  // control characters; the rows are cut once the common indentation is known.
+  std::vector<std::pair<std::size_t, std::size_t>> spans(static_cast<std::size_t>(height_));
   std::size_t indent = static_cast<std::size_t>(width_);
   for (int y = 0; y < height_; ++y) {
-    AnsiString row(cells_.begin() + static_cast<std::ptrdiff_t>(y) * width_,
-                   cells_.begin() + static_cast<std::ptrdiff_t>(y + 1) * width_);
-    const std::size_t lead = row.find_first_not_of(' ');
-    indent = std::min(indent, lead == AnsiString::npos ? row.size() : lead);
-    // Trailing blanks and control characters go.
-    while (!row.empty() && static_cast<unsigned char>(row.back()) <= ' ') row.pop_back();
-    rows.push_back(std::move(row));
+    const char* row = cells_.data() + static_cast<std::size_t>(y) * width_;
+    std::size_t lead = 0;
+    while (lead < static_cast<std::size_t>(width_) && row[lead] == ' ') ++lead;
+    indent = std::min(indent, lead);
+    std::size_t end = static_cast<std::size_t>(width_);
+    while (end > 0 && static_cast<unsigned char>(row[end - 1]) <= ' ') --end;
+    spans[static_cast<std::size_t>(y)] = {lead, end};
   }
   if (leadSpaces) indent = 0;
-  for (AnsiString& row : rows) row.erase(0, std::min(indent, row.size()));
+  std::vector<AnsiString> rows;
+  rows.reserve(static_cast<std::size_t>(height_));
+  for (int y = 0; y < height_; ++y) {
+    const char* row = cells_.data() + static_cast<std::size_t>(y) * width_;
+    const std::size_t end = spans[static_cast<std::size_t>(y)].second;
+    const std::size_t from = std::min(indent, end);
+    rows.emplace_back(row + from, end - from);
+  }
   return rows;
 }
 
 AnsiString WrapForScreen(const AnsiString& text, int width, int maxLines) {
-  AnsiString result, rest = text;
+  AnsiString result;
+  std::string_view rest = text;
   const std::size_t w = static_cast<std::size_t>(std::max(0, width));
   if (w == 0) return result;
   int lines = 0;
@@ -161,26 +213,26 @@ AnsiString WrapForScreen(const AnsiString& text, int width, int maxLines) {
     }
     const char ch = rest[w];
     const std::size_t take = ch == '\n' ? w + 1 : ch == '\r' ? w + 2 : w;
-    const AnsiString candidate = rest.substr(0, take);
-    AnsiString line;
+    const std::string_view candidate = rest.substr(0, take);
+    std::string_view line;
     bool ownEnd = false;
     const std::size_t p = candidate.find("\r\n");
-    if (p != AnsiString::npos) {
+    if (p != std::string_view::npos) {
       line = candidate.substr(0, p + 2);
-      rest.erase(0, line.size());
+      rest.remove_prefix(line.size());
       ownEnd = true;
     } else if (isBreak(ch)) {
       line = rest.substr(0, w);
-      rest.erase(0, w + 1);
+      rest.remove_prefix(w + 1);
     } else {
-      std::size_t at = AnsiString::npos;
+      std::size_t at = std::string_view::npos;
       for (std::size_t i = w; i-- > 0;)
         if (isBreak(rest[i])) {
           at = i;
           break;
         }
-      line = rest.substr(0, at == AnsiString::npos ? w : at + 1);
-      rest.erase(0, line.size());
+      line = rest.substr(0, at == std::string_view::npos ? w : at + 1);
+      rest.remove_prefix(line.size());
     }
     result += line;
     if (!ownEnd) result += "\r\n";

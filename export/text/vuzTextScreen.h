@@ -3,6 +3,7 @@
 // characters whose junctions are resolved when the page is written.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/strings.h"
@@ -66,13 +67,17 @@ class TfrxTextScreen {
  private:
   bool IsLine(char c) const { return c == set_[fcVertical] || c == set_[fcHorizontal]; }
   bool IsFrameChar(char c) const { return set_.find(c) != AnsiString::npos; }
-  bool IsJunctionChar(char c) const { return set_.find(c, fcTopLeft) != AnsiString::npos; }
   void DrawSide(int x0, int y0, int length, bool vertical, char first, char last, char line);
+  // Sets the bytes from (x, y) to the right, as Set does each; FillRun sets
+  // count blanks.
+  void PutRun(int x, int y, std::string_view bytes);
+  void FillRun(int x, int y, int count);
 
   int width_, height_;
   AnsiString set_;
   bool oem_;
   std::vector<char> cells_;
+  std::vector<std::string_view> lines_;  // the lines of the text DrawMemo draws
 };
 
 // Wraps a text to at most maxLines lines of at most width characters: breaks

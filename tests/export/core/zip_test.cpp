@@ -2,9 +2,12 @@
 // record, the format's limits, and archives checked by unzip and Python.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "export/core/vuzZip.h"
 #include "platform/rtl/datetime.h"
@@ -102,6 +105,69 @@ TEST(ZipArchive, StoresSmallFilesAndDeflatesLargerOnes) {
     }
   }
   EXPECT_LT(byName.at("f100000").compressed, 10000u);
+}
+
+// An entry put together from pieces (texts and other files, split across
+// the 64 KiB read pieces and the store limit) is byte for byte the entry of
+// one file holding them all: same place, method, sizes, CRC and deflate data.
+TEST(ZipArchive, PiecesPackAsTheFileOfTheirConcatenation) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> texts, files;  // a text, then a file, in turn
+  } cases[] = {
+      {"one small text, stored", {100}, {}},
+      {"texts and files up to the store limit", {60, 0}, {68}},
+      {"one byte past the store limit", {60, 1}, {68}},
+      {"a head, a large body file, a tail", {70000, 90}, {300000}},
+      {"files ending on the read pieces", {0, 0, 5}, {65536, 131072}},
+      {"nothing at all", {0}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir package, whole, parts;
+    std::vector<TfrxZipArchive::TPiece> pieces;
+    std::string all;
+    for (std::size_t i = 0; i < std::max(c.texts.size(), c.files.size()); ++i) {
+      if (i < c.texts.size()) {
+        const std::string text = Filler(c.texts[i]);
+        pieces.push_back({text, {}});
+        all += text;
+      }
+      if (i < c.files.size()) {
+        const std::string file = parts.File("part" + std::to_string(i));
+        WriteFile(file, Filler(c.files[i]));
+        pieces.push_back({{}, file});
+        all += Filler(c.files[i]);
+      }
+    }
+    // The same tree twice: the entry "b" as a whole file, or empty with pieces.
+    for (const TempDir* d : {&package, &whole}) {
+      WriteFile(d->File("a"), Filler(200));
+      WriteFile(d->File("c"), "tail file");
+    }
+    WriteFile(whole.File("b"), all);
+    WriteFile(package.File("b"), "");
+    TfrxZipArchive expected, packed;
+    expected.RootFolder = whole.Path() + "/";
+    expected.AddDir(whole.Path());
+    packed.RootFolder = package.Path() + "/";
+    packed.AddDir(package.Path());
+    packed.SetPieces(package.File("b"), pieces);
+    const std::string want = Archive(expected), got = Archive(packed);
+    const std::vector<Entry> wantEntries = CentralDirectory(want), gotEntries = CentralDirectory(got);
+    ASSERT_EQ(gotEntries.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(gotEntries[i].name, wantEntries[i].name);
+      EXPECT_EQ(gotEntries[i].method, wantEntries[i].method);
+      EXPECT_EQ(gotEntries[i].size, wantEntries[i].size);
+      EXPECT_EQ(gotEntries[i].compressed, wantEntries[i].compressed);
+      EXPECT_EQ(Le32(got, gotEntries[i].offset + 14), Le32(want, wantEntries[i].offset + 14)) << "CRC-32";
+      const std::size_t header = 30 + gotEntries[i].name.size();
+      EXPECT_EQ(got.substr(gotEntries[i].offset + header, gotEntries[i].compressed),
+                want.substr(wantEntries[i].offset + header, wantEntries[i].compressed));
+    }
+    EXPECT_EQ(gotEntries[1].size, all.size());
+  }
 }
 
 TEST(ZipArchive, EmptyListGivesTheEndRecordAloneAtTheStreamPosition) {
