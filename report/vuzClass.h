@@ -221,6 +221,8 @@ class TfrxComponent : public rtl::TComponent {
   // ---- prepared-pages descriptions
   virtual AnsiString Diff(TfrxComponent* other);
   AnsiString InternalDiff(TfrxComponent* other);
+  // InternalDiff written onto the end of s.
+  void AppendInternalDiff(AnsiString& s, TfrxComponent* other);
   static AnsiString DiffFont(const gfx::TFont& f, const gfx::TFont& g, const AnsiString& separator);
   AnsiString AllDiff(TfrxComponent* other);
 
