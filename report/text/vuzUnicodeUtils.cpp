@@ -1,5 +1,6 @@
 #include "report/text/vuzUnicodeUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -160,9 +161,21 @@ void TWideStrings::GetTextStr(WideString& out) const {
 void TWideStrings::SetTextStr(const WideString& text) {
   // The lines already held lend their buffers to the new ones: a memo's
   // text is set back and forth for every row it prints.
+  const std::size_t n = text.size();
+  // One line without breaks (every cell of a table row): kept as it is.
+  if (n > 0 && std::none_of(text.begin(), text.end(),
+                            [](char16_t c) { return c == u'\0' || c == u'\r' || c == u'\n' || c == u'\u2028'; })) {
+    if (entries_.empty())
+      entries_.push_back({text, nullptr});
+    else {
+      entries_.front().text = text;
+      entries_.front().object = nullptr;
+      entries_.resize(1);
+    }
+    return;
+  }
   std::size_t count = 0;
   std::size_t i = 0;
-  const std::size_t n = text.size();
   auto at = [&](std::size_t k) -> char16_t { return k < n ? text[k] : u'\0'; };
   auto lineEnd = [&](std::size_t k) {
     while (k < n && text[k] != u'\0' && text[k] != u'\r' && text[k] != u'\n' && text[k] != u'\u2028') ++k;

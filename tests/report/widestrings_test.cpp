@@ -32,6 +32,13 @@ TEST(WideStrings, SetTextStrSplitsLines) {
       {u"a\u2028b", {u"a", u"b"}},
       {u"a\r\n\u2028b", {u"a", u"b"}},
       {u"a\rb\nc", {u"a", u"b", u"c"}},
+      // One line replacing several, several replacing one, and characters
+      // that break nothing.
+      {u"plain", {u"plain"}},
+      {u"a\r\nb", {u"a", u"b"}},
+      {u"x\u2029y\ty", {u"x\u2029y\ty"}},
+      {u"", {}},
+      {u"z", {u"z"}},
   };
   TWideStrings list;
   for (const auto& c : cases) {
