@@ -162,13 +162,15 @@ void TWideStrings::SetTextStr(const WideString& text) {
   // The lines already held lend their buffers to the new ones: a memo's
   // text is set back and forth for every row it prints.
   const std::size_t n = text.size();
-  // One line without breaks (every cell of a table row): kept as it is.
-  if (n > 0 && std::none_of(text.begin(), text.end(),
-                            [](char16_t c) { return c == u'\0' || c == u'\r' || c == u'\n' || c == u'\u2028'; })) {
-    if (entries_.empty())
-      entries_.push_back({text, nullptr});
-    else {
-      entries_.front().text = text;
+  // One line, with or without a last CR LF (every cell of a table row, and
+  // the memo's own text set back after it printed): taken in one pass.
+  std::size_t p = 0;
+  while (p < n && text[p] != u'\0' && text[p] != u'\r' && text[p] != u'\n' && text[p] != u'\u2028') ++p;
+  if (n > 0 && (p == n || (p + 2 == n && text[p] == u'\r' && text[p + 1] == u'\n'))) {
+    if (entries_.empty()) {
+      entries_.push_back({WideString(text, 0, p), nullptr});
+    } else {
+      entries_.front().text.assign(text, 0, p);
       entries_.front().object = nullptr;
       entries_.resize(1);
     }

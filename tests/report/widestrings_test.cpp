@@ -39,6 +39,11 @@ TEST(WideStrings, SetTextStrSplitsLines) {
       {u"x\u2029y\ty", {u"x\u2029y\ty"}},
       {u"", {}},
       {u"z", {u"z"}},
+      {u"cell\r\n", {u"cell"}},
+      {u"cell\r", {u"cell"}},
+      {u"cell\n\r", {u"cell", u""}},
+      {u"cell\r\n\r\n", {u"cell", u""}},
+      {std::u16string(u"cell\0\r\n", 7), {u"cell"}},
   };
   TWideStrings list;
   for (const auto& c : cases) {
