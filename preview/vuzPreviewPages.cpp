@@ -292,9 +292,19 @@ void TfrxPreviewPages::AddPage(TfrxComponent* page) {
 void TfrxPreviewPages::AddObject(TfrxComponent* object) {
   TfrxXMLItem* page = CurXMLPage();
   if (!page || !object) return;
-  const bool whole = PageClass(page->Name) != nullptr || rtl::AnsiSameText(page->Name, "TfrxReportPage") ||
-                     rtl::AnsiSameText(page->Name, "TfrxDMPPage");
-  AddObjectTo(page, object, whole);
+  AddObjectTo(page, object, StoresWhole(page));
+}
+
+bool TfrxPreviewPages::StoresWhole(const TfrxXMLItem* page) {
+  // A page item's name ("page0") is no class: looking it up walks the whole
+  // class list, so the answer is kept for the item while its name stays.
+  if (page != wholeAskedFor_ || page->Name != wholeAskedName_) {
+    wholeAnswer_ = PageClass(page->Name) != nullptr || rtl::AnsiSameText(page->Name, "TfrxReportPage") ||
+                   rtl::AnsiSameText(page->Name, "TfrxDMPPage");
+    wholeAskedFor_ = page;
+    wholeAskedName_ = page->Name;
+  }
+  return wholeAnswer_;
 }
 
 void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* parent, TfrxComponent* object, bool whole) {
