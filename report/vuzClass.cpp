@@ -543,11 +543,10 @@ AnsiString TfrxComponent::InternalDiff(TfrxComponent* other) {
 }
 
 void TfrxComponent::AppendInternalDiff(AnsiString& s, TfrxComponent* other) {
-  const unsigned kinds = ClassKinds(ClassType());
   if (Differs(left_, other->left_)) AppendQuoted(s, "l", Num(left_));
-  if ((kinds & ckBand) || Differs(top_, other->top_)) AppendQuoted(s, "t", Num(top_));
+  if (IsKind(ckBand) || Differs(top_, other->top_)) AppendQuoted(s, "t", Num(top_));
   bool autoWidth = false;
-  if (kinds & ckCustomMemoView) {
+  if (IsKind(ckCustomMemoView)) {
     // The property is looked up once per class (a walk over all of them);
     // the last class asked answers without the map.
     thread_local std::unordered_map<const rtl::TClassInfo*, const rtl::TPropInfo*> autoWidthOf;
