@@ -32,10 +32,12 @@ const bool g_outlineInstalled = [] {
   return true;
 }();
 
-AnsiString TrimLeftBlanks(const AnsiString& s) {
+// Stores the attribute text without its leading blanks (one copy, of the
+// text's own size: the page keeps it for the whole run).
+void AssignWithoutLeadingBlanks(AnsiString& to, const AnsiString& s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
+  to.assign(s, i, AnsiString::npos);
 }
 
 // A reflected class that is a report page ("TfrxReportPage", "TfrxDMPPage").
@@ -290,9 +292,19 @@ void TfrxPreviewPages::AddPage(TfrxComponent* page) {
 void TfrxPreviewPages::AddObject(TfrxComponent* object) {
   TfrxXMLItem* page = CurXMLPage();
   if (!page || !object) return;
-  const bool whole = PageClass(page->Name) != nullptr || rtl::AnsiSameText(page->Name, "TfrxReportPage") ||
-                     rtl::AnsiSameText(page->Name, "TfrxDMPPage");
-  AddObjectTo(page, object, whole);
+  AddObjectTo(page, object, StoresWhole(page));
+}
+
+bool TfrxPreviewPages::StoresWhole(const TfrxXMLItem* page) {
+  // A page item's name ("page0") is no class: looking it up walks the whole
+  // class list, so the answer is kept for the item while its name stays.
+  if (page != wholeAskedFor_ || page->Name != wholeAskedName_) {
+    wholeAnswer_ = PageClass(page->Name) != nullptr || rtl::AnsiSameText(page->Name, "TfrxReportPage") ||
+                   rtl::AnsiSameText(page->Name, "TfrxDMPPage");
+    wholeAskedFor_ = page;
+    wholeAskedName_ = page->Name;
+  }
+  return wholeAnswer_;
 }
 
 void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* parent, TfrxComponent* object, bool whole) {
@@ -301,7 +313,7 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* parent, TfrxComponent* object, b
   TfrxComponent* source = whole ? nullptr : SourceOf(object);
   if (!source) {
     item->Name = object->ClassName();
-    item->Prop = TrimLeftBlanks(object->AllDiff(nullptr));
+    AssignWithoutLeadingBlanks(item->Prop, object->AllDiff(nullptr));
   } else {
     item->Name = object->AliasName();
     AnsiString diff;
@@ -311,7 +323,7 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem* parent, TfrxComponent* object, b
       diff = object->AllDiff(source);
     else
       diff = object->Diff(source);
-    item->Prop = TrimLeftBlanks(diff);
+    AssignWithoutLeadingBlanks(item->Prop, diff);
   }
   tree_.XMLSize += static_cast<std::int64_t>(item->Name.size() + item->Prop.size() + 64);
   for (TfrxComponent* child : object->Objects()) AddObjectTo(item, child, whole);

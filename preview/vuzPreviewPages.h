@@ -127,6 +127,12 @@ class TfrxPreviewPages : public report::TfrxCustomPreviewPages {
   void SyncIn() { tree_.CurPage = CurPage; }
   void SyncOut() { CurPage = tree_.CurPage; }
   void AddObjectTo(TfrxXMLItem* parent, TfrxComponent* object, bool whole);
+  // Whether the page item stores its objects whole (it names a page class,
+  // not a source page): asked for every band, answered once per page item.
+  bool StoresWhole(const TfrxXMLItem* page);
+  const TfrxXMLItem* wholeAskedFor_ = nullptr;
+  AnsiString wholeAskedName_;
+  bool wholeAnswer_ = false;
   TfrxComponent* SourceOf(const TfrxComponent* object) const;
   TfrxComponent* BuildPage(TfrxXMLItem* element);
   TfrxComponent* NewPage(const AnsiString& className) const;

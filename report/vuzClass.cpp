@@ -509,39 +509,69 @@ namespace {
 bool Differs(long double a, long double b) { return std::fabs(a - b) > 0.0001L; }
 AnsiString Num(long double v) { return rtl::FloatToStr(v); }
 AnsiString Quoted(const AnsiString& name, const AnsiString& value) { return " " + name + "=\"" + value + "\""; }
+// ` name="value"` written onto the end of s: every object of every row
+// comes through here, so no temporary text is made for it.
+void AppendQuoted(AnsiString& s, std::string_view name, std::string_view value) {
+  s += ' ';
+  s += name;
+  s += "=\"";
+  s += value;
+  s += '"';
+}
+void AppendFontDiff(AnsiString& s, const gfx::TFont& f, const gfx::TFont& g, std::string_view separator) {
+  auto add = [&](const char* name, std::string_view value) {
+    s += separator;
+    s += name;
+    s += "=\"";
+    s += value;
+    s += '"';
+  };
+  if (f.Name() != g.Name()) add("Font.Name", vuzStrToXML(f.Name()));
+  if (f.Size() != g.Size()) add("Font.Size", rtl::IntToStr(f.Size()));
+  if (f.Color() != g.Color()) add("Font.Color", rtl::IntToStr(f.Color()));
+  if (!(f.Style() == g.Style())) add("Font.Style", rtl::IntToStr(static_cast<int>(f.Style().Bits())));
+  if (f.Charset() != g.Charset()) add("Font.Charset", rtl::IntToStr(f.Charset()));
+}
 }  // namespace
 
 AnsiString TfrxComponent::Diff(TfrxComponent* other) { return InternalDiff(other); }
 
 AnsiString TfrxComponent::InternalDiff(TfrxComponent* other) {
   AnsiString s;
-  if (Differs(left_, other->left_)) s += Quoted("l", Num(left_));
-  if (IsKind(ckBand) || Differs(top_, other->top_)) s += Quoted("t", Num(top_));
+  AppendInternalDiff(s, other);
+  return s;
+}
+
+void TfrxComponent::AppendInternalDiff(AnsiString& s, TfrxComponent* other) {
+  if (Differs(left_, other->left_)) AppendQuoted(s, "l", Num(left_));
+  if (IsKind(ckBand) || Differs(top_, other->top_)) AppendQuoted(s, "t", Num(top_));
   bool autoWidth = false;
   if (IsKind(ckCustomMemoView)) {
-    // The property is looked up once per class (a walk over all of them).
+    // The property is looked up once per class (a walk over all of them);
+    // the last class asked answers without the map.
     thread_local std::unordered_map<const rtl::TClassInfo*, const rtl::TPropInfo*> autoWidthOf;
-    auto [it, added] = autoWidthOf.try_emplace(&ClassType(), nullptr);
-    if (added) it->second = ClassType().FindProperty("AutoWidth");
-    if (it->second) autoWidth = it->second->GetOrd(*this) != 0;
+    thread_local const rtl::TClassInfo* lastClass = nullptr;
+    thread_local const rtl::TPropInfo* lastProp = nullptr;
+    const rtl::TClassInfo* cls = &ClassType();
+    if (cls != lastClass) {
+      auto [it, added] = autoWidthOf.try_emplace(cls, nullptr);
+      if (added) it->second = cls->FindProperty("AutoWidth");
+      lastClass = cls;
+      lastProp = it->second;
+    }
+    if (lastProp) autoWidth = lastProp->GetOrd(*this) != 0;
   }
-  if (!autoWidth && Differs(width_, other->width_)) s += Quoted("w", Num(width_));
-  if (Differs(height_, other->height_)) s += Quoted("h", Num(height_));
-  if (visible_ != other->visible_) s += Quoted("Visible", vuzValueToXML(rtl::Variant(visible_)));
-  if (!parentFont_) s += DiffFont(*font_, *other->font_, " ");
-  if (parentFont_ != other->parentFont_) s += Quoted("ParentFont", vuzValueToXML(rtl::Variant(parentFont_))).substr(0);
-  if (Tag != other->Tag) s += Quoted("Tag", rtl::IntToStr(static_cast<long long>(Tag)));
-  return s;
+  if (!autoWidth && Differs(width_, other->width_)) AppendQuoted(s, "w", Num(width_));
+  if (Differs(height_, other->height_)) AppendQuoted(s, "h", Num(height_));
+  if (visible_ != other->visible_) AppendQuoted(s, "Visible", vuzValueToXML(rtl::Variant(visible_)));
+  if (!parentFont_) AppendFontDiff(s, *font_, *other->font_, " ");
+  if (parentFont_ != other->parentFont_) AppendQuoted(s, "ParentFont", vuzValueToXML(rtl::Variant(parentFont_)));
+  if (Tag != other->Tag) AppendQuoted(s, "Tag", rtl::IntToStr(static_cast<long long>(Tag)));
 }
 
 AnsiString TfrxComponent::DiffFont(const gfx::TFont& f, const gfx::TFont& g, const AnsiString& separator) {
   AnsiString s;
-  auto add = [&](const char* name, const AnsiString& value) { s += separator + name + "=\"" + value + "\""; };
-  if (f.Name() != g.Name()) add("Font.Name", vuzStrToXML(f.Name()));
-  if (f.Size() != g.Size()) add("Font.Size", rtl::IntToStr(f.Size()));
-  if (f.Color() != g.Color()) add("Font.Color", rtl::IntToStr(f.Color()));
-  if (!(f.Style() == g.Style())) add("Font.Style", rtl::IntToStr(static_cast<int>(f.Style().Bits())));
-  if (f.Charset() != g.Charset()) add("Font.Charset", rtl::IntToStr(f.Charset()));
+  AppendFontDiff(s, f, g, separator);
   return s;
 }
 

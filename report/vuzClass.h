@@ -221,6 +221,8 @@ class TfrxComponent : public rtl::TComponent {
   // ---- prepared-pages descriptions
   virtual AnsiString Diff(TfrxComponent* other);
   AnsiString InternalDiff(TfrxComponent* other);
+  // InternalDiff written onto the end of s.
+  void AppendInternalDiff(AnsiString& s, TfrxComponent* other);
   static AnsiString DiffFont(const gfx::TFont& f, const gfx::TFont& g, const AnsiString& separator);
   AnsiString AllDiff(TfrxComponent* other);
 
@@ -279,7 +281,16 @@ class TfrxComponent : public rtl::TComponent {
     ckDialogPage = 1u << 15,
     ckView = 1u << 16,
   };
-  bool IsKind(TfrxClassKind kind) const { return (ClassKinds(ClassType()) & kind) != 0; }
+  bool IsKind(TfrxClassKind kind) const {
+    // The object's class is fixed once it is built (not while a base
+    // constructor runs), so the kinds are kept for the class last asked.
+    const rtl::TClassInfo& cls = ClassType();
+    if (&cls != kindsOf_) {
+      kinds_ = ClassKinds(cls);
+      kindsOf_ = &cls;
+    }
+    return (kinds_ & kind) != 0;
+  }
   static unsigned ClassKinds(const rtl::TClassInfo& cls);
 
   // Kind tests for loops that run for every object of every row: a
@@ -326,6 +337,8 @@ class TfrxComponent : public rtl::TComponent {
   struct TfrxNameIndex* IndexFor(const TfrxComponent* scope);
   void IndexSubtree(bool add);
 
+  mutable const rtl::TClassInfo* kindsOf_ = nullptr;  // the class whose kinds kinds_ holds
+  mutable unsigned kinds_ = 0;
   std::unique_ptr<gfx::TFont> font_;
   std::vector<TfrxComponent*> objects_;
   std::uint64_t childrenVersion_ = 0;

@@ -4,6 +4,7 @@
 #include "report/vuzClassMemo.h"
 
 #include <cmath>
+#include <string_view>
 #include <typeinfo>
 
 #include "platform/rtl/format.h"
@@ -321,18 +322,16 @@ void TfrxCustomMemoView::ApplyStyle(TfrxStyleItem* style) {
 
 namespace {
 
-AnsiString Attr(const char* name, const AnsiString& value) { return AnsiString(" ") + name + "=\"" + value + "\""; }
-
-// The same written straight onto the attribute text (the text attribute
-// comes with every memo of every row).
-void AppendAttr(AnsiString& s, const char* name, const AnsiString& value) {
+// ` name="value"` written straight onto the attribute text (the text
+// attribute comes with every memo of every row).
+void AppendAttr(AnsiString& s, std::string_view name, std::string_view value) {
   s += ' ';
   s += name;
   s += "=\"";
   s += value;
   s += '"';
 }
-AnsiString BoolText(bool v) { return v ? "1" : "0"; }
+const char* BoolText(bool v) { return v ? "1" : "0"; }
 bool FloatDiffers(long double a, long double b) { return std::fabs(a - b) > 0.0001L; }
 
 // A line that is the same in UTF-8 and needs no escaping: plain ASCII
@@ -343,18 +342,23 @@ bool IsPlainLine(const WideString& line) {
   return true;
 }
 
-// The text as the prepared pages keep it: UTF-8, without the last line end.
-AnsiString StoredText(const TWideStrings& memo) {
-  if (memo.Count() == 0) return AnsiString();
+// The text attribute as the prepared pages keep it: UTF-8, without the
+// last line end.
+void AppendStoredText(AnsiString& s, const TWideStrings& memo) {
+  s += " u=\"";
   if (memo.Count() == 1) {
     // Most memos of a row hold one short plain line: copied as it is.
     const WideString& line = memo.LineRef(0);
-    if (IsPlainLine(line)) return AnsiString(line.begin(), line.end());
-    return vuzUtf8ToXML(rtl::WideToUtf8(line));
+    if (IsPlainLine(line))
+      s.append(line.begin(), line.end());
+    else
+      s += vuzUtf8ToXML(rtl::WideToUtf8(line));
+  } else if (memo.Count() > 1) {
+    WideString text = memo.Text();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+    s += vuzUtf8ToXML(rtl::WideToUtf8(text));
   }
-  WideString text = memo.Text();
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
-  return vuzUtf8ToXML(rtl::WideToUtf8(text));
+  s += '"';
 }
 
 }  // namespace
@@ -369,18 +373,21 @@ AnsiString TfrxCustomMemoView::Diff(TfrxComponent* other) {
     defaults = std::make_unique<TfrxCustomMemoView>(nullptr);
     m = defaults.get();
   }
-  AnsiString s = TfrxStretcheable::Diff(m);
+  // What TfrxStretcheable::Diff (the view's) gives, written onto one text.
+  AnsiString s;
+  AppendInternalDiff(s, m);
+  AppendViewDiff(s, m);
   auto floatAttr = [&](const char* name, long double mine, long double theirs) {
-    if (FloatDiffers(mine, theirs)) s += Attr(name, rtl::FloatToStr(mine));
+    if (FloatDiffers(mine, theirs)) AppendAttr(s, name, rtl::FloatToStr(mine));
   };
   auto boolAttr = [&](const char* name, bool mine, bool theirs) {
-    if (mine != theirs) s += Attr(name, BoolText(mine));
+    if (mine != theirs) AppendAttr(s, name, BoolText(mine));
   };
   auto ordAttr = [&](const char* name, long long mine, long long theirs) {
-    if (mine != theirs) s += Attr(name, rtl::IntToStr(mine));
+    if (mine != theirs) AppendAttr(s, name, rtl::IntToStr(mine));
   };
   auto strAttr = [&](const char* name, const AnsiString& mine, const AnsiString& theirs) {
-    if (mine != theirs) s += Attr(name, vuzStrToXML(mine));
+    if (mine != theirs) AppendAttr(s, name, vuzStrToXML(mine));
   };
 
   boolAttr("AutoWidth", autoWidth_, m->autoWidth_);
@@ -391,7 +398,7 @@ AnsiString TfrxCustomMemoView::Diff(TfrxComponent* other) {
   boolAttr("Highlight.Active", highlight_->Active(), m->highlight_->Active());
   floatAttr("LineSpacing", lineSpacing_, m->lineSpacing_);
   boolAttr("UseDefaultCharset", useDefaultCharset_, m->useDefaultCharset_);
-  AppendAttr(s, "u", StoredText(*memo_));
+  AppendStoredText(s, *memo_);
   floatAttr("ParagraphGap", paragraphGap_, m->paragraphGap_);
   ordAttr("Rotation", rotation_, m->rotation_);
   boolAttr("RTLReading", rtlReading_, m->rtlReading_);
@@ -405,8 +412,8 @@ AnsiString TfrxCustomMemoView::Diff(TfrxComponent* other) {
   strAttr("DisplayFormat.FormatStr", displayFormat_->FormatStr(), m->displayFormat_->FormatStr());
   // The part stored now starts or ends inside a paragraph; the next part
   // continues the paragraph this one cut.
-  if (firstParaBreak_) s += Attr("FirstParaBreak", "1");
-  if (lastParaBreak_) s += Attr("LastParaBreak", "1");
+  if (firstParaBreak_) AppendAttr(s, "FirstParaBreak", "1");
+  if (lastParaBreak_) AppendAttr(s, "LastParaBreak", "1");
   firstParaBreak_ = lastParaBreak_;
   lastParaBreak_ = false;
   return s;

@@ -263,6 +263,8 @@ class TfrxView : public TfrxReportComponent {
   void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
   // The frame-and-fill part of Diff, shared by the subclasses.
   AnsiString ViewDiff(TfrxComponent* other);
+  // ViewDiff written onto the end of s.
+  void AppendViewDiff(AnsiString& s, TfrxComponent* other);
 
  private:
   void InitView();

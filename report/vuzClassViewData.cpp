@@ -1,6 +1,7 @@
 // What a view does while a report prints: the expressions of its tag and
 // hyperlink texts, and the attribute text the prepared pages keep of it.
 #include <cmath>
+#include <string_view>
 
 #include "platform/rtl/format.h"
 #include "report/codec/vuzXML.h"
@@ -53,36 +54,64 @@ namespace {
 
 bool Differs(long double a, long double b) { return std::fabs(a - b) > 0.0001L; }
 
+// The attributes written straight onto the object's attribute text: every
+// view of every row comes through here, and most compare equal.
 struct TDiffText {
-  AnsiString text;
-  void Add(const AnsiString& name, const AnsiString& value) { text += " " + name + "=\"" + value + "\""; }
-  void Int(const AnsiString& name, long long value) { Add(name, rtl::IntToStr(value)); }
-  void Bool(const AnsiString& name, bool value) { Add(name, value ? "1" : "0"); }
-  void Float(const AnsiString& name, long double value) { Add(name, rtl::FloatToStr(value)); }
+  AnsiString& text;
+  void Add(std::string_view name, std::string_view value) {
+    text += ' ';
+    text += name;
+    text += "=\"";
+    text += value;
+    text += '"';
+  }
+  void Int(std::string_view name, long long value) { Add(name, rtl::IntToStr(value)); }
+  void Bool(std::string_view name, bool value) { Add(name, value ? "1" : "0"); }
+  void Float(std::string_view name, long double value) { Add(name, rtl::FloatToStr(value)); }
 };
 
 // The three values of one frame line. A line follows its own frame's value
 // when the frame-level value already differed (the reader applies the frame
 // value to every line first); otherwise it is compared with the other line.
-void DiffLine(TDiffText& d, const AnsiString& prefix, const TfrxFrame& mine, const TfrxFrameLine& line,
+// The attribute's name (prefix + suffix) is only made for a value written.
+void DiffLine(TDiffText& d, std::string_view prefix, const TfrxFrame& mine, const TfrxFrameLine& line,
               const TfrxFrame& theirs, const TfrxFrameLine& other) {
+  auto add = [&](std::string_view suffix, const AnsiString& value) {
+    AnsiString name(prefix);
+    name += suffix;
+    d.Add(name, value);
+  };
   const bool colorSet = mine.Color() != theirs.Color();
-  if (colorSet ? line.Color() != mine.Color() : line.Color() != other.Color()) d.Int(prefix + ".Color", line.Color());
+  if (colorSet ? line.Color() != mine.Color() : line.Color() != other.Color())
+    add(".Color", rtl::IntToStr(static_cast<long long>(line.Color())));
   const bool styleSet = mine.Style() != theirs.Style();
-  if (styleSet ? line.Style() != mine.Style() : line.Style() != other.Style()) d.Int(prefix + ".Style", line.Style());
+  if (styleSet ? line.Style() != mine.Style() : line.Style() != other.Style())
+    add(".Style", rtl::IntToStr(static_cast<long long>(line.Style())));
   const bool widthSet = Differs(mine.Width(), theirs.Width());
   if (widthSet ? Differs(line.Width(), mine.Width()) : Differs(line.Width(), other.Width()))
-    d.Float(prefix + ".Width", line.Width());
+    add(".Width", rtl::FloatToStr(line.Width()));
 }
 
 }  // namespace
 
-AnsiString TfrxView::Diff(TfrxComponent* other) { return TfrxReportComponent::Diff(other) + ViewDiff(other); }
+AnsiString TfrxView::Diff(TfrxComponent* other) {
+  // TfrxReportComponent::Diff is the component's InternalDiff.
+  AnsiString s;
+  AppendInternalDiff(s, other);
+  AppendViewDiff(s, other);
+  return s;
+}
 
 AnsiString TfrxView::ViewDiff(TfrxComponent* other) {
+  AnsiString s;
+  AppendViewDiff(s, other);
+  return s;
+}
+
+void TfrxView::AppendViewDiff(AnsiString& s, TfrxComponent* other) {
   TfrxView* v = other ? other->AsView() : nullptr;
-  if (!v) return AnsiString();
-  TDiffText d;
+  if (!v) return;
+  TDiffText d{s};
   if (brushStyle_ != v->brushStyle_) d.Int("BrushStyle", brushStyle_);
   if (align_ != v->align_) d.Int("Align", align_);
   if (color_ != v->color_) d.Int("Color", color_);
@@ -102,7 +131,6 @@ AnsiString TfrxView::ViewDiff(TfrxComponent* other) {
   if (printable_ != v->printable_) d.Bool("Printable", printable_);
   if (tagStr_ != v->tagStr_) d.Add("TagStr", vuzStrToXML(tagStr_));
   if (url_ != v->url_) d.Add("URL", vuzStrToXML(url_));
-  return d.text;
 }
 
 }  // namespace report

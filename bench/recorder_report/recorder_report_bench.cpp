@@ -2,9 +2,10 @@
 // points of 3 channels), stage by stage: zarnik-report run as a program from
 // process file to saved prepared report, to PDF and to the Excel workbook
 // (wall time, the child's peak resident memory; an export's own share is its
-// time less the prepared report's), and the same preparation inside this
+// time less the prepared report's), the same preparation inside this
 // process (the feed, the engine and the store without the program's
-// start-up). The preview's first page is measured by preview_recorder_bench.
+// start-up), and that preparation repeated on one loaded process. The
+// preview's first page is measured by preview_recorder_bench.
 //
 // Counters: pages, peak_MB (the tool's peak resident memory, or the growth
 // of this process's peak over the run: meaningful for the first run only,
@@ -76,6 +77,32 @@ void BM_PrepareRecorderReportLargestProcess(benchmark::State& state) {
   state.counters["peak_MB"] = double(PeakKb() - before) / 1024.0;
 }
 BENCHMARK(BM_PrepareRecorderReportLargestProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The preparation alone, repeated on one loaded process: the engine run
+// with the feed, the memo values and their formatting, and the diffs stored
+// as the prepared pages' items (no start-up, no file). Arg 1 also saves the
+// pages, so the XML writer's share is the difference.
+void BM_PrepareLargestProcessRepeated(benchmark::State& state) {
+  app::TReportEngineStartup engine;
+  app::TProcessFileReport rr;
+  if (rr.Load(Process().path) != app::TProcessLoadResult::Loaded) {
+    state.SkipWithError("cannot load the process");
+    return;
+  }
+  const bool save = state.range(0) != 0;
+  const std::string out = Process().dir.File("repeated.fp3");
+  for (auto _ : state) {
+    if (!rr.Prepare()) {
+      state.SkipWithError("the engine failed");
+      return;
+    }
+    if (save) rr.Report().PreviewPages()->SaveToFile(out);
+  }
+  state.counters["pages"] = rr.Report().PreviewPages()->GetCount();
+  state.counters["rows_per_s"] =
+      benchmark::Counter(double(support::kLargestProcessPoints), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PrepareLargestProcessRepeated)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The stages the tool runs to, by the output's extension.
 const char* const kStages[] = {"fp3", "pdf", "xls"};

@@ -131,6 +131,9 @@ DecimalDigits RoundDecimals(DecimalDigits digits, int decimals, int significant)
 DecimalDigits ToDecimal(long double value, int significant);
 // Rounds to `decimals` digits after the point, keeping at most `significant`.
 DecimalDigits ToDecimalFixed(long double value, int decimals, int significant = 18);
+// FormatFloat by the general walk over the format's sections, which
+// FormatFloat itself skips for formats of plain zeros ("0.0", "0.000").
+AnsiString FormatFloatBySections(std::string_view format, long double value, const FormatSettings& fs);
 
 }  // namespace detail
 

@@ -650,9 +650,53 @@ AnsiString ApplySection(std::string_view s, const Layout& l, const DecimalDigits
   return out;
 }
 
+// A format of zeros alone with an optional point and zeros after it ("0",
+// "0.0", "00.000"): what tables of measured values use. Gives the zeros
+// before and after the point; false for any other format.
+bool PlainZeros(std::string_view f, int& intZeros, int& decimals) {
+  std::size_t i = 0;
+  while (i < f.size() && f[i] == '0') ++i;
+  intZeros = static_cast<int>(i);
+  if (intZeros == 0) return false;
+  if (i == f.size()) {
+    decimals = 0;
+    return true;
+  }
+  if (f[i] != '.') return false;
+  const std::size_t point = i++;
+  while (i < f.size() && f[i] == '0') ++i;
+  decimals = static_cast<int>(i - point - 1);
+  return i == f.size() && decimals > 0 && decimals <= 18;
+}
+
+// FormatFloat of such a format written directly: the digits rounded to the
+// decimals, the integer digits padded with zeros to the zeros before the
+// point, all decimals shown, a minus only for what does not round to zero.
+// Exactly what the section walk gives for these formats, without it. False
+// (nothing written) for a value past 18 integer digits, which the walk
+// hands to FloatToStr.
+bool FormatPlainZeros(long double value, int intZeros, int decimals, const FormatSettings& fs, AnsiString& out) {
+  const DecimalDigits d = detail::RoundDecimals(detail::Digits18(std::fabs(value)), decimals, 18);
+  const bool zero = IsZero(d);
+  if (!zero && d.exponent > 18) return false;
+  const int intCount = zero ? 0 : std::max(0, d.exponent);
+  const int base = zero ? 0 : d.exponent;
+  char buf[64];
+  int n = 0;
+  if (value < 0 && !zero) buf[n++] = '-';
+  for (int k = intCount; k < intZeros; ++k) buf[n++] = '0';
+  for (int k = 0; k < intCount; ++k) buf[n++] = DigitAt(d, k);
+  if (decimals > 0) {
+    buf[n++] = fs.DecimalSeparator;
+    for (int k = 0; k < decimals; ++k) buf[n++] = DigitAt(d, base + k);
+  }
+  out.assign(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
 }  // namespace
 
-AnsiString FormatFloat(std::string_view format, long double value, const FormatSettings& fs) {
+AnsiString detail::FormatFloatBySections(std::string_view format, long double value, const FormatSettings& fs) {
   if (std::isnan(value) || std::isinf(value)) return FloatToStr(value, fs);
   if (format.empty()) return FloatToStr(value, fs);
   Sections sections = SplitSections(format);
@@ -669,6 +713,15 @@ AnsiString FormatFloat(std::string_view format, long double value, const FormatS
   if (value < 0 && sections.size() >= 2 && !sections[1].empty())
     return ApplySection(sections[1], Analyse(sections[1]), raw, std::fabs(value), false, fs);
   return ApplySection(sections[0], first, raw, std::fabs(value), value < 0, fs);
+}
+
+AnsiString FormatFloat(std::string_view format, long double value, const FormatSettings& fs) {
+  if (std::isnan(value) || std::isinf(value)) return FloatToStr(value, fs);
+  if (format.empty()) return FloatToStr(value, fs);
+  int intZeros = 0, decimals = 0;
+  AnsiString out;
+  if (PlainZeros(format, intZeros, decimals) && FormatPlainZeros(value, intZeros, decimals, fs, out)) return out;
+  return detail::FormatFloatBySections(format, value, fs);
 }
 
 // ---- text to float -------------------------------------------------------------

@@ -646,6 +646,10 @@ TfrxXMLWriter::~TfrxXMLWriter() = default;
 
 void TfrxXMLWriter::WriteLn(const AnsiString& line) {
   buffer_ += line;
+  EndLine();
+}
+
+void TfrxXMLWriter::EndLine() {
   if (AutoIndent) buffer_ += "\r\n";
   if (buffer_.size() > 4096) FlushBuffer();
 }
@@ -660,8 +664,10 @@ void TfrxXMLWriter::WriteHeader() { WriteLn("<?xml version=\"1.0\" encoding=\"ut
 void TfrxXMLWriter::WriteItem(const TfrxXMLItem* item, int indent) {
   // The attributes are written as escaped, but a value stored without
   // escaping may still hold Windows-1251 bytes: the file stays UTF-8.
-  AnsiString s;
-  if (AutoIndent) s.assign(static_cast<std::size_t>(indent), ' ');
+  // Written straight into the buffer: a prepared report has an item for
+  // every object of every row.
+  AnsiString& s = buffer_;
+  if (AutoIndent) s.append(static_cast<std::size_t>(indent), ' ');
   s += '<';
   s += item->Name;
   if (!item->Prop.empty() || item->Unloadable) {
@@ -674,11 +680,13 @@ void TfrxXMLWriter::WriteItem(const TfrxXMLItem* item, int indent) {
   } else if (!item->Text.empty()) {
     s += '>';
     AppendWellFormedUtf8(s, item->Text);
-    s += "</" + item->Name + '>';
+    s += "</";
+    s += item->Name;
+    s += '>';
   } else {
     s += "/>";
   }
-  WriteLn(s);
+  EndLine();
 }
 
 void TfrxXMLWriter::LoadParked(TfrxXMLItem* item) {
@@ -717,9 +725,11 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem* root) {
     }
     const Open done = top;
     open.pop_back();
-    AnsiString end;
-    if (AutoIndent) end.assign(open.size() * 2, ' ');
-    WriteLn(end + "</" + done.item->Name + ">");
+    if (AutoIndent) buffer_.append(open.size() * 2, ' ');
+    buffer_ += "</";
+    buffer_ += done.item->Name;
+    buffer_ += '>';
+    EndLine();
     if (done.reparked) done.item->Clear();
   }
   FlushBuffer();

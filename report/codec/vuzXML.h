@@ -133,6 +133,8 @@ class TfrxXMLWriter {
 
  private:
   void LoadParked(TfrxXMLItem* item);
+  // Ends the line written into the buffer, flushing a full buffer.
+  void EndLine();
   rtl::TStream& stream_;
   AnsiString buffer_;
 };

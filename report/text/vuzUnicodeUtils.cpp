@@ -1,5 +1,6 @@
 #include "report/text/vuzUnicodeUtils.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -160,9 +161,23 @@ void TWideStrings::GetTextStr(WideString& out) const {
 void TWideStrings::SetTextStr(const WideString& text) {
   // The lines already held lend their buffers to the new ones: a memo's
   // text is set back and forth for every row it prints.
+  const std::size_t n = text.size();
+  // One line, with or without a last CR LF (every cell of a table row, and
+  // the memo's own text set back after it printed): taken in one pass.
+  std::size_t p = 0;
+  while (p < n && text[p] != u'\0' && text[p] != u'\r' && text[p] != u'\n' && text[p] != u'\u2028') ++p;
+  if (n > 0 && (p == n || (p + 2 == n && text[p] == u'\r' && text[p + 1] == u'\n'))) {
+    if (entries_.empty()) {
+      entries_.push_back({WideString(text, 0, p), nullptr});
+    } else {
+      entries_.front().text.assign(text, 0, p);
+      entries_.front().object = nullptr;
+      entries_.resize(1);
+    }
+    return;
+  }
   std::size_t count = 0;
   std::size_t i = 0;
-  const std::size_t n = text.size();
   auto at = [&](std::size_t k) -> char16_t { return k < n ? text[k] : u'\0'; };
   auto lineEnd = [&](std::size_t k) {
     while (k < n && text[k] != u'\0' && text[k] != u'\r' && text[k] != u'\n' && text[k] != u'\u2028') ++k;

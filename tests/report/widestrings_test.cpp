@@ -32,6 +32,18 @@ TEST(WideStrings, SetTextStrSplitsLines) {
       {u"a\u2028b", {u"a", u"b"}},
       {u"a\r\n\u2028b", {u"a", u"b"}},
       {u"a\rb\nc", {u"a", u"b", u"c"}},
+      // One line replacing several, several replacing one, and characters
+      // that break nothing.
+      {u"plain", {u"plain"}},
+      {u"a\r\nb", {u"a", u"b"}},
+      {u"x\u2029y\ty", {u"x\u2029y\ty"}},
+      {u"", {}},
+      {u"z", {u"z"}},
+      {u"cell\r\n", {u"cell"}},
+      {u"cell\r", {u"cell"}},
+      {u"cell\n\r", {u"cell", u""}},
+      {u"cell\r\n\r\n", {u"cell", u""}},
+      {std::u16string(u"cell\0\r\n", 7), {u"cell"}},
   };
   TWideStrings list;
   for (const auto& c : cases) {

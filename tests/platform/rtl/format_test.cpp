@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/variant.h"
 #include "tests/support/errors.h"
@@ -511,4 +513,65 @@ TEST_F(FormatTest, HostileFormatTextsNeverCrash) {
     (void)FormatFloat(f, static_cast<long double>(static_cast<int>(next() % 20001) - 10000) / 7.0L);
     (void)FormatMaskText(f, "12345abc");
   }
+}
+
+// Formats of plain zeros take a direct path; the general walk over the
+// sections is the reference it must match byte for byte. The values mix
+// measured-looking readings (tenths and thousandths with binary noise),
+// exact ties at every rounding position, values near powers of ten, tiny,
+// huge and negative ones, and random doubles over the whole range.
+TEST_F(FormatTest, PlainZeroFormatsMatchTheSectionWalk) {
+  const char* const formats[] = {"0", "0.0", "0.00", "0.000", "00.0", "000.00000", "0.000000000000000000"};
+  std::mt19937_64 rng(20261212);
+  std::uniform_real_distribution<double> reading(-100.0, 100.0);
+  std::uniform_int_distribution<int> tenths(-2'000'000, 2'000'000);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  std::vector<long double> values = {0.0L,
+                                     -0.0L,
+                                     0.05L,
+                                     -0.05L,
+                                     0.5L,
+                                     -0.5L,
+                                     9.95L,
+                                     99.95L,
+                                     1e18L,
+                                     -1e18L,
+                                     1e19L,
+                                     9.999999999999999e18L,
+                                     123456789012345678.0L,
+                                     0.0005L,
+                                     1e-300L,
+                                     5e-324L};
+  for (int i = 0; i < 60'000; ++i) {
+    values.push_back(reading(rng));
+    values.push_back(tenths(rng) / 10.0);            // 20,0 and the like as a double holds them
+    values.push_back(tenths(rng) / 1000.0);          // shrinkage in millimetres
+    values.push_back((tenths(rng) + 0.5) / 1000.0);  // ties one place further
+    values.push_back(reading(rng) * std::pow(10.0, exponent(rng)));
+    double any;
+    const std::uint64_t b = bits(rng);
+    std::memcpy(&any, &b, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+    values.push_back(static_cast<long double>(reading(rng)) / 3.0L);  // not a double: the long path
+  }
+  for (const FormatSettings& fs : {dot, CurrentFormatSettings()})
+    for (const char* format : formats)
+      for (long double v : values)
+        ASSERT_EQ(FormatFloat(format, v, fs), detail::FormatFloatBySections(format, v, fs))
+            << format << " " << static_cast<double>(v);
+}
+
+// Formats that look plain but are not stay on the general walk.
+TEST_F(FormatTest, NearlyPlainFormatsKeepTheirMeaning) {
+  struct Case {
+    const char* format;
+    long double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"0.", 12.5L, "13"},           {".00", 0.5L, ".50"},       {"0.#", 12.5L, "12.5"}, {"0.0;(0.0)", -1.25L, "(1.3)"},
+      {"0,0.0", 1234.5L, "1,234.5"}, {"0.0 'x'", 1.5L, "1.5 x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value, dot), c.text) << c.format;
 }
