@@ -101,7 +101,6 @@ TfrxComponent::TfrxComponent(rtl::TComponent* owner, std::uint16_t) : rtl::TComp
 
 void TfrxComponent::Init(rtl::TComponent* owner) {
   componentStyle_ = csPreviewVisible;
-  font_ = std::make_unique<gfx::TFont>();
   font_->SetPixelsPerInch(96);
   font_->SetName("Arial");
   font_->SetSize(10);

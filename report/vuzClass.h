@@ -18,6 +18,7 @@
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/rtl/variant.h"
+#include "report/vuzInPlace.h"
 #include "report/vuzUtils.h"
 
 namespace gfx {
@@ -326,7 +327,7 @@ class TfrxComponent : public rtl::TComponent {
   struct TfrxNameIndex* IndexFor(const TfrxComponent* scope);
   void IndexSubtree(bool add);
 
-  std::unique_ptr<gfx::TFont> font_;
+  vuzInPlace<gfx::TFont> font_;
   std::vector<TfrxComponent*> objects_;
   std::uint64_t childrenVersion_ = 0;
   mutable std::vector<TfrxComponent*> allObjects_;
