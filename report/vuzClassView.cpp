@@ -228,9 +228,7 @@ TfrxView::TfrxView(rtl::TComponent* owner, std::uint16_t flags) : TfrxReportComp
 
 TfrxView::~TfrxView() = default;
 
-void TfrxView::InitView() {
-  SetFrComponentStyle(FrComponentStyle() | csDefaultDiff);
-}
+void TfrxView::InitView() { SetFrComponentStyle(FrComponentStyle() | csDefaultDiff); }
 
 bool TfrxView::IsDataField() const { return dataSet_ && !dataField_.empty(); }
 
