@@ -13,6 +13,7 @@
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzFastCast.h"
 
 namespace report {
 
@@ -52,7 +53,7 @@ std::uint64_t g_treeGeneration = 1;
 AnsiString Key(const AnsiString& name) { return rtl::AnsiUpperCase(name); }
 
 rtl::TComponent* ReportOf(rtl::TComponent* owner) {
-  if (auto* fr = dynamic_cast<TfrxComponent*>(owner)) return fr->GetReport();
+  if (auto* fr = vuzFastCast<TfrxComponent>(owner)) return fr->GetReport();
   return owner;
 }
 
@@ -109,7 +110,7 @@ void TfrxComponent::Init(rtl::TComponent* owner) {
   font_->OnChange = [this] { FontChanged(); };
   visible_ = true;
   SetParentFont(true);
-  if (auto* p = dynamic_cast<TfrxComponent*>(owner)) SetParent(p);
+  if (auto* p = vuzFastCast<TfrxComponent>(owner)) SetParent(p);
 }
 
 AnsiString TfrxComponent::BaseName() const {
