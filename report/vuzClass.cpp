@@ -580,9 +580,11 @@ void TfrxComponent::AlignChildren() {
       item.key = left >= 0 ? "1" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(left)})
                            : "0" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(-left)});
     }
-  // A sorted list that accepts duplicates: equal keys keep their order.
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Item& a, const Item& b) { return rtl::AnsiCompareText(a.key, b.key) < 0; });
+  // A sorted list that accepts duplicates: equal keys keep their order (so
+  // the keys left empty need no sorting).
+  if (sided)
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Item& a, const Item& b) { return rtl::AnsiCompareText(a.key, b.key) < 0; });
 
   auto overlapsVertically = [](TfrxComponent* self, TfrxComponent* c) {
     if (c->GetAbsTop() >= self->GetAbsTop() + self->Height() - 0.0001L) return false;

@@ -112,7 +112,15 @@ const rtl::TPropInfo* vuzCachedProperty(const rtl::TClassInfo& cls, std::string_
 
 TWideStrings* vuzMemoLinesOf(TfrxComponent* c) {
   if (!c || !c->IsKind(TfrxComponent::ckCustomMemoView)) return nullptr;
-  const rtl::TPropInfo* p = vuzCachedProperty(c->ClassType(), "Memo");
+  // Asked for every object read; pages hold text objects of one class.
+  thread_local const rtl::TClassInfo* lastClass = nullptr;
+  thread_local const rtl::TPropInfo* lastMemo = nullptr;
+  const rtl::TClassInfo& cls = c->ClassType();
+  if (&cls != lastClass) {
+    lastMemo = vuzCachedProperty(cls, "Memo");
+    lastClass = &cls;
+  }
+  const rtl::TPropInfo* p = lastMemo;
   if (!p || p->Kind != rtl::pkWideStrings) return nullptr;
   return vuzFastCast<TWideStrings>(p->GetObject(*c));
 }
