@@ -565,13 +565,17 @@ void TfrxComponent::AlignChildren() {
     return p ? static_cast<int>(p->GetOrd(*c)) : baNone;
   };
   std::vector<Item> list;
-  bool sided = false;  // a view aligned to a side or to its neighbours' width
+  bool sided = false;    // a view aligned to a side or to its neighbours' width
+  bool aligned = false;  // any view aligned at all
   for (TfrxComponent* c : objects_) {
     if (!c->IsKind(ckView)) continue;
     const int align = alignOf(c);
     sided = sided || align == baLeft || align == baWidth || align == baRight;
+    aligned = aligned || align != baNone;
     list.push_back({AnsiString(), c, align});
   }
+  // Views that are not aligned stay where they are (every row of a table).
+  if (!aligned) return;
   // Only side alignment needs the views in the order of their left edges;
   // a band of plain views (every row of a table) skips making the keys.
   if (sided)
