@@ -10,6 +10,7 @@
 #include "preview/vuzPreparedFile.h"
 #include "preview/vuzPreviewObjects.h"
 #include "report/vuzClassPicture.h"
+#include "report/vuzFastCast.h"
 #include "report/vuzXMLSerializer.h"
 
 namespace preview {
@@ -117,7 +118,7 @@ const AnsiString& TfrxPreviewPages::StoredText(const TfrxComponent* source) cons
 }
 
 TfrxComponent* TfrxPreviewPages::GetObject(const AnsiString& alias) const {
-  return dynamic_cast<TfrxComponent*>(dictionary_.GetObject(alias));
+  return report::vuzFastCast<TfrxComponent>(dictionary_.GetObject(alias));
 }
 
 // The source copy of a template object: its link, when the dictionary still

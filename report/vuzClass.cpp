@@ -13,6 +13,7 @@
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzFastCast.h"
 
 namespace report {
 
@@ -52,7 +53,7 @@ std::uint64_t g_treeGeneration = 1;
 AnsiString Key(const AnsiString& name) { return rtl::AnsiUpperCase(name); }
 
 rtl::TComponent* ReportOf(rtl::TComponent* owner) {
-  if (auto* fr = dynamic_cast<TfrxComponent*>(owner)) return fr->GetReport();
+  if (auto* fr = vuzFastCast<TfrxComponent>(owner)) return fr->GetReport();
   return owner;
 }
 
@@ -101,7 +102,6 @@ TfrxComponent::TfrxComponent(rtl::TComponent* owner, std::uint16_t) : rtl::TComp
 
 void TfrxComponent::Init(rtl::TComponent* owner) {
   componentStyle_ = csPreviewVisible;
-  font_ = std::make_unique<gfx::TFont>();
   font_->SetPixelsPerInch(96);
   font_->SetName("Arial");
   font_->SetSize(10);
@@ -110,7 +110,7 @@ void TfrxComponent::Init(rtl::TComponent* owner) {
   font_->OnChange = [this] { FontChanged(); };
   visible_ = true;
   SetParentFont(true);
-  if (auto* p = dynamic_cast<TfrxComponent*>(owner)) SetParent(p);
+  if (auto* p = vuzFastCast<TfrxComponent>(owner)) SetParent(p);
 }
 
 AnsiString TfrxComponent::BaseName() const {
@@ -595,13 +595,17 @@ void TfrxComponent::AlignChildren() {
     return p ? static_cast<int>(p->GetOrd(*c)) : baNone;
   };
   std::vector<Item> list;
-  bool sided = false;  // a view aligned to a side or to its neighbours' width
+  bool sided = false;    // a view aligned to a side or to its neighbours' width
+  bool aligned = false;  // any view aligned at all
   for (TfrxComponent* c : objects_) {
     if (!c->IsKind(ckView)) continue;
     const int align = alignOf(c);
     sided = sided || align == baLeft || align == baWidth || align == baRight;
+    aligned = aligned || align != baNone;
     list.push_back({AnsiString(), c, align});
   }
+  // Views that are not aligned stay where they are (every row of a table).
+  if (!aligned) return;
   // Only side alignment needs the views in the order of their left edges;
   // a band of plain views (every row of a table) skips making the keys.
   if (sided)
@@ -610,9 +614,11 @@ void TfrxComponent::AlignChildren() {
       item.key = left >= 0 ? "1" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(left)})
                            : "0" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(-left)});
     }
-  // A sorted list that accepts duplicates: equal keys keep their order.
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Item& a, const Item& b) { return rtl::AnsiCompareText(a.key, b.key) < 0; });
+  // A sorted list that accepts duplicates: equal keys keep their order (so
+  // the keys left empty need no sorting).
+  if (sided)
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Item& a, const Item& b) { return rtl::AnsiCompareText(a.key, b.key) < 0; });
 
   auto overlapsVertically = [](TfrxComponent* self, TfrxComponent* c) {
     if (c->GetAbsTop() >= self->GetAbsTop() + self->Height() - 0.0001L) return false;

@@ -18,6 +18,7 @@
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/rtl/variant.h"
+#include "report/vuzInPlace.h"
 #include "report/vuzUtils.h"
 
 namespace gfx {
@@ -339,7 +340,7 @@ class TfrxComponent : public rtl::TComponent {
 
   mutable const rtl::TClassInfo* kindsOf_ = nullptr;  // the class whose kinds kinds_ holds
   mutable unsigned kinds_ = 0;
-  std::unique_ptr<gfx::TFont> font_;
+  vuzInPlace<gfx::TFont> font_;
   std::vector<TfrxComponent*> objects_;
   std::uint64_t childrenVersion_ = 0;
   mutable std::vector<TfrxComponent*> allObjects_;

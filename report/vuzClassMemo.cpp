@@ -30,9 +30,6 @@ TfrxCustomMemoView::~TfrxCustomMemoView() {
 }
 
 void TfrxCustomMemoView::InitMemo() {
-  displayFormat_ = std::make_unique<TfrxFormat>();
-  highlight_ = std::make_unique<TfrxHighlight>();
-  memo_ = std::make_unique<TWideStrings>();
   SetParentFont(true);
   SetFrComponentStyle(FrComponentStyle() & ~static_cast<TfrxComponentStyle>(csDefaultDiff));
 }

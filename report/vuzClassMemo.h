@@ -198,7 +198,7 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   bool autoWidth_ = false;
   long double charSpacing_ = 0;
   bool clipped_ = true;
-  std::unique_ptr<TfrxFormat> displayFormat_;
+  vuzInPlace<TfrxFormat> displayFormat_;
   AnsiString expressionDelimiters_ = "[,]";
   // The delimiters split for the expression scan, and the text they were
   // split from (GetData runs for every row).
@@ -223,9 +223,9 @@ class TfrxCustomMemoView : public TfrxStretcheable {
   long double gapY_ = 1;
   TfrxHAlign hAlign_ = haLeft;
   bool hideZeros_ = false;
-  std::unique_ptr<TfrxHighlight> highlight_;
+  vuzInPlace<TfrxHighlight> highlight_;
   long double lineSpacing_ = 2;
-  std::unique_ptr<TWideStrings> memo_;
+  vuzInPlace<TWideStrings> memo_;
   long double paragraphGap_ = 0;
   int rotation_ = 0;
   bool rtlReading_ = false;

@@ -10,6 +10,7 @@
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassSubreport.h"
 #include "report/vuzDataSet.h"
+#include "report/vuzFastCast.h"
 #include "report/vuzPaperSizes.h"
 
 namespace report {
@@ -237,7 +238,7 @@ void TfrxReportPage::AlignChildren() {
   SetHeight((paperHeight_ - topMargin_ - bottomMargin_) * fr01cm);
   TfrxPage::AlignChildren();
   for (TfrxComponent* c : Objects()) {
-    auto* band = dynamic_cast<TfrxBand*>(c);
+    auto* band = vuzFastCast<TfrxBand>(c);
     if (!band) continue;
     if (band->Vertical()) {
       band->SetHeight((paperHeight_ - topMargin_ - bottomMargin_) * fr01cm - band->Top());

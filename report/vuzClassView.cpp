@@ -96,11 +96,7 @@ const rtl::TClassInfo& TfrxFrameLine::StaticClass() {
 
 // ---------------------------------------------------------------- frame
 
-TfrxFrame::TfrxFrame()
-    : left_(std::make_unique<TfrxFrameLine>(this)),
-      top_(std::make_unique<TfrxFrameLine>(this)),
-      right_(std::make_unique<TfrxFrameLine>(this)),
-      bottom_(std::make_unique<TfrxFrameLine>(this)) {}
+TfrxFrame::TfrxFrame() = default;
 
 TfrxFrame::~TfrxFrame() = default;
 
@@ -170,7 +166,7 @@ const rtl::TClassInfo& TfrxFrame::StaticClass() {
 
 // ---------------------------------------------------------------- highlight and format
 
-TfrxHighlight::TfrxHighlight() : font_(std::make_unique<gfx::TFont>()) {
+TfrxHighlight::TfrxHighlight() {
   font_->SetPixelsPerInch(96);
   font_->SetName("Arial");
   font_->SetSize(10);
@@ -232,10 +228,7 @@ TfrxView::TfrxView(rtl::TComponent* owner, std::uint16_t flags) : TfrxReportComp
 
 TfrxView::~TfrxView() = default;
 
-void TfrxView::InitView() {
-  SetFrComponentStyle(FrComponentStyle() | csDefaultDiff);
-  frame_ = std::make_unique<TfrxFrame>();
-}
+void TfrxView::InitView() { SetFrComponentStyle(FrComponentStyle() | csDefaultDiff); }
 
 bool TfrxView::IsDataField() const { return dataSet_ && !dataField_.empty(); }
 

@@ -126,7 +126,7 @@ class TfrxFrame : public rtl::TPersistent {
   TfrxFrameStyle style_ = fsSolid;
   TfrxFrameTypes typ_ = 0;
   long double width_ = 1.0L;
-  std::unique_ptr<TfrxFrameLine> left_, top_, right_, bottom_;
+  vuzInPlace<TfrxFrameLine> left_{this}, top_{this}, right_{this}, bottom_{this};
 };
 
 // ---------------------------------------------------------------- highlight and format
@@ -153,7 +153,7 @@ class TfrxHighlight : public rtl::TPersistent {
 
  private:
   bool active_ = false;
-  std::unique_ptr<gfx::TFont> font_;
+  vuzInPlace<gfx::TFont> font_;
   gfx::TColor color_ = clTransparent;
   AnsiString condition_;
 };
@@ -280,7 +280,7 @@ class TfrxView : public TfrxReportComponent {
   AnsiString dataField_;
   TfrxDataSet* dataSet_ = nullptr;
   AnsiString dataSetName_;
-  std::unique_ptr<TfrxFrame> frame_;
+  vuzInPlace<TfrxFrame> frame_;
   AnsiString tagStr_, url_;
   AnsiString savedTagStr_, savedURL_;
 };

@@ -14,6 +14,7 @@
 #include "report/codec/vuzZLib.h"
 #include "report/res/vuzRes.h"
 #include "report/text/vuzUnicodeUtils.h"
+#include "report/vuzFastCast.h"
 #include "report/vuzUtils.h"
 
 namespace report {
@@ -111,9 +112,17 @@ const rtl::TPropInfo* vuzCachedProperty(const rtl::TClassInfo& cls, std::string_
 
 TWideStrings* vuzMemoLinesOf(TfrxComponent* c) {
   if (!c || !c->IsKind(TfrxComponent::ckCustomMemoView)) return nullptr;
-  const rtl::TPropInfo* p = vuzCachedProperty(c->ClassType(), "Memo");
+  // Asked for every object read; pages hold text objects of one class.
+  thread_local const rtl::TClassInfo* lastClass = nullptr;
+  thread_local const rtl::TPropInfo* lastMemo = nullptr;
+  const rtl::TClassInfo& cls = c->ClassType();
+  if (&cls != lastClass) {
+    lastMemo = vuzCachedProperty(cls, "Memo");
+    lastClass = &cls;
+  }
+  const rtl::TPropInfo* p = lastMemo;
   if (!p || p->Kind != rtl::pkWideStrings) return nullptr;
-  return dynamic_cast<TWideStrings*>(p->GetObject(*c));
+  return vuzFastCast<TWideStrings>(p->GetObject(*c));
 }
 
 AnsiString vuzWithoutLastLineBreak(AnsiString text) {
@@ -627,11 +636,11 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
     while (!text.empty() && blankOrControl(text.back())) text.remove_suffix(1);
   if (text.empty()) return nullptr;
   const std::size_t blank = text.find(' ');
-  const AnsiString className(text.substr(0, blank));
+  const std::string_view className = text.substr(0, blank);
   const std::string_view attributes = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
-  std::unique_ptr<rtl::TPersistent> made(rtl::FindClass(className).create(owner));
+  std::unique_ptr<rtl::TPersistent> made(ClassNamed(className).create(owner));
   TfrxComponent* object = AsComponent(made.get());
-  if (!object) throw rtl::EClassNotFound("Class " + className + " not found");
+  if (!object) throw rtl::EClassNotFound("Class " + AnsiString(className) + " not found");
   made.release();
   object->SetIsLoading(true);
   rtl::ScopeGuard finish([&] {
@@ -651,6 +660,16 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
   ApplyTemplate(attributes, object, moreSetsText);
   if (!more.empty()) XMLToObj(more, object);
   return object;
+}
+
+const rtl::TClassEntry& TfrxXMLSerializer::ClassNamed(std::string_view name) {
+  if (!templateCache_) return rtl::FindClass(name);
+  for (const auto& [known, entry] : classes_)
+    if (known == name) return *entry;
+  const rtl::TClassEntry& entry = rtl::FindClass(name);
+  // A page holds a handful of classes; a crafted one cannot grow the list.
+  if (classes_.size() < 16) classes_.emplace_back(name, &entry);
+  return entry;
 }
 
 TfrxComponent* TfrxXMLSerializer::ReadComponent(rtl::TComponent* owner) {

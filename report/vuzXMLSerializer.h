@@ -9,9 +9,12 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/rtl/classes.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/stringlists.h"
@@ -131,6 +134,10 @@ class TfrxXMLSerializer {
   void FillItem(TfrxComponent* object, TfrxXMLItem* item, bool saveChildren, bool saveRealClass, bool isRoot);
   AnsiString DecodeString(const AnsiString& escaped) const;
   void AddError(const AnsiString& text);
+  // The registered class of a name. While a template cache is set (a
+  // prepared page is read, which registers no class) the few names of the
+  // page's objects are remembered after their first look-up.
+  const rtl::TClassEntry& ClassNamed(std::string_view name);
 
   rtl::TStringList errors_;
   std::vector<TfrxFixupItem> fixups_;
@@ -138,6 +145,7 @@ class TfrxXMLSerializer {
   rtl::TMemoryStream readerStream_;
   rtl::TStream* stream_;
   TfrxTemplateCache* templateCache_ = nullptr;
+  std::vector<std::pair<std::string, const rtl::TClassEntry*>> classes_;
 };
 
 // A class's property by name, without regard to ASCII case, as the reader

@@ -6,6 +6,10 @@
 // store writes every page's objects as that XML.
 //
 // Counters: pages, objects (rebuilt per pass over the report).
+//
+// Beside it, what making and freeing objects costs alone: text objects made
+// by class name on a band (as the serializer makes them) and freed with it,
+// which is about half of every object's share of a rebuild.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -13,12 +17,21 @@
 
 #include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
+#include "platform/rtl/classes.h"
 #include "preview/vuzPreviewPages.h"
+#include "report/vuzClassBands.h"
+#include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "tests/support/process_files.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
+
+// The engine's classes, started once for every benchmark of the program.
+app::TReportEngineStartup& Engine() {
+  static app::TReportEngineStartup engine;
+  return engine;
+}
 
 struct PreparedLargestProcess {
   PreparedLargestProcess() {
@@ -29,7 +42,7 @@ struct PreparedLargestProcess {
     loaded = report.Load(path) == app::TProcessLoadResult::Loaded && report.Prepare();
     pages = dynamic_cast<preview::TfrxPreviewPages*>(report.Report().PreviewPages());
   }
-  app::TReportEngineStartup engine;
+  app::TReportEngineStartup& engine = Engine();
   support::ScratchFolder dir{"rebuild-pages-bench-"};
   std::string path;
   app::TProcessFileReport report;
@@ -47,6 +60,21 @@ int CountObjects(report::TfrxComponent* c) {
   for (report::TfrxComponent* child : c->Objects()) n += 1 + CountObjects(child);
   return n;
 }
+
+// Registered first: it runs before the largest process is prepared, whose
+// freed memory would slow every allocation it makes.
+void BM_MakeAndFreeTextObjects(benchmark::State& state) {
+  Engine();
+  const rtl::TClassEntry& memo = rtl::FindClass("TfrxMemoView");
+  const auto count = static_cast<int>(state.range(0));
+  report::TfrxReportPage page(nullptr);  // made once: a page asks the printer
+  for (auto _ : state) {
+    auto band = std::make_unique<report::TfrxMasterData>(&page);
+    for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(memo.create(band.get()));
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_MakeAndFreeTextObjects)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildPreparedPages(benchmark::State& state) {
   PreparedLargestProcess& p = Prepared();

@@ -60,7 +60,12 @@ void RegisterClass(const TClassInfo& info) {
   RegisterClassEntry({info.Name(),
                       [cls](TComponent* owner) -> TPersistent* {
                         std::unique_ptr<TObject> made(cls->Create(owner));
-                        auto* persistent = dynamic_cast<TPersistent*>(made.get());
+                        // The class information first: the language's cast
+                        // compares type names, and every object read pays it.
+                        TObject* object = made.get();
+                        auto* persistent = object->InheritsFrom(TPersistent::StaticClass())
+                                               ? static_cast<TPersistent*>(object)
+                                               : dynamic_cast<TPersistent*>(object);
                         if (persistent) made.release();
                         return persistent;
                       },

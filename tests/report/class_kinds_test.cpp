@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/classes.h"
 #include "report/vuzClass.h"
@@ -12,6 +13,7 @@
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzFastCast.h"
 #include "tests/report/model_fixture.h"
 
 using namespace report;
@@ -30,7 +32,62 @@ void ExpectKindAgrees(rtl::TObject& object, const char* kind) {
   EXPECT_EQ(byCast, byClass) << "as " << kind;
 }
 
+template <class T>
+void ExpectFastCastAgrees(rtl::TObject* object, const char* kind) {
+  EXPECT_EQ(vuzFastCast<T>(object), dynamic_cast<T*>(object)) << "as " << kind;
+}
+
+void ExpectFastCastsAgree(rtl::TObject* object) {
+  ExpectFastCastAgrees<rtl::TPersistent>(object, "TPersistent");
+  ExpectFastCastAgrees<TfrxComponent>(object, "TfrxComponent");
+  ExpectFastCastAgrees<TfrxCustomMemoView>(object, "TfrxCustomMemoView");
+  ExpectFastCastAgrees<TfrxBand>(object, "TfrxBand");
+  ExpectFastCastAgrees<TWideStrings>(object, "TWideStrings");
+}
+
+// A class that declares no class information of its own: it answers with its
+// parent's, which the fast cast must not take for more than it says.
+class TUnreflectedMemo : public TfrxMemoView {
+ public:
+  using TfrxMemoView::TfrxMemoView;
+};
+
 }  // namespace
+
+TEST(ClassKinds, FastCastAnswersAsTheLanguageCastForEveryObjectAndSubObject) {
+  EngineClasses classes;
+  TfrxReport report;
+  auto* page = new TfrxReportPage(&report);
+  auto* band = new TfrxMasterData(page);
+  std::vector<std::unique_ptr<rtl::TObject>> objects;
+  for (const AnsiString& name : rtl::RegisteredClassNames()) {
+    const rtl::TClassEntry* entry = rtl::GetClass(name);
+    if (!entry || !entry->create) continue;
+    try {
+      objects.emplace_back(entry->create(band));
+    } catch (const std::exception&) {
+      continue;
+    }
+  }
+  objects.push_back(std::make_unique<TUnreflectedMemo>(band));
+  objects.push_back(std::make_unique<rtl::TComponent>(nullptr));
+  objects.push_back(std::make_unique<rtl::TObject>());
+  ASSERT_GT(objects.size(), 30u);
+  ExpectFastCastsAgree(nullptr);
+  for (const auto& object : objects) {
+    if (!object) continue;
+    SCOPED_TRACE(object->ClassName());
+    ExpectFastCastsAgree(object.get());
+    for (const rtl::TPropInfo* p : object->ClassType().Properties()) {
+      if (!rtl::IsObjectKind(p->Kind) || !p->HasGetter()) continue;
+      SCOPED_TRACE(p->Name);
+      try {
+        ExpectFastCastsAgree(p->GetObject(*object));
+      } catch (const std::exception&) {
+      }
+    }
+  }
+}
 
 TEST(ClassKinds, ReflectedAncestryFollowsTheCppOneForEveryRegisteredClass) {
   EngineClasses classes;

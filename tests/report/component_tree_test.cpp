@@ -229,6 +229,12 @@ TEST(ComponentTree, AlignChildren) {
       {"center, bottom and client",
        {{report::baCenter, 0, 0, 50, 10}, {report::baBottom, 5, 0, 10, 20}, {report::baClient, 3, 3, 3, 3}},
        {{75, 0, 50, 10}, {5, 80, 10, 20}, {0, 0, 200, 100}}},
+      {"views that are not aligned stay where they are, overlapping or outside",
+       {{report::baNone, 50, 0, 20, 10}, {report::baNone, 10, 5, 300, 10}, {report::baNone, -5, 120, 1, 1}},
+       {{50, 0, 20, 10}, {10, 5, 300, 10}, {-5, 120, 1, 1}}},
+      {"one aligned view among plain ones is aligned",
+       {{report::baNone, 50, 0, 20, 10}, {report::baBottom, 10, 5, 30, 10}, {report::baNone, 0, 0, 5, 5}},
+       {{50, 0, 20, 10}, {10, 90, 30, 10}, {0, 0, 5, 5}}},
   };
   for (const Case& c : cases) {
     TfrxTestBand parent(nullptr);

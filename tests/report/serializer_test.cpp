@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 
@@ -430,4 +431,40 @@ TEST(TemplateSerializer, CachedTemplatesGiveWhatThePlainReadGives) {
   TfrxComponent* changed = reader.ReadComponentStr(&holder, text, "", true);
   EXPECT_EQ(changed->Left(), 7);
   EXPECT_EQ(changed->Font()->Size(), 10);
+}
+
+// A serializer reading prepared pages remembers the classes it has looked
+// up by name: whatever the order and spelling of the names, each object is
+// of the class the plain look-up finds, and an unknown name raises as before.
+TEST(TemplateSerializer, RememberedClassNamesMakeTheClassesThePlainLookUpMakes) {
+  RegisterTestClasses();
+  std::vector<std::string> names = {"TfrxTestMemoView", "TfrxTestView", "TfrxTestMemoView", "tfrxtestmemoview",
+                                    "TfrxNoSuchView",   "TfrxTestView", "TfrxNoSuchView"};
+  // More spellings than the serializer keeps.
+  for (unsigned bits = 0; bits < 24; ++bits) {
+    std::string name = "TfrxTestView";
+    for (unsigned i = 0; i < 5; ++i)
+      if (bits & (1u << i)) name[4 + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[4 + i])));
+    names.push_back(name);
+    names.push_back(bits % 3 ? "TfrxTestMemoView" : "TFRXNOSUCHVIEW");
+  }
+  auto read = [](TfrxXMLSerializer& s, const std::string& name) -> std::string {
+    TfrxTestBand holder(nullptr);
+    try {
+      TfrxComponent* made = s.ReadComponentStr(&holder, name + " Left=\"1\"", "", true);
+      return made ? made->ClassName() : "nil";
+    } catch (const rtl::EClassNotFound& e) {
+      return "raised " + e.Message();
+    }
+  };
+  report::TfrxTemplateCache cache;
+  TfrxXMLSerializer plain(nullptr), remembering(nullptr);
+  remembering.SetTemplateCache(&cache);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string expected = read(plain, name);
+    EXPECT_EQ(read(remembering, name), expected);
+    EXPECT_NE(expected, "nil");
+  }
+  EXPECT_EQ(read(remembering, "TfrxNoSuchView"), "raised Class TfrxNoSuchView not found");
 }

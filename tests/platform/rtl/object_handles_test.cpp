@@ -89,3 +89,27 @@ TEST(ObjectHandles, AFreedRuntimeObjectLeavesItsHandleStale) {
   EXPECT_FALSE(ObjectHandles::IsValid(h));
   EXPECT_THROW(ObjectHandles::Resolve<rtl::TObject>(h), EInvalidPointer);
 }
+
+// Release looks for an object only when a filter of registered addresses
+// says it may be there: with many objects registered and freed among many
+// that never were, in any order, every registered one is forgotten and
+// every other left alone.
+TEST(ObjectHandles, ReleaseAmongManyUnregisteredObjectsForgetsExactlyTheRegisteredOnes) {
+  const int before = ObjectHandles::Count();
+  std::vector<std::unique_ptr<HostObject>> objects;
+  std::vector<int32_t> handles;
+  for (int i = 0; i < 20000; ++i) {
+    objects.push_back(std::make_unique<HostObject>());
+    if (i % 3 == 0) handles.push_back(ObjectHandles::HandleOf<HostObject>(objects.back().get()));
+  }
+  EXPECT_EQ(ObjectHandles::Count(), before + static_cast<int>(handles.size()));
+  // Free the unregistered ones first: the registered ones stay resolvable.
+  for (int i = 0; i < 20000; ++i)
+    if (i % 3 != 0) objects[static_cast<std::size_t>(i)].reset();
+  EXPECT_EQ(ObjectHandles::Count(), before + static_cast<int>(handles.size()));
+  for (std::size_t k = 0; k < handles.size(); ++k)
+    ASSERT_EQ(ObjectHandles::Resolve<HostObject>(handles[k]), objects[k * 3].get());
+  objects.clear();
+  EXPECT_EQ(ObjectHandles::Count(), before);
+  for (int32_t h : handles) ASSERT_FALSE(ObjectHandles::IsValid(h));
+}
