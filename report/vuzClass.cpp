@@ -13,6 +13,7 @@
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzDiffAttributes.h"
 #include "report/vuzFastCast.h"
 
 namespace report {
@@ -506,18 +507,8 @@ void TfrxComponent::CreateUniqueName() {
 // ---- differences
 
 namespace {
-bool Differs(long double a, long double b) { return std::fabs(a - b) > 0.0001L; }
 AnsiString Num(long double v) { return rtl::FloatToStr(v); }
 AnsiString Quoted(const AnsiString& name, const AnsiString& value) { return " " + name + "=\"" + value + "\""; }
-// ` name="value"` written onto the end of s: every object of every row
-// comes through here, so no temporary text is made for it.
-void AppendQuoted(AnsiString& s, std::string_view name, std::string_view value) {
-  s += ' ';
-  s += name;
-  s += "=\"";
-  s += value;
-  s += '"';
-}
 void AppendFontDiff(AnsiString& s, const gfx::TFont& f, const gfx::TFont& g, std::string_view separator) {
   auto add = [&](const char* name, std::string_view value) {
     s += separator;
@@ -543,8 +534,8 @@ AnsiString TfrxComponent::InternalDiff(TfrxComponent* other) {
 }
 
 void TfrxComponent::AppendInternalDiff(AnsiString& s, TfrxComponent* other) {
-  if (Differs(left_, other->left_)) AppendQuoted(s, "l", Num(left_));
-  if (IsKind(ckBand) || Differs(top_, other->top_)) AppendQuoted(s, "t", Num(top_));
+  if (vuzFloatDiffers(left_, other->left_)) vuzAppendAttr(s, "l", Num(left_));
+  if (IsKind(ckBand) || vuzFloatDiffers(top_, other->top_)) vuzAppendAttr(s, "t", Num(top_));
   bool autoWidth = false;
   if (IsKind(ckCustomMemoView)) {
     // The property is looked up once per class (a walk over all of them);
@@ -561,12 +552,12 @@ void TfrxComponent::AppendInternalDiff(AnsiString& s, TfrxComponent* other) {
     }
     if (lastProp) autoWidth = lastProp->GetOrd(*this) != 0;
   }
-  if (!autoWidth && Differs(width_, other->width_)) AppendQuoted(s, "w", Num(width_));
-  if (Differs(height_, other->height_)) AppendQuoted(s, "h", Num(height_));
-  if (visible_ != other->visible_) AppendQuoted(s, "Visible", vuzValueToXML(rtl::Variant(visible_)));
+  if (!autoWidth && vuzFloatDiffers(width_, other->width_)) vuzAppendAttr(s, "w", Num(width_));
+  if (vuzFloatDiffers(height_, other->height_)) vuzAppendAttr(s, "h", Num(height_));
+  if (visible_ != other->visible_) vuzAppendAttr(s, "Visible", vuzValueToXML(rtl::Variant(visible_)));
   if (!parentFont_) AppendFontDiff(s, *font_, *other->font_, " ");
-  if (parentFont_ != other->parentFont_) AppendQuoted(s, "ParentFont", vuzValueToXML(rtl::Variant(parentFont_)));
-  if (Tag != other->Tag) AppendQuoted(s, "Tag", rtl::IntToStr(static_cast<long long>(Tag)));
+  if (parentFont_ != other->parentFont_) vuzAppendAttr(s, "ParentFont", vuzValueToXML(rtl::Variant(parentFont_)));
+  if (Tag != other->Tag) vuzAppendAttr(s, "Tag", rtl::IntToStr(static_cast<long long>(Tag)));
 }
 
 AnsiString TfrxComponent::DiffFont(const gfx::TFont& f, const gfx::TFont& g, const AnsiString& separator) {

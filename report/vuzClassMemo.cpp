@@ -12,6 +12,7 @@
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzDiffAttributes.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
 
@@ -319,17 +320,7 @@ void TfrxCustomMemoView::ApplyStyle(TfrxStyleItem* style) {
 
 namespace {
 
-// ` name="value"` written straight onto the attribute text (the text
-// attribute comes with every memo of every row).
-void AppendAttr(AnsiString& s, std::string_view name, std::string_view value) {
-  s += ' ';
-  s += name;
-  s += "=\"";
-  s += value;
-  s += '"';
-}
 const char* BoolText(bool v) { return v ? "1" : "0"; }
-bool FloatDiffers(long double a, long double b) { return std::fabs(a - b) > 0.0001L; }
 
 // A line that is the same in UTF-8 and needs no escaping: plain ASCII
 // without line ends, quotes, angle brackets or ampersands.
@@ -375,16 +366,16 @@ AnsiString TfrxCustomMemoView::Diff(TfrxComponent* other) {
   AppendInternalDiff(s, m);
   AppendViewDiff(s, m);
   auto floatAttr = [&](const char* name, long double mine, long double theirs) {
-    if (FloatDiffers(mine, theirs)) AppendAttr(s, name, rtl::FloatToStr(mine));
+    if (vuzFloatDiffers(mine, theirs)) vuzAppendAttr(s, name, rtl::FloatToStr(mine));
   };
   auto boolAttr = [&](const char* name, bool mine, bool theirs) {
-    if (mine != theirs) AppendAttr(s, name, BoolText(mine));
+    if (mine != theirs) vuzAppendAttr(s, name, BoolText(mine));
   };
   auto ordAttr = [&](const char* name, long long mine, long long theirs) {
-    if (mine != theirs) AppendAttr(s, name, rtl::IntToStr(mine));
+    if (mine != theirs) vuzAppendAttr(s, name, rtl::IntToStr(mine));
   };
   auto strAttr = [&](const char* name, const AnsiString& mine, const AnsiString& theirs) {
-    if (mine != theirs) AppendAttr(s, name, vuzStrToXML(mine));
+    if (mine != theirs) vuzAppendAttr(s, name, vuzStrToXML(mine));
   };
 
   boolAttr("AutoWidth", autoWidth_, m->autoWidth_);
@@ -409,8 +400,8 @@ AnsiString TfrxCustomMemoView::Diff(TfrxComponent* other) {
   strAttr("DisplayFormat.FormatStr", displayFormat_->FormatStr(), m->displayFormat_->FormatStr());
   // The part stored now starts or ends inside a paragraph; the next part
   // continues the paragraph this one cut.
-  if (firstParaBreak_) AppendAttr(s, "FirstParaBreak", "1");
-  if (lastParaBreak_) AppendAttr(s, "LastParaBreak", "1");
+  if (firstParaBreak_) vuzAppendAttr(s, "FirstParaBreak", "1");
+  if (lastParaBreak_) vuzAppendAttr(s, "LastParaBreak", "1");
   firstParaBreak_ = lastParaBreak_;
   lastParaBreak_ = false;
   return s;
