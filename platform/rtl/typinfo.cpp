@@ -189,7 +189,24 @@ void TPropInfo::SetValue(TObject& object, const Variant& value) const {
 // ---------------------------------------------------------------- TClassInfo
 
 TClassInfo::TClassInfo(AnsiString name, const TClassInfo* parent) : name_(std::move(name)), parent_(parent) {
-  if (parent_) all_ = parent_->all_;
+  if (parent_) {
+    all_ = parent_->all_;
+    byName_ = parent_->byName_;
+  }
+}
+
+std::size_t TClassInfo::FoldedHash::operator()(std::string_view name) const noexcept {
+  std::size_t h = 14695981039346656037ull;
+  for (const char c : name) {
+    const unsigned char folded =
+        (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 0x20) : static_cast<unsigned char>(c);
+    h = (h ^ folded) * 1099511628211ull;
+  }
+  return h;
+}
+
+bool TClassInfo::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return SameText(a, b);
 }
 
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
@@ -205,9 +222,8 @@ bool TClassInfo::InheritsFrom(std::string_view className) const {
 }
 
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
-  for (const TPropInfo* p : all_)
-    if (SameText(p->Name, name)) return p;
-  return nullptr;
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : found->second;
 }
 
 TObject* TClassInfo::Create(TComponent* owner) const {
@@ -225,6 +241,9 @@ void TClassInfo::Publish(std::unique_ptr<TPropInfo> prop) {
       break;
     }
   if (!replaced) all_.push_back(prop.get());
+  // The key views the name held by the newest property of that name.
+  byName_.erase(prop->Name);
+  byName_.emplace(prop->Name, prop.get());
   own_.push_back(std::move(prop));
 }
 

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -204,6 +205,15 @@ class TClassInfo {
   const TClassInfo* parent_;
   std::vector<std::unique_ptr<TPropInfo>> own_;
   std::vector<const TPropInfo*> all_;
+  // all_ by name, folded as FindProperty compares: streaming and the
+  // exports look properties up by name for every object they touch.
+  struct FoldedHash {
+    std::size_t operator()(std::string_view name) const noexcept;
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+  std::unordered_map<std::string_view, const TPropInfo*, FoldedHash, FoldedEqual> byName_;
   TClassFactoryFn factory_;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/filer.h"
 #include "platform/rtl/object_handles.h"
 #include "platform/rtl/stringlists.h"
+#include "platform/rtl/textcase.h"
 
 using namespace rtl;
 
@@ -190,6 +191,18 @@ TEST(Reflection, PropertiesListBaseClassesFirstAndKeepTheFirstPlaceOfARepublishe
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(v->Default, 0);
   EXPECT_EQ(TTestBox::StaticClass().FindProperty("Visible")->Default, 1);
+}
+
+TEST(Reflection, LookupFindsEveryListedPropertyInAnyCaseAndNothingElse) {
+  for (const TClassInfo* info : {&TTestBox::StaticClass(), &TTestBigBox::StaticClass()})
+    for (const TPropInfo* p : info->Properties()) {
+      EXPECT_EQ(info->FindProperty(p->Name), p) << p->Name;
+      EXPECT_EQ(info->FindProperty(UpperCase(p->Name)), p) << p->Name;
+      EXPECT_EQ(info->FindProperty(LowerCase(p->Name)), p) << p->Name;
+    }
+  for (const char* missing : {"", "Visibl", "Visiblee", "Extra", "Frame.Color", "Visible "})
+    EXPECT_EQ(TTestBox::StaticClass().FindProperty(missing), nullptr) << missing;
+  EXPECT_NE(TTestBigBox::StaticClass().FindProperty("extra"), nullptr);
 }
 
 TEST(Reflection, KindsFollowTheDeclaredTypes) {
