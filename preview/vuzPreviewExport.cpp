@@ -6,6 +6,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlists.h"
+#include "platform/rtl/typinfo.h"
 #include "preview/vuzExportPages.h"
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPreviewPages.h"
@@ -141,8 +142,8 @@ void TfrxPreviewPages::ExportPage(ExportRun& run, int index) {
     const bool suppress = filter->SuppressPageHeadersFooters;
     const std::vector<TfrxComponent*> top = page->Objects();
     for (TfrxComponent* object : top) {
-      if (suppress && object->IsA("TfrxPageHeader") && index != 0) continue;
-      if (suppress && object->IsA("TfrxPageFooter") && index + 1 != count) continue;
+      if (suppress && object->IsKind(TfrxComponent::ckPageHeader) && index != 0) continue;
+      if (suppress && object->IsKind(TfrxComponent::ckPageFooter) && index + 1 != count) continue;
       ExportObject(run, object);
       const std::vector<TfrxComponent*> children = object->Objects();
       for (TfrxComponent* child : children) ExportObject(run, child);
@@ -154,15 +155,54 @@ void TfrxPreviewPages::ExportPage(ExportRun& run, int index) {
   done();
 }
 
+namespace {
+
+// Every exported memo is asked for two of its properties by name; the
+// lookups are remembered per class (the answers are vuzOrdProp's).
+const rtl::TPropInfo* ClassProp(const rtl::TClassInfo& cls, const char* name) {
+  struct Known {
+    const rtl::TClassInfo* cls = nullptr;
+    const char* name = nullptr;
+    const rtl::TPropInfo* prop = nullptr;
+  };
+  thread_local Known known[8];
+  for (Known& k : known)
+    if (k.cls == &cls && k.name == name) return k.prop;
+  thread_local unsigned next = 0;
+  Known& slot = known[next++ % 8];
+  slot = {&cls, name, cls.FindProperty(name)};
+  return slot.prop;
+}
+
+long long OrdOfClassProp(rtl::TObject* object, const char* name) {
+  const rtl::TPropInfo* p = ClassProp(object->ClassType(), name);
+  if (!p || !rtl::IsOrdinalKind(p->Kind)) return 0;
+  try {
+    return p->GetOrd(*object);
+  } catch (const rtl::Exception&) {
+    return 0;
+  }
+}
+
+// vuzOrdProp(object, "Highlight.Active", 0) != 0.
+bool HighlightActive(TfrxComponent* object) {
+  const rtl::TPropInfo* p = ClassProp(object->ClassType(), "Highlight");
+  if (!p || !rtl::IsObjectKind(p->Kind)) return false;
+  rtl::TObject* highlight = p->GetObject(*object);
+  return highlight && OrdOfClassProp(highlight, "Active") != 0;
+}
+
+}  // namespace
+
 void TfrxPreviewPages::ExportObject(ExportRun& run, TfrxComponent* object) {
   TfrxCustomExportFilter* filter = run.filter;
-  if (filter->DataOnly && !(object->Parent() && object->Parent()->IsA("TfrxDataBand"))) return;
-  if (object->IsA("TfrxCustomMemoView")) {
-    if (vuzOrdProp(object, "Highlight.Active", 0) != 0)
+  if (filter->DataOnly && !(object->Parent() && object->Parent()->IsKind(TfrxComponent::ckDataBand))) return;
+  if (object->IsKind(TfrxComponent::ckCustomMemoView)) {
+    if (HighlightActive(object))
       if (auto* font = dynamic_cast<gfx::TFont*>(vuzObjectProp(object, "Highlight.Font"))) object->SetFont(font);
     vuzSetMemoPrintValues(object, GetCount(), 1);
     if (vuzObjectHooks().ExtractMacros) vuzObjectHooks().ExtractMacros(object);
-    if (vuzOrdProp(object, "AutoWidth", 0) != 0)
+    if (OrdOfClassProp(object, "AutoWidth") != 0)
       if (auto* view = dynamic_cast<report::TfrxReportComponent*>(object)) {
         if (!run.scratch) run.scratch = std::make_unique<gfx::TBitmap>(1, 1);
         view->Draw(run.scratch->Canvas(), 1, 1, 0, 0);

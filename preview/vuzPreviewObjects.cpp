@@ -6,6 +6,7 @@
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassView.h"
+#include "report/vuzFastCast.h"
 
 namespace preview {
 
@@ -22,13 +23,13 @@ TfrxObjectHooks DefaultHooks() {
   TfrxObjectHooks h;
   // The text object keeps these as plain fields: they are not published.
   h.SetMemoPrintValues = [](TfrxComponent* object, int totalPages, int copyNo) {
-    if (auto* memo = dynamic_cast<report::TfrxCustomMemoView*>(object)) {
+    if (auto* memo = report::vuzFastCast<report::TfrxCustomMemoView>(object)) {
       memo->PageTotal = totalPages;
       memo->CopyNumber = copyNo;
     }
   };
   h.SetMemoPrintScale = [](TfrxComponent* object, long double printScale) {
-    if (auto* memo = dynamic_cast<report::TfrxCustomMemoView*>(object)) memo->PrintScale = printScale;
+    if (auto* memo = report::vuzFastCast<report::TfrxCustomMemoView>(object)) memo->PrintScale = printScale;
   };
   h.CreatePictureView = []() -> TfrxComponent* {
     const rtl::TClassInfo* info = rtl::GetClassInfo("TfrxPictureView");
@@ -36,7 +37,7 @@ TfrxObjectHooks DefaultHooks() {
     return dynamic_cast<TfrxComponent*>(info->Create(nullptr));
   };
   h.ExtractMacros = [](TfrxComponent* object) {
-    if (auto* memo = dynamic_cast<report::TfrxCustomMemoView*>(object)) memo->ExtractMacros();
+    if (auto* memo = report::vuzFastCast<report::TfrxCustomMemoView>(object)) memo->ExtractMacros();
   };
   h.DrawPageBackground = [](TfrxComponent* page, gfx::TCanvas& canvas, long double sx, long double sy, long double ox,
                             long double oy) {

@@ -628,7 +628,7 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLItem* element, TfrxComponent* page, r
     }
     if (!object) continue;
     if (source) SetNameQuietly(object, source->Name());
-    if (object->IsA("TfrxPictureView")) {
+    if (object->InheritsFrom(report::TfrxPictureView::StaticClass())) {
       gfx::TPicture* picture = vuzPictureOf(object);
       if (picture && picture->Empty())
         pictures_.GetPicture(static_cast<int>(vuzOrdProp(object, "ImageIndex", 0)), *picture);

@@ -120,18 +120,15 @@ namespace detail {
 
 namespace {
 
-// The 18 significant digits of a double of ordinary size, rounded to nearest
-// with ties to even as printf and to_chars round, worked out exactly in
-// 128-bit integers: the value is m * 2^e, so the digits are m * 10^s / 2^-e
-// for the s that leaves 18 digits before the point. Answers false for
-// values it does not take (very large or very small ones, subnormals).
-bool Fast18(double a, DecimalDigits& d) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &a, sizeof bits);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  if (biased == 0 || biased == 0x7FF) return false;
-  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int shift = 1075 - biased;  // a = m / 2^shift
+// The 18 significant digits of a binary value of ordinary size, rounded to
+// nearest with ties to even as printf and to_chars round, worked out exactly
+// in 128-bit integers: the value is m / 2^shift, so the digits are
+// m * 10^s / 2^shift for the s that leaves 18 digits before the point.
+// 2^(binaryExponent - 1) <= value < 2^binaryExponent; maxScale keeps
+// m * 10^s inside 128 bits (22 for the 53 bits of a double, 19 for the 64 of
+// an extended). Answers false for values it does not take (very large or
+// very small ones, subnormals).
+bool Exact18(std::uint64_t m, int shift, int binaryExponent, int maxScale, DecimalDigits& d) {
   if (shift < 1 || shift > 120) return false;
   static constexpr std::uint64_t kPow10[] = {1ULL,
                                              10ULL,
@@ -155,13 +152,12 @@ bool Fast18(double a, DecimalDigits& d) {
                                              10000000000000000000ULL};
   constexpr std::uint64_t kLow = kPow10[17], kHigh = kPow10[18];
   // The decimal exponent from the binary one, corrected when it is one off.
-  int e10 = static_cast<int>(std::floor((biased - 1023) * 0.30102999566398120));
+  int e10 = static_cast<int>(std::floor((binaryExponent - 1) * 0.30102999566398120));
   using U128 = unsigned __int128;
   U128 q = 0, rest = 0;
   for (int attempt = 0;; ++attempt) {
     const int s = 17 - e10;
-    // 10^s below 2^75 keeps m * 10^s inside 128 bits.
-    if (s < 0 || s > 22 || attempt > 2) return false;
+    if (s < 0 || s > maxScale || attempt > 2) return false;
     const U128 scale = s <= 19 ? U128{kPow10[s]} : U128{kPow10[19]} * kPow10[s - 19];
     const U128 n = U128{m} * scale;
     q = n >> shift;
@@ -207,6 +203,30 @@ bool Fast18(double a, DecimalDigits& d) {
   return true;
 }
 
+bool Fast18(double a, DecimalDigits& d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0 || biased == 0x7FF) return false;
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  // 10^22 is below 2^75, so m * 10^s stays inside 128 bits.
+  return Exact18(m, 1075 - biased, biased - 1022, 22, d);
+}
+
+// An extended value that is not a double (positions worked out in extended
+// precision are most of them) by the same exact arithmetic, when its 64
+// mantissa bits are all it has.
+bool FastExtended18(long double a, DecimalDigits& d) {
+  if constexpr (std::numeric_limits<long double>::digits != 64) {
+    return false;
+  } else {
+    int e = 0;
+    const long double fraction = std::frexp(a, &e);  // in [0.5, 1)
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    return Exact18(m, 64 - e, e, 19, d);
+  }
+}
+
 DecimalDigits Raw18(long double v) {
   DecimalDigits d;
   if (std::isnan(v)) {
@@ -229,6 +249,7 @@ DecimalDigits Raw18(long double v) {
     auto r = std::to_chars(buf, buf + sizeof buf - 1, asDouble, std::chars_format::scientific, 17);
     *r.ptr = 0;
   } else {
+    if (FastExtended18(a, d)) return d;
     std::snprintf(buf, sizeof buf, "%.17Le", a);
   }
   // "d.ddddddddddddddddde+XX"

@@ -14,10 +14,15 @@ class TFiler;      // filer.h: reader and writer of stored property records
 
 // Declares a reflected class's info (defined in one visible block, see
 // typinfo.h) and makes objects answer it. Put it first in the class body.
-#define RTL_CLASS_INFO                           \
- public:                                         \
-  static const ::rtl::TClassInfo& StaticClass(); \
-  const ::rtl::TClassInfo& ClassType() const override { return StaticClass(); }
+// ClassType is asked of every object many times while pages are built and
+// read back: it keeps the info's address rather than calling StaticClass.
+#define RTL_CLASS_INFO                                         \
+ public:                                                       \
+  static const ::rtl::TClassInfo& StaticClass();               \
+  const ::rtl::TClassInfo& ClassType() const override {        \
+    static const ::rtl::TClassInfo& classInfo = StaticClass(); \
+    return classInfo;                                          \
+  }
 
 class TObject {
  public:

@@ -205,8 +205,23 @@ std::size_t TClassInfo::FoldedHash::operator()(std::string_view name) const noex
   return h;
 }
 
+namespace {
+// SameText's comparison, kept here so that the lookups below inline it.
+bool SameFolded(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i], y = b[i];
+    if (x == y) continue;
+    const char fx = (x >= 'a' && x <= 'z') ? static_cast<char>(x - 0x20) : x;
+    const char fy = (y >= 'a' && y <= 'z') ? static_cast<char>(y - 0x20) : y;
+    if (fx != fy) return false;
+  }
+  return true;
+}
+}  // namespace
+
 bool TClassInfo::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  return SameText(a, b);
+  return SameFolded(a, b);
 }
 
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
@@ -217,7 +232,7 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
 
 bool TClassInfo::InheritsFrom(std::string_view className) const {
   for (const TClassInfo* c = this; c; c = c->parent_)
-    if (SameText(c->name_, className)) return true;
+    if (SameFolded(c->name_, className)) return true;
   return false;
 }
 

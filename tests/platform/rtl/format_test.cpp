@@ -356,6 +356,44 @@ TEST_F(FormatTest, EighteenDigitsAgreeWithPrintf) {
   for (double v : {0.1, 0.5, 1.0, 20.05, 46357.0 + 1.0 / 1440, 9007199254740991.0, 123456789012345680.0}) check(v);
 }
 
+// Extended values that are no double (a position worked out in extended
+// precision) take their own exact path: the same check against the C
+// library's extended conversion, with mantissas using all 64 bits, exact
+// ties at the 19th digit and values the path hands on to the library.
+TEST_F(FormatTest, EighteenDigitsOfExtendedValuesAgreeWithPrintf) {
+  auto check = [](long double v) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(v));
+    std::string expected = std::string(1, buf[0]) + std::string(buf + 2, 17);
+    while (!expected.empty() && expected.back() == '0') expected.pop_back();
+    const int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+    const detail::DecimalDigits d = detail::Digits18(v);
+    ASSERT_EQ(std::string(d.digits, static_cast<std::size_t>(d.count)), expected) << buf;
+    ASSERT_EQ(d.exponent, exponent) << buf;
+    ASSERT_EQ(d.negative, v < 0) << buf;
+  };
+  std::mt19937_64 random(20261212);
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint64_t bits = random() | (std::uint64_t{1} << 63);
+    const int power = std::uniform_int_distribution<int>(-200, 100)(random);
+    const long double v = std::ldexp(static_cast<long double>(bits), power - 63);
+    check(i % 2 ? v : -v);
+  }
+  // Millimetres to pixels and back, as the layout works them out.
+  for (int i = 1; i < 20000; ++i) check(i * 96.0L / 25.4L);
+  // 19-digit values ending in 5 that the extended holds exactly: ties.
+  for (std::uint64_t m = 1'000'000'000'000'000'005ULL; m < 1'000'000'000'000'004'005ULL; m += 10)
+    check(static_cast<long double>(m));
+  for (std::uint64_t m = 8'000'000'000'000'000'001ULL; m < 8'000'000'000'000'000'401ULL; m += 2)
+    check(static_cast<long double>(m) / 8);
+  for (int p = -30; p <= 25; ++p) {
+    const long double ten = std::pow(10.0L, p);
+    check(ten);
+    check(std::nextafter(ten, 0.0L));
+    check(std::nextafter(ten, 1e300L));
+  }
+}
+
 TEST_F(FormatTest, BooleanTexts) {
   EXPECT_EQ(BoolToStr(true), "-1");
   EXPECT_EQ(BoolToStr(false), "0");
