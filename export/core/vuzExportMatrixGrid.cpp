@@ -6,6 +6,7 @@
 // fragments.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <unordered_map>
 
@@ -426,6 +427,7 @@ void TfrxIEMatrix::OptimizeFrames() {
     id = GetCell(x, y);
     return id < 0 ? nullptr : records_[static_cast<std::size_t>(id)].Target->CellStyle;
   };
+  std::map<std::pair<const TfrxIEMStyle*, TfrxFrameTypes>, int> trimmed;
   for (int y = 0; y < RowCount; ++y) {
     for (int x = 0; x < ColumnCount; ++x) {
       int id = -1;
@@ -441,11 +443,18 @@ void TfrxIEMatrix::OptimizeFrames() {
       if ((sides & kTop) && y > 0 && doubled(x, y - 1, kBottom)) sides &= ~kTop;
       if ((sides & kLeft) && x > 0 && doubled(x - 1, y, kRight)) sides &= ~kLeft;
       if (sides == style->FrameSides) continue;
-      auto copy = std::make_unique<TfrxIEMStyle>();
-      copy->Assign(*style);
-      copy->FrameSides = sides;
+      // Stored styles are never equal, so a style with the same sides taken
+      // off always becomes the same stored one: a table's cells ask for a
+      // handful of these thousands of times.
+      auto [known, added] = trimmed.try_emplace({style, sides}, -1);
+      if (added) {
+        auto copy = std::make_unique<TfrxIEMStyle>();
+        copy->Assign(*style);
+        copy->FrameSides = sides;
+        known->second = AddStyleInternal(std::move(copy));
+      }
       TfrxIEMObject& o = *records_[static_cast<std::size_t>(id)].Target;
-      o.StyleId = AddStyleInternal(std::move(copy));
+      o.StyleId = known->second;
       o.CellStyle = styles_[static_cast<std::size_t>(o.StyleId)].get();
     }
   }
