@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -217,10 +218,14 @@ bool StartsNoCase(std::string_view s, std::size_t i, std::string_view what) {
   return true;
 }
 
-AnsiString Pad(int value, int width) {
-  AnsiString s = IntToStr(value);
-  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
-  return s;
+// Appends IntToStr(value), led by zeros up to `width` characters: a table
+// formats two dates a row, so no string is made for each part.
+void AppendPadded(AnsiString& out, int value, int width = 0) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const int length = static_cast<int>(end - digits);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), '0');
+  out.append(digits, end);
 }
 
 class DateTimeWriter {
@@ -249,16 +254,16 @@ class DateTimeWriter {
       switch (u) {
         case 'Y':
           countRun();
-          out += count <= 2 ? Pad(year_ % 100, 2) : Pad(year_, 4);
+          count <= 2 ? AppendPadded(out, year_ % 100, 2) : AppendPadded(out, year_, 4);
           break;
         case 'M':
           countRun();
           if (last == 'H' && count <= 2) {
-            out += count == 1 ? IntToStr(minute_) : Pad(minute_, 2);
+            AppendPadded(out, minute_, count == 1 ? 0 : 2);
           } else if (count == 1) {
-            out += IntToStr(month_);
+            AppendPadded(out, month_);
           } else if (count == 2) {
-            out += Pad(month_, 2);
+            AppendPadded(out, month_, 2);
           } else if (validDate_) {
             out += count == 3 ? fs_.ShortMonthNames[month_ - 1] : fs_.LongMonthNames[month_ - 1];
           }
@@ -266,8 +271,8 @@ class DateTimeWriter {
         case 'D':
           countRun();
           switch (count) {
-            case 1: out += IntToStr(day_); break;
-            case 2: out += Pad(day_, 2); break;
+            case 1: AppendPadded(out, day_); break;
+            case 2: AppendPadded(out, day_, 2); break;
             case 3: out += fs_.ShortDayNames[dayOfWeek_]; break;
             case 4: out += fs_.LongDayNames[dayOfWeek_]; break;
             case 5: Write(fs_.ShortDateFormat, out, depth + 1); break;
@@ -281,20 +286,20 @@ class DateTimeWriter {
             h %= 12;
             if (h == 0) h = 12;
           }
-          out += count == 1 ? IntToStr(h) : Pad(h, 2);
+          AppendPadded(out, h, count == 1 ? 0 : 2);
           break;
         }
         case 'N':
           countRun();
-          out += count == 1 ? IntToStr(minute_) : Pad(minute_, 2);
+          AppendPadded(out, minute_, count == 1 ? 0 : 2);
           break;
         case 'S':
           countRun();
-          out += count == 1 ? IntToStr(second_) : Pad(second_, 2);
+          AppendPadded(out, second_, count == 1 ? 0 : 2);
           break;
         case 'Z':
           countRun();
-          out += count == 1 ? IntToStr(msec_) : Pad(msec_, 3);
+          AppendPadded(out, msec_, count == 1 ? 0 : 3);
           break;
         case 'T':
           countRun();
