@@ -22,6 +22,7 @@ struct TfrxPreviewPages::ExportRun {
   std::set<int> wanted;                   // 1-based numbers of the pages to export
   std::unique_ptr<gfx::TBitmap> scratch;  // auto-width text objects size themselves on it
   int last = -1;                          // index of the last page to export
+  int pageCount = 0;                      // the pages, for the memos' page total
 };
 
 bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
@@ -100,6 +101,7 @@ bool TfrxPreviewPages::ExportPages(ExportRun& run) {
 void TfrxPreviewPages::ExportPage(ExportRun& run, int index) {
   const int count = GetCount();
   if (index >= count || !run.wanted.count(index + 1)) return;
+  run.pageCount = count;
   TfrxCustomExportFilter* filter = run.filter;
   // A page the filter cannot use is not built (building is the dearest part
   // of a page); the last one still finishes the run as before.
@@ -200,7 +202,7 @@ void TfrxPreviewPages::ExportObject(ExportRun& run, TfrxComponent* object) {
   if (object->IsKind(TfrxComponent::ckCustomMemoView)) {
     if (HighlightActive(object))
       if (auto* font = dynamic_cast<gfx::TFont*>(vuzObjectProp(object, "Highlight.Font"))) object->SetFont(font);
-    vuzSetMemoPrintValues(object, GetCount(), 1);
+    vuzSetMemoPrintValues(object, run.pageCount, 1);
     if (vuzObjectHooks().ExtractMacros) vuzObjectHooks().ExtractMacros(object);
     if (OrdOfClassProp(object, "AutoWidth") != 0)
       if (auto* view = dynamic_cast<report::TfrxReportComponent*>(object)) {
