@@ -10,7 +10,12 @@ namespace preview {
 std::size_t TfrxDictionary::CaseFreeHash::operator()(std::string_view s) const {
   std::size_t h = 14695981039346656037ULL;  // FNV-1a over the upper-case bytes
   for (char c : s) {
-    h ^= static_cast<unsigned char>(rtl::AnsiUpperChar(c));
+    // Aliases are mostly ASCII, whose upper case needs no table.
+    const auto u = static_cast<unsigned char>(c);
+    const unsigned char upper = u >= 0x80                ? static_cast<unsigned char>(rtl::AnsiUpperChar(c))
+                                : (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 0x20)
+                                                         : u;
+    h ^= upper;
     h *= 1099511628211ULL;
   }
   return h;

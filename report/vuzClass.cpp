@@ -582,8 +582,15 @@ void TfrxComponent::AlignChildren() {
     int align;
   };
   auto alignOf = [](const TfrxComponent* c) {
-    const rtl::TPropInfo* p = c->ClassType().FindProperty("Align");
-    return p ? static_cast<int>(p->GetOrd(*c)) : baNone;
+    // Every band of a table asks views of the same class or two.
+    thread_local const rtl::TClassInfo* lastClass = nullptr;
+    thread_local const rtl::TPropInfo* lastAlign = nullptr;
+    const rtl::TClassInfo& cls = c->ClassType();
+    if (&cls != lastClass) {
+      lastAlign = cls.FindProperty("Align");
+      lastClass = &cls;
+    }
+    return lastAlign ? static_cast<int>(lastAlign->GetOrd(*c)) : baNone;
   };
   std::vector<Item> list;
   bool sided = false;    // a view aligned to a side or to its neighbours' width

@@ -6,6 +6,7 @@
 #include "preview/vuzDictionary.h"
 
 using preview::TfrxDictionary;
+using rtl::operator""_cp;
 
 namespace {
 
@@ -91,6 +92,28 @@ TEST(Dictionary, ARepeatedAliasKeepsItsFirstObject) {
   d.Add("M1", "Page0.B", &b);
   EXPECT_EQ(d.Count(), 1);
   EXPECT_EQ(d.GetObject("m1"), &a);
+}
+
+// Aliases are found without regard to case, Cyrillic letters included
+// (Windows-1251 bytes), and only by the same letters.
+TEST(Dictionary, AliasesAreFoundInAnyCaseAndOnlyByTheirOwnLetters) {
+  TfrxDictionary d;
+  rtl::TObject latin, cyrillic, mixed;
+  d.Add("memo1", "Page0.Memo1", &latin);
+  d.Add("поле1"_cp, "Page0.Field1", &cyrillic);
+  d.Add("bаnd_2"_cp, "Page0.Band2", &mixed);  // a Cyrillic "а"
+  struct Case {
+    rtl::AnsiString alias;
+    rtl::TObject* found;
+  };
+  const Case cases[] =
+      {
+          {"memo1", &latin},       {"MEMO1", &latin},       {"MeMo1", &latin},
+          {"ПОЛЕ1"_cp, &cyrillic}, {"ПоЛе1"_cp, &cyrillic}, {"BАND_2"_cp, &mixed},
+          {"memo2", nullptr},      {"memo", nullptr},       {"band_2", nullptr},  // a Latin "a" is another letter
+          {"полё1"_cp, nullptr},                                                  // ё is not е
+      };
+  for (const Case& c : cases) EXPECT_EQ(d.GetObject(c.alias), c.found) << c.alias;
 }
 
 }  // namespace
