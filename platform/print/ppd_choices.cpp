@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/print/cups_library_p.h"
 #include "platform/print/ppd_choices_p.h"
 
 // The PPD calls are marked deprecated by CUPS, yet the scheduler still keeps
@@ -20,13 +21,13 @@ struct PpdFile {
   PpdFile(http_t* http, const std::string& queue) {
     char path[1024] = "";
     time_t modified = 0;
-    const http_status_t status = cupsGetPPD3(http, queue.c_str(), &modified, path, sizeof path);
-    if (status == HTTP_STATUS_OK) ppd = ppdOpenFile(path);
+    const http_status_t status = ZARNIK_CUPS(cupsGetPPD3)(http, queue.c_str(), &modified, path, sizeof path);
+    if (status == HTTP_STATUS_OK) ppd = ZARNIK_CUPS(ppdOpenFile)(path);
     if (path[0]) unlink(path);
-    if (ppd) ppdLocalize(ppd);
+    if (ppd) ZARNIK_CUPS(ppdLocalize)(ppd);
   }
   ~PpdFile() {
-    if (ppd) ppdClose(ppd);
+    if (ppd) ZARNIK_CUPS(ppdClose)(ppd);
   }
   PpdFile(const PpdFile&) = delete;
   PpdFile& operator=(const PpdFile&) = delete;
@@ -52,13 +53,13 @@ TPpdChoices ReadPpdChoices(http_t* http, const std::string& queue) {
   TPpdChoices out;
   PpdFile file(http, queue);
   if (!file.ppd) return out;
-  if (ppd_option_t* sizes = ppdFindOption(file.ppd, "PageSize")) {
+  if (ppd_option_t* sizes = ZARNIK_CUPS(ppdFindOption)(file.ppd, "PageSize")) {
     for (int i = 0; i < sizes->num_choices; ++i) {
       const ppd_choice_t& c = sizes->choices[i];
-      const ppd_size_t* size = ppdPageSize(file.ppd, c.choice);
+      const ppd_size_t* size = ZARNIK_CUPS(ppdPageSize)(file.ppd, c.choice);
       if (!size || size->width <= 0 || size->length <= 0) continue;
       TPpdChoice choice{c.choice, c.text, "", size->width * kMMPerPoint, size->length * kMMPerPoint};
-      if (pwg_media_t* pwg = pwgMediaForPPD(c.choice)) choice.Keyword = pwg->pwg;
+      if (pwg_media_t* pwg = ZARNIK_CUPS(pwgMediaForPPD)(c.choice)) choice.Keyword = pwg->pwg;
       out.PageSizes.push_back(choice);
     }
   }
@@ -69,7 +70,7 @@ TPpdChoices ReadPpdChoices(http_t* http, const std::string& queue) {
     AddOtherOptions(group, out.Others);
     for (int sub = 0; sub < group.num_subgroups; ++sub) AddOtherOptions(group.subgroups[sub], out.Others);
   }
-  if (ppd_option_t* slots = ppdFindOption(file.ppd, "InputSlot")) {
+  if (ppd_option_t* slots = ZARNIK_CUPS(ppdFindOption)(file.ppd, "InputSlot")) {
     for (int i = 0; i < slots->num_choices; ++i) {
       const ppd_choice_t& c = slots->choices[i];
       out.InputSlots.push_back({c.choice, c.text, InputSlotKeyword(c.choice), 0, 0});

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/print/cups_library_p.h"
 #include "platform/print/ppd_choices_p.h"
 #include "platform/print/shown_names_p.h"
 
@@ -17,11 +18,13 @@ std::mutex serverLock;
 struct DestList {
   cups_dest_t* dests = nullptr;
   int count = 0;
-  DestList() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests); }
-  ~DestList() { cupsFreeDests(count, dests); }
+  DestList() { count = ZARNIK_CUPS(cupsGetDests2)(CUPS_HTTP_DEFAULT, &dests); }
+  ~DestList() { ZARNIK_CUPS(cupsFreeDests)(count, dests); }
   DestList(const DestList&) = delete;
   DestList& operator=(const DestList&) = delete;
-  cups_dest_t* Find(const std::string& name) const { return cupsGetDest(name.c_str(), nullptr, count, dests); }
+  cups_dest_t* Find(const std::string& name) const {
+    return ZARNIK_CUPS(cupsGetDest)(name.c_str(), nullptr, count, dests);
+  }
 };
 
 // A connection of our own to the server, for the names people see. The
@@ -30,9 +33,11 @@ struct DestList {
 // keywords would reach the user.
 struct Connection {
   http_t* http = nullptr;
-  Connection() : http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr)) {}
+  Connection()
+      : http(ZARNIK_CUPS(httpConnect2)(ZARNIK_CUPS(cupsServer)(), ZARNIK_CUPS(ippPort)(), nullptr, AF_UNSPEC,
+                                       ZARNIK_CUPS(cupsEncryption)(), 1, 30000, nullptr)) {}
   ~Connection() {
-    if (http) httpClose(http);
+    if (http) ZARNIK_CUPS(httpClose)(http);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -41,9 +46,9 @@ struct Connection {
 
 struct DestInfo {
   cups_dinfo_t* info = nullptr;
-  explicit DestInfo(cups_dest_t* dest) : info(cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {}
+  explicit DestInfo(cups_dest_t* dest) : info(ZARNIK_CUPS(cupsCopyDestInfo)(CUPS_HTTP_DEFAULT, dest)) {}
   ~DestInfo() {
-    if (info) cupsFreeDestInfo(info);
+    if (info) ZARNIK_CUPS(cupsFreeDestInfo)(info);
   }
   DestInfo(const DestInfo&) = delete;
   DestInfo& operator=(const DestInfo&) = delete;
@@ -68,18 +73,19 @@ TMedia MediaOf(const Names& names, cups_dest_t* dest, cups_dinfo_t* info, cups_s
   m.TopMM = size.top / 100.0;
   m.RightMM = size.right / 100.0;
   m.BottomMM = size.bottom / 100.0;
-  const std::string cupsText = Str(cupsLocalizeDestMedia(names.http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size));
+  const std::string cupsText =
+      Str(ZARNIK_CUPS(cupsLocalizeDestMedia)(names.http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size));
   m.DisplayName = ShownMediaName(m.Name, FindPageSize(names.ppd.PageSizes, m.Name, m.WidthMM, m.HeightMM), cupsText);
   return m;
 }
 
 void ReadResolution(cups_dest_t* dest, cups_dinfo_t* info, TDestination& out) {
-  ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
-  if (!res) res = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
-  if (!res || ippGetValueTag(res) != IPP_TAG_RESOLUTION) return;
+  ipp_attribute_t* res = ZARNIK_CUPS(cupsFindDestDefault)(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+  if (!res) res = ZARNIK_CUPS(cupsFindDestSupported)(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution");
+  if (!res || ZARNIK_CUPS(ippGetValueTag)(res) != IPP_TAG_RESOLUTION) return;
   int y = 0;
   ipp_res_t units = IPP_RES_PER_INCH;
-  int x = ippGetResolution(res, 0, &y, &units);
+  int x = ZARNIK_CUPS(ippGetResolution)(res, 0, &y, &units);
   if (units == IPP_RES_PER_CM) {
     x = static_cast<int>(x * 2.54 + 0.5);
     y = static_cast<int>(y * 2.54 + 0.5);
@@ -89,20 +95,21 @@ void ReadResolution(cups_dest_t* dest, cups_dinfo_t* info, TDestination& out) {
 }
 
 void ReadTrays(const Names& names, cups_dest_t* dest, cups_dinfo_t* info, TDestination& out) {
-  ipp_attribute_t* sources = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source");
-  const int count = sources ? ippGetCount(sources) : 0;
+  ipp_attribute_t* sources = ZARNIK_CUPS(cupsFindDestSupported)(CUPS_HTTP_DEFAULT, dest, info, "media-source");
+  const int count = sources ? ZARNIK_CUPS(ippGetCount)(sources) : 0;
   for (int i = 0; i < count; ++i) {
     TTray t;
-    t.Keyword = Str(ippGetString(sources, i, nullptr));
+    t.Keyword = Str(ZARNIK_CUPS(ippGetString)(sources, i, nullptr));
     if (t.Keyword.empty()) continue;
-    const std::string cupsText = Str(cupsLocalizeDestValue(names.http, dest, info, "media-source", t.Keyword.c_str()));
+    const std::string cupsText =
+        Str(ZARNIK_CUPS(cupsLocalizeDestValue)(names.http, dest, info, "media-source", t.Keyword.c_str()));
     const TPpdChoice* slot =
         FindInputSlot(names.ppd.InputSlots, t.Keyword, static_cast<std::size_t>(i), static_cast<std::size_t>(count));
     t.DisplayName = ShownTrayName(t.Keyword, slot, cupsText);
     out.Trays.push_back(t);
   }
-  if (ipp_attribute_t* d = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
-    out.DefaultTray = Str(ippGetString(d, 0, nullptr));
+  if (ipp_attribute_t* d = ZARNIK_CUPS(cupsFindDestDefault)(CUPS_HTTP_DEFAULT, dest, info, "media-source"))
+    out.DefaultTray = Str(ZARNIK_CUPS(ippGetString)(d, 0, nullptr));
 }
 
 // The text CUPS has for an option or a value, empty when it only repeats it.
@@ -114,44 +121,47 @@ std::string Localized(const char* text, const std::string& same) {
 // An IPP value as a job option sends it: keywords as they are, enums and
 // integers in decimal, resolutions as "300dpi" or "600x300dpi".
 std::string ValueText(ipp_attribute_t* attr, int index) {
-  switch (ippGetValueTag(attr)) {
+  switch (ZARNIK_CUPS(ippGetValueTag)(attr)) {
     case IPP_TAG_ENUM:
-    case IPP_TAG_INTEGER: return std::to_string(ippGetInteger(attr, index));
+    case IPP_TAG_INTEGER: return std::to_string(ZARNIK_CUPS(ippGetInteger)(attr, index));
     case IPP_TAG_RESOLUTION: {
       int y = 0;
       ipp_res_t units = IPP_RES_PER_INCH;
-      const int x = ippGetResolution(attr, index, &y, &units);
+      const int x = ZARNIK_CUPS(ippGetResolution)(attr, index, &y, &units);
       const std::string unit = units == IPP_RES_PER_CM ? "dpcm" : "dpi";
       return x == y ? std::to_string(x) + unit : std::to_string(x) + "x" + std::to_string(y) + unit;
     }
-    default: return Str(ippGetString(attr, index, nullptr));
+    default: return Str(ZARNIK_CUPS(ippGetString)(attr, index, nullptr));
   }
 }
 
 // An IPP job attribute the destination offers with two choices or more.
 void AddIppSetting(const Names& names, cups_dest_t* dest, cups_dinfo_t* info, const char* keyword,
                    std::vector<TSetting>& out) {
-  ipp_attribute_t* supported = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, keyword);
-  if (!supported || ippGetCount(supported) < 2) return;
-  TSetting setting{keyword, Localized(cupsLocalizeDestOption(names.http, dest, info, keyword), keyword), {}, {}};
-  for (int i = 0; i < ippGetCount(supported); ++i) {
+  ipp_attribute_t* supported = ZARNIK_CUPS(cupsFindDestSupported)(CUPS_HTTP_DEFAULT, dest, info, keyword);
+  if (!supported || ZARNIK_CUPS(ippGetCount)(supported) < 2) return;
+  TSetting setting{
+      keyword, Localized(ZARNIK_CUPS(cupsLocalizeDestOption)(names.http, dest, info, keyword), keyword), {}, {}};
+  for (int i = 0; i < ZARNIK_CUPS(ippGetCount)(supported); ++i) {
     const std::string value = ValueText(supported, i);
     if (value.empty()) continue;
     setting.Choices.push_back(
-        {value, Localized(cupsLocalizeDestValue(names.http, dest, info, keyword, value.c_str()), value)});
+        {value, Localized(ZARNIK_CUPS(cupsLocalizeDestValue)(names.http, dest, info, keyword, value.c_str()), value)});
   }
-  if (ipp_attribute_t* def = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, keyword))
+  if (ipp_attribute_t* def = ZARNIK_CUPS(cupsFindDestDefault)(CUPS_HTTP_DEFAULT, dest, info, keyword))
     setting.Default = ValueText(def, 0);
   if (setting.Choices.size() >= 2) out.push_back(std::move(setting));
 }
 
 void ReadSettings(const Names& names, cups_dest_t* dest, cups_dinfo_t* info, TDestination& out) {
-  TSetting media{
-      "media", Localized(cupsLocalizeDestOption(names.http, dest, info, "media"), "media"), {}, out.DefaultMedia};
+  TSetting media{"media",
+                 Localized(ZARNIK_CUPS(cupsLocalizeDestOption)(names.http, dest, info, "media"), "media"),
+                 {},
+                 out.DefaultMedia};
   for (const TMedia& m : out.Media) media.Choices.push_back({m.Name, m.DisplayName});
   if (media.Choices.size() >= 2) out.Settings.push_back(std::move(media));
   TSetting trays{"media-source",
-                 Localized(cupsLocalizeDestOption(names.http, dest, info, "media-source"), "media-source"),
+                 Localized(ZARNIK_CUPS(cupsLocalizeDestOption)(names.http, dest, info, "media-source"), "media-source"),
                  {},
                  out.DefaultTray};
   for (const TTray& t : out.Trays) trays.Choices.push_back({t.Keyword, t.DisplayName});
@@ -168,22 +178,23 @@ void ReadSettings(const Names& names, cups_dest_t* dest, cups_dinfo_t* info, TDe
 
 // Where the destination's jobs go, as the print dialog shows it.
 std::string DeviceOf(cups_dest_t* dest) {
-  const std::string device = Str(cupsGetOption("device-uri", dest->num_options, dest->options));
+  const std::string device = Str(ZARNIK_CUPS(cupsGetOption)("device-uri", dest->num_options, dest->options));
   if (!device.empty()) return ShownDeviceUri(device);
-  const std::string uri = Str(cupsGetOption("printer-uri-supported", dest->num_options, dest->options));
+  const std::string uri = Str(ZARNIK_CUPS(cupsGetOption)("printer-uri-supported", dest->num_options, dest->options));
   char scheme[32], user[256], host[256], resource[1024];
   int port = 0;
-  if (!uri.empty() && httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
-                                      sizeof host, &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK)
+  if (!uri.empty() &&
+      ZARNIK_CUPS(httpSeparateURI)(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                                   sizeof host, &port, resource, sizeof resource) >= HTTP_URI_STATUS_OK)
     return host;
-  return Str(cupsServer());
+  return Str(ZARNIK_CUPS(cupsServer)());
 }
 
 }  // namespace
 
 void SetServer(const std::string& server) {
   std::lock_guard<std::mutex> lock(serverLock);
-  cupsSetServer(server.empty() ? nullptr : server.c_str());
+  ZARNIK_CUPS(cupsSetServer)(server.empty() ? nullptr : server.c_str());
 }
 
 std::vector<std::string> DestinationNames(std::string* defaultName) {
@@ -208,34 +219,35 @@ bool QueryDestination(const std::string& name, TDestination& out, std::string& e
   }
   DestInfo info(dest);
   if (!info.info) {
-    error = "The printer " + name + " does not answer: " + Str(cupsLastErrorString());
+    error = "The printer " + name + " does not answer: " + Str(ZARNIK_CUPS(cupsLastErrorString)());
     return false;
   }
   const Connection connection;
   const Names names{connection.Get(), ReadPpdChoices(connection.Get(), name)};
   out.Name = name;
-  out.Info = Str(cupsGetOption("printer-info", dest->num_options, dest->options));
+  out.Info = Str(ZARNIK_CUPS(cupsGetOption)("printer-info", dest->num_options, dest->options));
   out.IsDefault = dest->is_default != 0;
   out.Device = DeviceOf(dest);
   ReadResolution(dest, info.info, out);
 
-  const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT);
+  const int count = ZARNIK_CUPS(cupsGetDestMediaCount)(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT);
   for (int i = 0; i < count; ++i) {
     cups_size_t size{};
-    if (cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, dest, info.info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    if (ZARNIK_CUPS(cupsGetDestMediaByIndex)(CUPS_HTTP_DEFAULT, dest, info.info, i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
       out.Media.push_back(MediaOf(names, dest, info.info, size));
   }
   // The server's own default first: the library's fallback follows the
   // client's locale, not the printer.
   cups_size_t def{};
   bool haveDefault = false;
-  if (ipp_attribute_t* md = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info.info, "media")) {
-    const char* keyword = ippGetString(md, 0, nullptr);
-    haveDefault =
-        keyword && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info.info, keyword, CUPS_MEDIA_FLAGS_DEFAULT, &def);
+  if (ipp_attribute_t* md = ZARNIK_CUPS(cupsFindDestDefault)(CUPS_HTTP_DEFAULT, dest, info.info, "media")) {
+    const char* keyword = ZARNIK_CUPS(ippGetString)(md, 0, nullptr);
+    haveDefault = keyword && ZARNIK_CUPS(cupsGetDestMediaByName)(CUPS_HTTP_DEFAULT, dest, info.info, keyword,
+                                                                 CUPS_MEDIA_FLAGS_DEFAULT, &def);
   }
   if (!haveDefault)
-    haveDefault = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT, &def);
+    haveDefault =
+        ZARNIK_CUPS(cupsGetDestMediaDefault)(CUPS_HTTP_DEFAULT, dest, info.info, CUPS_MEDIA_FLAGS_DEFAULT, &def);
   if (haveDefault) {
     out.DefaultMedia = def.media;
     bool listed = false;
@@ -243,9 +255,10 @@ bool QueryDestination(const std::string& name, TDestination& out, std::string& e
     if (!listed) out.Media.push_back(MediaOf(names, dest, info.info, def));
   }
   ReadTrays(names, dest, info.info, out);
-  out.CanDuplex = cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info.info, "sides", kTwoSidedLongEdge) != 0;
-  if (ipp_attribute_t* sides = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info.info, "sides"))
-    out.DefaultSides = Str(ippGetString(sides, 0, nullptr));
+  out.CanDuplex =
+      ZARNIK_CUPS(cupsCheckDestSupported)(CUPS_HTTP_DEFAULT, dest, info.info, "sides", kTwoSidedLongEdge) != 0;
+  if (ipp_attribute_t* sides = ZARNIK_CUPS(cupsFindDestDefault)(CUPS_HTTP_DEFAULT, dest, info.info, "sides"))
+    out.DefaultSides = Str(ZARNIK_CUPS(ippGetString)(sides, 0, nullptr));
   ReadSettings(names, dest, info.info, out);
   return true;
 }
@@ -259,44 +272,44 @@ int SubmitJob(const std::string& destination, const TJob& job, std::string_view 
   }
   DestInfo info(dest);
   if (!info.info) {
-    error = "The printer " + destination + " does not answer: " + Str(cupsLastErrorString());
+    error = "The printer " + destination + " does not answer: " + Str(ZARNIK_CUPS(cupsLastErrorString)());
     return 0;
   }
   cups_option_t* options = nullptr;
   int n = 0;
-  n = cupsAddIntegerOption("copies", job.Copies > 0 ? job.Copies : 1, n, &options);
+  n = ZARNIK_CUPS(cupsAddIntegerOption)("copies", job.Copies > 0 ? job.Copies : 1, n, &options);
   // A raw job's bytes are the printer's own language, but the queue may
   // still pick paper, tray and sides for it.
-  if (!job.Media.empty()) n = cupsAddOption("media", job.Media.c_str(), n, &options);
-  if (!job.Tray.empty()) n = cupsAddOption("media-source", job.Tray.c_str(), n, &options);
-  if (!job.Sides.empty()) n = cupsAddOption("sides", job.Sides.c_str(), n, &options);
+  if (!job.Media.empty()) n = ZARNIK_CUPS(cupsAddOption)("media", job.Media.c_str(), n, &options);
+  if (!job.Tray.empty()) n = ZARNIK_CUPS(cupsAddOption)("media-source", job.Tray.c_str(), n, &options);
+  if (!job.Sides.empty()) n = ZARNIK_CUPS(cupsAddOption)("sides", job.Sides.c_str(), n, &options);
   for (const auto& [keyword, value] : job.Options)
-    if (!keyword.empty() && !value.empty()) n = cupsAddOption(keyword.c_str(), value.c_str(), n, &options);
+    if (!keyword.empty() && !value.empty()) n = ZARNIK_CUPS(cupsAddOption)(keyword.c_str(), value.c_str(), n, &options);
   if (!job.Raw) {
-    if (!job.PageRanges.empty()) n = cupsAddOption("page-ranges", job.PageRanges.c_str(), n, &options);
-    n = cupsAddOption("multiple-document-handling",
-                      job.Collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies", n,
-                      &options);
-    n = cupsAddOption("collate", job.Collate ? "true" : "false", n, &options);
+    if (!job.PageRanges.empty()) n = ZARNIK_CUPS(cupsAddOption)("page-ranges", job.PageRanges.c_str(), n, &options);
+    n = ZARNIK_CUPS(cupsAddOption)(
+        "multiple-document-handling",
+        job.Collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies", n, &options);
+    n = ZARNIK_CUPS(cupsAddOption)("collate", job.Collate ? "true" : "false", n, &options);
   }
   int jobId = 0;
   const char* title = job.Title.c_str();
-  ipp_status_t status = cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest, info.info, &jobId, title, n, options);
+  ipp_status_t status = ZARNIK_CUPS(cupsCreateDestJob)(CUPS_HTTP_DEFAULT, dest, info.info, &jobId, title, n, options);
   if (status > IPP_STATUS_OK_CONFLICTING || jobId <= 0) {
-    error = "The job could not be created: " + Str(cupsLastErrorString());
-    cupsFreeOptions(n, options);
+    error = "The job could not be created: " + Str(ZARNIK_CUPS(cupsLastErrorString)());
+    ZARNIK_CUPS(cupsFreeOptions)(n, options);
     return 0;
   }
   const char* format = job.Raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF;
-  bool ok = cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest, info.info, jobId, title, format, n, options, 1) ==
-            HTTP_STATUS_CONTINUE;
+  bool ok = ZARNIK_CUPS(cupsStartDestDocument)(CUPS_HTTP_DEFAULT, dest, info.info, jobId, title, format, n, options,
+                                               1) == HTTP_STATUS_CONTINUE;
   if (ok && !document.empty())
-    ok = cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.data(), document.size()) == HTTP_STATUS_CONTINUE;
-  const ipp_status_t finished = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest, info.info);
-  cupsFreeOptions(n, options);
+    ok = ZARNIK_CUPS(cupsWriteRequestData)(CUPS_HTTP_DEFAULT, document.data(), document.size()) == HTTP_STATUS_CONTINUE;
+  const ipp_status_t finished = ZARNIK_CUPS(cupsFinishDestDocument)(CUPS_HTTP_DEFAULT, dest, info.info);
+  ZARNIK_CUPS(cupsFreeOptions)(n, options);
   if (!ok || finished > IPP_STATUS_OK_CONFLICTING) {
-    error = "The job could not be sent: " + Str(cupsLastErrorString());
-    cupsCancelDestJob(CUPS_HTTP_DEFAULT, dest, jobId);
+    error = "The job could not be sent: " + Str(ZARNIK_CUPS(cupsLastErrorString)());
+    ZARNIK_CUPS(cupsCancelDestJob)(CUPS_HTTP_DEFAULT, dest, jobId);
     return 0;
   }
   return jobId;

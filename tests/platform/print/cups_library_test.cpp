@@ -1,0 +1,23 @@
+#include "platform/print/cups_library_p.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The library is opened on first use: a function it has is found, the same
+// address every time; one it lacks is a clear error, not a null call.
+TEST(CupsLibrary, FindsItsFunctionsAndNamesAMissingOne) {
+  void* first = print::detail::CupsFunction("cupsServer");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(print::detail::CupsFunction("cupsServer"), first);
+  try {
+    print::detail::CupsFunction("cupsNoSuchFunction");
+    FAIL() << "no error for a missing function";
+  } catch (const print::ECupsUnavailable& e) {
+    EXPECT_NE(std::string(e.what()).find("cupsNoSuchFunction"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
