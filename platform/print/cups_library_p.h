@@ -26,8 +26,8 @@ void* CupsFunction(const char* name);
 
 }  // namespace print
 
-#define ZARNIK_CUPS(name)                                                                                \
-  ([]() -> decltype(&::name) {                                                                           \
+#define ZARNIK_CUPS(name)                                                                                   \
+  ([]() -> decltype(&::name) {                                                                              \
     static const auto function = reinterpret_cast<decltype(&::name)>(::print::detail::CupsFunction(#name)); \
-    return function;                                                                                     \
+    return function;                                                                                        \
   }())

@@ -1,8 +1,8 @@
-#include "platform/print/cups_library_p.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/print/cups_library_p.h"
 
 namespace {
 

@@ -326,18 +326,24 @@ TEST_F(FormatTest, RoundingHelpers) {
 // correctly rounded conversion: random doubles of every size, values next
 // to powers of ten, and exact ties at the 19th digit (odd eighths just above
 // 10^15, which have 19 digits ending in 5 and round to the even neighbour).
+namespace {
+// A double converts to the extended type exactly, so one check against the
+// library's extended conversion serves both.
+void ExpectDigitsLikePrintf(long double v) {
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(v));
+  std::string expected = std::string(1, buf[0]) + std::string(buf + 2, 17);
+  while (!expected.empty() && expected.back() == '0') expected.pop_back();
+  const int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+  const detail::DecimalDigits d = detail::Digits18(v);
+  ASSERT_EQ(std::string(d.digits, static_cast<std::size_t>(d.count)), expected) << buf;
+  ASSERT_EQ(d.exponent, exponent) << buf;
+  ASSERT_EQ(d.negative, v < 0) << buf;
+}
+}  // namespace
+
 TEST_F(FormatTest, EighteenDigitsAgreeWithPrintf) {
-  auto check = [](double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
-    std::string expected = std::string(1, buf[0]) + std::string(buf + 2, 17);
-    while (!expected.empty() && expected.back() == '0') expected.pop_back();
-    const int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
-    const detail::DecimalDigits d = detail::Digits18(v);
-    ASSERT_EQ(std::string(d.digits, static_cast<std::size_t>(d.count)), expected) << buf;
-    ASSERT_EQ(d.exponent, exponent) << buf;
-    ASSERT_EQ(d.negative, v < 0) << buf;
-  };
+  auto check = [](double v) { ExpectDigitsLikePrintf(v); };
   std::mt19937_64 random(20261211);
   for (int i = 0; i < 200000; ++i) {
     // Exponents from about 1e-45 to 1e30: both sides of the exact
@@ -361,17 +367,7 @@ TEST_F(FormatTest, EighteenDigitsAgreeWithPrintf) {
 // library's extended conversion, with mantissas using all 64 bits, exact
 // ties at the 19th digit and values the path hands on to the library.
 TEST_F(FormatTest, EighteenDigitsOfExtendedValuesAgreeWithPrintf) {
-  auto check = [](long double v) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(v));
-    std::string expected = std::string(1, buf[0]) + std::string(buf + 2, 17);
-    while (!expected.empty() && expected.back() == '0') expected.pop_back();
-    const int exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
-    const detail::DecimalDigits d = detail::Digits18(v);
-    ASSERT_EQ(std::string(d.digits, static_cast<std::size_t>(d.count)), expected) << buf;
-    ASSERT_EQ(d.exponent, exponent) << buf;
-    ASSERT_EQ(d.negative, v < 0) << buf;
-  };
+  auto check = [](long double v) { ExpectDigitsLikePrintf(v); };
   std::mt19937_64 random(20261212);
   for (int i = 0; i < 300000; ++i) {
     const std::uint64_t bits = random() | (std::uint64_t{1} << 63);
