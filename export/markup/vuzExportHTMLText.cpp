@@ -1,5 +1,6 @@
 // The text pieces of the HTML export: escaping, a cell's formatted text and
 // the style sheet block of a cell look.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -85,6 +86,17 @@ void EmitPiece(std::string& out, std::u16string_view piece, gfx::TFontStyles sty
   if (style.Contains(gfx::fsItalic)) out += "<i>";
   if (style.Contains(gfx::fsBold)) out += "<b>";
   const std::size_t textStart = out.size();
+  // A table's cells are mostly numbers, dates and words in plain ASCII,
+  // which go out as they are.
+  const bool plain = std::all_of(piece.begin(), piece.end(), [](char16_t c) {
+    return c >= 0x20 && c < 0x7F && c != u'&' && c != u'<' && c != u'>' && c != u'"' && c != u'\'';
+  });
+  if (plain) {
+    const std::size_t at = out.size();
+    out.resize(at + piece.size());
+    for (std::size_t i = 0; i < piece.size(); ++i) out[at + i] = static_cast<char>(piece[i]);
+    piece = {};
+  }
   segment.clear();
   for (std::size_t i = 0; i < piece.size(); ++i) {
     const char16_t c = piece[i];
