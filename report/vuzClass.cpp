@@ -694,9 +694,16 @@ TfrxRect TfrxReportComponent::GetRealBounds() {
 
 // ---------------------------------------------------------------- reflection
 
+namespace {
+// Kept out of StaticClass, which every kind test and cast of an object asks:
+// the building, inlined there, made each call save and restore registers.
+[[gnu::noinline]] rtl::TClassInfo BuildComponentClass() {
+  return rtl::TClassBuilder<TfrxComponent>("TfrxComponent", &rtl::TComponent::StaticClass()).Build();
+}
+}  // namespace
+
 const rtl::TClassInfo& TfrxComponent::StaticClass() {
-  static const rtl::TClassInfo info =
-      rtl::TClassBuilder<TfrxComponent>("TfrxComponent", &rtl::TComponent::StaticClass()).Build();
+  static const rtl::TClassInfo info = BuildComponentClass();
   return info;
 }
 

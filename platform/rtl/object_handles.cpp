@@ -38,7 +38,6 @@ std::size_t FilterBit(const void* object) {
 
 struct Table {
   std::atomic<std::uint64_t> registered[kFilterBits / 64] = {};
-  std::atomic<int> live{0};  // registrations, read without the lock by Release
   std::mutex lock;
   std::vector<Slot> slots{1};  // slot 0 stays empty
   std::deque<uint32_t> free;   // oldest first: a slot rests before it is reused
@@ -83,7 +82,7 @@ int32_t ObjectHandles::Acquire(void* object, const std::type_info& type) {
   t.byObject.emplace(object, handle);
   const std::size_t bit = FilterBit(object);
   t.registered[bit / 64].fetch_or(std::uint64_t{1} << (bit % 64), std::memory_order_release);
-  t.live.fetch_add(1, std::memory_order_release);
+  live_.fetch_add(1, std::memory_order_release);
   return handle;
 }
 
@@ -109,11 +108,12 @@ bool ObjectHandles::IsValid(int32_t handle) noexcept {
          t.slots[index].generation == (h >> kIndexBits);
 }
 
-void ObjectHandles::Release(const void* object) noexcept {
+std::atomic<int> ObjectHandles::live_{0};
+
+void ObjectHandles::ReleaseRegistered(const void* object) noexcept {
   Table& t = TheTable();
-  // Every object of a class tree may call this from its destructor; most were
-  // never registered, and with no registrations at all there is nothing to do.
-  if (t.live.load(std::memory_order_acquire) == 0) return;
+  // Every object of a class tree may come here from its destructor while
+  // something is registered; most objects never were.
   const std::size_t bit = FilterBit(object);
   if (!(t.registered[bit / 64].load(std::memory_order_acquire) & (std::uint64_t{1} << (bit % 64)))) return;
   std::lock_guard guard(t.lock);
@@ -121,7 +121,7 @@ void ObjectHandles::Release(const void* object) noexcept {
   if (it == t.byObject.end()) return;
   uint32_t index = static_cast<uint32_t>(it->second) & kIndexMask;
   t.byObject.erase(it);
-  t.live.fetch_sub(1, std::memory_order_release);
+  live_.fetch_sub(1, std::memory_order_release);
   Slot& slot = t.slots[index];
   slot.object = nullptr;
   slot.type = nullptr;

@@ -8,6 +8,7 @@
 // an engine derives from) and resolved as that same class; callers then use
 // dynamic_cast for the class they want. Resolving as another type raises.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <typeinfo>
 
@@ -31,13 +32,18 @@ class ObjectHandles {
   // True when the handle names a live object (0 is false).
   static bool IsValid(int32_t handle) noexcept;
   // Forgets the object: every handle of it goes stale. Objects call this from
-  // their destructor; an object that was never registered is ignored.
-  static void Release(const void* object) noexcept;
+  // their destructor; an object that was never registered is ignored. While
+  // nothing is registered (most runs of the engines) it is one load here.
+  static void Release(const void* object) noexcept {
+    if (live_.load(std::memory_order_acquire) != 0) ReleaseRegistered(object);
+  }
   // Number of live registrations (for tests and leak checks).
   static int Count() noexcept;
 
  private:
+  static void ReleaseRegistered(const void* object) noexcept;
   static int32_t Acquire(void* object, const std::type_info& type);
+  static std::atomic<int> live_;  // registrations, read without the lock by Release
   static void* Lookup(int32_t handle, const std::type_info& type);
 };
 

@@ -336,8 +336,16 @@ const TClassInfo& TObject::StaticClass() {
 
 bool TObject::InheritsFrom(const TClassInfo& cls) const { return ClassType().InheritsFrom(cls); }
 
+namespace {
+// Out of StaticClass, which casts ask for every object: inlined, the
+// building made each call save and restore registers.
+[[gnu::noinline]] TClassInfo BuildPersistentClass() {
+  return TClassBuilder<TPersistent>("TPersistent", &TObject::StaticClass()).Build();
+}
+}  // namespace
+
 const TClassInfo& TPersistent::StaticClass() {
-  static const TClassInfo info = TClassBuilder<TPersistent>("TPersistent", &TObject::StaticClass()).Build();
+  static const TClassInfo info = BuildPersistentClass();
   return info;
 }
 
