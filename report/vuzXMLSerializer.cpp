@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/rtl/classes.h"
@@ -59,55 +58,10 @@ AnsiString WithoutLastLineBreak(AnsiString text) { return vuzWithoutLastLineBrea
 
 }  // namespace
 
-// A class's property by name, as TClassInfo::FindProperty answers it; each
-// thread keeps the answers per class, since reading and copying objects asks
-// for every attribute of every object (a walk over all properties with a
-// text comparison each). Names are kept up to a bound, so hostile input
-// with ever new names cannot grow the table without end.
+// A class's property by name. The class keeps its own index by name now, so
+// this is its lookup (kept as the serializer's one entry point for names).
 const rtl::TPropInfo* vuzCachedProperty(const rtl::TClassInfo& cls, std::string_view name) {
-  constexpr std::size_t kMaxNamesPerClass = 1024;
-  // Property names compare without regard to ASCII case: the table hashes and
-  // compares them so, and is asked with the name as it stands (no copy).
-  struct FoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept {
-      std::uint64_t h = 1469598103934665603ull;
-      for (char ch : s) {
-        auto u = static_cast<unsigned char>(ch);
-        if (u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
-        h = (h ^ u) * 1099511628211ull;
-      }
-      return static_cast<std::size_t>(h);
-    }
-  };
-  struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-      if (a.size() != b.size()) return false;
-      for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y) return false;
-      }
-      return true;
-    }
-  };
-  using Names = std::unordered_map<std::string, const rtl::TPropInfo*, FoldedHash, FoldedEqual>;
-  thread_local std::unordered_map<const rtl::TClassInfo*, Names> known;
-  // An object's attributes come one after another: its class's table is kept at hand.
-  thread_local const rtl::TClassInfo* lastClass = nullptr;
-  thread_local Names* lastNames = nullptr;
-  if (&cls != lastClass) {
-    lastNames = &known[&cls];
-    lastClass = &cls;
-  }
-  Names& names = *lastNames;
-  if (auto it = names.find(name); it != names.end()) return it->second;
-  const rtl::TPropInfo* found = cls.FindProperty(name);
-  if (names.size() < kMaxNamesPerClass) names.emplace(std::string(name), found);
-  return found;
+  return cls.FindProperty(name);
 }
 
 TWideStrings* vuzMemoLinesOf(TfrxComponent* c) {

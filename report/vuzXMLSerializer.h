@@ -149,7 +149,7 @@ class TfrxXMLSerializer {
 };
 
 // A class's property by name, without regard to ASCII case, as the reader
-// finds it (the answers are kept per class and thread).
+// finds it (the class's own index answers).
 const rtl::TPropInfo* vuzCachedProperty(const rtl::TClassInfo& cls, std::string_view name);
 // The text lines of a text object (its published "Memo"); nil for other objects.
 TWideStrings* vuzMemoLinesOf(TfrxComponent* c);
