@@ -66,7 +66,10 @@ void TfrxXMLSerializer::PlanStep(TfrxTemplateCache::Plan& plan, Step& step, rtl:
     if (!target) return;
     rest.remove_prefix(dot + 1);
   }
-  if (rest == "Text" || rest == "PropData" || rtl::SameText(rest, "Name")) return;
+  if (rest == "Text" || rest == "PropData") return;
+  // A component's name is kept unique among its owner's, which is more than
+  // the class and the text; a sub-object's (a font's) is a plain property.
+  if (rtl::SameText(rest, "Name") && target->ClassType().InheritsFrom(rtl::TComponent::StaticClass())) return;
   const rtl::TPropInfo* p = vuzCachedProperty(target->ClassType(), rest);
   if (!p || !p->HasSetter()) return;
   const AnsiString value(step.value);
@@ -183,15 +186,16 @@ bool TfrxXMLSerializer::RunStep(const TfrxTemplateCache::Plan& plan, const Step&
   return true;
 }
 
-void TfrxXMLSerializer::ApplyTemplate(std::string_view text, rtl::TPersistent* object, bool skipText) {
-  if (!object || text.empty() || !templateCache_) return XMLToObj(text, object, skipText);
+void TfrxXMLSerializer::ApplyTemplate(std::string_view text, rtl::TPersistent* object, const ObjectTraits& traits,
+                                      bool skipText) {
+  if (!object) return;
+  if (text.empty() || !templateCache_) return XMLToObj(text, object, traits, skipText);
   const rtl::TClassInfo& cls = object->ClassType();
   const TfrxTemplateCache::Plan* plan = templateCache_->Find(cls, OldFormat, text);
   if (!plan) {
-    if (!templateCache_->CanKeep(text)) return XMLToObj(text, object, skipText);
+    if (!templateCache_->CanKeep(text)) return XMLToObj(text, object, traits, skipText);
     plan = templateCache_->Keep(cls, OldFormat, text, PlanTemplate(text, object));
   }
-  const ObjectTraits traits = ObjectTraits::Of(object);
   for (const Step& step : plan->steps) {
     if (skipText && traits.lines && step.text) continue;
     try {

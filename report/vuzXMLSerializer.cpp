@@ -90,6 +90,21 @@ const rtl::TPropInfo* FindProperty(const rtl::TClassInfo& cls, std::string_view 
   return vuzCachedProperty(cls, name);
 }
 
+// A stored text of ASCII characters and no references (a table cell's
+// number or date) is its own UTF-16 text, widened as it stands.
+bool SetPlainText(TWideStrings& lines, std::string_view value) {
+  constexpr std::size_t kMax = 256;
+  if (value.size() > kMax) return false;
+  char16_t wide[kMax];
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (c >= 0x80 || c == '&') return false;
+    wide[i] = c;
+  }
+  lines.SetTextStr(std::u16string_view(wide, value.size()));
+  return true;
+}
+
 bool IsReportObject(TfrxComponent* c) { return c && c->IsKind(TfrxComponent::ckReport); }
 
 TWideStrings* MemoLinesOf(TfrxComponent* c) { return vuzMemoLinesOf(c); }
@@ -434,6 +449,7 @@ void TfrxXMLSerializer::ApplyAttribute(rtl::TPersistent* object, const ObjectTra
       case 'u':
       case 'x':
         if (TWideStrings* lines = traits.lines) {
+          if (last[0] == 'u' && SetPlainText(*lines, value)) return;
           lines->SetTextStr(last[0] == 'u' ? rtl::Utf8ToWide(vuzXMLToUtf8(value))
                                            : rtl::AnsiToWide(vuzXMLToStr(value)));
           return;
@@ -465,7 +481,11 @@ void TfrxXMLSerializer::XMLToObj(std::string_view text, rtl::TPersistent* object
 
 void TfrxXMLSerializer::XMLToObj(std::string_view text, rtl::TPersistent* object, bool skipText) {
   if (!object) return;
-  const ObjectTraits traits = ObjectTraits::Of(object);
+  XMLToObj(text, object, ObjectTraits::Of(object), skipText);
+}
+
+void TfrxXMLSerializer::XMLToObj(std::string_view text, rtl::TPersistent* object, const ObjectTraits& traits,
+                                 bool skipText) {
   detail::ForEachAttribute(text, [&](std::string_view name, std::size_t from, std::size_t to) {
     if (skipText && traits.lines && IsTextAttribute(name)) return;
     try {
@@ -611,8 +631,9 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
   detail::ForEachAttribute(more, [&](std::string_view name, std::size_t, std::size_t) {
     moreSetsText = moreSetsText || IsTextAttribute(name);
   });
-  ApplyTemplate(attributes, object, moreSetsText);
-  if (!more.empty()) XMLToObj(more, object);
+  const ObjectTraits traits = ObjectTraits::Of(object);
+  ApplyTemplate(attributes, object, traits, moreSetsText);
+  if (!more.empty()) XMLToObj(more, object, traits, false);
   return object;
 }
 

@@ -118,8 +118,9 @@ class TfrxXMLSerializer {
   // XMLToObj, with skipText leaving out the attributes that set a text
   // object's whole text.
   void XMLToObj(std::string_view text, rtl::TPersistent* object, bool skipText);
+  void XMLToObj(std::string_view text, rtl::TPersistent* object, const ObjectTraits& traits, bool skipText);
   // A template's text through the cache (vuzTemplateCache.cpp).
-  void ApplyTemplate(std::string_view text, rtl::TPersistent* object, bool skipText);
+  void ApplyTemplate(std::string_view text, rtl::TPersistent* object, const ObjectTraits& traits, bool skipText);
   std::unique_ptr<TfrxTemplateCache::Plan> PlanTemplate(std::string_view text, rtl::TPersistent* object);
   void PlanStep(TfrxTemplateCache::Plan& plan, TfrxTemplateCache::Step& step, rtl::TPersistent* object);
   bool RunStep(const TfrxTemplateCache::Plan& plan, const TfrxTemplateCache::Step& step, rtl::TPersistent* object,

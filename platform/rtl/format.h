@@ -59,6 +59,10 @@ long double StrToFloat(std::string_view s, const FormatSettings& fs = CurrentFor
 long double StrToFloatDef(std::string_view s, long double def, const FormatSettings& fs = CurrentFormatSettings());
 bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings& fs = CurrentFormatSettings());
 bool TryStrToFloat(std::string_view s, double& value, const FormatSettings& fs = CurrentFormatSettings());
+// A number in C form without blanks or exponent ([sign]digits[.digits], at
+// most 19 digits in all), converted exactly as StrToFloat converts it; false,
+// with value untouched, for any other text.
+bool TryStrToPlainDecimal(std::string_view c, long double& value);
 
 // Currency: a 64-bit integer of ten-thousandths.
 AnsiString CurrToStr(int64_t scaledCurrency, const FormatSettings& fs = CurrentFormatSettings());

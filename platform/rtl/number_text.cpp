@@ -747,14 +747,12 @@ AnsiString FormatFloat(std::string_view format, long double value, const FormatS
 
 // ---- text to float -------------------------------------------------------------
 
-namespace {
-
 // The value of a C-form number without exponent whose digits, read as one
 // integer, and whose power of ten for the fraction are both exact in a long
 // double: one division, rounded as every operation is, gives the very value
 // the full conversion does (both round the exact quotient once). Most
 // numbers a template or prepared page holds ("18,89765", "-13") are such.
-bool ExactlyDivided(const std::string& c, long double& value) {
+bool TryStrToPlainDecimal(std::string_view c, long double& value) {
   constexpr int kMaxDigits = std::numeric_limits<long double>::digits >= 64 ? 19 : 15;
   static_assert(std::numeric_limits<long double>::digits >= 53);
   std::size_t i = 0;
@@ -782,8 +780,6 @@ bool ExactlyDivided(const std::string& c, long double& value) {
   return true;
 }
 
-}  // namespace
-
 bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings& fs) {
   std::size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
@@ -809,7 +805,7 @@ bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings&
   }
   if (i != e) return false;
   long double v = 0;
-  if (!ExactlyDivided(c, v)) {
+  if (!TryStrToPlainDecimal(c, v)) {
     char* end = nullptr;
     v = std::strtold(c.c_str(), &end);
     if (end != c.c_str() + c.size()) return false;

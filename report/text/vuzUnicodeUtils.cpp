@@ -158,7 +158,7 @@ void TWideStrings::GetTextStr(WideString& out) const {
   }
 }
 
-void TWideStrings::SetTextStr(const WideString& text) {
+void TWideStrings::SetTextStr(std::u16string_view text) {
   // The lines already held lend their buffers to the new ones: a memo's
   // text is set back and forth for every row it prints.
   const std::size_t n = text.size();
@@ -168,9 +168,9 @@ void TWideStrings::SetTextStr(const WideString& text) {
   while (p < n && text[p] != u'\0' && text[p] != u'\r' && text[p] != u'\n' && text[p] != u'\u2028') ++p;
   if (n > 0 && (p == n || (p + 2 == n && text[p] == u'\r' && text[p + 1] == u'\n'))) {
     if (entries_.empty()) {
-      entries_.push_back({WideString(text, 0, p), nullptr});
+      entries_.push_back({WideString(text.substr(0, p)), nullptr});
     } else {
-      entries_.front().text.assign(text, 0, p);
+      entries_.front().text.assign(text.substr(0, p));
       entries_.front().object = nullptr;
       entries_.resize(1);
     }
@@ -198,10 +198,10 @@ void TWideStrings::SetTextStr(const WideString& text) {
     const std::size_t start = i;
     i = lineEnd(i);
     if (count < entries_.size()) {
-      entries_[count].text.assign(text, start, i - start);
+      entries_[count].text.assign(text.substr(start, i - start));
       entries_[count].object = nullptr;
     } else {
-      entries_.push_back({WideString(text, start, i - start), nullptr});
+      entries_.push_back({WideString(text.substr(start, i - start)), nullptr});
     }
     ++count;
     i = nextLine(i);

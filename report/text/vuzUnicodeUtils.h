@@ -58,7 +58,7 @@ class TWideStrings : public rtl::TPersistent {
   // every row it prints).
   void GetTextStr(WideString& out) const;
   // Lines end at CR, LF, CR LF or U+2028; the text ends at U+0000.
-  void SetTextStr(const WideString& text);
+  void SetTextStr(std::u16string_view text);
   WideString Text() const { return GetTextStr(); }
   void SetText(const WideString& text) { SetTextStr(text); }
 

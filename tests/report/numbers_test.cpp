@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
@@ -34,6 +38,74 @@ TEST(Numbers, StrToFloatUnderEitherSeparator) {
       const std::string cleaned = std::string("1") + sep + "234" + sep + "5";
       EXPECT_EQ(std::string(e.what()), "'" + cleaned + "' is not a valid floating point value");
     }
+  }
+}
+
+// Stored sizes take a direct reading; whatever the text, the answer (or the
+// error) is the general conversion's of the text with both separators made
+// the current one and blanks left out.
+TEST(Numbers, StrToFloatReadsStoredSizesAsTheGeneralConversion) {
+  auto general = [](const std::string& text) -> std::string {
+    std::string s;
+    for (char c : text)
+      if (c != ' ') s.push_back(c == ',' || c == '.' ? rtl::CurrentFormatSettings().DecimalSeparator : c);
+    try {
+      const long double v = rtl::StrToFloat(s);
+      char bits[64];
+      std::snprintf(bits, sizeof bits, "%La", v);
+      return bits;
+    } catch (const rtl::EConvertError& e) {
+      return std::string("error ") + e.what();
+    }
+  };
+  auto ours = [](const std::string& text) -> std::string {
+    try {
+      const long double v = vuzStrToFloat(text);
+      char bits[64];
+      std::snprintf(bits, sizeof bits, "%La", v);
+      return bits;
+    } catch (const rtl::EConvertError& e) {
+      return std::string("error ") + e.what();
+    }
+  };
+  std::vector<std::string> texts = {"18,89765",
+                                    "-13",
+                                    "+0,5",
+                                    ".5",
+                                    "5.",
+                                    ",",
+                                    "-",
+                                    "+",
+                                    "-0",
+                                    "0,0",
+                                    "1234567890123456789",
+                                    "12345678901234567890",
+                                    "0,1234567890123456789",
+                                    "1 000,5",
+                                    "1e3",
+                                    "1,2.3",
+                                    "",
+                                    "--1",
+                                    "1-",
+                                    "0x10",
+                                    "1,5 ",
+                                    "\t1,5",
+                                    "99999999999999999999999",
+                                    "1,0000000000000000000000001"};
+  std::mt19937_64 random(7);
+  for (int n = 0; n < 20000; ++n) {
+    std::string t = random() % 4 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 22);
+    const int point = static_cast<int>(random() % (digits + 2));
+    for (int k = 0; k < digits; ++k) {
+      if (k == point) t.push_back(random() % 2 ? ',' : '.');
+      t.push_back(static_cast<char>('0' + random() % 10));
+    }
+    texts.push_back(t);
+  }
+  for (char sep : {',', '.'}) {
+    rtl::FormatSettingsScope scope(WithSeparator(sep));
+    for (const std::string& t : texts) ASSERT_EQ(ours(t), general(t)) << '"' << t << "\" " << sep;
   }
 }
 

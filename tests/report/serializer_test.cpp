@@ -316,6 +316,13 @@ TEST(TemplateSerializer, TwoAttributeTextsReadAsOne) {
       {"no text of its own", line, "  Left=\"5\"  ", 5, u"template text\r\n"},
       {"nothing of its own", line, "", 0, u"template text\r\n"},
       {"a blank template", "  ", "TfrxTestMemoView Left=\"7\"", 7, u""},
+      // Stored cell texts: plain ASCII, references, and what is neither.
+      {"a plain cell", line, "u=\"07.03.13\"", 0, u"07.03.13\r\n"},
+      {"lines by reference", line, "u=\"a&#13;&#10;b\"", 0, u"a\r\nb\r\n"},
+      {"an escaped ampersand and quote", line, "u=\"x&amp;y&quot;\"", 0, u"x&y\"\r\n"},
+      {"a reference beyond ASCII", line, "u=\"&#1078;\"", 0, u"ж\r\n"},
+      {"an empty text", line, "u=\"\"", 0, u""},
+      {"a long plain text", line, "u=\"" + AnsiString(300, '7') + "\"", 0, std::u16string(300, u'7') + u"\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,6 +403,11 @@ TEST(TemplateSerializer, CachedTemplatesGiveWhatThePlainReadGives) {
        " Top=\"1\""},
       {"no attributes", "TfrxTestMemoView", " Left=\"2\""},
       {"a plain view", "TfrxTestView Left=\"4\" Font.Name=\"Courier New\" Caption=\"c\" l=\"9\" u=\"q\"", " t=\"1\""},
+      {"a sub-object's name in any case, and the object's own",
+       "TfrxTestMemoView Font.name=\"Times New Roman\" Font.NAME=\"Arial&#38;\" Name=\"Own\" Font.Size=\"9\"",
+       " u=\"07.03.13\""},
+      {"texts of the object: plain, with references, and not ASCII", "TfrxTestMemoView Font.Size=\"9\"",
+       " u=\"a&#13;&#10;b\" u=\"20,0\" u=\"" + ju + "\" u=\"x&amp;y\""},
   };
   report::TfrxTemplateCache cache;
   for (const auto& c : cases) {
