@@ -176,6 +176,8 @@ void TfrxComponent::SetParent(TfrxComponent* parent) {
   parent_ = parent;
   if (parent_) {
     ++parent_->childrenVersion_;
+    // Room for a band's row of objects at once rather than by doubling.
+    if (parent_->objects_.capacity() == 0) parent_->objects_.reserve(8);
     parent_->objects_.push_back(this);
     IndexSubtree(true);
     SetParentFont(parentFont_);  // takes the parent's font when inheriting
@@ -305,8 +307,9 @@ bool TfrxComponent::GoesWithClear(const TfrxComponent* object) const {
   return false;
 }
 
-void TfrxComponent::AnnounceLeaving(TfrxComponent* child, std::vector<TfrxComponent*>& owners) {
-  std::vector<TfrxComponent*> stack{child};
+void TfrxComponent::AnnounceLeaving(TfrxComponent* child, std::vector<TfrxComponent*>& owners,
+                                    std::vector<TfrxComponent*>& stack) {
+  stack.assign(1, child);
   std::vector<TfrxComponent*> touched;  // owners whose staying list must lose the newcomers
   while (!stack.empty()) {
     TfrxComponent* c = stack.back();
@@ -340,9 +343,9 @@ void TfrxComponent::AnnounceLeaving(TfrxComponent* child, std::vector<TfrxCompon
 }
 
 void TfrxComponent::Clear() {
-  std::vector<TfrxComponent*> owners;
+  std::vector<TfrxComponent*> owners, stack;
   for (TfrxComponent* child : objects_)
-    if (!child->HasState(rtl::csAncestor)) AnnounceLeaving(child, owners);
+    if (!child->HasState(rtl::csAncestor)) AnnounceLeaving(child, owners, stack);
   rtl::ScopeGuard endBulk([&] {
     for (TfrxComponent* owner : owners)
       if (owner->bulk_ && --owner->bulk_->depth == 0) owner->bulk_.reset();

@@ -323,7 +323,8 @@ class TfrxComponent : public rtl::TComponent {
   friend struct TfrxBulkRemoval;
   // Announces the subtree of child (child included) as leaving to the
   // owners of its objects; adds each owner that began a removal here.
-  void AnnounceLeaving(TfrxComponent* child, std::vector<TfrxComponent*>& owners);
+  // stack is scratch room, kept by the caller across its children.
+  void AnnounceLeaving(TfrxComponent* child, std::vector<TfrxComponent*>& owners, std::vector<TfrxComponent*>& stack);
   // True when the object is inside one of the children a Clear of this
   // object frees (not a kept inherited one).
   bool GoesWithClear(const TfrxComponent* object) const;

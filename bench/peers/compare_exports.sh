@@ -2,8 +2,9 @@
 # Exports every process file of a folder to every format with two builds of
 # zarnik-report and compares the outputs byte for byte; where they differ,
 # PDF is compared again with its dates and ID masked (after qpdf --qdf),
-# OpenDocument with its dates masked, and a workbook as the cells, values and
-# formats xlrd reads (the automation workbook holds the time of writing).
+# RTF with its creation time masked, OpenDocument with its dates masked,
+# and a workbook as the cells, values and formats xlrd reads (the
+# automation workbook holds the time of writing).
 # Prints one line per difference and a summary; exits 1 when any differs.
 #   compare_exports.sh OLD_TOOL NEW_TOOL PROCESS_FOLDER WORK_FOLDER
 # The process files can be written with `peers_bench --write-processes=DIR`;
@@ -27,6 +28,7 @@ for s in book.sheets():
     print("== sheet", s.name, s.nrows, s.ncols)
     for r in range(s.nrows):
         print([(c.ctype, c.value, c.xf_index) for c in s.row(r)])' "$1" ;;
+    *.rtf) sed -E 's/\{\\creatim[^}]*\}/{\\creatim}/' "$1" ;;
     *.ods | *.odt) for m in $(unzip -Z1 "$1" | sort); do echo "== $m"; unzip -p "$1" "$m" |
              sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+/DATE/g'; done ;;
     *) cat "$1" ;;

@@ -24,20 +24,7 @@ struct Slot {
   uint32_t generation = 1;
 };
 
-// Addresses ever registered, as bits of a small filter read without the
-// lock: an object whose bit is clear was never registered, so its destructor
-// skips the lock and the map. Every object of the class trees releases
-// itself, and rebuilding a prepared report frees about a million of them.
-// Bits are never cleared; a set bit only means "look in the map".
-constexpr std::size_t kFilterBits = 1u << 16;
-
-std::size_t FilterBit(const void* object) {
-  const auto a = reinterpret_cast<std::uintptr_t>(object);
-  return static_cast<std::size_t>(((a >> 4) * 0x9E3779B97F4A7C15ull) >> 48) & (kFilterBits - 1);
-}
-
 struct Table {
-  std::atomic<std::uint64_t> registered[kFilterBits / 64] = {};
   std::mutex lock;
   std::vector<Slot> slots{1};  // slot 0 stays empty
   std::deque<uint32_t> free;   // oldest first: a slot rests before it is reused
@@ -81,7 +68,7 @@ int32_t ObjectHandles::Acquire(void* object, const std::type_info& type) {
   int32_t handle = MakeHandle(index, slot.generation);
   t.byObject.emplace(object, handle);
   const std::size_t bit = FilterBit(object);
-  t.registered[bit / 64].fetch_or(std::uint64_t{1} << (bit % 64), std::memory_order_release);
+  registered_[bit / 64].fetch_or(std::uint64_t{1} << (bit % 64), std::memory_order_release);
   live_.fetch_add(1, std::memory_order_release);
   return handle;
 }
@@ -109,13 +96,10 @@ bool ObjectHandles::IsValid(int32_t handle) noexcept {
 }
 
 std::atomic<int> ObjectHandles::live_{0};
+std::atomic<std::uint64_t> ObjectHandles::registered_[ObjectHandles::kFilterBits / 64] = {};
 
 void ObjectHandles::ReleaseRegistered(const void* object) noexcept {
   Table& t = TheTable();
-  // Every object of a class tree may come here from its destructor while
-  // something is registered; most objects never were.
-  const std::size_t bit = FilterBit(object);
-  if (!(t.registered[bit / 64].load(std::memory_order_acquire) & (std::uint64_t{1} << (bit % 64)))) return;
   std::lock_guard guard(t.lock);
   auto it = t.byObject.find(object);
   if (it == t.byObject.end()) return;

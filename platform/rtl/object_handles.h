@@ -9,6 +9,7 @@
 // dynamic_cast for the class they want. Resolving as another type raises.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
 
@@ -35,7 +36,10 @@ class ObjectHandles {
   // their destructor; an object that was never registered is ignored. While
   // nothing is registered (most runs of the engines) it is one load here.
   static void Release(const void* object) noexcept {
-    if (live_.load(std::memory_order_acquire) != 0) ReleaseRegistered(object);
+    if (live_.load(std::memory_order_acquire) == 0) return;
+    const std::size_t bit = FilterBit(object);
+    if (registered_[bit / 64].load(std::memory_order_acquire) & (std::uint64_t{1} << (bit % 64)))
+      ReleaseRegistered(object);
   }
   // Number of live registrations (for tests and leak checks).
   static int Count() noexcept;
@@ -44,6 +48,17 @@ class ObjectHandles {
   static void ReleaseRegistered(const void* object) noexcept;
   static int32_t Acquire(void* object, const std::type_info& type);
   static std::atomic<int> live_;  // registrations, read without the lock by Release
+  // Addresses ever registered, as bits of a small filter read without the
+  // lock: an object whose bit is clear was never registered, so its
+  // destructor skips the lock and the map. Every object of the class trees
+  // releases itself, and rebuilding a prepared report frees about a million
+  // of them. Bits are never cleared; a set bit only means "look in the map".
+  static constexpr std::size_t kFilterBits = std::size_t{1} << 16;
+  static std::size_t FilterBit(const void* object) noexcept {
+    const auto a = reinterpret_cast<std::uintptr_t>(object);
+    return static_cast<std::size_t>(((a >> 4) * 0x9E3779B97F4A7C15ull) >> 48) & (kFilterBits - 1);
+  }
+  static std::atomic<std::uint64_t> registered_[kFilterBits / 64];
   static void* Lookup(int32_t handle, const std::type_info& type);
 };
 
