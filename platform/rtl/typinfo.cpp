@@ -80,7 +80,8 @@ void TPropInfo::SetOrd(TObject& object, long long value) const {
   if (Kind == pkEnumeration && EnumType) {
     // Any true value is True; any other ordinal beyond the enumeration's
     // names would be stored into a C++ enumeration that cannot hold it.
-    if (EnumType == &BooleanType())
+    static const TEnumType* const boolean = &BooleanType();
+    if (EnumType == boolean)
       value = value != 0;
     else if (value < 0 || static_cast<unsigned long long>(value) >= EnumType->Names.size())
       throw EPropertyError("Invalid property value: " + Name + "=" + IntToStr(value) + " (" + EnumType->Name + " has " +

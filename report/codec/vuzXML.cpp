@@ -170,7 +170,10 @@ TfrxXMLItem* TfrxXMLItem::Add(const AnsiString& name) {
 
 void TfrxXMLItem::AddItem(TfrxXMLItem* item) {
   item->Detach();
-  if (!children_) children_ = std::make_unique<std::vector<TfrxXMLItem*>>();
+  if (!children_) {
+    children_ = std::make_unique<std::vector<TfrxXMLItem*>>();
+    children_->reserve(8);  // a band's row of objects at once rather than by doubling
+  }
   children_->push_back(item);
   item->parent_ = this;
 }
