@@ -595,18 +595,19 @@ void TfrxComponent::AlignChildren() {
     }
     return lastAlign ? static_cast<int>(lastAlign->GetOrd(*c)) : baNone;
   };
+  // Views that are not aligned stay where they are (every row of a table):
+  // asked first, before any list is made.
+  if (std::none_of(objects_.begin(), objects_.end(),
+                   [&](const TfrxComponent* c) { return c->IsKind(ckView) && alignOf(c) != baNone; }))
+    return;
   std::vector<Item> list;
-  bool sided = false;    // a view aligned to a side or to its neighbours' width
-  bool aligned = false;  // any view aligned at all
+  bool sided = false;  // a view aligned to a side or to its neighbours' width
   for (TfrxComponent* c : objects_) {
     if (!c->IsKind(ckView)) continue;
     const int align = alignOf(c);
     sided = sided || align == baLeft || align == baWidth || align == baRight;
-    aligned = aligned || align != baNone;
     list.push_back({AnsiString(), c, align});
   }
-  // Views that are not aligned stay where they are (every row of a table).
-  if (!aligned) return;
   // Only side alignment needs the views in the order of their left edges;
   // a band of plain views (every row of a table) skips making the keys.
   if (sided)

@@ -233,6 +233,24 @@ void TfrxReportPage::Notification(rtl::TComponent* component, rtl::TOperation op
 
 // ---- layout
 
+namespace {
+
+// Whether a band of a page with columns is as wide as one column: all but
+// those that span the page. The answer depends on the class alone; every
+// row of a table asks it of the same class.
+bool FitsAColumn(const TfrxBand& band) {
+  thread_local const rtl::TClassInfo* lastClass = nullptr;
+  thread_local bool lastAnswer = false;
+  if (&band.ClassType() != lastClass) {
+    lastAnswer = !band.IsA("TfrxNullBand") && !band.IsA("TfrxReportSummary") && !band.IsA("TfrxPageHeader") &&
+                 !band.IsA("TfrxPageFooter") && !band.IsA("TfrxReportTitle") && !band.IsA("TfrxOverlay");
+    lastClass = &band.ClassType();
+  }
+  return lastAnswer;
+}
+
+}  // namespace
+
 void TfrxReportPage::AlignChildren() {
   SetWidth((paperWidth_ - leftMargin_ - rightMargin_) * fr01cm);
   SetHeight((paperHeight_ - topMargin_ - bottomMargin_) * fr01cm);
@@ -242,9 +260,7 @@ void TfrxReportPage::AlignChildren() {
     if (!band) continue;
     if (band->Vertical()) {
       band->SetHeight((paperHeight_ - topMargin_ - bottomMargin_) * fr01cm - band->Top());
-    } else if (columns_ > 1 && !band->IsA("TfrxNullBand") && !band->IsA("TfrxReportSummary") &&
-               !band->IsA("TfrxPageHeader") && !band->IsA("TfrxPageFooter") && !band->IsA("TfrxReportTitle") &&
-               !band->IsA("TfrxOverlay")) {
+    } else if (columns_ > 1 && FitsAColumn(*band)) {
       band->SetWidth(columnWidth_ * fr01cm);
     } else {
       band->SetWidth(Width() - band->Left());
