@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/gfx/pen_brush_font.h"
+#include "platform/rtl/block_pool.h"
 #include "platform/rtl/components.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/typinfo.h"
@@ -125,6 +126,10 @@ class TfrxComponent : public rtl::TComponent {
   // The designing constructor: sets the designing flag first.
   TfrxComponent(rtl::TComponent* owner, std::uint16_t flags);
   ~TfrxComponent() override;
+  // Objects take their memory from blocks kept per size: a prepared page's
+  // objects are made and freed again for every page of every export.
+  static void* operator new(std::size_t size) { return rtl::TBlockPool::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { rtl::TBlockPool::Free(block, size); }
 
   // ---- the tree
   TfrxComponent* Parent() const { return parent_; }
