@@ -52,14 +52,14 @@ Pools::~Pools() {
 void* TBlockPool::Allocate(std::size_t size) {
   if (!RTL_BLOCK_POOL || size > kLargest) return ::operator new(size);
   const std::size_t c = ClassOf(size);
-  if (t_poolsGone) return ::operator new(c * kGrain);
+  if (t_poolsGone) return ::operator new(c* kGrain);
   Pools& p = t_pools;
   if (FreeBlock* b = p.head[c]) {
     p.head[c] = b->next;
     --p.count[c];
     return b;
   }
-  return ::operator new(c * kGrain);
+  return ::operator new(c* kGrain);
 }
 
 void TBlockPool::Free(void* block, std::size_t size) noexcept {
