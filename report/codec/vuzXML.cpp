@@ -101,6 +101,9 @@ constexpr bool kPooledItems = true;
 constexpr bool kPooledItems = true;
 #endif
 
+// An item per object of a prepared report: its size is most of the store's.
+static_assert(sizeof(void*) != 8 || sizeof(AnsiString) != 32 || sizeof(TfrxXMLItem) <= 96);
+
 void* TfrxXMLItem::operator new(std::size_t size) {
   if (!kPooledItems || size != sizeof(TfrxXMLItem)) return ::operator new(size);
   return ItemPool::Instance().Take();
@@ -160,6 +163,20 @@ TfrxXMLItem* TfrxXMLItem::Add() {
   auto* item = new TfrxXMLItem;
   AddItem(item);
   return item;
+}
+
+const AnsiString& TfrxXMLItem::Text() const {
+  static const AnsiString none;
+  return text_ ? *text_ : none;
+}
+
+void TfrxXMLItem::SetText(AnsiString text) {
+  if (text.empty())
+    text_.reset();
+  else if (text_)
+    *text_ = std::move(text);
+  else
+    text_ = std::make_unique<AnsiString>(std::move(text));
 }
 
 TfrxXMLItem* TfrxXMLItem::Add(const AnsiString& name) {
@@ -680,9 +697,9 @@ void TfrxXMLWriter::WriteItem(const TfrxXMLItem* item, int indent) {
   if (item->Unloadable) s += "ld=\"0\"";
   if (item->Count() > 0) {
     s += '>';
-  } else if (!item->Text.empty()) {
+  } else if (!item->Text().empty()) {
     s += '>';
-    AppendWellFormedUtf8(s, item->Text);
+    AppendWellFormedUtf8(s, item->Text());
     s += "</";
     s += item->Name;
     s += '>';

@@ -37,10 +37,12 @@ class TfrxXMLItem {
   static void operator delete(void* p, std::size_t size) noexcept;
 
   AnsiString Name;
-  AnsiString Prop;          // the raw attribute text: escaped values, blanks between
-  AnsiString Text;          // written between the tags when there are no children
-  bool Loaded = true;       // false while the children are parked
-  bool Unloadable = false;  // may be parked (written as ld="0")
+  AnsiString Prop;  // the raw attribute text: escaped values, blanks between
+
+  // Written between the tags when there are no children. Few items have
+  // one, so it is held apart: a prepared report holds an item per object.
+  const AnsiString& Text() const;
+  void SetText(AnsiString text);
 
   void Clear();
   int Count() const { return children_ ? static_cast<int>(children_->size()) : 0; }
@@ -75,10 +77,15 @@ class TfrxXMLItem {
  private:
   friend class TfrxXMLReader;
   void Detach();
+  std::unique_ptr<AnsiString> text_;  // nil for none
   TfrxXMLItem* parent_ = nullptr;
   std::unique_ptr<std::vector<TfrxXMLItem*>> children_;  // owned items
-  std::uint8_t hiOffset_ = 0;
   std::uint32_t loOffset_ = 0;
+  std::uint8_t hiOffset_ = 0;
+
+ public:
+  bool Loaded = true;       // false while the children are parked
+  bool Unloadable = false;  // may be parked (written as ld="0")
 };
 
 class TfrxXMLReader {

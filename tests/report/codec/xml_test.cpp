@@ -85,7 +85,7 @@ TEST(XMLReader, TableOfDocuments) {
   for (const auto& c : cases) {
     auto doc = Parse(c.text);
     EXPECT_EQ(namesOf(doc->Root()), c.names) << c.what;
-    EXPECT_TRUE(doc->Root()->Text.empty()) << c.what;
+    EXPECT_TRUE(doc->Root()->Text().empty()) << c.what;
   }
 }
 
@@ -399,7 +399,7 @@ TEST(XMLWriter, UnescapedEightBitValuesAreWrittenAsReferences) {
   TfrxXMLDocument doc;
   doc.Root()->Name = "r";
   doc.Root()->Prop = "Name=\"" + "Отчёт"_cp + "\"";
-  doc.Root()->Add("t")->Text = "Текст"_cp;
+  doc.Root()->Add("t")->SetText("Текст"_cp);
   const std::string file = Save(doc);
   EXPECT_EQ(file,
             kHeader + "<r Name=\"&#1054;&#1090;&#1095;&#1105;&#1090;\"><t>&#1058;&#1077;&#1082;&#1089;&#1090;</t></r>");
@@ -414,7 +414,7 @@ TEST(XMLWriter, WritesTheFileForm) {
   r->SetProp("v", "1");
   r->Add("empty");
   TfrxXMLItem* t = r->Add("t");
-  t->Text = "value";
+  t->SetText("value");
   TfrxXMLItem* p = r->Add("p");
   p->Add("c");
   EXPECT_EQ(Save(doc), kHeader + "<r v=\"1\"><empty/><t>value</t><p><c/></p></r>");
