@@ -630,14 +630,15 @@ void TfrxIEMatrix::PlaceObject(TfrxIEMObject& o, TfrxView* view) {
 }
 
 void TfrxIEMatrix::AddEdges(const TfrxIEMObject& o) {
-  MaxBottom = std::max(MaxBottom, o.Top + o.Height);
-  MaxRight = std::max(MaxRight, o.Left + o.Width);
-  MinObjectLeft = std::min(MinObjectLeft, o.Left);
-  MinObjectTop = std::min(MinObjectTop, o.Top);
-  AddPos(XCoordinates, o.Left, xHints_);
-  AddPos(XCoordinates, o.Left + o.Width, xHints_);
-  AddPos(YCoordinates, o.Top, yHints_);
-  AddPos(YCoordinates, o.Top + o.Height, yHints_);
+  const long double left = o.Left, top = o.Top, width = o.Width, height = o.Height;
+  MaxBottom = std::max(MaxBottom, top + height);
+  MaxRight = std::max(MaxRight, left + width);
+  MinObjectLeft = std::min(MinObjectLeft, left);
+  MinObjectTop = std::min(MinObjectTop, top);
+  AddPos(XCoordinates, left, xHints_);
+  AddPos(XCoordinates, left + width, xHints_);
+  AddPos(YCoordinates, top, yHints_);
+  AddPos(YCoordinates, top + height, yHints_);
 }
 
 void TfrxIEMatrix::AddPage(TPrinterOrientation orientation, long double width, long double height,

@@ -16,8 +16,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <memory_resource>
 #include <string_view>
@@ -101,6 +103,32 @@ class TfrxIEMStyle {
 
 // ---------------------------------------------------------------- object
 
+// A long double held in its significant bytes alone. The matrix keeps four
+// per object for hundreds of thousands of objects, and the padding an x87
+// value carries to its 16-byte alignment was a fifth of their memory. The
+// value reads back exactly as it was stored.
+class TfrxIEMCoord {
+ public:
+  TfrxIEMCoord() = default;
+  TfrxIEMCoord(long double value) { Set(value); }  // NOLINT: stands for a long double
+  TfrxIEMCoord& operator=(long double value) {
+    Set(value);
+    return *this;
+  }
+  operator long double() const {  // NOLINT: reads as a long double
+    long double value = 0;
+    std::memcpy(&value, bytes_, kBytes);
+    return value;
+  }
+  TfrxIEMCoord& operator+=(long double d) { return *this = *this + d; }
+  TfrxIEMCoord& operator-=(long double d) { return *this = *this - d; }
+
+ private:
+  static constexpr std::size_t kBytes = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+  void Set(long double value) { std::memcpy(bytes_, &value, kBytes); }
+  unsigned char bytes_[kBytes] = {};
+};
+
 // The text lines of a matrix object. The characters and the line table live
 // in the matrix's text store (one growing arena, freed with the matrix), so a
 // memo costs no allocation of its own, and copying a TfrxIEMLines shares the
@@ -138,7 +166,7 @@ class TfrxIEMObject {
 
   // The fields are ordered to leave no padding: a large report holds
   // hundreds of thousands of objects, and their memory is most of an export's.
-  long double Left = 0, Top = 0, Width = 0, Height = 0;
+  TfrxIEMCoord Left, Top, Width, Height;
   TfrxIEMLines Memo;  // empty for pictures
   // "#anchor" becomes "@page" when the matrix has a SourceReport. URL and
   // Name are held in the matrix's text store.
