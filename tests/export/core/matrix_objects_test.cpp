@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "matrix_fixture.h"
 #include "report/vuzClassBands.h"
@@ -584,6 +586,37 @@ TEST(MatrixObjects, ReadersAnswerOutsideTheLists) {
   f.m.Clear();
   EXPECT_EQ(f.m.GetObjectsCount(), 0);
   EXPECT_EQ(f.m.GetStylesCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An object's coordinates are held in the value's own bytes: whatever is
+// stored reads back bit for bit, the whole 64-bit mantissa, signed zeros,
+// the smallest and largest values, infinities and NaN included.
+TEST(MatrixObjectCoordinates, ReadBackExactlyAsStored) {
+  using L = std::numeric_limits<long double>;
+  std::vector<long double> values = {
+      0.0L,     -0.0L,     1.0L / 3,     18.89765L,     -1046.92981L,   L::min(), L::denorm_min(),
+      L::max(), -L::max(), L::epsilon(), L::infinity(), -L::infinity(), 1e4000L,  0x1.fffffffffffffffep0L};
+  std::mt19937_64 random(144);
+  for (int i = 0; i < 2000; ++i) {
+    long double v = std::ldexp(static_cast<long double>(random()), static_cast<int>(random() % 200) - 100);
+    values.push_back(random() % 2 ? v : -v);
+  }
+  for (long double v : values) {
+    TfrxIEMCoord c;
+    EXPECT_EQ(static_cast<long double>(c), 0.0L);
+    c = v;
+    const long double back = c;
+    EXPECT_EQ(std::memcmp(&back, &v, std::numeric_limits<long double>::digits == 64 ? 10 : sizeof v), 0)
+        << static_cast<double>(v);
+    c += 1.5L;
+    EXPECT_TRUE(static_cast<long double>(c) == v + 1.5L || std::isnan(v));
+  }
+  TfrxIEMCoord nan = L::quiet_NaN();
+  EXPECT_TRUE(std::isnan(static_cast<long double>(nan)));
 }
 
 }  // namespace
