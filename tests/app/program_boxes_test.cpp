@@ -113,12 +113,14 @@ TEST(ProgramBoxes, AConfirmationAsksWithItsButtons) {
   const bool userCanAnswer = gui::UserCanAnswer();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.buttons);
-    auto seen = gui::simulate::PressKeyInNextDialog(c.key);
-    const rtl::TModalResult answer = report::vuzConfirmMsg("Сохранить изменения?"_cp, c.buttons);
     if (!userCanAnswer) {
-      EXPECT_EQ(answer, c.unattended);
+      // No key is armed: nothing would take it, and it would wait for the
+      // next dialog of a later test.
+      EXPECT_EQ(report::vuzConfirmMsg("Сохранить изменения?"_cp, c.buttons), c.unattended);
       continue;
     }
+    auto seen = gui::simulate::PressKeyInNextDialog(c.key);
+    const rtl::TModalResult answer = report::vuzConfirmMsg("Сохранить изменения?"_cp, c.buttons);
     EXPECT_EQ(answer, c.answer);
     ASSERT_TRUE(seen->Seen);
     EXPECT_EQ(seen->Title, report::vuzResources().Get("mbConfirm"));
