@@ -1,6 +1,7 @@
 #include "app/ProcessDisplay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/rtl/datetime.h"
@@ -166,6 +167,34 @@ bool DecodeProcessFile(const std::string& bytes, const TDisplayOptions& o, TProc
   return true;
 }
 
+namespace {
+
+// A table column holds one value row after row (a temperature for minutes
+// on end) and the report asks for every cell, so each column keeps the text
+// of the last value it formatted. Formats of plain zeros depend on the
+// decimal separator alone, which is part of the key.
+AnsiString ColumnNumber(int col, const char* format, long double value) {
+  struct Last {
+    const char* format = nullptr;
+    long double value = 0;
+    char separator = 0;
+    AnsiString text;
+  };
+  thread_local std::array<Last, 8> last;
+  Last& l = last[static_cast<std::size_t>(col) % last.size()];
+  const char separator = rtl::CurrentFormatSettings().DecimalSeparator;
+  if (l.format == format && l.separator == separator && l.value == value &&
+      std::signbit(l.value) == std::signbit(value))
+    return l.text;
+  l.text = rtl::FormatFloat(format, value);
+  l.format = format;
+  l.value = value;
+  l.separator = separator;
+  return l.text;
+}
+
+}  // namespace
+
 AnsiString DataCellText(const TProcessData& d, int col, int row) {
   if (col < 0 || col >= DataColumnCount(d.channels)) return "";
   if (row == 0) return DataColumnCaption(col);
@@ -175,11 +204,11 @@ AnsiString DataCellText(const TProcessData& d, int col, int row) {
   switch (col) {
     case 0: return d.relative ? AnsiString() : rtl::FormatDateTime("dd.mm.yy", d.X(k));
     case 1: return rtl::FormatDateTime("hh:nn", d.X(k));
-    case 2: return rtl::FormatFloat("0.0", d.temperature[i]);
-    case 3: return rtl::FormatFloat("0.0", d.humidity[i]);
-    case 4: return rtl::FormatFloat(d.percent ? "0.0" : "0.000", d.shrink[i]);
-    case 5: return rtl::FormatFloat("0.0", d.extra1[i]);
-    case 6: return rtl::FormatFloat("0.0", d.extra2[i]);
+    case 2: return ColumnNumber(col, "0.0", d.temperature[i]);
+    case 3: return ColumnNumber(col, "0.0", d.humidity[i]);
+    case 4: return ColumnNumber(col, d.percent ? "0.0" : "0.000", d.shrink[i]);
+    case 5: return ColumnNumber(col, "0.0", d.extra1[i]);
+    case 6: return ColumnNumber(col, "0.0", d.extra2[i]);
   }
   return "";
 }

@@ -6,6 +6,7 @@
 #include "app/ProcessDisplay.h"
 #include "app/ShrinkBase.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "tests/app/header_builder.h"
 
@@ -91,6 +92,37 @@ TEST(DataTable, CellsComeFromTheSamples) {
   EXPECT_EQ(DataCellText(d, 1, 1), "00:00");
   EXPECT_EQ(DataCellText(d, 1, 2), "00:10");
   EXPECT_EQ(d.X(0), 2.0);
+}
+
+// Cells of a column that repeat the row above are the same text as a fresh
+// formatting gives, whatever came between: another column, another process,
+// the other separator, the other shrink unit, or a value of the other sign.
+TEST(DataTable, RepeatedValuesGiveTheTextAFreshFormattingGives) {
+  Russian ru;
+  std::vector<std::uint16_t> words;
+  for (std::uint16_t t : {6560, 6560, 6560, 6600, 6560, 6560})
+    words.insert(words.end(), {t, 1835, 10000, static_cast<std::uint16_t>(t == 6600 ? 0 : -384), 6400});
+  TProcessData d, percent;
+  ASSERT_TRUE(DecodeProcessFile(ProcessBytes(5, 6, 10, words), {}, d));
+  TDisplayOptions inPercent;
+  inPercent.percent = true;
+  ASSERT_TRUE(DecodeProcessFile(ProcessBytes(5, 6, 10, words), inPercent, percent));
+  auto fresh = [](const TProcessData& p, int col, int row) -> rtl::AnsiString {
+    const auto i = static_cast<std::size_t>(row - 1);
+    const long double v = col == 2 ? p.temperature[i] : col == 4 ? p.shrink[i] : p.extra1[i];
+    return rtl::FormatFloat(col == 4 && !p.percent ? "0.000" : "0.0", v);
+  };
+  for (char sep : {',', '.', ','}) {
+    rtl::CurrentFormatSettings().DecimalSeparator = sep;
+    for (int row = 1; row <= 6; ++row)
+      for (int col : {2, 4, 5}) {
+        EXPECT_EQ(DataCellText(d, col, row), fresh(d, col, row)) << col << "," << row << sep;
+        EXPECT_EQ(DataCellText(percent, col, row), fresh(percent, col, row)) << col << "," << row << sep;
+      }
+  }
+  rtl::CurrentFormatSettings().DecimalSeparator = ',';
+  EXPECT_EQ(DataCellText(d, 5, 4), "0,0");
+  EXPECT_EQ(DataCellText(d, 5, 5), "-1,5");
 }
 
 TEST(DataTable, ChannelCountsAndShortFiles) {
