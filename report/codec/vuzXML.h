@@ -84,6 +84,7 @@ class TfrxXMLItem {
   std::uint8_t hiOffset_ = 0;
 
  public:
+  // Last, where they fill the padding after the offset.
   bool Loaded = true;       // false while the children are parked
   bool Unloadable = false;  // may be parked (written as ld="0")
 };
