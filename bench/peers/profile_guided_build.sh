@@ -27,6 +27,7 @@ cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 find "$tree" -name '*.gcda' -delete
 cmake --build "$tree" -j "$jobs" --target zarnik-report
 
+# A process without points is refused by every format: its runs may fail.
 for p in "$work"/processes/*.bin; do
   for f in pdf rtf html biff ods odt txt; do
     "$tree/bin/zarnik-report" "$p" -f "$f" -o "$work/train/out.$f" >/dev/null 2>&1 || true
