@@ -17,6 +17,7 @@
 
 #include "bench/biff/bench_util.h"
 #include "export/biff/biffFile.h"
+#include "export/biff/biffRecordIds.h"
 #include "platform/rtl/files.h"
 
 using namespace report;
@@ -115,9 +116,9 @@ void BM_RecordStream(benchmark::State& state) {
   const bool fileCache = state.range(0) != 0;
   for (auto _ : state) {
     TBiffStream stream(fileCache);
-    TBiffRecord first = stream.AddBOF(0x0010);
+    TBiffRecord first = stream.AddBOF(biffid::kBofWorksheet);
     for (int i = 0; i < 150000; ++i) {
-      TBiffRecord r = stream.Add(0x00FD);
+      TBiffRecord r = stream.Add(biffid::kLabelSst);
       const std::uint16_t payload[5] = {static_cast<std::uint16_t>(i / 7), static_cast<std::uint16_t>(i % 7), 15,
                                         static_cast<std::uint16_t>(i), 0};
       r.Write(payload, sizeof payload);

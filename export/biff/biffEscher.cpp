@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "export/biff/biffRecordIds.h"
 #include "export/core/vuzCrypto.h"
 
 namespace report {
@@ -99,7 +100,7 @@ TEscherBlip::TEscherBlip(std::unique_ptr<TEscherPicture> picture) : Picture(std:
 }
 
 void TEscherBlip::Flush(TEscherStream& parent) {
-  TEscherRec* entry = parent.Add(2, Picture->PictureType, 0xF007);
+  TEscherRec* entry = parent.Add(2, Picture->PictureType, escherid::kPictureStoreEntry);
   entry->WriteVal(static_cast<std::uint32_t>(Picture->PictureType), 1);
   entry->WriteVal(static_cast<std::uint32_t>(Picture->PictureType), 1);
   entry->WriteBuffer(Id.data(), 16);
@@ -122,7 +123,7 @@ TEscherProp& TEscherPropList::Add(int id) {
 
 void TEscherPropList::Flush(TEscherStream& parent) const {
   if (props_.empty()) return;
-  TEscherRec* r = parent.Add(3, static_cast<int>(props_.size()), 0xF00B);
+  TEscherRec* r = parent.Add(3, static_cast<int>(props_.size()), escherid::kPropertyTable);
   for (const auto& p : props_) {
     r->WriteVal(static_cast<std::uint32_t>((p.Id & 0x3FFF) | (p.PictureId ? 0x4000 : 0) | (p.Complex ? 0x8000 : 0)), 2);
     r->WriteVal(p.Value, 4);
@@ -130,14 +131,14 @@ void TEscherPropList::Flush(TEscherStream& parent) const {
 }
 
 void TEscherShapePos::Flush(TEscherStream& parent) const {
-  TEscherRec* r = parent.Add(0, 0, 0xF010);
+  TEscherRec* r = parent.Add(0, 0, escherid::kClientAnchor);
   for (int v : {0, StartCol, StartColOffset, StartRow, StartRowOffset, EndCol, EndColOffset, EndRow, EndRowOffset})
     r->WriteVal(static_cast<std::uint32_t>(v), 2);
 }
 
 void TEscherShape::Flush(TEscherStream& parent) const {
-  TEscherRec* container = parent.AddCont(0, 0xF004);
-  TEscherRec* sp = container->Add(2, 75, 0xF00A);
+  TEscherRec* container = parent.AddCont(0, escherid::kShapeContainer);
+  TEscherRec* sp = container->Add(2, 75, escherid::kShape);
   sp->WriteVal(static_cast<std::uint32_t>(Id), 4);
   sp->WriteVal(Flags, 4);
   TEscherPropList props;
@@ -174,15 +175,15 @@ TEscherShape* TEscherGroup::Add() {
 }
 
 void TEscherGroup::Flush(TEscherStream& parent) const {
-  TEscherRec* dg = parent.AddCont(0, 0xF002);
-  TEscherRec* data = dg->Add(0, drawingId_, 0xF008);
+  TEscherRec* dg = parent.AddCont(0, escherid::kDrawingContainer);
+  TEscherRec* data = dg->Add(0, drawingId_, escherid::kDrawingData);
   data->WriteVal(static_cast<std::uint32_t>(Count() + 1), 4);
   data->WriteVal(static_cast<std::uint32_t>(Count() > 0 ? shapes_.Last()->Id : GetRId()), 4);
-  TEscherRec* group = dg->AddCont(0, 0xF003);
-  TEscherRec* first = group->AddCont(0, 0xF004);
-  TEscherRec* bounds = first->Add(1, 0, 0xF009);
+  TEscherRec* group = dg->AddCont(0, escherid::kShapeGroupContainer);
+  TEscherRec* first = group->AddCont(0, escherid::kShapeContainer);
+  TEscherRec* bounds = first->Add(1, 0, escherid::kShapeGroupBounds);
   for (int i = 0; i < 4; ++i) bounds->WriteVal(0, 4);
-  TEscherRec* sp = first->Add(2, 0, 0xF00A);
+  TEscherRec* sp = first->Add(2, 0, escherid::kShape);
   sp->WriteVal(static_cast<std::uint32_t>(GetRId()), 4);
   sp->WriteVal(5, 4);
   for (const auto& s : shapes_) s->Flush(*group);
@@ -217,8 +218,8 @@ TEscherBlip* TEscherStorage::AddImage(std::unique_ptr<TEscherPicture> picture) {
 }
 
 void TEscherStorage::Flush(TEscherStream& parent) const {
-  TEscherRec* dgg = parent.AddCont(0, 0xF000);
-  TEscherRec* data = dgg->Add(0, 0, 0xF006);
+  TEscherRec* dgg = parent.AddCont(0, escherid::kDrawingGroupContainer);
+  TEscherRec* data = dgg->Add(0, 0, escherid::kDrawingGroupData);
   const auto clusters = static_cast<std::uint32_t>(clusterOwners_.size());
   std::uint32_t shapes = 0;
   for (const auto& g : groups_) shapes += static_cast<std::uint32_t>(g->Count() + 1);
@@ -236,10 +237,10 @@ void TEscherStorage::Flush(TEscherStream& parent) const {
     data->WriteVal(static_cast<std::uint32_t>(owner), 4);
     data->WriteVal(static_cast<std::uint32_t>(used), 4);
   }
-  TEscherRec* store = dgg->AddCont(blips_.Count(), 0xF001);
+  TEscherRec* store = dgg->AddCont(blips_.Count(), escherid::kPictureStoreContainer);
   for (const auto& b : blips_) b->Flush(*store);
   defaults_.Flush(*dgg);
-  TEscherRec* colours = dgg->Add(0, 4, 0xF11E);
+  TEscherRec* colours = dgg->Add(0, 4, escherid::kSplitMenuColours);
   for (std::uint32_t v : {0x0800000Du, 0x0800000Cu, 0x08000017u, 0x100000F7u}) colours->WriteVal(v, 4);
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "export/biff/biffRecordIds.h"
+
 namespace report {
 
 TBiffRC4::TBiffRC4(std::optional<std::string> seed) {
@@ -68,14 +70,14 @@ void TBiffRC4::EncryptStream(TBiffStream& stream) {
     const int length = static_cast<int>(stream.ReadBytes(pos + 2, 2));
     int clear = 0;
     switch (id) {
-      case 0x0809:
-      case 0x002F:
-      case 0x00E1:
-      case 0x0138:
-      case 0x0194:
-      case 0x0195:
-      case 0x0196: clear = length; break;
-      case 0x0085: clear = std::min(4, length); break;
+      case biffid::kBof:
+      case biffid::kFilePass:
+      case biffid::kInterfaceHdr:
+      case biffid::kRrdHead:
+      case biffid::kUsrExcl:
+      case biffid::kFileLock:
+      case biffid::kRrdInfo: clear = length; break;
+      case biffid::kBoundSheet: clear = std::min(4, length); break;
       default: break;
     }
     EncryptEx(nullptr, 4 + clear);
@@ -90,7 +92,7 @@ void TBiffRC4::EncryptStream(TBiffStream& stream) {
 }
 
 void TBiffRC4::Flush(TBiffStream& stream) {
-  TBiffRecord r = stream.Add(0x002F);
+  TBiffRecord r = stream.Add(biffid::kFilePass);
   r.WriteConst(1, 2);
   r.WriteConst(0x00010001, 4);
   r.Write(salt_.data(), 16);

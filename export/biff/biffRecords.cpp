@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "export/biff/biffRecordIds.h"
 #include "export/core/vuzCrypto.h"
 #include "export/core/vuzCryptoAssert.h"
 #include "platform/gfx/font_engine.h"
@@ -56,7 +57,7 @@ void TBiffCell::Flush(TBiffStream& stream) {
       .U16(static_cast<unsigned>(Row))
       .U16(static_cast<unsigned>(Col))
       .U16(static_cast<unsigned>(XF))
-      .WriteTo(stream, 0x0201);
+      .WriteTo(stream, biffid::kBlank);
 }
 
 void TBiffTextCell::Flush(TBiffStream& stream) {
@@ -65,7 +66,7 @@ void TBiffTextCell::Flush(TBiffStream& stream) {
       .U16(static_cast<unsigned>(Col))
       .U16(static_cast<unsigned>(XF))
       .U32(static_cast<std::uint32_t>(SstIndex))
-      .WriteTo(stream, 0x00FD);
+      .WriteTo(stream, biffid::kLabelSst);
 }
 
 void TBiffNumberCell::Flush(TBiffStream& stream) {
@@ -74,7 +75,7 @@ void TBiffNumberCell::Flush(TBiffStream& stream) {
       .U16(static_cast<unsigned>(Col))
       .U16(static_cast<unsigned>(XF))
       .F64(Value)
-      .WriteTo(stream, 0x0203);
+      .WriteTo(stream, biffid::kNumber);
 }
 
 void TBiffRow::Flush(TBiffStream& stream) {
@@ -92,7 +93,7 @@ void TBiffRow::Flush(TBiffStream& stream) {
       .U16(0)
       .U16(0)
       .U32(opts)
-      .WriteTo(stream, 0x0208);
+      .WriteTo(stream, biffid::kRow);
 }
 
 // --- fonts -------------------------------------------------------------------------
@@ -137,7 +138,7 @@ void TBiffFont::Flush(TBiffStream& stream) {
       .U8(Family)
       .U8(Charset)
       .U8(0)
-      .WriteTo(stream, 0x0031);
+      .WriteTo(stream, biffid::kFont);
   TBiffUCS name(Name, false);
   name.CompressionAllowed = false;
   name.Flush(stream);
@@ -208,7 +209,7 @@ std::string TBiffXF::Payload() const {
 
 void TBiffXF::Flush(TBiffStream& stream) {
   const std::string bytes = Payload();
-  stream.Add(0x00E0).Write(bytes.data(), static_cast<int>(bytes.size()));
+  stream.Add(biffid::kXf).Write(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 // --- the rest ----------------------------------------------------------------------
@@ -219,10 +220,10 @@ void TBiffStyle::Flush(TBiffStream& stream) {
         .U16(static_cast<unsigned>(XF) | 0x8000u)
         .U8(Builtin)
         .U8(static_cast<unsigned>(OutlineLevel))
-        .WriteTo(stream, 0x0293);
+        .WriteTo(stream, biffid::kStyle);
     return;
   }
-  PayloadWriter().U16(static_cast<unsigned>(XF) & 0x7FFFu).WriteTo(stream, 0x0293);
+  PayloadWriter().U16(static_cast<unsigned>(XF) & 0x7FFFu).WriteTo(stream, biffid::kStyle);
   TBiffUCS(Name, true).Flush(stream);
 }
 
@@ -234,7 +235,7 @@ void TBiffColInfo::Flush(TBiffStream& stream) {
       .U16(static_cast<unsigned>(XF))
       .U16(0)
       .U16(0)
-      .WriteTo(stream, 0x007D);
+      .WriteTo(stream, biffid::kColInfo);
 }
 
 void TBiffWindow2::Flush(TBiffStream& stream) {
@@ -247,7 +248,7 @@ void TBiffWindow2::Flush(TBiffStream& stream) {
       .U16(PreviewZoom)
       .U16(NormalZoom)
       .U32(0)
-      .WriteTo(stream, 0x023E);
+      .WriteTo(stream, biffid::kWindow2);
 }
 
 void TBiffPageSetup::Flush(TBiffStream& stream) {
@@ -272,7 +273,7 @@ void TBiffPageSetup::Flush(TBiffStream& stream) {
       .F64(0.0)
       .F64(0.0)
       .U16(static_cast<unsigned>(Copies))
-      .WriteTo(stream, 0x00A1);
+      .WriteTo(stream, biffid::kSetup);
 }
 
 void TBiffWindow::Flush(TBiffStream& stream) {
@@ -286,7 +287,7 @@ void TBiffWindow::Flush(TBiffStream& stream) {
       .U16(FirstTab)
       .U16(SelectedSheets)
       .U16(TabRatio)
-      .WriteTo(stream, 0x003D);
+      .WriteTo(stream, biffid::kWindow1);
 }
 
 }  // namespace report

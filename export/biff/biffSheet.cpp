@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "export/biff/biffEscher.h"
+#include "export/biff/biffRecordIds.h"
 #include "export/biff/biffWorkbook.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
@@ -121,7 +122,7 @@ void TBiffSheet::FlushRowBlocks(TBiffStream& stream) {
       for (const auto& cell : r->Cells) cell->Flush(stream);
     }
     const std::int64_t dbcell = stream.GetSize();
-    TBiffRecord rec = stream.Add(0x00D7);
+    TBiffRecord rec = stream.Add(biffid::kDbCell);
     std::string payload;
     auto put = [&payload](std::uint32_t v, int n) {
       for (int k = 0; k < n; ++k) payload += static_cast<char>((v >> (8 * k)) & 0xFF);
@@ -160,9 +161,9 @@ void TBiffSheet::FlushDrawing(TBiffStream& stream) {
   std::int64_t from = 0;
   for (int i = 0; i < count; ++i) {
     const std::int64_t to = ends[static_cast<std::size_t>(i)];
-    stream.Add(0x00EC).Write(bytes.Memory() + from, static_cast<int>(to - from));
+    stream.Add(biffid::kMsoDrawing).Write(bytes.Memory() + from, static_cast<int>(to - from));
     from = to;
-    TBiffRecord obj = stream.Add(0x005D);
+    TBiffRecord obj = stream.Add(biffid::kObj);
     // Each object needs its own id.
     const auto id = static_cast<std::uint16_t>(i + 1);
     const std::uint16_t words[] = {0x0015, 18, 8, id, 0, 0, 0, 0, 0, 0, 0, 0x0007, 2, 0xFFFF, 0x0008, 2, 0};
@@ -171,23 +172,23 @@ void TBiffSheet::FlushDrawing(TBiffStream& stream) {
 }
 
 void TBiffSheet::Flush(TBiffStream& stream) {
-  stream.AddBOF(0x0010);
-  U16Record(stream, 0x000D, 1);
-  U16Record(stream, 0x000C, 100);
-  U16Record(stream, 0x000F, 1);
-  U16Record(stream, 0x0011, 0);
-  DoubleRecord(stream, 0x0010, 0.001);
-  U16Record(stream, 0x005F, 1);
-  U16Record(stream, 0x002A, 0);
-  U16Record(stream, 0x002B, 0);
-  U16Record(stream, 0x0082, 1);
-  stream.Add(0x0080).WriteZeros(8);
-  TBiffRecord defHeight = stream.Add(0x0225);
+  stream.AddBOF(biffid::kBofWorksheet);
+  U16Record(stream, biffid::kCalcMode, 1);
+  U16Record(stream, biffid::kCalcCount, 100);
+  U16Record(stream, biffid::kRefMode, 1);
+  U16Record(stream, biffid::kIteration, 0);
+  DoubleRecord(stream, biffid::kDelta, 0.001);
+  U16Record(stream, biffid::kSaveRecalc, 1);
+  U16Record(stream, biffid::kPrintHeaders, 0);
+  U16Record(stream, biffid::kPrintGridLines, 0);
+  U16Record(stream, biffid::kGridSet, 1);
+  stream.Add(biffid::kGuts).WriteZeros(8);
+  TBiffRecord defHeight = stream.Add(biffid::kDefaultRowHeight);
   defHeight.WriteConst(0, 2);
   defHeight.WriteConst(300, 2);
-  U16Record(stream, 0x0081, 0x00C1);
+  U16Record(stream, biffid::kWsBool, 0x00C1);
   if (!pageBreaks_.empty()) {
-    TBiffRecord r = stream.Add(0x001B);
+    TBiffRecord r = stream.Add(biffid::kHorizontalPageBreaks);
     r.WriteConst(static_cast<std::uint32_t>(pageBreaks_.size()), 2);
     for (int row : pageBreaks_) {
       r.WriteConst(static_cast<std::uint32_t>(row), 2);
@@ -195,18 +196,18 @@ void TBiffSheet::Flush(TBiffStream& stream) {
       r.WriteConst(254, 2);
     }
   }
-  stream.Add(0x0014);
-  stream.Add(0x0015);
-  U16Record(stream, 0x0083, 0);
-  U16Record(stream, 0x0084, 0);
-  DoubleRecord(stream, 0x0026, LeftMargin);
-  DoubleRecord(stream, 0x0028, TopMargin);
-  DoubleRecord(stream, 0x0027, RightMargin);
-  DoubleRecord(stream, 0x0029, BottomMargin);
+  stream.Add(biffid::kHeader);
+  stream.Add(biffid::kFooter);
+  U16Record(stream, biffid::kHCenter, 0);
+  U16Record(stream, biffid::kVCenter, 0);
+  DoubleRecord(stream, biffid::kLeftMargin, LeftMargin);
+  DoubleRecord(stream, biffid::kTopMargin, TopMargin);
+  DoubleRecord(stream, biffid::kRightMargin, RightMargin);
+  DoubleRecord(stream, biffid::kBottomMargin, BottomMargin);
   PageSetup.Flush(stream);
-  U16Record(stream, 0x0055, 8);
+  U16Record(stream, biffid::kDefColWidth, 8);
   FlushList(colInfos_, stream);
-  TBiffRecord dims = stream.Add(0x0200);
+  TBiffRecord dims = stream.Add(biffid::kDimensions);
   dims.WriteConst(static_cast<std::uint32_t>(std::max(firstRow_, 0)), 4);
   dims.WriteConst(static_cast<std::uint32_t>(lastRow_ + 1), 4);
   dims.WriteConst(static_cast<std::uint32_t>(std::max(firstCol_, 0)), 2);
@@ -217,7 +218,7 @@ void TBiffSheet::Flush(TBiffStream& stream) {
   Window.Flush(stream);
   for (std::size_t first = 0; first < merged_.size(); first += 1026) {
     const std::size_t count = std::min<std::size_t>(1026, merged_.size() - first);
-    TBiffRecord r = stream.Add(0x00E5);
+    TBiffRecord r = stream.Add(biffid::kMergedCells);
     r.WriteConst(static_cast<std::uint32_t>(count), 2);
     for (std::size_t k = first; k < first + count; ++k) {
       const TBiffRect& m = merged_[k];
@@ -280,10 +281,10 @@ std::vector<AnsiString> TBiffLinkTable::MissingSheets() const {
 
 void TBiffLinkTable::Flush(TBiffStream& stream) {
   std::lock_guard<std::mutex> hold(lock_);
-  TBiffRecord supbook = stream.Add(0x01AE);
+  TBiffRecord supbook = stream.Add(biffid::kSupBook);
   supbook.WriteConst(static_cast<std::uint32_t>(SheetCount), 2);
   supbook.WriteConst(0x0401, 2);
-  TBiffRecord extern_ = stream.Add(0x0017);
+  TBiffRecord extern_ = stream.Add(biffid::kExternSheet);
   extern_.WriteConst(static_cast<std::uint32_t>(names_.size()), 2);
   for (std::size_t i = 0; i < names_.size(); ++i) {
     // A sheet that does not exist is a deleted sheet (#REF!), never the first one.
@@ -319,7 +320,7 @@ void TBiffFormulaCell::Flush(TBiffStream& stream) {
   put(0, 4);
   put(static_cast<std::uint32_t>(Tokens.size()), 2);
   payload += Tokens;
-  stream.Add(0x0006).Write(payload.data(), static_cast<int>(payload.size()));
+  stream.Add(biffid::kFormula).Write(payload.data(), static_cast<int>(payload.size()));
 }
 
 }  // namespace report

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "export/biff/biffFileBuffer.h"
+#include "export/biff/biffRecordIds.h"
 #include "export/core/vuzCrypto.h"
 #include "platform/rtl/files.h"
 #include "report/vuzUtils.h"
@@ -202,7 +203,7 @@ TBiffRecord TBiffStream::Add(int id) {
   const TBiffRecord record(this, static_cast<std::uint32_t>(size_));
   if ((recCount_ & (kIndexStep - 1)) == 0) index_.push_back(record.Offset());
   ++recCount_;
-  if (id != kBiffContinue) lastReal_ = record;
+  if (id != biffid::kContinue) lastReal_ = record;
   last_ = record;
   lastSize_ = 0;
   const std::uint8_t header[4] = {static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8), 0, 0};
@@ -217,7 +218,7 @@ TBiffRecord TBiffStream::AddRecord(int id, const void* data, int n) {
   const TBiffRecord record(this, static_cast<std::uint32_t>(size_));
   if ((recCount_ & (kIndexStep - 1)) == 0) index_.push_back(record.Offset());
   ++recCount_;
-  if (id != kBiffContinue) lastReal_ = record;
+  if (id != biffid::kContinue) lastReal_ = record;
   last_ = record;
   lastSize_ = n;
   char* p = tail_.get() + (size_ - spilled_);
@@ -244,7 +245,7 @@ void TBiffStream::SetRecordSize(const TBiffRecord& record, int n) {
 }
 
 TBiffRecord TBiffStream::AddBOF(int type) {
-  TBiffRecord r = Add(0x0809);
+  TBiffRecord r = Add(biffid::kBof);
   r.WriteConst(0x0600, 2);
   r.WriteConst(static_cast<std::uint32_t>(type), 2);
   r.WriteConst(0x2013, 2);
@@ -254,7 +255,7 @@ TBiffRecord TBiffStream::AddBOF(int type) {
   return r;
 }
 
-TBiffRecord TBiffStream::AddEOF() { return Add(0x000A); }
+TBiffRecord TBiffStream::AddEOF() { return Add(biffid::kEof); }
 
 void TBiffStream::AppendData(const void* buffer, int n) {
   VUZ_ASSERT(buffer != nullptr && n > 0, "", kUnit);
@@ -292,7 +293,7 @@ void TBiffStream::AppendRecord(const TBiffRecord& record, const void* data, int 
   int done = first;
   while (done < n) {
     const int piece = std::min(n - done, kBiffMaxRecordData);
-    Add(kBiffContinue);
+    Add(biffid::kContinue);
     AppendData(p + done, piece);
     last_.SetSize(piece);
     done += piece;
@@ -388,7 +389,7 @@ void TBiffUCS::Flush(TBiffStream& stream) {
   const int width = compressed ? 1 : 2;
   int header = 2 + (Length16 ? 1 : 0) + (runs > 0 ? 2 : 0) + (text_.empty() ? 0 : width);
   TBiffRecord r = stream.LastRecord();
-  if (!r || stream.LastRecordSize() + header > kBiffMaxRecordData) r = stream.Add(kBiffContinue);
+  if (!r || stream.LastRecordSize() + header > kBiffMaxRecordData) r = stream.Add(biffid::kContinue);
   const auto count = static_cast<std::uint32_t>(text_.size());
   const std::uint8_t head[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
                                 static_cast<std::uint8_t>((compressed ? 0u : 1u) | (runs > 0 ? 8u : 0u)),
@@ -411,7 +412,7 @@ void TBiffUCS::Flush(TBiffStream& stream) {
       done += fit;
     }
     while (done < total) {
-      TBiffRecord c = stream.Add(kBiffContinue);
+      TBiffRecord c = stream.Add(biffid::kContinue);
       c.WriteConst(compressed ? 0u : 1u, 1);
       fit = std::min<std::size_t>(static_cast<std::size_t>((kBiffMaxRecordData - 1) / width), total - done);
       WriteChars(c, text_, done, fit, compressed);

@@ -18,7 +18,6 @@ using rtl::AnsiString;
 using rtl::WideString;
 
 constexpr int kBiffMaxRecordData = 8224;
-constexpr std::uint16_t kBiffContinue = 0x003C;
 
 class TBiffStream;
 

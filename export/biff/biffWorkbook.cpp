@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "export/biff/biffRecordIds.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
@@ -284,61 +285,63 @@ void TBiffWorkbook::SetPassword(const WideString& password) {
 }
 
 void TBiffWorkbook::Flush(TBiffStream& stream) {
-  stream.AddBOF(0x0005);
+  stream.AddBOF(biffid::kBofGlobals);
   if (encryption_) encryption_->Flush(stream);
-  U16Record(stream, 0x00E1, 1200);
-  U16Record(stream, 0x00C1, 0);
-  stream.Add(0x00E2);
-  TBiffRecord access = stream.Add(0x005C);
+  U16Record(stream, biffid::kInterfaceHdr, 1200);
+  U16Record(stream, biffid::kMms, 0);
+  stream.Add(biffid::kInterfaceEnd);
+  TBiffRecord access = stream.Add(biffid::kWriteAccess);
   access.WriteConst(2, 2);
   access.WriteConst(0, 2);
   const std::string blanks(108, ' ');
   access.Write(blanks.data(), 108);
-  U16Record(stream, 0x0042, 1200);
-  U16Record(stream, 0x0161, 0);
+  U16Record(stream, biffid::kCodePage, 1200);
+  U16Record(stream, biffid::kDsf, 0);
   const int sheets = sheetList_.Count();
   if (sheets <= 4112) {
-    TBiffRecord tabs = stream.Add(0x013D);
+    TBiffRecord tabs = stream.Add(biffid::kTabId);
     for (int i = 1; i <= sheets; ++i) tabs.WriteConst(static_cast<std::uint32_t>(i), 2);
   }
-  for (int id : {0x0019, 0x0012, 0x0013, 0x01AF, 0x01BC}) U16Record(stream, id, 0);
+  for (std::uint16_t id :
+       {biffid::kWindowProtect, biffid::kProtect, biffid::kPassword, biffid::kProt4Rev, biffid::kProt4RevPass})
+    U16Record(stream, id, 0);
   Window.Flush(stream);
-  U16Record(stream, 0x0040, 0);
-  U16Record(stream, 0x008D, 0);
-  U16Record(stream, 0x0022, 0);
-  U16Record(stream, 0x000E, 1);
-  U16Record(stream, 0x01B7, 0);
-  U16Record(stream, 0x00DA, 0);
+  U16Record(stream, biffid::kBackup, 0);
+  U16Record(stream, biffid::kHideObj, 0);
+  U16Record(stream, biffid::kDateMode, 0);
+  U16Record(stream, biffid::kPrecision, 1);
+  U16Record(stream, biffid::kRefreshAll, 0);
+  U16Record(stream, biffid::kBookBool, 0);
   FlushList(fontList_, stream);
   for (const auto& f : formatList_) {
-    stream.Add(0x041E).WriteConst(static_cast<std::uint32_t>(f->FormatNumber), 2);
+    stream.Add(biffid::kFormat).WriteConst(static_cast<std::uint32_t>(f->FormatNumber), 2);
     TBiffUCS code(f->Text(), true);
     code.Flush(stream);
   }
   FlushList(xfList_, stream);
   FlushList(styleList_, stream);
-  TBiffRecord palette = stream.Add(0x0092);
+  TBiffRecord palette = stream.Add(biffid::kPalette);
   palette.WriteConst(56, 2);
   for (int i = 8; i < 64; ++i) palette.WriteConst(palette_[static_cast<std::size_t>(i)], 4);
-  U16Record(stream, 0x0160, 0);
+  U16Record(stream, biffid::kUsesElfs, 0);
   for (const auto& sheet : sheetList_) {
-    sheet->BoundSheetRecord = stream.Add(0x0085);
+    sheet->BoundSheetRecord = stream.Add(biffid::kBoundSheet);
     sheet->BoundSheetRecord.WriteConst(0, 4);
     sheet->BoundSheetRecord.WriteConst(sheet->Visibility, 1);
     sheet->BoundSheetRecord.WriteConst(static_cast<std::uint32_t>(sheet->SheetType), 1);
     TBiffUCS name(sheet->Name, false);
     name.Flush(stream);
   }
-  TBiffRecord country = stream.Add(0x008C);
+  TBiffRecord country = stream.Add(biffid::kCountry);
   country.WriteConst(7, 2);
   country.WriteConst(7, 2);
   if (!pictureStore_.Empty()) {
     TEscherStream tree;
     pictureStore_.Flush(tree);
-    FlushDrawing(stream, 0x00EB, tree);
+    FlushDrawing(stream, biffid::kMsoDrawingGroup, tree);
   }
   if (strings_.Count() > 0) {
-    TBiffRecord sst = stream.Add(0x00FC);
+    TBiffRecord sst = stream.Add(biffid::kSst);
     sst.WriteConst(static_cast<std::uint32_t>(StringsCount()), 4);
     sst.WriteConst(static_cast<std::uint32_t>(strings_.Count()), 4);
     FlushList(strings_, stream);

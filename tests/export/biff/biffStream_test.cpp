@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "export/biff/biffRecordIds.h"
 #include "tests/export/biff/biff_test_util.h"
 
 namespace {
@@ -228,7 +229,7 @@ TEST(BiffStream, RandomOperationsMatchAPlainModel) {
     void Add(int id) {
       offsets.push_back(bytes.size());
       last = bytes.size();
-      if (id != kBiffContinue) lastReal = last;
+      if (id != biffid::kContinue) lastReal = last;
       bytes += static_cast<char>(id & 0xFF);
       bytes += static_cast<char>(id >> 8);
       bytes += std::string(2, '\0');
@@ -243,7 +244,7 @@ TEST(BiffStream, RandomOperationsMatchAPlainModel) {
       while (done < data.size()) {
         int room = kBiffMaxRecordData - Size(last);
         if (room == 0) {
-          Add(kBiffContinue);
+          Add(biffid::kContinue);
           room = kBiffMaxRecordData;
         }
         const std::size_t piece = std::min(data.size() - done, static_cast<std::size_t>(room));
