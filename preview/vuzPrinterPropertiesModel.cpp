@@ -101,6 +101,44 @@ TfrxPrinterPropertiesModel::TfrxPrinterPropertiesModel(TfrxPrinter& printer)
   }
 }
 
+AnsiString TfrxPrinterPropertiesModel::NoSettingsText() { return "Принтер не предлагает настроек."_cp; }
+
+TfrxPrinterPropertiesLayout TfrxPrinterPropertiesModel::LayOut(const std::vector<TfrxPrinterProperty>& properties,
+                                                               const TfrxTextWidth& textWidth) {
+  // A list's own frame and arrow take kListExtra beside its text.
+  constexpr int kMargin = 12, kRowHeight = 28, kGap = 12, kListExtra = 36, kMinListWidth = 160, kMaxListWidth = 420;
+  constexpr int kListHeight = 21, kTextTop = 4, kTextHeight = 16, kButtonWidth = 75, kButtonHeight = 25, kButtonGap = 5;
+  int captionWidth = 0, listWidth = kMinListWidth;
+  for (const TfrxPrinterProperty& p : properties) {
+    captionWidth = std::max(captionWidth, textWidth(p.Caption));
+    for (const AnsiString& item : p.Items) listWidth = std::max(listWidth, textWidth(item) + kListExtra);
+  }
+  listWidth = std::min(listWidth, kMaxListWidth);
+  TfrxPrinterPropertiesLayout at;
+  const int listLeft = kMargin + captionWidth + kGap;
+  int top = kMargin;
+  for (const TfrxPrinterProperty& p : properties) {
+    at.Captions.push_back({kMargin, top + kTextTop, kMargin + textWidth(p.Caption), top + kTextTop + kTextHeight});
+    at.Lists.push_back({listLeft, top, listLeft + listWidth, top + kListHeight});
+    top += kRowHeight;
+  }
+  int contentWidth = captionWidth + kGap + listWidth;
+  if (properties.empty()) {
+    const int width = textWidth(NoSettingsText());
+    at.NoSettings = {kMargin, top + kTextTop, kMargin + width, top + kTextTop + kTextHeight};
+    contentWidth = std::max(width, kGap + kMinListWidth);
+    top += kRowHeight;
+  }
+  at.Width = std::max(kMargin + contentWidth + kMargin, kMargin + 2 * kButtonWidth + kButtonGap + kMargin);
+  top += 4;
+  const int cancelLeft = at.Width - kMargin - kButtonWidth;
+  const int okLeft = cancelLeft - kButtonGap - kButtonWidth;
+  at.Ok = {okLeft, top, okLeft + kButtonWidth, top + kButtonHeight};
+  at.Cancel = {cancelLeft, top, cancelLeft + kButtonWidth, top + kButtonHeight};
+  at.Height = top + kButtonHeight + kMargin;
+  return at;
+}
+
 void TfrxPrinterPropertiesModel::Accept() {
   for (std::size_t i = 0; i < properties_.size(); ++i) {
     const TfrxPrinterProperty& p = properties_[i];

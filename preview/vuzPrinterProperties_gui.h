@@ -1,5 +1,6 @@
 // The printer's own properties dialog over vuzPrinterPropertiesModel: one
-// labelled drop-down list per setting the queue offers, OK and Cancel.
+// labelled drop-down list per setting the queue offers, OK and Cancel, F1
+// for the help; placed where the model lays them out.
 #pragma once
 #include "preview/vuzPrinter.h"
 

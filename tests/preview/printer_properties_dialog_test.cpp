@@ -4,15 +4,20 @@
 // lists the queue's settings with their Russian names, and what is chosen
 // there goes to the printer (the print dialog shows the duplex chosen).
 // The dialog is grabbed into printer_properties.png beside the test program.
+// As every dialog of the program, its controls fit and overlap nowhere, and
+// F1 opens the help.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/gui/text_fits.h"
 #include "platform/print/print_destinations.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrintDialogModel.h"
@@ -60,6 +65,7 @@ class PrinterPropertiesWindow : public PrintServerSuite {
     preview::vuzPreviewGuiStartup();
   }
   void TearDown() override {
+    report::vuzSetHelpViewer(nullptr);
     preview::vuzPrinterPropertiesHandler() = nullptr;
     preview::vuzPrintDialogHandler() = nullptr;
   }
@@ -118,6 +124,32 @@ TEST_F(PrinterPropertiesWindow, CancelChangesNothing) {
   EXPECT_EQ(Current().Duplex(), -1);
   EXPECT_EQ(Current().Paper(), 9);
   EXPECT_EQ(Current().Chosen("media"), "");
+}
+
+// On the queue's settings and on a queue that offers none: every text fits
+// its control, no two controls overlap, and F1 reaches the help.
+TEST_F(PrinterPropertiesWindow, ItsControlsFitAndF1OpensTheHelp) {
+  std::vector<rtl::AnsiString> helpOpened;
+  report::vuzSetHelpViewer([&](const rtl::AnsiString& path) { helpOpened.push_back(path); });
+  preview::TfrxPrinter queueless("ZarnikNoSuchQueue", "");
+  for (preview::TfrxPrinter* printer : {&Current(), &queueless}) {
+    SCOPED_TRACE(printer->Name());
+    helpOpened.clear();
+    std::size_t widgets = 0;
+    script_.OnModal([&](gui::TForm& f) {
+      const std::vector<gui::TWidgetFit> shown = gui::DescribeWindow(f);
+      widgets = shown.size();
+      for (const gui::TFitProblem& p : gui::FindFitProblems(shown)) ADD_FAILURE() << gui::DescribeFitProblem(shown, p);
+      gui::simulate::PressKey(Control<gui::TButton>(f, "CancelB"), gui::VK_F1);
+      f.SetModalResult(gui::mrCancel);
+    });
+    printer->PropertiesDlg();
+    EXPECT_EQ(script_.PendingAnswers(), 0);
+    // OK, Cancel and a caption with its list per setting, or the one line.
+    EXPECT_GE(widgets, printer == &queueless ? 3u : 2u + 2 * 4);
+    ASSERT_EQ(helpOpened.size(), 1u);
+    EXPECT_NE(helpOpened[0].find(report::vuzResources().HelpFile), std::string::npos) << helpOpened[0];
+  }
 }
 
 }  // namespace preview_test

@@ -513,6 +513,73 @@ TEST(PrinterPropertyNames, CaptionsAndChoices) {
   }
 }
 
+bool Overlap(const gfx::TRect& a, const gfx::TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// The properties window's places, with 7 pixels a character for the font:
+// whatever the settings, no two controls overlap, every control keeps the
+// margin inside the window, each caption has its full width left of its
+// list, a list fits its widest choice unless that is beyond the limit, and
+// OK and Cancel close the window at the bottom right.
+TEST(PrinterPropertiesLayout, ControlsNeverOverlapAndKeepTheirRoom) {
+  const TfrxTextWidth width = [](const AnsiString& text) { return 7 * static_cast<int>(text.size()); };
+  const auto property = [](const char* caption, std::vector<AnsiString> items) {
+    TfrxPrinterProperty p;
+    p.Caption = caption;
+    p.Items = std::move(items);
+    return p;
+  };
+  const struct {
+    const char* name;
+    std::vector<TfrxPrinterProperty> properties;
+    int listWidth;  // what the lists should get
+  } cases[] = {
+      {"no settings", {}, 0},
+      {"short texts", {property("Sides", {"One", "Two"})}, 160},
+      {"a long choice",
+       {property("Paper", {"A4", "Envelope DL 110 x 220 mm"}), property("Colour", {"Grey"})},
+       7 * 24 + 36},
+      {"a choice beyond the limit", {property("Paper", {AnsiString(80, 'x')})}, 420},
+      {"a long caption and many settings",
+       {property("A setting with a long caption of its own", {"On", "Off"}), property("B", {"1"}), property("C", {"1"}),
+        property("D", {"1"}), property("E", {"1"}), property("F", {"1"}), property("G", {"1"}), property("H", {"1"}),
+        property("I", {"1"}), property("J", {"1"})},
+       160},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TfrxPrinterPropertiesLayout at = TfrxPrinterPropertiesModel::LayOut(c.properties, width);
+    ASSERT_EQ(at.Captions.size(), c.properties.size());
+    ASSERT_EQ(at.Lists.size(), c.properties.size());
+    std::vector<gfx::TRect> all = at.Captions;
+    all.insert(all.end(), at.Lists.begin(), at.Lists.end());
+    all.push_back(at.Ok);
+    all.push_back(at.Cancel);
+    EXPECT_EQ(at.NoSettings.IsEmpty(), !c.properties.empty());
+    if (c.properties.empty()) {
+      all.push_back(at.NoSettings);
+      EXPECT_EQ(at.NoSettings.Width(), width(TfrxPrinterPropertiesModel::NoSettingsText()));
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const gfx::TRect& r = all[i];
+      EXPECT_FALSE(r.IsEmpty()) << i;
+      EXPECT_TRUE(r.Left >= 12 && r.Top >= 12 && r.Right <= at.Width - 12 && r.Bottom <= at.Height - 12) << i;
+      for (std::size_t j = i + 1; j < all.size(); ++j) EXPECT_FALSE(Overlap(r, all[j])) << i << " and " << j;
+    }
+    for (std::size_t i = 0; i < c.properties.size(); ++i) {
+      EXPECT_EQ(at.Captions[i].Width(), width(c.properties[i].Caption)) << i;
+      EXPECT_EQ(at.Lists[i].Width(), c.listWidth) << i;
+      // Caption and list share their row.
+      EXPECT_TRUE(at.Captions[i].Top >= at.Lists[i].Top && at.Captions[i].Bottom <= at.Lists[i].Bottom) << i;
+    }
+    EXPECT_EQ(at.Cancel.Right, at.Width - 12);
+    EXPECT_EQ(at.Ok.Top, at.Cancel.Top);
+    EXPECT_LT(at.Ok.Right, at.Cancel.Left);
+    EXPECT_EQ(at.Cancel.Bottom, at.Height - 12);
+  }
+}
+
 }  // namespace
 
 // "Где:" of the print dialog: the queue's device.

@@ -151,7 +151,7 @@ TEST_F(WindowsTextFits, TheMainWindowAndItsDialogs) {
 
 // The recorder report's preview and the dialogs it opens: print, page
 // settings, search, every export filter the program registers, the picture
-// export and the text export's printer dialog.
+// export, the text export's printer dialog and the printer's properties.
 TEST_F(WindowsTextFits, ThePreviewAndTheReportDialogs) {
   const app::TProgramStartup startup;
   app::TReportEngineStartup engine;
@@ -202,6 +202,11 @@ TEST_F(WindowsTextFits, ThePreviewAndTheReportDialogs) {
   report::TfrxTXTExport txt(nullptr);
   txt.Report = &r;
   CheckModal(dialogs, "text export printer", [&] { report::vuzShowPrnInitDialog(txt); });
+  // The printer's own properties (a queue that offers nothing here; the
+  // queue's settings are checked on the tests' print server in
+  // printer_properties_dialog_test).
+  preview::TfrxPrinter queueless("ZarnikNoSuchQueue", "");
+  CheckModal(dialogs, "printer properties", [&] { queueless.PropertiesDlg(); });
 
   // The progress window as a report is built (no bar, the page count) and
   // as an export runs (with its bar).
