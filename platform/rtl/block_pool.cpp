@@ -3,18 +3,13 @@
 #include <new>
 #include <utility>
 
-// Under the address sanitizer every block comes from its allocator, so a
-// freed object's use is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define RTL_BLOCK_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define RTL_BLOCK_POOL 0
-#endif
-#endif
-#ifndef RTL_BLOCK_POOL
-#define RTL_BLOCK_POOL 1
-#endif
+#include "platform/rtl/pool_poison.h"
+
+// The pools run in every build. Under the address sanitizer a kept block is
+// poisoned, and so is the part of a block past the size asked for: a use
+// after release or an overrun is reported as the general allocator's would
+// be (the blocks come from it one by one, so its own red zones lie between
+// them).
 
 namespace rtl {
 namespace {
@@ -30,6 +25,17 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+// The kept block's link to the next, read from under its poison.
+FreeBlock* NextOf(FreeBlock* b) {
+  PoolUnpoison(b, sizeof(FreeBlock));
+  return b->next;
+}
+
+void* HandOut(void* block, std::size_t size, std::size_t c) {
+  PoolHandOut(block, size, c * kGrain);
+  return block;
+}
+
 struct Pools {
   FreeBlock* head[kClasses] = {};
   std::size_t count[kClasses] = {};
@@ -44,38 +50,40 @@ thread_local Pools t_pools;
 Pools::~Pools() {
   t_poolsGone = true;
   for (FreeBlock*& h : head)
-    while (h) ::operator delete(std::exchange(h, h->next));
+    while (h) ::operator delete(std::exchange(h, NextOf(h)));
 }
 
 }  // namespace
 
 void* TBlockPool::Allocate(std::size_t size) {
-  if (!RTL_BLOCK_POOL || size > kLargest) return ::operator new(size);
+  if (size > kLargest) return ::operator new(size);
   const std::size_t c = ClassOf(size);
-  if (t_poolsGone) return ::operator new(c* kGrain);
+  if (t_poolsGone) return HandOut(::operator new(c* kGrain), size, c);
   Pools& p = t_pools;
   if (FreeBlock* b = p.head[c]) {
-    p.head[c] = b->next;
+    p.head[c] = NextOf(b);
     --p.count[c];
-    return b;
+    return HandOut(b, size, c);
   }
-  return ::operator new(c* kGrain);
+  return HandOut(::operator new(c* kGrain), size, c);
 }
 
 void TBlockPool::Free(void* block, std::size_t size) noexcept {
   if (!block) return;
-  if (!RTL_BLOCK_POOL || size > kLargest || t_poolsGone) return ::operator delete(block);
+  if (size > kLargest || t_poolsGone) return ::operator delete(block);
   const std::size_t c = ClassOf(size);
   Pools& p = t_pools;
   if (p.count[c] * c * kGrain >= kKeptBytes) return ::operator delete(block);
   auto* b = static_cast<FreeBlock*>(block);
+  PoolUnpoison(b, sizeof(FreeBlock));  // a block of fewer bytes than the link
   b->next = p.head[c];
+  PoolPoison(b, c * kGrain);
   p.head[c] = b;
   ++p.count[c];
 }
 
 std::size_t TBlockPool::Kept(std::size_t size) noexcept {
-  if (!RTL_BLOCK_POOL || size > kLargest || t_poolsGone) return 0;
+  if (size > kLargest || t_poolsGone) return 0;
   return t_pools.count[ClassOf(size)];
 }
 

@@ -6,15 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/pool_poison.h"
+
 namespace {
 
 using rtl::TBlockPool;
 
-bool Pooling() {
-  void* b = TBlockPool::Allocate(40);
-  TBlockPool::Free(b, 40);
-  return TBlockPool::Kept(40) > 0;
-}
+constexpr const char* kNoAddressSanitizer =
+    "only the address sanitizer reports a touch of a kept block or of the bytes past a block";
 
 // Every block holds its size, whichever way it came: fresh, reused within
 // its class (sizes that round to the same class), freed on another thread,
@@ -43,9 +42,8 @@ TEST(BlockPool, BlocksHoldTheirSizeWhateverTheirPath) {
 }
 
 // A freed block is the next one given for its size, and what is kept per
-// size is bounded.
+// size is bounded: in every build, the sanitizer's included.
 TEST(BlockPool, ReusesTheLastBlockFreedAndKeepsABoundedNumber) {
-  if (!Pooling()) GTEST_SKIP() << "blocks are not pooled under the address sanitizer";
   void* a = TBlockPool::Allocate(2272);
   TBlockPool::Free(a, 2272);
   EXPECT_EQ(TBlockPool::Allocate(2270), a);  // the same class of sizes
@@ -58,6 +56,44 @@ TEST(BlockPool, ReusesTheLastBlockFreedAndKeepsABoundedNumber) {
   EXPECT_LE(TBlockPool::Kept(size) * size, TBlockPool::kKeptBytes + size);
   EXPECT_GT(TBlockPool::Kept(size), 0u);
   EXPECT_EQ(TBlockPool::Kept(TBlockPool::kLargest + 1), 0u);
+}
+
+// The pool keeps the block, poisoned: a stale pointer's write is reported as
+// a use after poison (the general allocator would report a use after free).
+TEST(BlockPoolDeathTest, ABlockTouchedAfterItsReleaseIsReported) {
+  if (!rtl::kPoolsPoisoned) GTEST_SKIP() << kNoAddressSanitizer;
+  auto* b = static_cast<volatile char*>(TBlockPool::Allocate(40));
+  b[20] = 1;
+  TBlockPool::Free(const_cast<char*>(b), 40);
+  EXPECT_DEATH(b[20] = 2, "AddressSanitizer: use-after-poison");
+}
+
+// One byte past the size asked for is reported, whether it falls in the rest
+// of the block's class (poisoned by the pool) or just past the class (the
+// general allocator's red zone); on a fresh block and on one taken back from
+// the pool after a larger size of its class used all of it.
+TEST(BlockPoolDeathTest, WritingOneBytePastABlockIsReported) {
+  if (!rtl::kPoolsPoisoned) GTEST_SKIP() << kNoAddressSanitizer;
+  const std::size_t sizes[] = {0, 1, 7, 40, 48, 100, 4095, 4096};
+  for (std::size_t size : sizes)
+    for (bool reused : {false, true}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, " << (reused ? "reused" : "fresh"));
+      // The class's blocks kept so far are held, so the next one is fresh.
+      std::vector<void*> held;
+      while (TBlockPool::Kept(size) > 0) held.push_back(TBlockPool::Allocate(size));
+      if (reused) {
+        const std::size_t whole = size == 0 ? 16 : (size + 15) / 16 * 16;
+        void* before = TBlockPool::Allocate(whole);
+        std::memset(before, 0xAB, whole);
+        TBlockPool::Free(before, whole);
+      }
+      auto* b = static_cast<volatile char*>(TBlockPool::Allocate(size));
+      EXPECT_EQ(TBlockPool::Kept(size), 0u);
+      for (std::size_t i = 0; i < size; ++i) b[i] = 1;
+      EXPECT_DEATH(b[size] = 1, "AddressSanitizer: (use-after-poison|heap-buffer-overflow)");
+      TBlockPool::Free(const_cast<char*>(b), size);
+      for (void* h : held) TBlockPool::Free(h, size);
+    }
 }
 
 }  // namespace
