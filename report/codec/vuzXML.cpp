@@ -10,6 +10,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/pool_poison.h"
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzTempFiles.h"
 
@@ -42,7 +43,9 @@ void ReadParkedItem(rtl::TStream& stream, TfrxXMLItem* item) {
 // Blocks of one item's size, carved from slabs of many and kept for reuse
 // once freed (the slabs stay for the process's life). One lock serves
 // every thread: an item may be freed by another thread than the one that
-// made it.
+// made it. Under the address sanitizer a poisoned gap follows every block
+// and a kept block is poisoned (platform/rtl/pool_poison.h), so the sanitizer build
+// runs this same pool and still sees a freed item's use or an overrun.
 class ItemPool {
  public:
   static ItemPool& Instance() {
@@ -54,7 +57,9 @@ class ItemPool {
     std::lock_guard lock(m_);
     if (!free_) Grow();
     FreeBlock* b = free_;
+    rtl::PoolUnpoison(b, sizeof(FreeBlock));
     free_ = b->next;
+    rtl::PoolHandOut(b, sizeof(TfrxXMLItem), kBlock);
     return b;
   }
   void Give(void* p) noexcept {
@@ -62,6 +67,7 @@ class ItemPool {
     auto* b = static_cast<FreeBlock*>(p);
     b->next = free_;
     free_ = b;
+    rtl::PoolPoison(b, kBlock);
   }
 
  private:
@@ -70,14 +76,18 @@ class ItemPool {
   };
   static constexpr std::size_t kBlock =
       (sizeof(TfrxXMLItem) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+  // From one block to the next: the block and, in the sanitizer build, its gap.
+  static constexpr std::size_t kStride = kBlock + rtl::kPoolRedZone;
+  static_assert(kStride % alignof(std::max_align_t) == 0);
   static constexpr std::size_t kPerSlab = 512;
   void Grow() {
-    auto* slab = static_cast<std::byte*>(::operator new(kBlock* kPerSlab));
+    auto* slab = static_cast<std::byte*>(::operator new(kStride* kPerSlab));
     for (std::size_t i = kPerSlab; i-- > 0;) {
-      auto* b = reinterpret_cast<FreeBlock*>(slab + i * kBlock);
+      auto* b = reinterpret_cast<FreeBlock*>(slab + i * kStride);
       b->next = free_;
       free_ = b;
     }
+    rtl::PoolPoison(slab, kStride * kPerSlab);
   }
   std::mutex m_;
   FreeBlock* free_ = nullptr;
@@ -87,31 +97,17 @@ class ItemPool {
 
 // --- items ---------------------------------------------------------------
 
-// Under the address sanitizer items come from the general allocator, so a
-// freed item's use is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooledItems = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooledItems = false;
-#else
-constexpr bool kPooledItems = true;
-#endif
-#else
-constexpr bool kPooledItems = true;
-#endif
-
 // An item per object of a prepared report: its size is most of the store's.
 static_assert(sizeof(void*) != 8 || sizeof(AnsiString) != 32 || sizeof(TfrxXMLItem) <= 96);
 
 void* TfrxXMLItem::operator new(std::size_t size) {
-  if (!kPooledItems || size != sizeof(TfrxXMLItem)) return ::operator new(size);
+  if (size != sizeof(TfrxXMLItem)) return ::operator new(size);
   return ItemPool::Instance().Take();
 }
 
 void TfrxXMLItem::operator delete(void* p, std::size_t size) noexcept {
   if (!p) return;
-  if (!kPooledItems || size != sizeof(TfrxXMLItem)) return ::operator delete(p);
+  if (size != sizeof(TfrxXMLItem)) return ::operator delete(p);
   ItemPool::Instance().Give(p);
 }
 
