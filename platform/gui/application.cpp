@@ -306,6 +306,14 @@ int TScreen::Height() const {
   return s ? s->geometry().height() : 0;
 }
 
+TRect TScreen::WorkAreaRect() const {
+  detail::EnsureQtApp();
+  auto* s = QGuiApplication::primaryScreen();
+  if (!s) return {};
+  const QRect r = s->availableGeometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
+
 TForm* TScreen::ActiveForm() const {
   if (QCoreApplication::instance())
     if (QWidget* w = QApplication::activeWindow())

@@ -97,6 +97,8 @@ class TScreen {
   int Width() const;
   int Height() const;
   int PixelsPerInch() const { return 96; }
+  // The primary screen less the desktop's panels: where windows are placed.
+  TRect WorkAreaRect() const;
   // The form that has the focus, or the most recently shown visible form.
   TForm* ActiveForm() const;
   int FormCount() const { return static_cast<int>(forms_.size()); }

@@ -13,6 +13,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/qt_bridge_p.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/exceptions.h"
@@ -222,29 +223,46 @@ void TForm::SetMenu(TMainMenu* m) {
   Realign();
 }
 
+namespace {
+// What the window system's frame adds around a window: known once the
+// window has been shown.
+QMargins FrameMarginsOf(const QWidget* w) {
+  const QRect frame = w->frameGeometry(), client = w->geometry();
+  return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+          frame.bottom() - client.bottom()};
+}
+TRect ToRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
+}  // namespace
+
 void TForm::PlaceOnShow() {
+  if (position_ != poScreenCenter && position_ != poDesktopCenter && position_ != poMainFormCenter &&
+      position_ != poOwnerFormCenter)
+    return;
   QWidget* w = Handle();
-  auto centreOn = [&](QRect area) {
-    QRect want(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2, w->width(),
-               w->height());
-    w->setGeometry(want);
-  };
-  QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
   TForm* other = nullptr;
   if (position_ == poMainFormCenter) other = Application->MainForm();
   if (position_ == poOwnerFormCenter) other = dynamic_cast<TForm*>(Owner());
-  switch (position_) {
-    case poScreenCenter:
-    case poDesktopCenter: centreOn(screen); break;
-    case poMainFormCenter:
-    case poOwnerFormCenter:
-      if (other && other != this && other->Visible())
-        centreOn(other->Handle()->geometry());
-      else
-        centreOn(screen);
-      break;
-    default: break;
-  }
+  if (other && (other == this || !other->Visible())) other = nullptr;
+  // The window that tells the screen and the frame: the one it is centred
+  // on, else the main window.
+  TForm* main = Application->MainForm();
+  const QWidget* near = other ? other->Handle() : (main && main != this && main->Visible() ? main->Handle() : nullptr);
+  QScreen* screen = near ? near->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  // A window not shown yet has no frame: it will get the one the desktop
+  // gave the other window.
+  QMargins frame = FrameMarginsOf(w);
+  if (frame.isNull() && near) frame = FrameMarginsOf(near);
+  const int frameWidth = w->width() + frame.left() + frame.right();
+  const int frameHeight = w->height() + frame.top() + frame.bottom();
+  // Centred on the other window (on the screen when there is none), then
+  // moved inside the screen's free area, as the desktop does with the
+  // windows it places.
+  const TRect on = other ? ToRect(other->Handle()->frameGeometry()) : ToRect(area);
+  const TPoint at = CentredFramePos(on, frameWidth, frameHeight, ToRect(area));
+  // The position is the frame's, as SetBounds places it.
+  w->move(at.X, at.Y);
+  normalPos_ = at;
 }
 
 void TForm::SetVisible(bool v) {
