@@ -98,6 +98,19 @@ bool HasRealHardware(const std::string& sysDir, const std::string& name) {
   return subsystem.filename() != "platform";
 }
 
+// A target that is neither a network port nor an in-process device: a
+// device file, which comes and goes with its hardware.
+bool IsDevicePath(const std::string& target) {
+  return target.rfind("rfc2217://", 0) != 0 && target.rfind("virtual:", 0) != 0;
+}
+
+// Whether a device path names something now (a link to a device that has
+// gone, as /dev/serial/by-id/ leaves none behind, does not).
+bool DeviceExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
 }  // namespace
 
 std::string DefaultPortsFilePath() { return rtl::NativePath(rtl::SettingsFolder() + "ports"); }
@@ -157,7 +170,14 @@ std::vector<PortMapEntry> ListPortMap() {
     }
   }
   std::vector<PortMapEntry> out;
-  for (auto& [n, t] : map) out.push_back({n, t});
+  for (auto& [n, t] : map) {
+    // A device the ports file names is listed only while it is there: an
+    // unplugged adapter is a port that does not exist, not one another
+    // program holds. Its number stays reserved for it (the automatic
+    // numbering above skipped it), so another adapter does not take it.
+    if (IsDevicePath(t) && !DeviceExists(t)) continue;
+    out.push_back({n, t});
+  }
   return out;
 }
 

@@ -8,7 +8,8 @@
 //     COM7=rfc2217://127.0.0.1:4001
 //     COM9=sim              (the in-process simulated recorder, virtual:sim)
 // An explicit entry wins over the automatic numbering, and a device it names
-// is not numbered again.
+// is not numbered again. A device path of the file is listed only while it
+// exists (its number stays reserved); network and in-process ports always.
 #pragma once
 #include <string>
 #include <string_view>

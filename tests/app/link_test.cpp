@@ -8,6 +8,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/serial/port_map.h"
+#include "platform/serial/pty.h"
 #include "tests/app/fake_line.h"
 #include "tests/support/simulated_recorder.h"
 #include "tests/support/watchdog.h"
@@ -92,20 +93,28 @@ namespace {
 // A ports file naming the given COM numbers, in force for the test's life.
 class PortsFile {
  public:
-  explicit PortsFile(std::vector<int> numbers) {
-    path_ = std::filesystem::temp_directory_path() / ("zarnik-app-ports-" + std::to_string(std::random_device{}()));
-    std::ofstream f(path_);
-    for (int n : numbers) f << "COM" << n << "=virtual:none" << n << "\n";
-    f.close();
-    serial::SetPortsFilePathForTesting(path_.string());
-    serial::SetDeviceScanForTesting("", "");
+  explicit PortsFile(const std::vector<int>& numbers) {
+    std::string text;
+    for (int n : numbers) text += "COM" + std::to_string(n) + "=virtual:none" + std::to_string(n) + "\n";
+    Write(text);
   }
+  // A ports file of the given text.
+  struct Text {
+    std::string lines;
+  };
+  explicit PortsFile(const Text& text) { Write(text.lines); }
   ~PortsFile() {
     serial::ResetPortMapForTesting();
     std::filesystem::remove(path_);
   }
 
  private:
+  void Write(const std::string& text) {
+    path_ = std::filesystem::temp_directory_path() / ("zarnik-app-ports-" + std::to_string(std::random_device{}()));
+    std::ofstream(path_) << text;
+    serial::SetPortsFilePathForTesting(path_.string());
+    serial::SetDeviceScanForTesting("", "");
+  }
   std::filesystem::path path_;
 };
 using Kind = apptest::RecordingView::Kind;
@@ -157,6 +166,23 @@ TEST_F(LinkTest, OpeningAsksAboutMissingHeldAndAbsentPorts) {
   line.plugged = true;
   link.OpenComPort(1);
   EXPECT_TRUE(view.asked.empty());
+}
+
+// An adapter the ports file names but that is unplugged is a port that does
+// not exist; it is not taken for one another program holds.
+TEST_F(LinkTest, AnUnpluggedAdapterIsAPortThatDoesNotExist) {
+  serial::PseudoTerminal pty;
+  ASSERT_TRUE(pty.Valid());
+  const std::string missing = (std::filesystem::temp_directory_path() / "zarnik-no-such-adapter" / "ttyUSB9").string();
+  PortsFile ports(PortsFile::Text{"COM1=" + missing + "\nCOM2=" + pty.SlavePath() + "\n"});
+  line.Close();
+  view.portAnswers = {TPortAnswer::Ignore};
+  link.OpenComPort(1);
+  ASSERT_EQ(view.asked.size(), 1u);
+  EXPECT_EQ(view.asked[0].first,
+            "Выбранный COM-порт (COM1) не существует.\nСвязь с прибором невозможна.\nПродолжить выполнение?"_cp);
+  EXPECT_EQ(view.ports, (std::vector<int>{2}));
+  EXPECT_FALSE(line.Enabled());
 }
 
 TEST_F(LinkTest, WaitingLampsTimeOutAndCancel) {

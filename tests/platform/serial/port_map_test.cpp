@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/rtl/registry.h"
+#include "platform/serial/pty.h"
 #include "platform/serial/win32_comm.h"
 #include "tests/support/scratch_folder.h"
 
@@ -100,6 +101,32 @@ TEST_F(PortMapFixture, ResolvesTheNamesTheComponentUses) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(ResolveDeviceName("printer", target));
   EXPECT_FALSE(ResolveDeviceName("", target));
+}
+
+// A device the ports file names is listed while it is there, and gone from
+// the list (not held by anyone) while it is unplugged; a network port has no
+// device to look for and is always listed.
+TEST_F(PortMapFixture, FileEntriesAreListedWhileTheirDeviceExists) {
+  PseudoTerminal pty;
+  ASSERT_TRUE(pty.Valid());
+  Device("ttyUSB0");
+  fs::create_symlink(root / "dev" / "ttyUSB7", root / "by-id-link");  // a link left to a device that has gone
+  PortsFile("COM1=" + Dev("ttyUSB9") + "\nCOM2=" + pty.SlavePath() + "\nCOM3=" + (root / "by-id-link").string() +
+            "\nCOM4=rfc2217://127.0.0.1:1\nCOM5=sim\n");
+  std::string target;
+  EXPECT_EQ(ListComPortNames(), (std::vector<std::string>{"COM2", "COM4", "COM5", "COM6"}));
+  // The missing devices' numbers stay theirs: the adapter that is there
+  // takes the next free one.
+  EXPECT_TRUE(FindComPort(6, target));
+  EXPECT_EQ(target, Dev("ttyUSB0"));
+  SetLastError(0);
+  EXPECT_FALSE(ResolveDeviceName("\\\\.\\COM1", target));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(ResolveDeviceName("\\\\.\\COM2", target));
+  EXPECT_EQ(target, pty.SlavePath());
+  // Plugged in again, it is listed again.
+  Device("ttyUSB9");
+  EXPECT_EQ(ListComPortNames(), (std::vector<std::string>{"COM1", "COM2", "COM4", "COM5", "COM6"}));
 }
 
 TEST_F(PortMapFixture, EmptyWithoutDevicesOrFile) { EXPECT_TRUE(ListPortMap().empty()); }
