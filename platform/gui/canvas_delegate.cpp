@@ -14,7 +14,7 @@ void CanvasDelegate::paint(QPainter* p, const QStyleOptionViewItem& o, const QMo
   if (w <= 0 || h <= 0) return;
   gfx::TBitmap& b = *bitmap_;
   if (b.Width() != w || b.Height() != h) b.SetSize(w, h);
-  unsigned state = 0;
+  unsigned state = extraState;
   if (o.state & QStyle::State_Selected) state |= odSelected;
   if (o.state & QStyle::State_HasFocus) state |= odFocused;
   if (!(o.state & QStyle::State_Enabled)) state |= odDisabled;

@@ -13,7 +13,7 @@
 namespace gui::detail {
 
 // What the owner-draw handler is told about an item.
-enum TOwnerDrawFlag : unsigned { odSelected = 1, odFocused = 2, odDisabled = 4 };
+enum TOwnerDrawFlag : unsigned { odSelected = 1, odFocused = 2, odDisabled = 4, odComboBoxEdit = 0x1000 };
 
 class CanvasDelegate : public QStyledItemDelegate {
  public:
@@ -24,6 +24,9 @@ class CanvasDelegate : public QStyledItemDelegate {
   // Answers false to let the item be drawn as usual.
   Drawer draw;
   int fixedHeight = 0;
+  // Added to the state of every item drawn (odComboBoxEdit while a closed
+  // combo box draws its current item).
+  unsigned extraState = 0;
   // The canvas of the item being drawn (valid inside draw).
   gfx::TCanvas& Canvas() { return bitmap_->Canvas(); }
 

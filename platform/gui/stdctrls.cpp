@@ -13,7 +13,9 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 #include "platform/gui/canvas_delegate_p.h"
 #include "platform/gui/forms.h"
@@ -341,11 +343,40 @@ namespace {
 class ComboWidget : public QComboBox {
  public:
   std::function<void()> beforePopup;
+  // The delegate that draws the items when their owner draws them, else
+  // nullptr.
+  std::function<detail::CanvasDelegate*()> ownerDraw;
   int listWidth = 0;
   void showPopup() override {
     if (beforePopup) beforePopup();
     if (listWidth > 0) view()->setMinimumWidth(listWidth);
     QComboBox::showPopup();
+  }
+
+ protected:
+  // An owner-drawn box draws its current item in the closed box as in the
+  // list (a picture beside the name, say), as owner-drawn combo boxes do on
+  // the desktop the forms were made for; the style draws the frame and arrow.
+  void paintEvent(QPaintEvent* e) override {
+    detail::CanvasDelegate* d = ownerDraw ? ownerDraw() : nullptr;
+    if (!d || isEditable() || currentIndex() < 0) {
+      QComboBox::paintEvent(e);
+      return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox box;
+    initStyleOption(&box);
+    box.currentText.clear();
+    box.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, box);
+    QStyleOptionViewItem item;
+    item.initFrom(this);
+    item.rect = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, this);
+    item.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    if (hasFocus()) item.state |= QStyle::State_HasFocus;
+    d->extraState = detail::odComboBoxEdit;
+    d->paint(&painter, item, model()->index(currentIndex(), modelColumn(), rootModelIndex()));
+    d->extraState = 0;
   }
 };
 }  // namespace
@@ -356,6 +387,10 @@ TComboBox::TComboBox(TComponent* owner) : TControl(owner) {
     Guarded([&] {
       if (OnDropDown) OnDropDown(this);
     });
+  };
+  c->ownerDraw = [this]() -> detail::CanvasDelegate* {
+    if (!OnDrawItem || (style_ != csOwnerDrawFixed && style_ != csOwnerDrawVariable)) return nullptr;
+    return static_cast<detail::CanvasDelegate*>(delegate_);
   };
   Attach(c);
   RegisterInner(c->view());
@@ -371,6 +406,7 @@ TComboBox::TComboBox(TComponent* owner) : TControl(owner) {
 
 TComboBox::~TComboBox() {
   if (delegate_) static_cast<detail::CanvasDelegate*>(delegate_)->draw = nullptr;
+  static_cast<ComboWidget*>(Combo(this))->ownerDraw = nullptr;
 }
 
 void TComboBox::InstallDelegate() {

@@ -129,8 +129,9 @@ class TGroupBox : public TControl {
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
-// What an owner-draw handler is told about an item (bits).
-enum TOwnerDrawState : unsigned { odSelected = 1, odFocused = 2, odDisabled = 4 };
+// What an owner-draw handler is told about an item (bits); odComboBoxEdit:
+// the item is the current one, drawn in the closed box.
+enum TOwnerDrawState : unsigned { odSelected = 1, odFocused = 2, odDisabled = 4, odComboBoxEdit = 0x1000 };
 using TDrawItemEvent = std::function<void(TObject* Control, int Index, TRect Rect, unsigned State)>;
 
 class TComboBox : public TControl {
@@ -170,7 +171,8 @@ class TComboBox : public TControl {
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
   TNotifyEvent OnDropDown;
-  // Owner drawing of the items (styles csOwnerDrawFixed/Variable).
+  // Owner drawing of the items (styles csOwnerDrawFixed/Variable): those of
+  // the list, and the current one in the closed box (with odComboBoxEdit).
   TDrawItemEvent OnDrawItem;
 
  private:

@@ -117,6 +117,42 @@ TEST(OwnerDraw, GridCellsAreDrawnByTheHandlerOnTheCanvas) {
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::make_pair(2, 5)), drawn.end());
 }
 
+// The closed box shows its current item as the handler draws it (told
+// apart by odComboBoxEdit), not just the item's text; without an item, or
+// with a style that is not owner-drawn, the toolkit draws the box.
+TEST(OwnerDraw, ClosedComboDrawsItsCurrentItemThroughTheHandler) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 100);
+  auto* combo = new TComboBox(&form);
+  combo->SetParent(&form);
+  combo->SetBounds(10, 10, 200, 40);
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->SetItemHeight(34);
+  combo->SetItems({"first", "second"});
+  std::vector<std::pair<int, unsigned>> drawn;
+  combo->OnDrawItem = [&](TObject*, int index, TRect r, unsigned state) {
+    drawn.emplace_back(index, state);
+    combo->Canvas().Brush().SetColor(clRed);
+    combo->Canvas().FillRect(Rect(r.Left + 2, r.Top + 2, r.Left + 20, r.Top + 20));
+  };
+  form.Show();
+  auto redPixels = [&] {
+    const TGrabbedImage img = GrabImage(*combo);
+    int n = 0;
+    for (std::uint32_t p : img.Pixels) n += IsRed(p);
+    return n;
+  };
+  EXPECT_EQ(redPixels(), 0);  // no current item yet
+  combo->SetItemIndex(1);
+  drawn.clear();
+  EXPECT_GE(redPixels(), 18 * 18);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back().first, 1);
+  EXPECT_TRUE(drawn.back().second & odComboBoxEdit);
+  combo->SetStyle(csDropDownList);
+  EXPECT_EQ(redPixels(), 0);
+}
+
 TEST(OwnerDraw, ComboItemsDrawnByTheHandlerWhenTheListOpens) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 300, 200);
@@ -129,7 +165,8 @@ TEST(OwnerDraw, ComboItemsDrawnByTheHandlerWhenTheListOpens) {
   std::vector<int> items;
   int dropDowns = 0;
   combo->OnDropDown = [&](TObject*) { ++dropDowns; };
-  combo->OnDrawItem = [&](TObject*, int index, TRect r, unsigned) {
+  combo->OnDrawItem = [&](TObject*, int index, TRect r, unsigned state) {
+    if (state & odComboBoxEdit) return;  // the closed box
     items.push_back(index);
     combo->Canvas().TextOut(r.Left + 70, r.Top + 10, combo->Item(index));
   };

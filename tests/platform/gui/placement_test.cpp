@@ -86,8 +86,8 @@ TEST(FormPlacement, DialogsCentredOnTheMainWindowStayOnTheScreen) {
       main.Show();
       Application->ProcessMessages();
       const int frameWidth = main.Width() + (main.ClientToScreen({0, 0}).X - main.Left()) * 2;
-      main.SetBounds(corner.right ? area.Right - frameWidth : area.Left,
-                     corner.bottom ? area.Bottom - 420 : area.Top, 360, 400);
+      main.SetBounds(corner.right ? area.Right - frameWidth : area.Left, corner.bottom ? area.Bottom - 420 : area.Top,
+                     360, 400);
       Application->ProcessMessages();
       Application->SetMainForm(&main);
       TForm dialog(&main);
