@@ -268,17 +268,6 @@ class TxtExportDialog {
 
 // ---- the printer dialog ---------------------------------------------------------------------
 
-// A small printer picture for the printer list's items.
-void DrawPrinterPicture(gfx::TCanvas& c, int left, int top) {
-  c.Pen().SetColor(gfx::clBlack);
-  c.Brush().SetColor(gfx::clWhite);
-  c.Rectangle(left + 4, top + 1, left + 14, top + 7);  // the paper
-  c.Brush().SetColor(gfx::clGray);
-  c.Rectangle(left + 1, top + 6, left + 17, top + 13);  // the body
-  c.Brush().SetColor(gfx::clWhite);
-  c.Rectangle(left + 4, top + 10, left + 14, top + 15);  // the printed sheet
-}
-
 class PrnInitDialog {
  public:
   explicit PrnInitDialog(TfrxTXTExport& filter) : filter_(filter), model_(filter) {
@@ -295,14 +284,9 @@ class PrnInitDialog {
     printers_->SetItems(preview::vuzPrinters().Printers());
     printers_->SetItemIndex(preview::vuzPrinters().PrinterIndex());
     printers_->OnDrawItem = [this](rtl::TObject*, int index, gfx::TRect rect, unsigned) {
-      gfx::TCanvas& c = printers_->Canvas();
-      c.FillRect(rect);
-      DrawPrinterPicture(c, rect.Left + 2, rect.Top);
       const auto& names = preview::vuzPrinters().Printers();
-      if (index >= 0 && index < static_cast<int>(names.size())) {
-        c.Brush().SetStyle(gfx::bsClear);
-        c.TextOut(rect.Left + 24, rect.Top + 1, names[static_cast<std::size_t>(index)]);
-      }
+      const bool known = index >= 0 && index < static_cast<int>(names.size());
+      vuzDrawPrinterListItem(printers_->Canvas(), rect, known ? names[static_cast<std::size_t>(index)] : AnsiString());
     };
     printers_->OnChange = [this](rtl::TObject*) { model_.SelectPrinter(printers_->ItemIndex()); };
     auto* properties = vuzPutControl<gui::TButton>(printer, "PropButton", 256, 19, 88, 25, vuzGet(8403));
