@@ -319,6 +319,11 @@ void TfrxXLSExport::Save(TfrxExcel& excel) {
 
 // ---------------------------------------------------------------- both writers
 
+// Once every object is in the values and the address lists, the sheet needs
+// nothing more of the matrix: it goes before the application fills its cells
+// and writes its workbook, so the two never take memory at once.
+void TfrxXLSExport::ReleaseMatrix() { matrix_.reset(); }
+
 void TfrxXLSExport::PageBreak(TfrxExcel& excel, int row, int& page) {
   TfrxIEMatrix& m = *matrix_;
   // No break after the last page.
@@ -483,6 +488,8 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
     values.PutElement(at, value);
     if (!object->IsTextObject) PastePicture(excel, *object, c, r, dx, dy, true);
   });
+  const int rowCount = m.RowCount, columnCount = m.ColumnCount;
+  ReleaseMatrix();
   if (ExportStyles) {
     styles.Sort();
     frames.Sort();
@@ -496,7 +503,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
   if (MergeCells) excel.ApplyStyles(merges, 2, progress);
   // A refused range must not leave the values to the previous one.
   excel.RangeObject = rtl::Variant();
-  excel.SetRange(1, 1, m.ColumnCount, m.RowCount);
+  excel.SetRange(1, 1, columnCount, rowCount);
   if (excel.RangeObject.AsDispatch()) OlePut(excel.RangeObject, "Value", values);
   OlePut(OleCall(excel.SheetObject, "Cells"), "WrapText", true);
 }
@@ -532,8 +539,10 @@ void TfrxXLSExport::WritePlain(TfrxExcel& excel, TfrxCustomProgress* progress) {
     const std::int32_t at[2] = {r - 1, c - 1};
     values.PutElement(at, rtl::Variant(text));
   });
+  const int rowCount = m.RowCount, columnCount = m.ColumnCount;
+  ReleaseMatrix();
   excel.RangeObject = rtl::Variant();
-  excel.SetRange(1, 1, m.ColumnCount - 1, m.RowCount - 1);
+  excel.SetRange(1, 1, columnCount - 1, rowCount - 1);
   if (excel.RangeObject.AsDispatch()) OlePut(excel.RangeObject, "Value", values);
   OlePut(OleCall(excel.SheetObject, "Cells"), "WrapText", true);
 }

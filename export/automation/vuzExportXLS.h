@@ -69,6 +69,7 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   void PageBreak(TfrxExcel& excel, int row, int& page);
   void PastePicture(TfrxExcel& excel, TfrxIEMObject& object, int column, int row, int spanX, int spanY, bool nudge);
   void Save(TfrxExcel& excel);
+  void ReleaseMatrix();
 
   std::unique_ptr<TfrxIEMatrix> matrix_;
   bool firstPage_ = false;

@@ -27,6 +27,11 @@ TExcelStandInBook& LastSaved() {
   static TExcelStandInBook book;
   return book;
 }
+// Whether SaveAs keeps a copy of the book for BiffExcelStandInLastSaved.
+bool& KeepingLastSaved() {
+  static bool keep = false;
+  return keep;
+}
 
 bool Is(std::string_view member, std::string_view name) {
   if (member.size() != name.size()) return false;
@@ -238,11 +243,15 @@ rtl::Variant Node::Workbook(std::string_view m, std::span<rtl::Variant> a) {
     const std::int32_t format = a.size() > 1 && !OleIsEmptyParam(a[1]) ? a[1].AsInteger() : kClassicWorkbook;
     if (format != kClassicWorkbook && format != kExcel8)
       throw EOleError("SaveAs: file format " + std::to_string(format) + " is not supported");
-    TBiffWorkbook workbook;
-    book_->content.Build(workbook);
-    rtl::SaveFileAtomically(fileName, [&](rtl::TStream& out) { BiffWriteWorkbookFile(workbook, out, {}, true); });
+    {
+      TBiffWorkbook workbook;
+      book_->content.Build(workbook);
+      rtl::SaveFileAtomically(fileName, [&](rtl::TStream& out) { BiffWriteWorkbookFile(workbook, out, {}, true); });
+    }
+    // A copy of a whole sheet is kept only when a test asked for it: the
+    // program would hold the last workbook as long as it runs.
     std::lock_guard<std::mutex> hold(LastSavedLock());
-    LastSaved() = book_->content;
+    if (KeepingLastSaved()) LastSaved() = book_->content;
     return {};
   }
   Unknown("Workbook", m);
@@ -660,6 +669,12 @@ void BiffExcelStandInShutdown() { vuzRegisterAutomationServer("Excel.Application
 const TExcelStandInBook& BiffExcelStandInLastSaved() {
   std::lock_guard<std::mutex> hold(LastSavedLock());
   return LastSaved();
+}
+
+void BiffExcelStandInKeepLastSaved(bool keep) {
+  std::lock_guard<std::mutex> hold(LastSavedLock());
+  KeepingLastSaved() = keep;
+  if (!keep) LastSaved() = TExcelStandInBook();
 }
 
 }  // namespace report

@@ -83,8 +83,11 @@ struct TExcelStandInBook {
   void Build(TBiffWorkbook& workbook) const;
 };
 
-// The workbook of the stand-in that made the last SaveAs in this process
-// (for tests); empty before.
+// For tests: the workbook of the stand-in that made the last SaveAs in this
+// process while keeping is on (empty before). Keeping is off by default (a
+// copy of the whole sheet would stay in memory); turning it off drops the
+// copy.
+void BiffExcelStandInKeepLastSaved(bool keep);
 const TExcelStandInBook& BiffExcelStandInLastSaved();
 
 }  // namespace report

@@ -158,6 +158,7 @@ TEST_F(XlsExport, CallsOfTheFastWriter) {
 TEST_F(XlsExport, ValuesNumbersAndTextsInTheWorkbook) {
   XlsReport r;
   report::BiffExcelStandInStartup();
+  report::BiffExcelStandInKeepLastSaved(true);
   ASSERT_TRUE(Export(r, dir.File("values.xls")));
   const report::TExcelStandInBook& book = report::BiffExcelStandInLastSaved();
   int numbers = 0, noNumber = 0, longTexts = 0, texts = 0;
@@ -183,18 +184,21 @@ TEST_F(XlsExport, ValuesNumbersAndTextsInTheWorkbook) {
   EXPECT_EQ(texts, 2);
   EXPECT_EQ(book.PageBreaks.size(), 1u);
   EXPECT_FALSE(book.Merges.empty());
+  report::BiffExcelStandInKeepLastSaved(false);
   report::BiffExcelStandInShutdown();
 }
 
 TEST_F(XlsExport, AsTextQuotesEveryValue) {
   XlsReport r;
   report::BiffExcelStandInStartup();
+  report::BiffExcelStandInKeepLastSaved(true);
   ASSERT_TRUE(Export(r, dir.File("text.xls"), [](report::TfrxXLSExport& f) { f.AsText = true; }));
   for (const auto& [pos, cell] : report::BiffExcelStandInLastSaved().Cells)
     if (!cell.Value.IsEmpty()) {
       ASSERT_TRUE(cell.Value.IsString());
       EXPECT_EQ(cell.Value.AsWideString().substr(0, 1), u"'");
     }
+  report::BiffExcelStandInKeepLastSaved(false);
   report::BiffExcelStandInShutdown();
 }
 
@@ -232,6 +236,8 @@ TEST_F(XlsExport, XlrdAndOlefileReadTheSavedWorkbook) {
   report::BiffExcelStandInStartup();
   const std::string file = dir.File("read.xls");
   ASSERT_TRUE(Export(r, file));
+  // The program keeps no copy of the sheet it saved (only a test that asks).
+  EXPECT_TRUE(report::BiffExcelStandInLastSaved().Cells.empty());
   report::BiffExcelStandInShutdown();
   const std::string out = RunPython(dir, R"PY(
 import sys, xlrd, olefile
@@ -385,6 +391,7 @@ namespace {
 TEST_F(XlsExport, PlainWriterGivesTheSameSheetAsText) {
   XlsReport r;
   report::BiffExcelStandInStartup();
+  report::BiffExcelStandInKeepLastSaved(true);
   ASSERT_TRUE(Export(r, dir.File("fast.xls")));
   const std::vector<report::TExcelArea> fastMerges = report::BiffExcelStandInLastSaved().Merges;
   ASSERT_TRUE(Export(r, dir.File("plain.xls"), [](report::TfrxXLSExport& f) { f.FastExport = false; }));
@@ -404,6 +411,7 @@ TEST_F(XlsExport, PlainWriterGivesTheSameSheetAsText) {
   for (const auto& m : fastMerges) a.insert({m.Left, m.Top, m.Right, m.Bottom});
   for (const auto& m : book.Merges) b.insert({m.Left, m.Top, m.Right, m.Bottom});
   EXPECT_EQ(a, b);
+  report::BiffExcelStandInKeepLastSaved(false);
   report::BiffExcelStandInShutdown();
 }
 
