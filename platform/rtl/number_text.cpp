@@ -695,23 +695,26 @@ bool PlainZeros(std::string_view f, int& intZeros, int& decimals) {
 // point, all decimals shown, a minus only for what does not round to zero.
 // Exactly what the section walk gives for these formats, without it. False
 // (nothing written) for a value past 18 integer digits, which the walk
-// hands to FloatToStr.
+// hands to FloatToStr. The text is sized from the format: a template or a
+// script may ask for any number of zeros.
 bool FormatPlainZeros(long double value, int intZeros, int decimals, const FormatSettings& fs, AnsiString& out) {
   const DecimalDigits d = detail::RoundDecimals(detail::Digits18(std::fabs(value)), decimals, 18);
   const bool zero = IsZero(d);
   if (!zero && d.exponent > 18) return false;
   const int intCount = zero ? 0 : std::max(0, d.exponent);
   const int base = zero ? 0 : d.exponent;
-  char buf[64];
-  int n = 0;
-  if (value < 0 && !zero) buf[n++] = '-';
-  for (int k = intCount; k < intZeros; ++k) buf[n++] = '0';
-  for (int k = 0; k < intCount; ++k) buf[n++] = DigitAt(d, k);
+  const bool minus = value < 0 && !zero;
+  const std::size_t size = (minus ? 1 : 0) + static_cast<std::size_t>(std::max(intZeros, intCount)) +
+                           (decimals > 0 ? 1 + static_cast<std::size_t>(decimals) : 0);
+  out.resize(size);
+  char* p = out.data();
+  if (minus) *p++ = '-';
+  for (int k = intCount; k < intZeros; ++k) *p++ = '0';
+  for (int k = 0; k < intCount; ++k) *p++ = DigitAt(d, k);
   if (decimals > 0) {
-    buf[n++] = fs.DecimalSeparator;
-    for (int k = 0; k < decimals; ++k) buf[n++] = DigitAt(d, base + k);
+    *p++ = fs.DecimalSeparator;
+    for (int k = 0; k < decimals; ++k) *p++ = DigitAt(d, base + k);
   }
-  out.assign(buf, static_cast<std::size_t>(n));
   return true;
 }
 

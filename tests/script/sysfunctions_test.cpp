@@ -5,6 +5,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_isysrtti.h"
@@ -93,6 +94,39 @@ TEST(ScriptSysFunctions, ExpressionTable) {
     SCOPED_TRACE(c.expression);
     EXPECT_EQ(Eval(c.expression).AsString(), c.text);
   }
+}
+
+// FormatFloat with formats of plain zeros as long as a script may build
+// them: the formatter's direct path once wrote into a fixed buffer whatever
+// the count of zeros. In each language every length gives the general
+// format walk's text (300 zeros and 1.5 are 299 zeros and "2").
+TEST(ScriptSysFunctions, FormatFloatTakesZeroFormatsOfAnyLength) {
+  rtl::FormatSettingsScope settings(rtl::FormatSettings::Russian());
+  const struct {
+    const char* language;
+    char quote;
+  } languages[] = {{"PascalScript", '\''}, {"JScript", '"'}};
+  for (const auto& l : languages)
+    for (int length : {63, 64, 65, 70, 300, 5000})
+      for (const bool decimals : {false, true})
+        for (const char* value : {"1.5", "-1.5"}) {
+          const std::string format =
+              std::string(decimals ? length - 19 : length, '0') + (decimals ? "." + std::string(18, '0') : "");
+          SCOPED_TRACE(std::string(l.language) + " " + std::to_string(length) + (decimals ? " with decimals " : " ") +
+                       value);
+          TfsScript script;
+          script.AddRTTI();
+          script.SyntaxType = l.language;
+          const Variant v = script.Evaluate("FormatFloat(" + std::string(1, l.quote) + format +
+                                            std::string(1, l.quote) + ", " + value + ")");
+          ASSERT_FALSE(script.EvaluateFailed) << v.AsString();
+          EXPECT_EQ(v.AsString(),
+                    rtl::detail::FormatFloatBySections(format, std::stold(value), rtl::CurrentFormatSettings()));
+        }
+  TfsScript script;
+  script.AddRTTI();
+  EXPECT_EQ(script.Evaluate("FormatFloat('" + std::string(300, '0') + "', 1.5)").AsString(),
+            std::string(299, '0') + "2");
 }
 
 TEST(ScriptSysFunctions, CyrillicCaseInScripts) {

@@ -609,3 +609,30 @@ TEST_F(FormatTest, NearlyPlainFormatsKeepTheirMeaning) {
   };
   for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.format, c.value, dot), c.text) << c.format;
 }
+
+// Formats of plain zeros as long as a template or a script may write them:
+// the direct path once wrote into a fixed buffer whatever the count of
+// zeros, so a 64-character format with decimals and a minus already ran one
+// byte past it and longer ones over the stack. Every length gives the text
+// of the general walk, which pads the integer digits to the zeros asked.
+TEST_F(FormatTest, LongPlainZeroFormatsMatchTheSectionWalk) {
+  const int lengths[] = {63, 64, 65, 70, 300, 5000};
+  const long double values[] = {1.5L, -1.5L, 0.25L, -0.25L, -123456789.987654321L, 123456789012345678.0L, -0.0L};
+  for (const FormatSettings& fs : {dot, CurrentFormatSettings()})
+    for (int length : lengths)
+      for (const bool withDecimals : {false, true}) {
+        // With decimals: the most the direct path takes (18), so the whole
+        // format has `length` characters.
+        const std::string decimals = withDecimals ? "." + std::string(18, '0') : "";
+        const std::string format = std::string(length - decimals.size(), '0') + decimals;
+        ASSERT_EQ(format.size(), static_cast<std::size_t>(length));
+        for (long double v : values)
+          EXPECT_EQ(FormatFloat(format, v, fs), detail::FormatFloatBySections(format, v, fs))
+              << length << (withDecimals ? " with decimals " : " ") << static_cast<double>(v);
+      }
+  // What the walk gives: 300 zeros and 1.5 are 299 zeros and "2".
+  EXPECT_EQ(FormatFloat(std::string(300, '0'), 1.5L, dot), std::string(299, '0') + "2");
+  EXPECT_EQ(FormatFloat(std::string(300, '0'), -1.5L, dot), "-" + std::string(299, '0') + "2");
+  EXPECT_EQ(FormatFloat(std::string(45, '0') + "." + std::string(18, '0'), -1.5L, dot),
+            "-" + std::string(44, '0') + "1.5" + std::string(17, '0'));
+}

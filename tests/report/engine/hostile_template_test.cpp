@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "platform/rtl/streams.h"
@@ -86,6 +87,49 @@ TEST(HostileTemplate, ColumnCountsThatFitStayQuiet) {
   EXPECT_EQ(page->Columns(), 718);
   EXPECT_EQ(band->Columns(), 718);
   EXPECT_EQ(b.Errors(), "");
+}
+
+// ---------------------------------------------------------------- display formats
+
+// A number format of plain zeros takes the formatter's direct path, which
+// once wrote into a fixed buffer whatever the count of zeros: a template
+// asking for hundreds of zeros overran the stack while the page was built.
+// Each length prints what the general format walk gives: the rounded value
+// padded with zeros, all decimals shown.
+TEST(HostileTemplate, LongDisplayFormatsOfZerosPrintTheWholeNumber) {
+  struct Case {
+    int length;     // characters of the format
+    bool decimals;  // the format ends in a point and 18 zeros
+    const char* value;
+  };
+  std::vector<Case> cases;
+  for (int length : {63, 64, 65, 70, 300, 5000})
+    for (bool decimals : {false, true})
+      for (const char* value : {"1.5", "-1.5"}) cases.push_back({length, decimals, value});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.decimals ? " with decimals " : " ") + c.value);
+    const int zeros = c.decimals ? c.length - 19 : c.length;
+    const std::string format = std::string(zeros, '0') + (c.decimals ? "." + std::string(18, '0') : "");
+    const bool negative = c.value[0] == '-';
+    // 1.5 to no decimals is 2; to 18 it is 1.5 and 17 zeros.
+    const std::string expected =
+        (negative ? "-" : "") + std::string(zeros - 1, '0') + (c.decimals ? "1.5" + std::string(17, '0') : "2");
+    EngineScope scope;
+    ReportBuilder b;
+    LoadTemplate(b, std::string(R"(<?xml version="1.0" encoding="utf-8"?>)") +
+                        R"(<TfrxReport><TfrxReportPage Name="Page1"><TfrxReportTitle Name="Title1" Height="20">)" +
+                        R"(<TfrxMemoView Name="Memo1" Width="200" Height="20" DisplayFormat.Kind="fkNumeric" )" +
+                        R"(DisplayFormat.DecimalSeparator="." DisplayFormat.FormatStr=")" + format + R"(" Text="[)" +
+                        c.value + R"(]"/></TfrxReportTitle></TfrxReportPage></TfrxReport>)");
+    ASSERT_EQ(b.Errors(), "");
+    ASSERT_TRUE(b.Prepare()) << b.Errors();
+    std::string text;
+    for (TfrxComponent* band : b.Store().GetPage(0)->Objects())
+      for (TfrxComponent* o : band->Objects())
+        if (auto* memo = dynamic_cast<report::TfrxCustomMemoView*>(o)) text = rtl::WideToUtf8(memo->Text());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    EXPECT_EQ(text, expected);
+  }
 }
 
 // ---------------------------------------------------------------- runaway builds
