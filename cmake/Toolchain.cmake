@@ -37,7 +37,10 @@ if(ZARNIK_FUZZ)
     message(FATAL_ERROR "ZARNIK_FUZZ needs clang: configure a build folder of its own with CC=clang CXX=clang++")
   endif()
   # Everything is instrumented for coverage; only the fuzz targets link libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # An undefined-behaviour report ends the run like a crash, so the fuzzer
+  # stops at it and keeps the input.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

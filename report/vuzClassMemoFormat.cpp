@@ -61,11 +61,14 @@ bool IsFixedSpecifier(const AnsiString& f, bool& left, int& width, int& precisio
   return i + 1 == f.size() && (f[i] == 'f' || f[i] == 'F');
 }
 
-AnsiString FormatNumber(const rtl::Variant& value, const TfrxValueFormat& format) {
+// shortcuts: the direct paths of the usual formats (plain zeros, a single
+// fixed-point specifier); without them every format takes the general one.
+AnsiString FormatNumber(const rtl::Variant& value, const TfrxValueFormat& format, bool shortcuts) {
   const AnsiString& f = format.FormatStr;
   AnsiString s;
   if (f.find('#') != AnsiString::npos || (!f.empty() && f[0] == '0')) {
-    s = rtl::FormatFloat(f, value.AsExtended());
+    s = shortcuts ? rtl::FormatFloat(f, value.AsExtended())
+                  : rtl::detail::FormatFloatBySections(f, value.AsExtended(), rtl::CurrentFormatSettings());
   } else {
     // The argument's type follows the specifier, so "%.2f units" is a float
     // format and "%x" an integer one; a mismatch still raises and falls back.
@@ -73,7 +76,7 @@ AnsiString FormatNumber(const rtl::Variant& value, const TfrxValueFormat& format
     const bool integer = type == 'd' || type == 'u' || type == 'x';
     bool left = false;
     int width = 0, precision = -1;
-    if (!integer && IsFixedSpecifier(f, left, width, precision)) {
+    if (shortcuts && !integer && IsFixedSpecifier(f, left, width, precision)) {
       // What Format makes of it, without parsing the format for every value.
       s = rtl::FloatToStrF(value.AsExtended(), rtl::ffFixed, 18, precision < 0 ? 2 : std::min(precision, 18),
                            rtl::CurrentFormatSettings());
@@ -130,11 +133,13 @@ WideString vuzValueText(const rtl::Variant& value, int charset) {
   return AnsiToUnicode(value.StringRef(), charset);
 }
 
-WideString vuzFormatValue(const rtl::Variant& value, const TfrxValueFormat& format, int charset) {
+namespace {
+
+WideString FormatValue(const rtl::Variant& value, const TfrxValueFormat& format, int charset, bool shortcuts) {
   if (value.IsNull()) return WideString();
   try {
     switch (format.Kind) {
-      case kFormatNumeric: return Widen(FormatNumber(value, format), charset);
+      case kFormatNumeric: return Widen(FormatNumber(value, format, shortcuts), charset);
       case kFormatDateTime: return Widen(rtl::FormatDateTime(format.FormatStr, value.AsDate()), charset);
       case kFormatBoolean: return Widen(FormatBoolean(value, format), charset);
       default: break;
@@ -143,6 +148,17 @@ WideString vuzFormatValue(const rtl::Variant& value, const TfrxValueFormat& form
     // A value that does not fit its format prints as it is.
   }
   return vuzValueText(value, charset);
+}
+
+}  // namespace
+
+WideString vuzFormatValue(const rtl::Variant& value, const TfrxValueFormat& format, int charset) {
+  return FormatValue(value, format, charset, true);
+}
+
+WideString detail::vuzFormatValueWithoutShortcuts(const rtl::Variant& value, const TfrxValueFormat& format,
+                                                  int charset) {
+  return FormatValue(value, format, charset, false);
 }
 
 bool vuzSplitInlineFormat(const WideString& text, WideString& expression, TfrxValueFormat& format) {

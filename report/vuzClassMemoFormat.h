@@ -45,6 +45,12 @@ WideString vuzValueText(const rtl::Variant& value, int charset);
 // The value formatted by the format; a value the format cannot take (a text
 // for a number format, a mismatching Format specifier) gives its plain text.
 WideString vuzFormatValue(const rtl::Variant& value, const TfrxValueFormat& format, int charset);
+namespace detail {
+// The same by the general paths alone: FormatFloat's walk over the format's
+// sections and Format for every specifier, without the direct paths of
+// plain-zero and single fixed-point formats.
+WideString vuzFormatValueWithoutShortcuts(const rtl::Variant& value, const TfrxValueFormat& format, int charset);
+}  // namespace detail
 
 // Splits "expression #format" when the text after the first " #" holds no
 // ")" (so a call such as "F(a #b)" stays whole). Answers false, leaving the

@@ -39,13 +39,17 @@ long double Min(long double a, long double b) { return a > b ? b : a; }
 
 long double vuzStrToFloat(const AnsiString& text) {
   // Stored sizes ("18,89765") are plain decimals with either separator: read
-  // straight, they give what the conversion below gives, without its copies.
+  // straight, they give what the general conversion gives, without its copies.
   if (text.size() <= 24) {
     char c[24];
     for (std::size_t i = 0; i < text.size(); ++i) c[i] = text[i] == ',' ? '.' : text[i];
     long double value = 0;
     if (rtl::TryStrToPlainDecimal(std::string_view(c, text.size()), value)) return value;
   }
+  return detail::vuzStrToFloatByConversion(text);
+}
+
+long double detail::vuzStrToFloatByConversion(const AnsiString& text) {
   const char sep = rtl::CurrentFormatSettings().DecimalSeparator;
   AnsiString s;
   for (char c : text) {

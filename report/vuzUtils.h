@@ -56,6 +56,12 @@ AnsiString vuzFloatToStr(long double value);
 // Whole values as integers, others with `digits` decimals, always with ".".
 AnsiString frFloat2Str(long double value, int digits = 2);
 
+namespace detail {
+// vuzStrToFloat without its direct reading of short plain decimals: every
+// text through the runtime's conversion.
+long double vuzStrToFloatByConversion(const AnsiString& text);
+}  // namespace detail
+
 // "#RRGGBB" of a colour: HTMLRGBColor in vuzHTMLTags.h.
 
 // Texts.

@@ -113,15 +113,15 @@ TWideStrings* MemoLines(rtl::TPersistent* object) { return MemoLinesOf(AsCompone
 
 AnsiString Attribute(const AnsiString& name, const AnsiString& value) { return " " + name + "=\"" + value + "\""; }
 
+}  // namespace
+
 // FloatToStr's text: whole values of at most 15 digits are written as the
 // integer itself (the general form keeps 15 digits), which most sizes and
 // positions of a template are, without the general conversion.
-AnsiString FloatText(long double v) {
+AnsiString detail::vuzStoredFloatText(long double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1e15L) return std::to_string(static_cast<long long>(v));
   return rtl::FloatToStr(v);
 }
-
-}  // namespace
 
 TfrxXMLSerializer::TfrxXMLSerializer(rtl::TStream* stream) : stream_(stream) {
   errors_.SetSorted(true);
@@ -200,7 +200,7 @@ AnsiString TfrxXMLSerializer::ObjToXML(rtl::TPersistent* object, const AnsiStrin
       case rtl::pkFloat: {
         const long double v = p->GetFloat(*object);
         if (ancestor && !all && std::fabs(v - p->GetFloat(*ancestor)) <= 0.000001L) break;
-        emit(FloatText(v));
+        emit(detail::vuzStoredFloatText(v));
         break;
       }
       case rtl::pkString:

@@ -166,4 +166,10 @@ void vuzWriteCollection(rtl::TCollection& collection, rtl::TWriter& writer, Tfrx
 // or a temporary one when there is none.
 void vuzReadCollection(rtl::TCollection& collection, rtl::TReader& reader, TfrxComponent* component);
 
+namespace detail {
+// A float property's stored text: FloatToStr's, whole values written
+// directly as integers.
+AnsiString vuzStoredFloatText(long double value);
+}  // namespace detail
+
 }  // namespace report

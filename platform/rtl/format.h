@@ -138,6 +138,10 @@ DecimalDigits ToDecimalFixed(long double value, int decimals, int significant = 
 // FormatFloat by the general walk over the format's sections, which
 // FormatFloat itself skips for formats of plain zeros ("0.0", "0.000").
 AnsiString FormatFloatBySections(std::string_view format, long double value, const FormatSettings& fs);
+// TryStrToFloat by the full conversion for every number, without the one
+// division of TryStrToPlainDecimal that TryStrToFloat takes for short plain
+// decimals.
+bool TryStrToFloatByConversion(std::string_view s, long double& value, const FormatSettings& fs);
 
 }  // namespace detail
 

@@ -783,7 +783,9 @@ bool TryStrToPlainDecimal(std::string_view c, long double& value) {
   return true;
 }
 
-bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings& fs) {
+namespace {
+
+bool ReadFloat(std::string_view s, long double& value, const FormatSettings& fs, bool plainDecimals) {
   std::size_t b = 0, e = s.size();
   while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
   while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
@@ -808,7 +810,7 @@ bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings&
   }
   if (i != e) return false;
   long double v = 0;
-  if (!TryStrToPlainDecimal(c, v)) {
+  if (!plainDecimals || !TryStrToPlainDecimal(c, v)) {
     char* end = nullptr;
     v = std::strtold(c.c_str(), &end);
     if (end != c.c_str() + c.size()) return false;
@@ -817,6 +819,16 @@ bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings&
   if (!std::isfinite(v) || std::fabs(v) > 1.7976931348623157e308L) return false;
   value = v;
   return true;
+}
+
+}  // namespace
+
+bool TryStrToFloat(std::string_view s, long double& value, const FormatSettings& fs) {
+  return ReadFloat(s, value, fs, true);
+}
+
+bool detail::TryStrToFloatByConversion(std::string_view s, long double& value, const FormatSettings& fs) {
+  return ReadFloat(s, value, fs, false);
 }
 
 bool TryStrToFloat(std::string_view s, double& value, const FormatSettings& fs) {

@@ -1,0 +1,100 @@
+// Number formatting: each direct path against the general one it stands in
+// for, on the same value and format; any difference aborts.
+//   - FormatFloat (plain-zero formats written directly) against the walk
+//     over the format's sections, with the input's own format and with a
+//     plain-zero format of the input's length (up to 6,000 zeros);
+//   - a text object's display format (plain zeros, a single fixed-point
+//     specifier) against the same format by the general paths alone;
+//   - a stored float property's text against FloatToStr.
+// Input: a first line "<settings> <zeros> <decimals> <value>" (settings "ru"
+// or anything else for the invariant ones; the value as strtold reads it,
+// hexadecimal, inf and nan included), then the format, which may hold line
+// ends. Missing fields count as 0.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "platform/rtl/format.h"
+#include "platform/rtl/format_settings.h"
+#include "platform/rtl/strings.h"
+#include "platform/rtl/variant.h"
+#include "report/vuzClassMemoFormat.h"
+#include "report/vuzXMLSerializer.h"
+
+namespace {
+
+[[noreturn]] void Differ(const char* what, const std::string& format, long double value, const std::string& shortcut,
+                         const std::string& general) {
+  std::fprintf(stderr, "%s differs for format \"%s\" and value %.21Lg:\n  direct:  \"%s\"\n  general: \"%s\"\n", what,
+               format.substr(0, 200).c_str(), value, shortcut.c_str(), general.c_str());
+  std::abort();
+}
+
+void CompareFormatFloat(const std::string& format, long double value, const rtl::FormatSettings& fs) {
+  const rtl::AnsiString direct = rtl::FormatFloat(format, value, fs);
+  const rtl::AnsiString general = rtl::detail::FormatFloatBySections(format, value, fs);
+  if (direct != general) Differ("FormatFloat", format, value, direct, general);
+}
+
+void CompareDisplayFormat(const std::string& format, const rtl::Variant& v, long double value, char separator) {
+  report::TfrxValueFormat f;
+  f.Kind = report::kFormatNumeric;
+  f.FormatStr = format;
+  if (separator) f.DecimalSeparator.assign(1, separator);
+  for (int charset : {report::kNoConversion, 0}) {
+    const rtl::WideString direct = report::vuzFormatValue(v, f, charset);
+    const rtl::WideString general = report::detail::vuzFormatValueWithoutShortcuts(v, f, charset);
+    if (direct != general) Differ("display format", format, value, rtl::WideToUtf8(direct), rtl::WideToUtf8(general));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t eol = input.find('\n');
+  const std::string head = input.substr(0, eol);
+  const std::string format = eol == std::string::npos ? std::string() : input.substr(eol + 1);
+
+  std::istringstream fields(head);
+  std::string settings, valueText;
+  unsigned long zeros = 0, decimals = 0;
+  fields >> settings >> zeros >> decimals >> valueText;
+  long double value = valueText.empty() ? 0 : std::strtold(valueText.c_str(), nullptr);
+
+  const rtl::FormatSettingsScope scope(settings == "ru" ? rtl::FormatSettings::Russian()
+                                                        : rtl::FormatSettings::Invariant());
+  const rtl::FormatSettings& fs = rtl::CurrentFormatSettings();
+  // A plain-zero format of the length the input asks: the direct path takes
+  // up to 18 decimals, more go to the walk.
+  std::string plain(1 + zeros % 6000, '0');
+  if (decimals % 22 > 0) plain += "." + std::string(decimals % 22, '0');
+
+  for (const std::string& f : {format, plain}) {
+    CompareFormatFloat(f, value, fs);
+    CompareFormatFloat(f, -value, fs);
+  }
+  // A single fixed-point specifier of the input's sizes ("%-12.3f").
+  const std::string fixed = std::string("%") + (zeros & 1 ? "-" : "") + std::to_string(zeros % 1200) + "." +
+                            std::to_string(decimals % 25) + "f";
+  // The value as each kind of variant a report's data gives (within the
+  // kind's range).
+  const bool finite = std::isfinite(value);
+  const double asDouble = finite && std::fabs(value) <= 1.7976931348623157e308L ? static_cast<double>(value) : 0.0;
+  const std::int64_t asInteger = finite && std::fabs(value) < 9e18L ? static_cast<std::int64_t>(value) : 0;
+  const rtl::Variant values[] = {rtl::Variant::FromExtended(value), rtl::Variant(asDouble), rtl::Variant(asInteger),
+                                 rtl::Variant(rtl::AnsiString(valueText))};
+  for (const std::string& f : {format, plain, fixed})
+    for (const rtl::Variant& v : values)
+      for (char separator : {'\0', ',', '.'}) CompareDisplayFormat(f, v, value, separator);
+
+  const rtl::AnsiString stored = report::detail::vuzStoredFloatText(value);
+  const rtl::AnsiString general = rtl::FloatToStr(value);
+  if (stored != general) Differ("stored float", "", value, stored, general);
+  return 0;
+}
