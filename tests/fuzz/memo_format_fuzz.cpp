@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "first_line.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/variant.h"
 #include "report/vuzClassMemoFormat.h"
@@ -14,10 +15,8 @@
 using namespace report;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::size_t eol = input.find('\n');
-  const std::string head = input.substr(0, eol);
-  const rtl::WideString text = rtl::AnsiToWide(eol == std::string::npos ? std::string() : input.substr(eol + 1));
+  const auto [head, rest] = fuzz_support::SplitFirstLine(data, size);
+  const rtl::WideString text = rtl::AnsiToWide(rest);
 
   TfrxValueFormat format;
   format.Kind = head.empty() ? 0 : static_cast<unsigned char>(head[0]) % 4;

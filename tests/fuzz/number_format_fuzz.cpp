@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "first_line.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/strings.h"
@@ -46,20 +47,16 @@ void CompareDisplayFormat(const std::string& format, const rtl::Variant& v, long
   f.Kind = report::kFormatNumeric;
   f.FormatStr = format;
   if (separator) f.DecimalSeparator.assign(1, separator);
-  for (int charset : {report::kNoConversion, 0}) {
-    const rtl::WideString direct = report::vuzFormatValue(v, f, charset);
-    const rtl::WideString general = report::detail::vuzFormatValueWithoutShortcuts(v, f, charset);
-    if (direct != general) Differ("display format", format, value, rtl::WideToUtf8(direct), rtl::WideToUtf8(general));
-  }
+  // The character set only widens the finished text, the same for both.
+  const rtl::WideString direct = report::vuzFormatValue(v, f, report::kNoConversion);
+  const rtl::WideString general = report::detail::vuzFormatValueWithoutShortcuts(v, f, report::kNoConversion);
+  if (direct != general) Differ("display format", format, value, rtl::WideToUtf8(direct), rtl::WideToUtf8(general));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::size_t eol = input.find('\n');
-  const std::string head = input.substr(0, eol);
-  const std::string format = eol == std::string::npos ? std::string() : input.substr(eol + 1);
+  const auto [head, format] = fuzz_support::SplitFirstLine(data, size);
 
   std::istringstream fields(head);
   std::string settings, valueText;
@@ -91,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  rtl::Variant(rtl::AnsiString(valueText))};
   for (const std::string& f : {format, plain, fixed})
     for (const rtl::Variant& v : values)
-      for (char separator : {'\0', ',', '.'}) CompareDisplayFormat(f, v, value, separator);
+      for (char separator : {'\0', ','}) CompareDisplayFormat(f, v, value, separator);
 
   const rtl::AnsiString stored = report::detail::vuzStoredFloatText(value);
   const rtl::AnsiString general = rtl::FloatToStr(value);

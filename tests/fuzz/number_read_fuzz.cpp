@@ -16,6 +16,7 @@
 #include <exception>
 #include <string>
 
+#include "first_line.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/strings.h"
@@ -56,10 +57,9 @@ std::string Outcome(F read) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::size_t eol = input.find('\n');
-  const std::string settings = input.substr(0, eol);
-  const std::string text = eol == std::string::npos ? std::string() : input.substr(eol + 1);
+  const fuzz_support::FirstLine input = fuzz_support::SplitFirstLine(data, size);
+  const std::string& settings = input.head;
+  const std::string& text = input.rest;
   const rtl::FormatSettingsScope scope(settings == "ru" ? rtl::FormatSettings::Russian()
                                                         : rtl::FormatSettings::Invariant());
   const rtl::FormatSettings& fs = rtl::CurrentFormatSettings();

@@ -15,6 +15,7 @@
 #include <exception>
 #include <string>
 
+#include "first_line.h"
 #include "platform/rtl/exceptions.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassBands.h"
@@ -72,12 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)started;
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::size_t eol = input.find('\n');
   // The template text stays where it lies for the whole run, as a report's
   // templates do while its pages are rebuilt: the cache finds it by place.
-  std::string first = input.substr(0, eol);
-  const std::string more = eol == std::string::npos ? std::string() : input.substr(eol + 1);
+  auto [first, more] = fuzz_support::SplitFirstLine(data, size);
   for (const bool oldFormat : {true, false}) {
     const Made plain = Read(first, more, oldFormat, nullptr);
     report::TfrxTemplateCache cache;
@@ -89,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       char& c = first[first.size() / 2];
       const char kept = c;
       c = c == '1' ? '2' : '1';
-      Compare("changed in place", first, Read(first, more, oldFormat, &cache),
-              Read(first, more, oldFormat, nullptr));
+      Compare("changed in place", first, Read(first, more, oldFormat, &cache), Read(first, more, oldFormat, nullptr));
       c = kept;
     }
   }
