@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "export/core/vuzExportMatrix.h"
 #include "export/markup/vuzExportHTML.h"
@@ -184,7 +185,9 @@ std::string HtmlStyleBlock(const TfrxIEMStyle& s, int n) {
   out += s.Color == gfx::clTransparent ? std::string(" background-color: transparent;")
                                        : " background-color: " + HtmlColor(s.Color) + ";";
   if (s.ParagraphGap > 0) {
-    char gap[32];
+    // Room for the widest double in fixed notation with two decimals: a
+    // fixed 32 bytes cut gaps from 1e31 up to a wrong number.
+    char gap[std::numeric_limits<double>::max_exponent10 + 4 + 2];
     if (s.ParagraphGap == std::floor(s.ParagraphGap))
       std::snprintf(gap, sizeof gap, "%.0f", static_cast<double>(s.ParagraphGap));
     else

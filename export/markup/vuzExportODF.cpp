@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -143,7 +144,10 @@ void AppendInt(std::string& out, long long value) {
 // A whole number without decimals, else with the given number of decimals.
 std::string Num(long double value, int decimals) {
   if (!std::isfinite(static_cast<double>(value))) value = 0;
-  char buf[64];
+  // Room for the widest double in fixed notation (309 digits, sign, point)
+  // and the decimals asked for: a fixed 64 bytes cut numbers from 1e63 up.
+  decimals = std::clamp(decimals, 0, 17);
+  char buf[std::numeric_limits<double>::max_exponent10 + 4 + 17];
   if (std::fabs(static_cast<double>(value - std::round(value))) < 1e-12) {
     std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(std::round(value)));
   } else {

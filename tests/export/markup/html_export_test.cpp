@@ -19,6 +19,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/typinfo.h"
+#include "report/vuzClassBands.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
@@ -413,6 +414,26 @@ TEST(TableExportsStartup, StoredSettingsOfTheMainWindow) {
   EXPECT_EQ(html.GetDescription(), rtl::Utf8ToAnsi("Документ HTML (табличный)"));
   EXPECT_EQ(html.DefaultExt, ".html");
   EXPECT_EQ(html.FileFilter, rtl::Utf8ToAnsi("Файл HTML (*.html)|*.html"));
+}
+
+// A paragraph gap far beyond a page is written whole: a fixed 32-byte
+// buffer once cut a gap of 1e40 pixels to its first 31 digits.
+TEST_F(HtmlExport, HugeParagraphGapIsWrittenWhole) {
+  engine_test::ReportBuilder b;
+  auto* band = b.AddBand<report::TfrxReportTitle>(b.AddPage(), 0, 40);
+  b.AddMemo(band, 0, 0, 100, 20, "gap")->SetParagraphGap(1e40L);
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  report::TfrxHTMLExport f(nullptr);
+  f.ShowDialog = false;
+  f.ShowProgress = false;
+  f.FileName = rtl::Utf8ToAnsi(dir.File("gap.html"));
+  f.Report = &b.Report();
+  ASSERT_TRUE(b.Store().Export(&f));
+  const std::string html = ReadFile(dir.File("gap.html"));
+  const std::string key = "text-indent: ";
+  const auto at = html.find(key);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NEAR(std::strtod(html.c_str() + at + key.size(), nullptr) / 1e40, 1.0, 1e-9) << html.substr(at, 80);
 }
 
 }  // namespace

@@ -251,4 +251,31 @@ TEST_F(OdfExport, ThumbnailAndTaggedTextInThePackage) {
       << ReadFile(dir.File("txt/t.txt"));
 }
 
+// Lengths far beyond a page are written whole: a fixed 64-byte buffer once
+// cut a letter spacing of 1e70 pixels to its first 63 digits, a wrong number.
+TEST_F(OdfExport, HugeLengthsAreWrittenWhole) {
+  engine_test::ReportBuilder b;
+  auto* band = b.AddBand<report::TfrxReportTitle>(b.AddPage(), 0, 40);
+  b.AddMemo(band, 0, 0, 100, 20, "wide")->SetCharSpacing(1e70L);
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  report::TfrxODTExport f(nullptr);
+  f.ShowDialog = false;
+  f.ShowProgress = false;
+  f.FileName = dir.File("huge.odt");
+  f.Report = &b.Report();
+  ASSERT_TRUE(b.Store().Export(&f));
+  const std::string x = dir.File("huge.d");
+  ASSERT_EQ(Shell("unzip -q -o " + Quote(dir.File("huge.odt")) + " -d " + Quote(x)), 0);
+  const std::string content = ReadFile(x + "/content.xml");
+  const std::string key = "fo:letter-spacing=\"";
+  bool seen = false;
+  for (auto at = content.find(key); at != std::string::npos; at = content.find(key, at + 1)) {
+    const double inches = std::strtod(content.c_str() + at + key.size(), nullptr);
+    if (inches < 1e60) continue;
+    seen = true;
+    EXPECT_NEAR(inches / (1e70 / 96), 1.0, 1e-9) << content.substr(at, 120);
+  }
+  EXPECT_TRUE(seen) << "no letter spacing of 1e70 pixels";
+}
+
 }  // namespace
