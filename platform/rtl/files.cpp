@@ -72,13 +72,101 @@ bool MatchFrom(std::string_view name, std::string_view mask) {
 
 }  // namespace
 
-std::string NativePath(std::string_view name) {
-  std::string p = AnsiToUtf8(name);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return p;
+namespace {
+
+// Opens a kept byte of a name: the one byte 1251 leaves unassigned.
+constexpr char kKeptByte = '\x98';
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
-AnsiString FromNativePath(std::string_view native) { return Utf8ToAnsi(native); }
+bool IsKeptByte(std::string_view name, std::size_t i) {
+  return name[i] == kKeptByte && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0;
+}
+
+// The length of the well-formed UTF-8 sequence at s[i], with its character;
+// 0 when the bytes there are none (overlong, a surrogate, cut short).
+std::size_t Utf8Sequence(std::string_view s, std::size_t i, char32_t& cp) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  std::size_t n;
+  char32_t least;
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    n = 2, cp = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    n = 3, cp = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    n = 4, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() - i < n) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  return cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0 : n;
+}
+
+// A name in UTF-8: its kept bytes as they were, the rest from 1251, "\"
+// outside kept bytes turned into "/" when asked.
+std::string NameToUtf8(std::string_view name, bool slashes) {
+  std::string out;
+  std::size_t run = 0;  // where the bytes not yet converted start
+  auto convert = [&](std::size_t end) {
+    if (end == run) return;
+    std::string part = AnsiToUtf8(name.substr(run, end - run));
+    if (slashes) std::replace(part.begin(), part.end(), '\\', '/');
+    out += part;
+  };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (!IsKeptByte(name, i)) continue;
+    convert(i);
+    out += static_cast<char>(HexValue(name[i + 1]) * 16 + HexValue(name[i + 2]));
+    i += 2;
+    run = i + 1;
+  }
+  convert(name.size());
+  return out;
+}
+
+}  // namespace
+
+std::string NativePath(std::string_view name) { return NameToUtf8(name, true); }
+
+std::string NativeText(std::string_view text) { return NameToUtf8(text, false); }
+
+AnsiString FromNativePath(std::string_view native) {
+  AnsiString out;
+  out.reserve(native.size());
+  for (std::size_t i = 0; i < native.size();) {
+    char32_t cp = 0;
+    const std::size_t n = Utf8Sequence(native, i, cp);
+    const int byte = n ? detail::ReverseLookup(detail::kCp1251High, cp) : -1;
+    if (byte >= 0 && byte != static_cast<unsigned char>(kKeptByte) && cp != '\\') {
+      out += static_cast<char>(byte);
+      i += n;
+      continue;
+    }
+    // Kept byte by byte: a character 1251 lacks, a byte that is no UTF-8,
+    // and "\", which names here read as a delimiter.
+    for (std::size_t end = i + std::max<std::size_t>(n, 1); i < end; ++i) {
+      const auto b = static_cast<unsigned char>(native[i]);
+      out += kKeptByte;
+      out += kHexDigits[b >> 4];
+      out += kHexDigits[b & 15];
+    }
+  }
+  return out;
+}
 
 AnsiString ToSlashes(std::string_view name) {
   AnsiString s(name);
@@ -284,6 +372,7 @@ int FindFirst(std::string_view path, int attr, TSearchRec& rec) {
   AnsiString folder = ExtractFilePath(path);
   AnsiString mask = ExtractFileName(path);
   std::string native = NativePath(folder.empty() ? AnsiString(".") : folder);
+  if (native.back() != '/') native += '/';
   DIR* dir = ::opendir(native.c_str());
   if (!dir) return ENOENT;
   auto found = std::make_shared<std::vector<TSearchRec>>();
@@ -291,14 +380,14 @@ int FindFirst(std::string_view path, int attr, TSearchRec& rec) {
     AnsiString name = FromNativePath(e->d_name);
     if (!MatchesMask(name, mask)) continue;
     struct stat st;
-    if (::stat((IncludeTrailingPathDelimiter(native) + e->d_name).c_str(), &st) != 0) continue;
+    if (::stat((native + e->d_name).c_str(), &st) != 0) continue;
     int a = 0;
     if (S_ISDIR(st.st_mode))
       a |= faDirectory;
     else
       a |= faArchive;
     if (name.size() > 0 && name[0] == '.' && name != "." && name != "..") a |= faHidden;
-    if (::access((IncludeTrailingPathDelimiter(native) + e->d_name).c_str(), W_OK) != 0) a |= faReadOnly;
+    if (::access((native + e->d_name).c_str(), W_OK) != 0) a |= faReadOnly;
     // Plain files always; folders and hidden entries only when asked for.
     if ((a & faDirectory) && !(attr & faDirectory)) continue;
     if ((a & faHidden) && !(attr & faHidden)) continue;
@@ -380,8 +469,12 @@ void SetSaveFaultForTests(std::function<void(std::string_view name)> fault) { Sa
 
 void SaveFileAtomically(std::string_view name, const std::function<void(TStream&)>& writer) {
   std::string target = NativePath(name);
-  std::string temp = target + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  // A short name of its own in the target's folder: the target's name with
+  // a suffix would not fit where the target's name uses the whole length a
+  // name may have.
+  const std::size_t slash = target.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "~zarnik-XXXXXX.tmp";
+  int fd = ::mkstemps(temp.data(), 4);
   if (fd < 0) throw EFCreateError("Cannot create file \"" + AnsiString(name) + "\". " + std::strerror(errno));
   // Keep the permissions of the file being replaced.
   struct stat st;

@@ -1,6 +1,16 @@
 // Paths, files and folders. Names are 1251 strings inside the program; they
 // become UTF-8 only at the operating-system edge (NativePath). Every function
 // accepts "\" as well as "/" and the path functions answer with "/".
+//
+// A name from the operating system may hold any character, and any byte. So
+// that such a name still reaches the file it names, FromNativePath keeps
+// what 1251 cannot carry byte by byte: each byte of such a character (and of
+// a byte that is no UTF-8, and of a "\", which would read as a delimiter
+// here) becomes 0x98, the one byte 1251 leaves unassigned, and two
+// hexadecimal digits. The path functions see those as ordinary characters;
+// NativePath and NativeText give the bytes back. So "目/r.pdf" (目 is
+// E7 9B AE) is held as 0x98 "E7" 0x98 "9B" 0x98 "AE" "/r.pdf", and names of
+// 1251 characters read as they always did.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,8 +28,11 @@ constexpr char PathDelim = '/';
 
 // The UTF-8 name the operating system sees, "\" turned into "/".
 std::string NativePath(std::string_view name);
-// A name from the operating system as a 1251 string.
+// A name from the operating system as a 1251 string (its kept bytes above).
 AnsiString FromNativePath(std::string_view native);
+// A 1251 text that may hold names (a message naming a file) in UTF-8, the
+// names' kept bytes given back; "\" stays.
+std::string NativeText(std::string_view text);
 
 // ---- path texts ----
 AnsiString ToSlashes(std::string_view name);

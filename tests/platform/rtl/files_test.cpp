@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -50,6 +51,68 @@ TEST(Paths, AcceptBothDelimitersAndAnswerWithSlashes) {
   EXPECT_EQ(ExpandFileName("/a/b/../c/./d.txt"), "/a/c/d.txt");
   EXPECT_EQ(ExpandFileName("\\a\\..\\..\\b\\"), "/b/");
   EXPECT_EQ(ExpandFileName("rel"), IncludeTrailingPathDelimiter(GetCurrentDir()) + "rel");
+}
+
+// Names from the operating system in any script, and any bytes, reach their
+// files: what 1251 lacks is kept inside the 1251 name and given back at the
+// edge; names of 1251 characters are held as they always were.
+TEST(Paths, NativeNamesOfAnyCharacterComeBackWhole) {
+  struct Case {
+    std::string native;
+    bool plain1251;  // held as the plain 1251 text
+  } cases[] = {
+      {"/tmp/Отчет №5.pdf", true},
+      {"/tmp/目录😀/r.pdf", false},
+      {"a\\b.pdf", false},             // a backslash is part of a Linux name
+      {"\xC2\x98.txt", false},         // U+0098, the character of the byte that keeps the others
+      {"bad\xFF\xC0\xAF.txt", false},  // bytes that are no UTF-8
+      {"x\x98"
+       "E7.txt",
+       false},  // what looks like a kept byte, from outside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.native);
+    const AnsiString held = FromNativePath(c.native);
+    EXPECT_EQ(NativePath(held), c.native);
+    EXPECT_EQ(NativeText(held), c.native);
+    if (c.plain1251) {
+      EXPECT_EQ(held, Utf8ToAnsi(c.native));
+    }
+  }
+  // The path functions see a kept character as an ordinary one.
+  const AnsiString folder = FromNativePath("/tmp/目录😀/");
+  const AnsiString name = folder + FromNativePath("报告 a\\b.html");
+  EXPECT_EQ(ExtractFilePath(name), folder);
+  EXPECT_EQ(NativePath(ExtractFileName(name)), "报告 a\\b.html");
+  EXPECT_EQ(NativePath(ChangeFileExt(name, ".files")), "/tmp/目录😀/报告 a\\b.files");
+  EXPECT_EQ(ExtractFileExt(name), ".html");
+  // A name written with "\" as its delimiter still reads as a path.
+  EXPECT_EQ(NativePath(FromNativePath("目") + "\\x.txt"), "目/x.txt");
+  EXPECT_EQ(NativeText("C:\\dir"), "C:\\dir");
+}
+
+// Every file operation reaches a folder whose name 1251 cannot spell, and
+// lists such names so that they open again.
+TEST(Files, WorkInAFolderOfAnyName) {
+  support::ScratchFolder scratch;
+  const AnsiString dir = FromNativePath(scratch.Path()) + FromNativePath("目录😀 a\\b") + "/";
+  EXPECT_TRUE(ForceDirectories(dir + "sub"));
+  EXPECT_TRUE(std::filesystem::is_directory(scratch.Folder() / "目录😀 a\\b" / "sub"));
+  SaveFileAtomically(dir + "r.pdf", std::string_view("pdf"));
+  { TFileStream(dir + FromNativePath("报告.txt"), fmCreate).WriteString("txt"); }
+  EXPECT_EQ(support::ReadFile((scratch.Folder() / "目录😀 a\\b" / "报告.txt").string()), "txt");
+  std::set<std::string> found;
+  for (const AnsiString& f : FindFiles(dir + "*")) {
+    found.insert(NativePath(ExtractFileName(f)));
+    EXPECT_GT(FileSize(f), 0) << NativePath(f);
+  }
+  EXPECT_EQ(found, (std::set<std::string>{"r.pdf", "报告.txt"}));
+  EXPECT_TRUE(RenameFile(dir + "r.pdf", dir + FromNativePath("😀.pdf")));
+  EXPECT_EQ(support::ReadFile((scratch.Folder() / "目录😀 a\\b" / "😀.pdf").string()), "pdf");
+  const AnsiString cwd = GetCurrentDir();
+  ASSERT_TRUE(SetCurrentDir(dir));
+  EXPECT_EQ(IncludeTrailingPathDelimiter(GetCurrentDir()), dir);
+  ASSERT_TRUE(SetCurrentDir(cwd));
 }
 
 TEST(Paths, ProgramFolderAndTemporaryFiles) {
@@ -211,6 +274,16 @@ TEST(Files, AtomicSaveReplacesOrKeepsTheOldFile) {
   EXPECT_EQ(support::ReadFile(name), "second, longer");
   TMemoryStream("kept").SaveToFile(name);
   EXPECT_EQ(support::ReadFile(name), "kept");
+
+  // A name as long as a name may be: the save's own temporary name is a
+  // short one of its own, so it does not need more.
+  const AnsiString longest = dir.Path() + std::string(255, 'n');
+  SaveFileAtomically(longest, std::string_view("long"));
+  EXPECT_EQ(support::ReadFile(longest), "long");
+  SaveFileAtomically(longest, std::string_view("longer"));
+  EXPECT_EQ(support::ReadFile(longest), "longer");
+  EXPECT_EQ(FindFiles(dir.Path() + "*").size(), 2u);
+  EXPECT_TRUE(DeleteFile(longest));
 
   AnsiString replacement = dir.Path() + "new.tmp";
   Touch(replacement, "third");
