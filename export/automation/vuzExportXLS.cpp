@@ -74,9 +74,11 @@ rtl::WideString MemoText(const TfrxIEMObject& object) {
 
 // Saves through a name of its own beside the target and renames it over the
 // target, so a failed save leaves neither a partial file nor a changed one.
-AnsiString TemporaryName(const AnsiString& fileName) {
+// A short name: the target's own may already use the whole length a name
+// may have. Its extension is the workbook format's, which the save asks for.
+AnsiString TemporaryName(const AnsiString& fileName, const AnsiString& ext) {
   std::random_device random;
-  return rtl::ChangeFileExt(fileName, "") + ".~" + std::to_string(random() % 1000000) + rtl::ExtractFileExt(fileName);
+  return rtl::ExtractFilePath(fileName) + "~zarnik-" + std::to_string(random() % 1000000) + ext;
 }
 
 // Calls write(object, column, row, columns, rows) once per object, at the
@@ -286,7 +288,7 @@ void TfrxXLSExport::Finish(bool completed) {
 void TfrxXLSExport::Save(TfrxExcel& excel) {
   AnsiString target = FileName;
   if (rtl::ExtractFilePath(target).empty()) target = rtl::GetCurrentDir() + "/" + target;
-  const AnsiString temporary = TemporaryName(target);
+  const AnsiString temporary = TemporaryName(target, DefaultExt);
   AnsiString failure;
   try {
     OleCall(excel.WorkbookObject, "SaveAs",
