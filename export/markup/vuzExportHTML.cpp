@@ -33,6 +33,9 @@ long Round(long double v) { return std::lrint(static_cast<double>(v)); }
 
 std::string Utf8(const AnsiString& s) { return rtl::AnsiToUtf8(s); }
 std::string Attr(const AnsiString& s) { return HtmlEscape(rtl::AnsiToUtf8(s)); }
+// A link to a file the export wrote: the names as the file system has them,
+// in the form a URL's path takes.
+std::string Link(const AnsiString& path) { return HtmlEscape(UrlPath(rtl::NativeText(path))); }
 
 void AppendInt(std::string& out, long long value) {
   char digits[24];
@@ -306,7 +309,7 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
   if (pageHasBackground_ && ExportPictures && staging_ && !background_.Empty()) {
     const AnsiString leaf = "backgrnd." + GetPicFileExtension(PictureType);
     SavePicture(background_, leaf);
-    body += " background=\"" + Attr(picsRel + leaf) + "\"";
+    body += " background=\"" + Link(picsRel + leaf) + "\"";
   }
   w.Ln(body + " bgcolor=\"#FFFFFF\" text=\"#000000\">");
   for (int i = 0; i < HTMLDocumentBody.Count(); ++i) w.Ln(Utf8(HTMLDocumentBody[i]));
@@ -369,16 +372,17 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
         }
       if (blank) cells += " style=\"font-size:1px\"";
       cells += ">";
-      AnsiString url(o->URL);
+      const AnsiString url(o->URL);
       if (!url.empty()) {
-        if (url[0] == '@') {
-          if (Multipage) {
-            url = ReverseSlash(PicsFolderRel() + rtl::Trim(url.substr(1)) + ".html");
-          } else {
-            url = "#PageN" + url.substr(1);
-          }
-        }
-        cells += "<a href=\"" + Attr(url) + "\"";
+        // A page reference links to the page's file, or to its anchor.
+        std::string href;
+        if (url[0] != '@')
+          href = Attr(url);
+        else if (Multipage)
+          href = Link(picsRel) + Attr(ReverseSlash(rtl::Trim(url.substr(1)) + ".html"));
+        else
+          href = Attr("#PageN" + url.substr(1));
+        cells += "<a href=\"" + href + "\"";
         if (!URLTarget.empty()) cells += " target=\"" + Attr(URLTarget) + "\"";
         cells += ">";
       }
@@ -388,7 +392,7 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
         const AnsiString leaf =
             "img" + AnsiString(std::to_string(pictureCount_)) + "." + GetPicFileExtension(PictureType);
         SavePicture(*image, leaf);
-        cells += "<img src=\"" + Attr(picsRel + leaf) + "\" width=\"" + std::to_string(image->Width()) +
+        cells += "<img src=\"" + Link(picsRel + leaf) + "\" width=\"" + std::to_string(image->Width()) +
                  "\" height=\"" + std::to_string(image->Height()) + "\" alt=\"\">";
         ++pictureCount_;
       }

@@ -85,9 +85,10 @@ void TfrxHTMLExport::WriteNavigatorAndFrameset() {
         "--></style>\r\n"
         "<script language=\"javascript\" type=\"text/javascript\">\r\n"
         "var frPgCnt = " +
-        n + ";\r\nvar frRepName = " + JsString(AnsiString(HtmlCodeStr(rtl::AnsiToUtf8(repName)))) +
-        ";\r\nvar frMultipage = " + (Multipage ? "1" : "0") +
-        ";\r\nvar frPrefix = " + JsString(PicsInSameFolder ? rtl::ChangeFileExt(base, ".") : AnsiString()) +
+        n + ";\r\nvar frRepName = " + JsString(AnsiString(HtmlCodeStr(rtl::NativeText(repName)))) +
+        ";\r\nvar frMultipage = " + (Multipage ? "1" : "0") + ";\r\nvar frPrefix = " +
+        JsString(PicsInSameFolder ? AnsiString(UrlPath(rtl::NativeText(rtl::ChangeFileExt(base, "."))))
+                                  : AnsiString()) +
         ";\r\n"
         "function DoPage(PgN) {\r\n"
         "  if ((PgN > 0) && (PgN <= frPgCnt) && (PgN != parent.frCurPage)) {\r\n"
@@ -135,7 +136,7 @@ void TfrxHTMLExport::WriteNavigatorAndFrameset() {
   CreatedFiles->Add(staging_->FinalPath(picsLeaf + "nav.html"));
 
   // The frameset.
-  const std::string frames = HtmlEscape(rtl::AnsiToUtf8(FrameFolder()));
+  const std::string frames = HtmlEscape(UrlPath(rtl::NativeText(FrameFolder())));
   std::string frameset;
   if (CustomNavigation) {
     AnsiString page;

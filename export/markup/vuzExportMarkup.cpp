@@ -29,4 +29,23 @@ std::string HtmlEscape(std::string_view utf8) {
   return out;
 }
 
+std::string UrlPath(std::string_view utf8) {
+  static constexpr std::string_view kKept = "-._~/!$()*+,;=@";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+        kKept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace report

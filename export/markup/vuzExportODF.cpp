@@ -472,12 +472,14 @@ void TfrxODFExport::Finish(bool completed) {
   if (progress_ && progress_->Terminated()) return;
   matrix_.reset();  // all is in the files: the archive needs its memory no more
   TfrxZipArchive zip;
-  zip.RootFolder = folder.Path() + "/";
+  // The package's folders have names of the system's (TMPDIR's).
+  zip.RootFolder = rtl::FromNativePath(folder.Path() + "/");
   zip.FirstEntry = "mimetype";
-  zip.AddDir(folder.Path());
+  zip.AddDir(rtl::FromNativePath(folder.Path()));
   for (const AnsiString& f : zip.Files())
     if (zip.EntryName(f) == "content.xml")
-      zip.SetPieces(f, {{std::move(contentHead_), {}}, {{}, bodyPath_}, {std::move(contentTail_), {}}});
+      zip.SetPieces(
+          f, {{std::move(contentHead_), {}}, {{}, rtl::FromNativePath(bodyPath_)}, {std::move(contentTail_), {}}});
   if (Stream)
     zip.SaveToStream(*Stream);
   else
@@ -491,7 +493,7 @@ void TfrxODFExport::WritePackageFiles(const std::string& folder) {
   pictureCount_ = 0;
   pictureExt_ = GetPicFileExtension(PictureType);
   if (thumbnail_ && !thumbnail_->Empty())
-    SaveGraphicAs(*thumbnail_, AnsiString(folder + "/Thumbnails/thumbnail.jpg"), gpJPG);
+    SaveGraphicAs(*thumbnail_, rtl::FromNativePath(folder + "/Thumbnails/thumbnail.jpg"), gpJPG);
   WriteFile(folder + "/styles.xml", {StylesXml()});
   WriteContentXml(folder);
   WriteFile(folder + "/META-INF/manifest.xml", {ManifestXml()});
@@ -978,7 +980,7 @@ void TfrxODFExport::ContentDocument::WritePicture(TfrxIEMObject& o) {
   if (!graphic) return;
   const int n = f_.pictureCount_++;
   const std::string file = "Pic" + std::to_string(n) + "." + f_.pictureExt_;
-  SaveGraphicAs(*graphic, AnsiString(folder_ + "/Pictures/" + file), f_.PictureType);
+  SaveGraphicAs(*graphic, rtl::FromNativePath(folder_ + "/Pictures/") + file, f_.PictureType);
   const TfrxRect r = TfrxIEMatrix::GetObjectBounds(o);
   if (text_) body_ += "<text:p>";
   body_ += "<draw:frame draw:z-index=\"0\" draw:name=\"Picture" + std::to_string(n) +

@@ -17,6 +17,7 @@
 #include "export/core/vuzExportRes.h"
 #include "export/markup/vuzExportHTML.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/typinfo.h"
 #include "report/vuzClassBands.h"
@@ -24,6 +25,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/export/export_tools.h"
+#include "tests/support/html_links.h"
 
 namespace {
 
@@ -290,6 +292,59 @@ TEST_F(HtmlExport, PicturesBesideTheDocument) {
     if (!FindTool("pngcheck").empty()) {
       EXPECT_EQ(Shell("pngcheck -q " + Quote(out.File(first))), 0);
     }
+  }
+}
+
+// The links to the export's own files are URL paths of the files' real
+// names, in every mode: a name with URL syntax, a percent sign, a blank or
+// characters 1251 lacks is linked to as itself, and the files keep it.
+TEST_F(HtmlExport, LinksToItsOwnFilesReachThemInEveryMode) {
+  HtmlReport r;
+  auto* band = r.b.Report().FindObject("Memo1")->Parent();
+  auto* picture = new report::TfrxPictureView(band);
+  picture->SetBounds(300, 0, 40, 30);
+  gfx::TBitmap bmp(40, 30);
+  picture->Picture()->SetGraphic(&bmp);
+  ASSERT_TRUE(r.b.Prepare()) << r.b.Errors();
+  const std::string stem = "q#1 x?y=%41 目录😀 (a&b)";
+  struct Mode {
+    const char* what;
+    bool same, multipage, navigator;
+  } modes[] = {
+      {"one document", false, false, false},       {"pictures beside it", true, false, false},
+      {"a document per page", false, true, false}, {"navigator", false, false, true},
+      {"navigator, beside", true, false, true},    {"navigator, a document per page", false, true, true},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.what);
+    TempDir out;
+    ASSERT_TRUE(Export(r, out.File("x.html"), [&](report::TfrxHTMLExport& f) {
+      f.FileName = rtl::FromNativePath(out.File(stem + ".html"));
+      f.PicsInSameFolder = m.same;
+      f.Multipage = m.multipage;
+      f.Navigator = m.navigator;
+    }));
+    int pages = 0, links = 0;
+    for (const auto& e : fs::recursive_directory_iterator(out.Path())) {
+      if (e.path().extension() != ".html") continue;
+      ++pages;
+      for (const fs::path& file : support::LinkedFiles(e.path())) {
+        ++links;
+        EXPECT_TRUE(fs::is_regular_file(file)) << "a dead link in " << e.path() << " to " << file;
+      }
+      // The navigator's pages are named after its prefix.
+      const std::string text = ReadFile(e.path().string());
+      const auto prefix = text.find("var frPrefix = \"");
+      if (prefix == std::string::npos) continue;
+      std::string js = text.substr(prefix + 16, text.find('"', prefix + 16) - prefix - 16);
+      for (std::size_t u = js.find("\\u"); u != std::string::npos; u = js.find("\\u", u + 1))
+        js.replace(u, 6, 1, static_cast<char>(std::stoi(js.substr(u + 2, 4), nullptr, 16)));
+      const fs::path first = support::LinkTarget(e.path().parent_path(), js + (m.multipage ? "1.html" : "main.html"));
+      EXPECT_TRUE(fs::is_regular_file(first)) << js;
+    }
+    EXPECT_GT(pages, 0);
+    EXPECT_GT(links, 0);
+    EXPECT_TRUE(fs::exists(out.File(stem + ".html")) || fs::exists(out.File(stem + ".files/1.html")));
   }
 }
 
