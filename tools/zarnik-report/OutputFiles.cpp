@@ -6,9 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <system_error>
-
-#include "tools/zarnik-report/Arguments.h"
 
 namespace zreport {
 
@@ -43,6 +42,17 @@ bool SameFile(const fs::path& a, const fs::path& b) {
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// The folder holds the mark a work folder of process digits gets first.
+bool MarkedAsWorkFolder(const fs::path& folder, const std::string& digits) {
+  const fs::path mark = folder / kWorkFolderMark;
+  if (KindAt(mark) != TKind::File) return false;
+  std::ifstream in(mark, std::ios::binary);
+  std::string text(32, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return text == digits;
+}
+
 bool ProcessIsGone(const std::string& digits) {
   if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
   const pid_t pid = static_cast<pid_t>(std::stol(digits));
@@ -55,8 +65,18 @@ std::string OutputRefusal(const fs::path& output, const fs::path& input) {
   switch (KindAt(output)) {
     case TKind::None: return "";
     case TKind::File: return SameFile(output, input) ? output.string() + " is the process file itself" : std::string();
-    default: return output.string() + " is " + KindText(output) + ", not a regular file";
+    default: {
+      // A name too long, a folder on the way that is not one or not open.
+      struct stat st {};
+      if (::lstat(output.c_str(), &st) != 0) return "cannot write " + output.string() + ": " + std::strerror(errno);
+      return output.string() + " is " + KindText(output) + ", not a regular file";
+    }
   }
+}
+
+std::size_t LongestName(const fs::path& folder) {
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
 }
 
 void RemoveAbandonedWorkFolders(const fs::path& folder) {
@@ -64,21 +84,24 @@ void RemoveAbandonedWorkFolders(const fs::path& folder) {
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
     const std::string name = e.path().filename().string();
     if (name.rfind(kWorkFolderPrefix, 0) != 0 || KindAt(e.path()) != TKind::Folder) continue;
-    if (ProcessIsGone(name.substr(std::strlen(kWorkFolderPrefix)))) fs::remove_all(e.path(), ec);
+    const std::string digits = name.substr(std::strlen(kWorkFolderPrefix));
+    if (MarkedAsWorkFolder(e.path(), digits) && ProcessIsGone(digits)) fs::remove_all(e.path(), ec);
   }
 }
 
 TWorkFolder::TWorkFolder(const fs::path& output) : output_(output), parent_(ParentOf(output)) {
-  folder_ = parent_ / (kWorkFolderPrefix + std::to_string(::getpid()));
+  const std::string pid = std::to_string(::getpid());
+  folder_ = parent_ / (kWorkFolderPrefix + pid);
   results_ = folder_ / "new";
-  const std::string name = output.filename().string();
-  workName_ = FitsCp1251(name) ? output.filename() : fs::path("report" + output.extension().string());
   std::error_code ec;
-  created_ = fs::create_directory(folder_, ec);
-  if (created_ && !fs::create_directory(results_, ec)) {
-    fs::remove_all(folder_, ec);
-    created_ = false;
-  }
+  if (!fs::create_directory(folder_, ec)) return;
+  // The mark first, so that a later run may take away what a killed one
+  // left, and nothing else.
+  std::ofstream mark(folder_ / kWorkFolderMark, std::ios::binary);
+  mark << pid;
+  mark.close();
+  created_ = mark.good() && fs::create_directory(results_, ec);
+  if (!created_) fs::remove_all(folder_, ec);
 }
 
 TWorkFolder::~TWorkFolder() {
@@ -92,12 +115,9 @@ std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::s
     bool placed = false;
   };
   std::vector<TMove> moves;
-  const std::string workStem = workName_.stem().string(), finalStem = output_.filename().stem().string();
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(results_, ec)) {
-    std::string name = e.path().filename().string();
-    if (name.rfind(workStem, 0) == 0) name = finalStem + name.substr(workStem.size());
-    TMove m{e.path(), parent_ / name, {}};
+    TMove m{e.path(), parent_ / e.path().filename(), {}};
     const TKind made = KindAt(m.from), there = KindAt(m.to);
     if (there != TKind::None && (there != made || SameFile(m.to, input)))
       return there == TKind::File && made == TKind::File
@@ -108,8 +128,8 @@ std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::s
   if (ec) return "cannot read " + results_.string() + ": " + ec.message();
   if (moves.empty()) return "the export wrote nothing";
   // A folder of the earlier result that this one has no need of goes with it.
-  for (const std::string& suffix : companions) {
-    const fs::path earlier = parent_ / (finalStem + suffix);
+  for (const std::string& companion : companions) {
+    const fs::path earlier = parent_ / companion;
     bool made = false;
     for (const TMove& m : moves) made = made || m.to == earlier;
     if (!made && KindAt(earlier) == TKind::Folder) moves.push_back(TMove{{}, earlier, {}});

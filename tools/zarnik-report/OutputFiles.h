@@ -3,6 +3,7 @@
 // the files of one result (a picture per page, a page with its folder of
 // pictures) replace the earlier ones together or not at all.
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +16,12 @@ namespace fs = std::filesystem;
 // must be a regular file (or nothing), and not the input itself.
 std::string OutputRefusal(const fs::path& output, const fs::path& input);
 
-// The work folders of runs whose process is gone, in folder: removed.
+// The longest name, in bytes, the file system of folder takes.
+std::size_t LongestName(const fs::path& folder);
+
+// The work folders of runs whose process is gone, in folder: removed. Only
+// folders this tool made go: those that hold its mark. A folder of another's
+// that happens to have such a name stays.
 void RemoveAbandonedWorkFolders(const fs::path& folder);
 
 class TWorkFolder {
@@ -28,24 +34,23 @@ class TWorkFolder {
 
   bool Created() const { return created_; }
   // The name the export writes under: the output's name, in the work folder.
-  // When the output's name does not fit the engines' 8-bit strings, a plain
-  // stand-in with its extension; MoveOut gives the results their real names.
-  fs::path File() const { return results_ / workName_; }
-  bool StandInName() const { return workName_ != output_.filename(); }
+  fs::path File() const { return results_ / output_.filename(); }
   // Moves every result out beside the output: each replaces the file or
   // folder of its name as a whole, and on any failure every earlier one is
-  // put back. A folder named after the output with one of the companion
-  // suffixes (".files") belongs to the earlier result: it goes even when
-  // this result has none. Nothing replaces the input. "" on success, else
-  // why.
+  // put back. A folder of one of the companion names (the page's folder of
+  // pictures) belongs to the earlier result: it goes even when this result
+  // has none. Nothing replaces the input. "" on success, else why.
   std::string MoveOut(const fs::path& input, const std::vector<std::string>& companions = {});
 
  private:
-  fs::path output_, parent_, folder_, results_, workName_;
+  fs::path output_, parent_, folder_, results_;
   bool created_ = false;
 };
 
 // The work folder's name prefix, for finding abandoned ones.
 inline constexpr const char* kWorkFolderPrefix = ".zarnik-report-";
+// The mark of a work folder: a file in it that the tool writes before
+// anything else, holding the number of the process that made the folder.
+inline constexpr const char* kWorkFolderMark = "made-by-zarnik-report";
 
 }  // namespace zreport

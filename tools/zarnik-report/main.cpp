@@ -19,10 +19,12 @@
 #include "export/image/vuzExportImage.h"
 #include "platform/rtl/allocator_tuning.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/typinfo.h"
+#include "preview/vuzExportPages.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
 #include "tools/zarnik-report/Arguments.h"
@@ -49,7 +51,9 @@ void PrintUsage(std::FILE* to) {
                "  Pictures: one file per page, OUT's name with the page number before the\n"
                "  extension (report.png gives report.1.png, report.2.png, ...); tiff writes\n"
                "  one file OUT holding one image per page.\n"
-               "  OUT must be a new name or a regular file other than PROCESS.bin.\n");
+               "  OUT must be a new name or a regular file other than PROCESS.bin. Where the\n"
+               "  format adds to its name (html: OUT with .files for its pictures; a picture\n"
+               "  per page: the page number), the longer name must fit the file system too.\n");
 }
 
 // One clear line on the error output.
@@ -59,7 +63,44 @@ int Fail(const std::string& message) {
 }
 
 std::string FirstError(report::TfrxReport& r) {
-  return r.Errors().Count() ? ": " + rtl::AnsiToUtf8(r.Errors().Strings(0)) : std::string();
+  return r.Errors().Count() ? ": " + rtl::NativeText(r.Errors().Strings(0)) : std::string();
+}
+
+// The output's name with its extension replaced, as an export derives the
+// names of what it writes beside the output.
+std::string DerivedName(const fs::path& output, const std::string& ext) {
+  return rtl::NativePath(rtl::ChangeFileExt(rtl::FromNativePath(output.filename().string()), ext));
+}
+
+// The name of the page's folder of pictures.
+std::string PicturesFolderName(const fs::path& output) { return DerivedName(output, ".files"); }
+
+// Why the output's name cannot carry what the format adds to it ("" when
+// it can): the page's folder of pictures, the page number of a picture per
+// page. Asked before anything is written.
+std::string DerivedNameRefusal(report::TfrxReport& r, report::TfrxCustomExportFilter& filter,
+                               const zreport::TReportFormat& format, const TOptions& o) {
+  const fs::path output = o.output;
+  std::string derived, what;
+  if (format.name == "html") {
+    derived = PicturesFolderName(output), what = "its folder of pictures";
+  } else if (dynamic_cast<report::TfrxCustomImageExport*>(&filter) && format.name != "tiff") {
+    std::vector<int> pages;
+    rtl::AnsiString error;
+    // A page list that selects nothing is the export's to refuse.
+    if (!preview::vuzExportPageIndices(o.hasPages ? rtl::AnsiString(o.pages) : rtl::AnsiString(), false, 0,
+                                       r.PreviewPages()->GetCount(), pages, error))
+      return "";
+    derived = DerivedName(output, "." + std::to_string(pages.back() + 1) + filter.DefaultExt);
+    what = "a picture per page";
+  } else {
+    return "";
+  }
+  const std::size_t longest = zreport::LongestName(output.has_parent_path() ? output.parent_path() : fs::path("."));
+  if (derived.size() <= longest) return "";
+  return "the name " + output.filename().string() + " is too long for the " + std::string(format.name) +
+         " export, which writes " + what + " as " + derived + " (" + std::to_string(derived.size()) +
+         " bytes; names here hold at most " + std::to_string(longest) + ")";
 }
 
 // The limits of what an option's text can carry into the format.
@@ -71,17 +112,14 @@ std::string PasswordRefusal(const zreport::TReportFormat& format, const std::str
 
 int Export(report::TfrxReport& r, report::TfrxCustomExportFilter& filter, const zreport::TReportFormat& format,
            const TOptions& o) {
+  if (const std::string refusal = DerivedNameRefusal(r, filter, format, o); !refusal.empty()) return Fail(refusal);
   const fs::path output = o.output;
   zreport::TWorkFolder work(output);
   if (!work.Created()) return Fail("cannot write " + o.output + ": cannot make a work folder beside it");
-  // The page refers to its folder of pictures by name: that name must be
-  // the real one.
-  if (work.StandInName() && format.name == "html")
-    return Fail("the html export names its files in Windows-1251: " + o.output + " has other characters");
   filter.ShowDialog = false;
   filter.ShowProgress = false;
   filter.OverwritePrompt = false;
-  filter.FileName = rtl::Utf8ToAnsi(work.File().string());
+  filter.FileName = rtl::FromNativePath(work.File().string());
   filter.PageNumbers = o.hasPages ? rtl::AnsiString(o.pages) : rtl::AnsiString();
   filter.CurPage = false;
   // Errors go to the report's list, for the one line below, not to boxes.
@@ -104,7 +142,8 @@ int Export(report::TfrxReport& r, report::TfrxCustomExportFilter& filter, const 
   if (!exported) return Fail("the " + std::string(format.name) + " export failed" + FirstError(r));
   // A page's pictures are in its ".files" folder.
   const std::string moved =
-      work.MoveOut(o.process, format.name == "html" ? std::vector<std::string>{".files"} : std::vector<std::string>{});
+      work.MoveOut(o.process, format.name == "html" ? std::vector<std::string>{PicturesFolderName(output)}
+                                                    : std::vector<std::string>{});
   if (!moved.empty()) return Fail(moved);
   return kOk;
 }
@@ -112,7 +151,7 @@ int Export(report::TfrxReport& r, report::TfrxCustomExportFilter& filter, const 
 int SavePrepared(report::TfrxReport& r, const TOptions& o) {
   zreport::TWorkFolder work(o.output);
   if (!work.Created()) return Fail("cannot write " + o.output + ": cannot make a work folder beside it");
-  r.PreviewPages()->SaveToFile(rtl::Utf8ToAnsi(work.File().string()));
+  r.PreviewPages()->SaveToFile(rtl::FromNativePath(work.File().string()));
   const std::string moved = work.MoveOut(o.process);
   return moved.empty() ? kOk : Fail(moved);
 }
@@ -151,7 +190,7 @@ int Run(const TOptions& o) {
   // Numbers as the program shows them.
   rtl::CurrentFormatSettings().DecimalSeparator = ',';
   app::TProcessFileReport recorderReport;
-  switch (recorderReport.Load(rtl::Utf8ToAnsi(o.process))) {
+  switch (recorderReport.Load(rtl::FromNativePath(o.process))) {
     case app::TProcessLoadResult::Loaded: break;
     case app::TProcessLoadResult::Unreadable: return Fail("cannot read process file " + o.process);
     case app::TProcessLoadResult::Damaged: return Fail("not a process file, or a damaged one: " + o.process);
@@ -180,7 +219,7 @@ int main(int argc, char** argv) {
   try {
     return Run(o);
   } catch (const rtl::Exception& e) {
-    return Fail(rtl::AnsiToUtf8(e.Message()));
+    return Fail(rtl::NativeText(e.Message()));
   } catch (const std::bad_alloc&) {
     return Fail("out of memory");
   } catch (const std::exception& e) {

@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,9 @@
 #include "preview/vuzPreviewPages.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassReport.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/files.h"
+#include "tests/support/html_links.h"
 #include "tests/support/process_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/zarnik-report/Arguments.h"
@@ -172,7 +177,12 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+// A word for the shell, whatever it holds.
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
 
 // A two-page report: 120 points.
 std::string TwoPageProcess(const support::ScratchFolder& dir) {
@@ -244,7 +254,6 @@ TEST(ZarnikReport, NamesAndPasswordsBeyondWindows1251) {
     std::string what, args, message;
   } cases[] = {
       {"pdf password", "--password 密码密码 -o " + Quoted(dir.File("s.pdf")), "Windows-1251"},
-      {"page with a folder of pictures", "-o " + Quoted(dir.File("报告.html")), "Windows-1251"},
       {"workbook password too long", "--password " + std::string(256, 'p') + " -o " + Quoted(dir.File("s.xls")), "255"},
       {"not UTF-8", "-o " + Quoted(dir.File("s")) + "$(printf '\\377').pdf", "not UTF-8"},
       {"password not UTF-8", "--password \"$(printf 'a\\300\\257')\" -o " + Quoted(dir.File("s.pdf")), "not UTF-8"},
@@ -321,22 +330,229 @@ TEST(ZarnikReport, APageAndItsPicturesReplaceTheEarlierOnesTogether) {
   EXPECT_EQ(support::ReadFile(dir.File("h.files")), "a file");
 }
 
-TEST(ZarnikReport, WorkFoldersOfEndedRunsAreRemoved) {
+// The next run removes the work folders of killed runs, and only those: a
+// folder the tool made holds its mark, naming the process that made it.
+TEST(ZarnikReport, WorkFoldersOfEndedRunsAreRemovedAndNoOtherFolder) {
   support::ScratchFolder dir("zarnik-report-");
   const std::string process = TwoPageProcess(dir);
-  // One of a run that was killed (its process is gone), one of a run still
-  // going (this test's own process).
-  const fs::path ended = dir.Folder() / ".zarnik-report-4194303";
-  const fs::path running = dir.Folder() / (".zarnik-report-" + std::to_string(::getpid()));
-  for (const fs::path& p : {ended, running}) {
-    fs::create_directories(p / "new");
-    support::WriteFile((p / "new" / "r.pdf").string(), "part");
+  const std::string live = std::to_string(::getpid());  // this test's own process: a run still going
+  struct Case {
+    const char* what;
+    std::string pid;
+    const char* mark;  // nullptr: no mark
+    bool removed;
+  } cases[] = {
+      {"a user's folder that looks like one", "99999999", nullptr, false},
+      {"unmarked, of an ended process", "4194303", nullptr, false},
+      {"marked, of an ended process", "4194302", "4194302", true},
+      {"marked, of a process still running", live, live.c_str(), false},
+      {"a mark naming another process", "4194301", "4194300", false},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = dir.Folder() / (".zarnik-report-" + c.pid);
+    fs::create_directories(folder / "new");
+    support::WriteFile((folder / "new" / "r.pdf").string(), "part");
+    if (c.mark) support::WriteFile((folder / "made-by-zarnik-report").string(), c.mark);
   }
+  // A file of such a name is no folder of the tool's either.
+  support::WriteFile(dir.File(".zarnik-report-4194299"), "a file");
   ASSERT_EQ(RunTool(dir, Quoted(process) + " -o " + Quoted(dir.File("r.pdf"))).exitCode, 0);
-  EXPECT_FALSE(fs::exists(ended));
-  EXPECT_TRUE(fs::exists(running / "new" / "r.pdf"));
-  fs::remove_all(running);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir.Folder() / (".zarnik-report-" + c.pid);
+    EXPECT_EQ(fs::exists(folder), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(support::ReadFile((folder / "new" / "r.pdf").string()), "part");
+    }
+    fs::remove_all(folder);
+  }
+  EXPECT_EQ(support::ReadFile(dir.File(".zarnik-report-4194299")), "a file");
+  fs::remove(dir.File(".zarnik-report-4194299"));
   EXPECT_EQ(Names(dir.Folder()), (std::vector<std::string>{fs::path(process).filename().string(), "r.pdf"}));
+}
+
+// Every format writes into a folder whose name Windows-1251 cannot spell,
+// under a name it cannot spell either, with a temporary folder of such a
+// name too; a backslash is part of a name here, not a delimiter.
+TEST(ZarnikReport, EveryFormatWritesIntoAFolderOfAnyName) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  const fs::path folder = dir.Folder() / "目录😀 a\\b";
+  const fs::path temporary = dir.Folder() / "tmp 临时😀";
+  fs::create_directory(folder);
+  fs::create_directory(temporary);
+  struct Case {
+    const char* format;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"fp3", {"报告😀.fp3"}},
+      {"pdf", {"报告😀.pdf"}},
+      {"rtf", {"报告😀.rtf"}},
+      {"html", {"报告😀.html", "报告😀.files"}},
+      {"ods", {"报告😀.ods"}},
+      {"odt", {"报告😀.odt"}},
+      {"txt", {"报告😀.txt"}},
+      {"biff", {"报告😀.xls"}},
+      {"xls-automation", {"报告😀.xls"}},
+      {"tiff", {"报告😀.tif"}},
+      {"png", {"报告😀.1.png", "报告😀.2.png"}},
+      {"emf", {"报告😀.1.emf", "报告😀.2.emf"}},
+      {"jpeg", {"报告😀.1.jpg", "报告😀.2.jpg"}},
+      {"bmp", {"报告😀.1.bmp", "报告😀.2.bmp"}},
+      {"gif", {"报告😀.1.gif", "报告😀.2.gif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string ext = fs::path(c.written[0]).extension().string();
+    const Result r = RunShell(dir, "TMPDIR=" + Quoted(temporary.string()) + " timeout 60 '" +
+                                       std::string(ZARNIK_REPORT_TOOL) + "' " + Quoted(process) + " -f " + c.format +
+                                       " -o " + Quoted((folder / ("报告😀" + ext)).string()));
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    std::vector<std::string> expected = c.written;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(folder), expected);
+    for (const std::string& name : c.written) {
+      EXPECT_GT(fs::is_directory(folder / name) ? 1 : fs::file_size(folder / name), 0u) << name;
+      fs::remove_all(folder / name);
+    }
+    EXPECT_TRUE(fs::is_empty(temporary)) << "temporary files left behind";
+  }
+}
+
+// The longest name a folder takes: at most 255 bytes on the usual systems.
+std::size_t LongestName(const fs::path& folder) {
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
+// A name as long as the file system takes works in every format that
+// writes one file. A format that adds to the name (the page's folder of
+// pictures, a picture per page) takes a name that leaves room for it, and
+// refuses a longer one before it writes anything, saying why.
+TEST(ZarnikReport, NamesOfTheLongestLength) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  const std::size_t longest = LongestName(dir.Folder());
+  // A name of the given length in bytes ending in ext, Cyrillic up front.
+  auto name = [](std::size_t length, const std::string& ext) {
+    const std::string start = "Отчет_";
+    return start + std::string(length - start.size() - ext.size(), 'n') + ext;
+  };
+  const std::vector<std::string> before = Names(dir.Folder());
+  struct Case {
+    const char* format;
+    std::size_t length;
+    bool written;
+  } cases[] = {
+      {"fp3", longest, true},
+      {"pdf", longest, true},
+      {"rtf", longest, true},
+      {"ods", longest, true},
+      {"odt", longest, true},
+      {"txt", longest, true},
+      {"biff", longest, true},
+      {"xls-automation", longest, true},
+      {"tiff", longest, true},
+      // ".html" gives way to ".files": one byte more.
+      {"html", longest - 1, true},
+      {"html", longest, false},
+      // ".png" gives way to ".2.png": two bytes more.
+      {"png", longest - 2, true},
+      {"png", longest - 1, false},
+      {"emf", longest - 1, false},
+  };
+  for (const Case& c : cases) {
+    const std::string ext = std::string(".") + (std::string(c.format) == "biff"             ? "xls"
+                                                : std::string(c.format) == "xls-automation" ? "xls"
+                                                : std::string(c.format) == "tiff"           ? "tif"
+                                                                                            : c.format);
+    const std::string out = name(c.length, ext);
+    SCOPED_TRACE(std::string(c.format) + " " + std::to_string(out.size()));
+    const Result r = RunTool(dir, Quoted(process) + " -f " + c.format + " -o " + Quoted(dir.File(out)));
+    if (c.written) {
+      ASSERT_EQ(r.exitCode, 0) << r.errors;
+      // The pictures of a page each: the name with the page's number.
+      const std::string written = std::string(c.format) == "png" ? fs::path(out).stem().string() + ".2.png" : out;
+      EXPECT_TRUE(fs::is_regular_file(dir.Folder() / written));
+      for (const std::string& n : Names(dir.Folder()))
+        if (std::find(before.begin(), before.end(), n) == before.end()) fs::remove_all(dir.Folder() / n);
+    } else {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.errors.find("is too long for the " + std::string(c.format) + " export"), std::string::npos)
+          << r.errors;
+      EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << "one line: " << r.errors;
+    }
+    EXPECT_EQ(Names(dir.Folder()), before);
+  }
+}
+
+// A page's links reach its pictures whatever the name holds: URL syntax,
+// a percent sign, blanks, any script. The files keep the names asked for.
+// Where Chromium is installed, it opens the pages and loads every picture.
+TEST(ZarnikReport, PageLinksReachTheirPicturesWhateverTheName) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  const std::vector<std::string> stems = {"a#b", "x?y=1", "%41", "a b", "Отчёт", "目录😀", "a&b'c;(1)", ":x", "a\\b"};
+  for (const std::string& stem : stems) {
+    SCOPED_TRACE(stem);
+    const fs::path page = dir.Folder() / (stem + ".html"), pictures = dir.Folder() / (stem + ".files");
+    const Result r = RunTool(dir, Quoted(process) + " -o " + Quoted(page.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    ASSERT_TRUE(fs::is_directory(pictures));
+    std::set<fs::path> reached;
+    for (const fs::path& file : support::LinkedFiles(page)) {
+      EXPECT_TRUE(fs::is_regular_file(file)) << "a dead link to " << file;
+      reached.insert(fs::weakly_canonical(file));
+    }
+    // Every picture written is linked to.
+    std::size_t pictureCount = 0;
+    for (const auto& e : fs::directory_iterator(pictures)) {
+      ++pictureCount;
+      EXPECT_TRUE(reached.count(fs::weakly_canonical(e.path()))) << e.path() << " is linked to by no link";
+    }
+    EXPECT_GT(pictureCount, 0u);
+  }
+
+  const std::string chromium = support::FindTool("chromium");
+  if (chromium.empty()) GTEST_SKIP() << support::Missing("chromium", "chromium") << " to open the pages";
+  // A page of frames, one per page above; once all have loaded it counts
+  // the pictures that loaded and those that did not.
+  std::string frames;
+  for (const std::string& stem : stems) {
+    std::string url;
+    for (unsigned char c : stem + ".html") {
+      static const char hex[] = "0123456789ABCDEF";
+      if (std::isalnum(c) || c == '.')
+        url += static_cast<char>(c);
+      else
+        url += {'%', hex[c >> 4], hex[c & 15]};
+    }
+    frames += "<iframe src=\"" + url + "\"></iframe>\n";
+  }
+  support::WriteFile(dir.File("frames.html"),
+                     "<html><body><pre id=\"out\">not loaded</pre>\n" + frames +
+                         "<script>\nwindow.onload = function() {\n"
+                         "  var loaded = 0, broken = 0;\n"
+                         "  for (var f = 0; f < window.frames.length; ++f) {\n"
+                         "    var images = window.frames[f].document.images;\n"
+                         "    for (var i = 0; i < images.length; ++i)\n"
+                         "      if (images[i].complete && images[i].naturalWidth > 0) ++loaded; else ++broken;\n"
+                         "  }\n"
+                         "  document.getElementById('out').textContent = 'PICTURES ' + loaded + ' ' + broken;\n"
+                         "};\n</script></body></html>\n");
+  const std::string dom = support::CommandOutput(
+      "timeout 180 " + Quoted(chromium) +
+      " --headless --no-sandbox --disable-gpu --no-first-run --disable-background-networking "
+      "--disable-component-update --disable-sync --allow-file-access-from-files --virtual-time-budget=10000 "
+      "--user-data-dir=" +
+      Quoted(dir.File("chromium-profile")) + " --dump-dom " + Quoted("file://" + dir.File("frames.html")) +
+      " 2>/dev/null");
+  const std::size_t at = dom.find("PICTURES ");
+  ASSERT_NE(at, std::string::npos) << dom.substr(0, 2000);
+  int loaded = -1, broken = -1;
+  ASSERT_EQ(std::sscanf(dom.c_str() + at, "PICTURES %d %d", &loaded, &broken), 2);
+  EXPECT_GE(loaded, static_cast<int>(stems.size()));
+  EXPECT_EQ(broken, 0);
 }
 
 // A full disk: a small file system of its own in a user and mount namespace
