@@ -89,33 +89,6 @@ bool IsKeptByte(std::string_view name, std::size_t i) {
   return name[i] == kKeptByte && i + 2 < name.size() && HexValue(name[i + 1]) >= 0 && HexValue(name[i + 2]) >= 0;
 }
 
-// The length of the well-formed UTF-8 sequence at s[i], with its character;
-// 0 when the bytes there are none (overlong, a surrogate, cut short).
-std::size_t Utf8Sequence(std::string_view s, std::size_t i, char32_t& cp) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  std::size_t n;
-  char32_t least;
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  } else if ((lead & 0xE0) == 0xC0) {
-    n = 2, cp = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    n = 3, cp = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    n = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() - i < n) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto next = static_cast<unsigned char>(s[i + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  return cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0 : n;
-}
-
 // A name in UTF-8: its kept bytes as they were, the rest from 1251, "\"
 // outside kept bytes turned into "/" when asked.
 std::string NameToUtf8(std::string_view name, bool slashes) {
@@ -149,7 +122,7 @@ AnsiString FromNativePath(std::string_view native) {
   out.reserve(native.size());
   for (std::size_t i = 0; i < native.size();) {
     char32_t cp = 0;
-    const std::size_t n = Utf8Sequence(native, i, cp);
+    const std::size_t n = Utf8SequenceAt(native, i, cp);
     const int byte = n ? detail::ReverseLookup(detail::kCp1251High, cp) : -1;
     if (byte >= 0 && byte != static_cast<unsigned char>(kKeptByte) && cp != '\\') {
       out += static_cast<char>(byte);

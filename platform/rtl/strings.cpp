@@ -160,6 +160,38 @@ WideString Utf8ToWide(std::string_view s) {
 
 std::string AnsiToUtf8(std::string_view s, unsigned codePage) { return WideToUtf8(AnsiToWide(s, codePage)); }
 AnsiString Utf8ToAnsi(std::string_view s, unsigned codePage) { return WideToAnsi(Utf8ToWide(s), codePage); }
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  std::size_t n;
+  char32_t least;
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    n = 2, cp = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    n = 3, cp = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    n = 4, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (s.size() - i < n) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  return cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0 : n;
+}
+
+bool IsUtf8(std::string_view s) {
+  char32_t cp;
+  for (std::size_t i = 0, n; i < s.size(); i += n)
+    if ((n = Utf8SequenceAt(s, i, cp)) == 0) return false;
+  return true;
+}
+
 AnsiString Cp1251ToCp866(std::string_view s) { return WideToAnsi(AnsiToWide(s, CP_1251), CP_866); }
 AnsiString Cp866ToCp1251(std::string_view s) { return WideToAnsi(AnsiToWide(s, CP_866), CP_1251); }
 

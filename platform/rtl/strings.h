@@ -36,6 +36,13 @@ AnsiString Utf8ToAnsi(std::string_view s, unsigned codePage = CP_1251);
 AnsiString Cp1251ToCp866(std::string_view s);
 AnsiString Cp866ToCp1251(std::string_view s);
 
+// The length (1 to 4) of the well-formed UTF-8 sequence at s[i], with its
+// character in cp; 0 when the bytes there are none: a stray continuation
+// byte, an overlong form, a surrogate, beyond U+10FFFF, cut short.
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, char32_t& cp);
+// Well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view s);
+
 namespace detail {
 
 // Decodes one UTF-8 sequence at s[i], advancing i; malformed input yields U+FFFD.

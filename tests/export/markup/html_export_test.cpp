@@ -149,6 +149,17 @@ struct HtmlReport {
     longLine->SetWordWrap(false);
     EXPECT_TRUE(b.Prepare()) << b.Errors();
   }
+  // Adds a green 40 x 30 picture beside the first row's memo on every page
+  // and prepares the report again.
+  void AddPicture() {
+    auto* picture = new report::TfrxPictureView(b.Report().FindObject("Memo1")->Parent());
+    picture->SetBounds(300, 0, 40, 30);
+    gfx::TBitmap bmp(40, 30);
+    bmp.Canvas().Brush().SetColor(0x00FF00);
+    bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
+    picture->Picture()->SetGraphic(&bmp);
+    EXPECT_TRUE(b.Prepare()) << b.Errors();
+  }
   engine_test::ReportBuilder b;
 };
 
@@ -272,14 +283,7 @@ TEST_F(HtmlExport, HostileLinksTitlesAndFileNamesStayInsideTheirAttributes) {
 // A picture goes into the pictures folder and the cell refers to it.
 TEST_F(HtmlExport, PicturesBesideTheDocument) {
   HtmlReport r;
-  auto* band = r.b.Report().FindObject("Memo1")->Parent();
-  auto* picture = new report::TfrxPictureView(band);
-  picture->SetBounds(300, 0, 40, 30);
-  gfx::TBitmap bmp(40, 30);
-  bmp.Canvas().Brush().SetColor(0x00FF00);
-  bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
-  picture->Picture()->SetGraphic(&bmp);
-  ASSERT_TRUE(r.b.Prepare()) << r.b.Errors();
+  r.AddPicture();
   for (const bool same : {false, true}) {
     SCOPED_TRACE(same);
     TempDir out;
@@ -300,12 +304,7 @@ TEST_F(HtmlExport, PicturesBesideTheDocument) {
 // characters 1251 lacks is linked to as itself, and the files keep it.
 TEST_F(HtmlExport, LinksToItsOwnFilesReachThemInEveryMode) {
   HtmlReport r;
-  auto* band = r.b.Report().FindObject("Memo1")->Parent();
-  auto* picture = new report::TfrxPictureView(band);
-  picture->SetBounds(300, 0, 40, 30);
-  gfx::TBitmap bmp(40, 30);
-  picture->Picture()->SetGraphic(&bmp);
-  ASSERT_TRUE(r.b.Prepare()) << r.b.Errors();
+  r.AddPicture();
   const std::string stem = "q#1 x?y=%41 目录😀 (a&b)";
   struct Mode {
     const char* what;
