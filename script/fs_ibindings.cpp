@@ -8,9 +8,16 @@
 namespace script {
 
 AnsiString TfsStreamObject::ClassName() const {
+  if (!className_.empty()) return className_;
   if (dynamic_cast<const rtl::TFileStream*>(stream_)) return "TFileStream";
   if (dynamic_cast<const rtl::TMemoryStream*>(stream_)) return "TMemoryStream";
   return "TStream";
+}
+
+TClass fsCalledOn(TfsMethodHelper* caller, TClass registered) {
+  if (auto* cls = caller ? dynamic_cast<TfsClassVariable*>(caller->PrevItem) : nullptr)
+    if (cls->HostClass) return cls->HostClass;
+  return registered;
 }
 
 rtl::TStream* fsStreamOf(const Variant& value) {

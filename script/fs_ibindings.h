@@ -47,7 +47,10 @@ T& fsNeed(rtl::TObject* object) {
 // TFileStream and TMemoryStream in scripts). Owned streams go with it.
 class TfsStreamObject : public rtl::TObject {
  public:
-  explicit TfsStreamObject(std::unique_ptr<rtl::TStream> owned) : owned_(std::move(owned)), stream_(owned_.get()) {}
+  // className names the script class it was made as, when that is not the
+  // stream's own (TStream.Create makes a memory stream that is a TStream).
+  explicit TfsStreamObject(std::unique_ptr<rtl::TStream> owned, AnsiString className = {})
+      : owned_(std::move(owned)), stream_(owned_.get()), className_(std::move(className)) {}
   // A host's stream lent to a script (not freed here).
   explicit TfsStreamObject(rtl::TStream* lent) : stream_(lent) {}
   rtl::TStream& Stream() const { return *stream_; }
@@ -58,9 +61,14 @@ class TfsStreamObject : public rtl::TObject {
  private:
   std::unique_ptr<rtl::TStream> owned_;
   rtl::TStream* stream_;
+  AnsiString className_;
 };
 // The stream a value refers to; nil for nil.
 rtl::TStream* fsStreamOf(const Variant& value);
+
+// The class a constructor was called on: "TStringList.Create" reaches the
+// constructor registered on TStrings, and makes a TStringList.
+TClass fsCalledOn(TfsMethodHelper* caller, TClass registered);
 
 // Makers of host classes by name, for TObject.Create and TComponent.Create
 // on classes the runtime's registry does not know (the GUI's controls).

@@ -29,25 +29,32 @@ namespace fs_iclassesrtti {
 
 namespace {
 
-// The class a constructor was called on ("TStringList.Create" reaches the
-// constructor registered on TStrings).
-AnsiString CalledOn(TfsMethodHelper* caller, TClass registered) {
-  if (auto* cls = dynamic_cast<TfsClassVariable*>(caller->PrevItem)) return cls->HostClass->Name();
-  return registered->Name();
-}
+// A TStrings made as itself: the runtime's string list, under the name of
+// the class scripts asked for (its members are those of TStrings).
+class TfsStrings : public rtl::TStringList {
+ public:
+  AnsiString ClassName() const override { return "TStrings"; }
+};
 
-// A new object of a class scripts may create with TObject.Create.
+// A new object of the class TObject.Create (or TComponent.Create) was called
+// on. A class the platform has no object of is refused: an object of another
+// class would fail at its first member with a typecast error.
 rtl::TObject* CreateByName(const AnsiString& name, rtl::TComponent* owner) {
   if (rtl::TObject* made = fsCreateByFactory(name, owner)) return made;
+  if (rtl::SameText(name, "TObject")) return new rtl::TObject;
+  if (rtl::SameText(name, "TPersistent")) return new rtl::TPersistent;
+  if (rtl::SameText(name, "TCollection")) return new rtl::TCollection(rtl::TCollection::Of<rtl::TCollectionItem>());
+  if (rtl::SameText(name, "TCollectionItem")) return new rtl::TCollectionItem(nullptr);
   if (rtl::SameText(name, "TList")) return new rtl::TList;
-  if (rtl::SameText(name, "TStrings") || rtl::SameText(name, "TStringList")) return new rtl::TStringList;
-  if (rtl::SameText(name, "TMemoryStream") || rtl::SameText(name, "TStream"))
-    return new TfsStreamObject(std::make_unique<rtl::TMemoryStream>());
+  if (rtl::SameText(name, "TStrings")) return new TfsStrings;
+  if (rtl::SameText(name, "TStringList")) return new rtl::TStringList;
+  if (rtl::SameText(name, "TMemoryStream")) return new TfsStreamObject(std::make_unique<rtl::TMemoryStream>());
+  if (rtl::SameText(name, "TStream")) return new TfsStreamObject(std::make_unique<rtl::TMemoryStream>(), "TStream");
   if (rtl::SameText(name, "TfsXMLItem")) return new TfsXMLItem;
   if (rtl::SameText(name, "TfsXMLDocument")) return new TfsXMLDocument;
   if (const rtl::TClassEntry* entry = rtl::GetClass(name)) return entry->create(owner);
   if (rtl::SameText(name, "TComponent")) return new rtl::TComponent(owner);
-  return new rtl::TObject;
+  throw rtl::EInvalidOperation("Cannot create an object of class " + name + " here");
 }
 
 // Reads up to count bytes into a text; the count is clamped to what the
@@ -195,8 +202,8 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
   };
 
   if (classType == &rtl::TObject::StaticClass()) {
-    if (name == "CREATE") return fsObjectToVariant(CreateByName(CalledOn(caller, classType), nullptr));
-    if (name == "FREE") delete instance;
+    if (name == "CREATE") return fsObjectToVariant(CreateByName(fsCalledOn(caller, classType)->Name(), nullptr));
+    if (name == "FREE") fsFreeScriptMade(instance);
     if (name == "CLASSNAME") return Variant(instance ? instance->ClassName() : AnsiString());
   } else if (classType == &rtl::TPersistent::StaticClass()) {
     if (name == "ASSIGN") fsNeed<rtl::TPersistent>(instance).Assign(fsAs<rtl::TPersistent>(arg(0)));
@@ -215,7 +222,7 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
     if (name == "ITEMS.GET") return fsObjectToVariant(static_cast<rtl::TObject*>(l.Items(integer(0))));
     if (name == "ITEMS.SET") l.SetItems(integer(0), fsVariantToObject(arg(1)));
   } else if (classType == &rtl::TStrings::StaticClass()) {
-    if (name == "CREATE") return fsObjectToVariant(CreateByName(CalledOn(caller, classType), nullptr));
+    if (name == "CREATE") return fsObjectToVariant(CreateByName(fsCalledOn(caller, classType)->Name(), nullptr));
     auto& l = fsNeed<rtl::TStrings>(instance);
     if (name == "ADD") return Variant(l.Add(text(0)));
     if (name == "ADDOBJECT") return Variant(l.AddObject(text(0), fsVariantToObject(arg(1))));
@@ -281,7 +288,7 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
     if (name == "SAVETOFILE") memory->SaveToFile(text(0));
   } else if (classType == &rtl::TComponent::StaticClass()) {
     if (name == "CREATE")
-      return fsObjectToVariant(CreateByName(CalledOn(caller, classType), fsAs<rtl::TComponent>(arg(0))));
+      return fsObjectToVariant(CreateByName(fsCalledOn(caller, classType)->Name(), fsAs<rtl::TComponent>(arg(0))));
   } else if (classType == fsXMLItemClass()) {
     if (name == "CREATE") return fsObjectToVariant(new TfsXMLItem);
     auto& item = fsNeed<TfsXMLItem>(instance);

@@ -291,6 +291,7 @@ TfsClassFactory Maker() {
 }  // namespace
 
 void fsDialogsRTTIStartup() {
+  fsRegisterClassFactory("TCommonDialog", Maker<TCommonDialog>());
   fsRegisterClassFactory("TOpenDialog", Maker<TOpenDialog>());
   fsRegisterClassFactory("TSaveDialog", Maker<TSaveDialog>());
   fsRegisterClassFactory("TColorDialog", Maker<TColorDialog>());

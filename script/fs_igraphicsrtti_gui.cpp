@@ -18,6 +18,7 @@ AnsiString TfsCanvasObject::ClassName() const {
 }
 
 AnsiString TfsGraphicObject::ClassName() const {
+  if (!className_.empty()) return className_;
   if (dynamic_cast<const gfx::TBitmap*>(graphic_.get())) return "TBitmap";
   if (dynamic_cast<const gfx::TMetafile*>(graphic_.get())) return "TMetafile";
   return "TGraphic";
@@ -87,14 +88,13 @@ Variant CanvasMethod(rtl::TObject* instance, TClass, const AnsiString& name, Tfs
 
 Variant GraphicMethod(rtl::TObject* instance, TClass, const AnsiString& name, TfsMethodHelper* caller) {
   if (name == "CREATE") {
-    auto* cls = dynamic_cast<TfsClassVariable*>(caller->PrevItem);
-    const bool metafile = cls && rtl::SameText(cls->HostClass->Name(), "TMetafile");
-    std::unique_ptr<gfx::TGraphic> made;
-    if (metafile)
-      made = std::make_unique<gfx::TMetafile>();
-    else
-      made = std::make_unique<gfx::TBitmap>();
-    return fsObjectToVariant(new TfsGraphicObject(std::move(made)));
+    // A new object of the class it is called on; a TGraphic as such draws
+    // as a bitmap.
+    const TClass cls = fsCalledOn(caller, GraphicsClass("TGraphic"));
+    if (cls == GraphicsClass("TMetafile"))
+      return fsObjectToVariant(new TfsGraphicObject(std::make_unique<gfx::TMetafile>()));
+    return fsObjectToVariant(
+        new TfsGraphicObject(std::make_unique<gfx::TBitmap>(), cls == GraphicsClass("TGraphic") ? "TGraphic" : ""));
   }
   gfx::TGraphic& g = fsNeed<TfsGraphicObject>(instance).Graphic();
   if (name == "LOADFROMFILE") g.LoadFromFile(fsArgText(caller, 0));
@@ -256,6 +256,8 @@ TfsRTTIModule* MakeGraphicsRTTI(TfsScript* script) { return new fs_igraphicsrtti
 void fsGraphicsRTTIStartup() {
   // The font a font dialog holds is this binding's font.
   fsRegisterClassFactory("TFont", [](rtl::TComponent*) -> rtl::TObject* { return new gfx::TFont; });
+  // TPicture has no constructor of its own: TObject.Create makes it.
+  fsRegisterClassFactory("TPicture", [](rtl::TComponent*) -> rtl::TObject* { return new gfx::TPicture; });
   fsAddBindingModule(&MakeGraphicsRTTI);
 }
 

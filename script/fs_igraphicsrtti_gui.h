@@ -44,7 +44,10 @@ class TfsCanvasObject : public rtl::TObject {
 // A picture (bitmap or metafile) as a script object.
 class TfsGraphicObject : public rtl::TObject {
  public:
-  explicit TfsGraphicObject(std::unique_ptr<gfx::TGraphic> graphic) : graphic_(std::move(graphic)) {}
+  // className names the script class it was made as, when that is not the
+  // picture's own (TGraphic.Create makes a bitmap that is a TGraphic).
+  explicit TfsGraphicObject(std::unique_ptr<gfx::TGraphic> graphic, AnsiString className = {})
+      : graphic_(std::move(graphic)), className_(std::move(className)) {}
   // Frees the bitmap's canvas object unless a script freed it already.
   ~TfsGraphicObject() override;
   gfx::TGraphic& Graphic() const { return *graphic_; }
@@ -57,6 +60,7 @@ class TfsGraphicObject : public rtl::TObject {
 
  private:
   std::shared_ptr<gfx::TGraphic> graphic_;
+  AnsiString className_;
   // A script may free the canvas object it was handed: it is held by its
   // handle, which goes stale then.
   std::int32_t canvasHandle_ = 0;

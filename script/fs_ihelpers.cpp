@@ -81,9 +81,14 @@ Variant TfsMethodHelper::GetValue() {
     Variant result = CallProc(instance, HostClass, name, ParamBlock);
     for (int32_t i = 0; i < Count(); ++i)
       if (GetParam(i)->ByRef) GetParam(i)->SetValue(ParamBlock[i]);
+    if (VarType == fvtConstructor) fsNoteScriptMade(result);
     return result;
   }
-  if (CallProcEx) return CallProcEx(instance, HostClass, name, this);
+  if (CallProcEx) {
+    Variant result = CallProcEx(instance, HostClass, name, this);
+    if (VarType == fvtConstructor) fsNoteScriptMade(result);
+    return result;
+  }
   return Variant(0);
 }
 

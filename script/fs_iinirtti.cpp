@@ -41,6 +41,14 @@ void fsReadSectionValuesEx(rtl::TCustomIniFile& ini, const AnsiString& section, 
 
 namespace {
 
+// A TCustomIniFile made by its own name: it reads and writes the file at
+// every call, as TIniFile does, and is the class it was made as.
+class TfsCustomIniFile : public rtl::TIniFile {
+ public:
+  using rtl::TIniFile::TIniFile;
+  AnsiString ClassName() const override { return "TCustomIniFile"; }
+};
+
 // Replaces a memory file's content by an ini text.
 void SetMemText(rtl::TMemIniFile& ini, const AnsiString& text) {
   ini.Clear();
@@ -146,9 +154,9 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
   };
 
   if (name == "CREATE") {
-    // A TCustomIniFile made by its own name reads and writes the file at
-    // every call, as TIniFile does.
-    if (classType == fsMemIniFileClass()) return fsObjectToVariant(new rtl::TMemIniFile(text(0)));
+    const TClass made = fsCalledOn(caller, classType);
+    if (made == fsMemIniFileClass()) return fsObjectToVariant(new rtl::TMemIniFile(text(0)));
+    if (made == fsCustomIniFileClass()) return fsObjectToVariant(new TfsCustomIniFile(text(0)));
     return fsObjectToVariant(new rtl::TIniFile(text(0)));
   }
   auto& ini = fsNeed<rtl::TCustomIniFile>(instance);

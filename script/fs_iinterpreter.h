@@ -97,6 +97,17 @@ Variant fsObjectToVariant(rtl::TObject* object);
 // EInvalidPointer; a value that is not a number raises EConvertError.
 rtl::TObject* fsVariantToObject(const Variant& value);
 
+// Objects a script made with a registered constructor, the only ones a
+// script may free (TObject.Free, C++Script's delete). Everything else a
+// script reaches was lent by its host (a report and its pages, bands and
+// objects, the engine, the prepared pages, a bitmap's canvas, an item of a
+// collection): the host frees it, and freeing it from a script would leave
+// the host holding freed memory.
+void fsNoteScriptMade(const Variant& made);
+// Frees an object the script made. Any other object raises
+// EInvalidOperation and nothing is freed; nil does nothing.
+void fsFreeScriptMade(rtl::TObject* object);
+
 // ---- callbacks -------------------------------------------------------------
 
 using TfsGetVariableValueEvent =

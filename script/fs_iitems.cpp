@@ -1,7 +1,11 @@
 // The item base, plain and string variables, type entries, parameters, set
 // constructors, and host classes and objects as script values.
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <unordered_set>
 
+#include "platform/rtl/components.h"
 #include "platform/rtl/object_handles.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iinterpreter.h"
@@ -15,6 +19,54 @@ Variant fsObjectToVariant(rtl::TObject* object) { return Variant(rtl::ObjectHand
 rtl::TObject* fsVariantToObject(const Variant& value) {
   if (rtl::VarIsClear(value)) return nullptr;
   return rtl::ObjectHandles::Resolve<rtl::TObject>(value.AsInteger());
+}
+
+namespace {
+
+// The handles of the objects scripts made. A handle names one object only
+// (its slot's generation moves on when the object goes), so an address the
+// host reuses for an object of its own is never taken for a script's.
+struct TScriptMade {
+  std::mutex lock;
+  std::unordered_set<std::int32_t> handles;
+  std::size_t sweepAt = 1024;
+};
+TScriptMade& ScriptMade() {
+  static TScriptMade made;
+  return made;
+}
+
+}  // namespace
+
+void fsNoteScriptMade(const Variant& made) {
+  if (!rtl::VarIsOrdinal(made)) return;
+  const std::int32_t handle = made.AsInteger();
+  if (!rtl::ObjectHandles::IsValid(handle)) return;
+  TScriptMade& m = ScriptMade();
+  std::lock_guard guard(m.lock);
+  // Objects their owners freed (a component made with an owner) leave stale
+  // handles behind: swept out as the set grows.
+  if (m.handles.size() >= m.sweepAt) {
+    std::erase_if(m.handles, [](std::int32_t h) { return !rtl::ObjectHandles::IsValid(h); });
+    m.sweepAt = std::max<std::size_t>(1024, 2 * m.handles.size());
+  }
+  m.handles.insert(handle);
+}
+
+void fsFreeScriptMade(rtl::TObject* object) {
+  if (!object) return;
+  const std::int32_t handle = rtl::ObjectHandles::HandleOf<rtl::TObject>(object);
+  {
+    TScriptMade& m = ScriptMade();
+    std::lock_guard guard(m.lock);
+    if (m.handles.erase(handle) == 0) {
+      AnsiString what = object->ClassName();
+      if (auto* component = dynamic_cast<rtl::TComponent*>(object); component && !component->Name().empty())
+        what += " '" + component->Name() + "'";
+      throw rtl::EInvalidOperation("Cannot free " + what + ": a script frees only the objects it created");
+    }
+  }
+  delete object;
 }
 
 // ---- item list -------------------------------------------------------------

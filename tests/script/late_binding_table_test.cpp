@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -24,24 +23,14 @@
 #include "script/fs_iinirtti.h"
 #include "script/fs_iinterpreter.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/script_programs.h"
 
 namespace script {
 namespace {
 
-enum class Way { PascalTyped, PascalVariant, Cpp, JScript, Basic };
-
-struct WayInfo {
-  Way way;
-  const char* name;
-  const char* language;
-};
-constexpr WayInfo kWays[] = {
-    {Way::PascalTyped, "PascalScript typed", "PascalScript"},
-    {Way::PascalVariant, "PascalScript Variant", "PascalScript"},
-    {Way::Cpp, "C++Script Variant", "C++Script"},
-    {Way::JScript, "JScript", "JScript"},
-    {Way::Basic, "BasicScript", "BasicScript"},
-};
+using support::kScriptWays;
+using support::ScriptWay;
+using support::ScriptWayInfo;
 
 // A row: the variables (name and the class typed PascalScript declares),
 // statements and result expressions in a neutral notation ("new T(...)",
@@ -57,54 +46,15 @@ struct Row {
   const char* expected;
 };
 
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-std::string Translate(const std::string& neutral, Way way) {
-  std::string s = neutral;
-  if (way == Way::PascalTyped || way == Way::PascalVariant) {
-    s = Replace(s, "\"", "'");
-    s = std::regex_replace(s, std::regex(R"(\bnew\s+(\w+)\()"), "$1.Create(");
-  } else {
-    s = Replace(s, ":=", "=");
-  }
-  return s;
-}
-
-std::string Program(const Row& row, Way way, const std::string& file) {
+std::string Program(const Row& row, ScriptWay way, const std::string& file) {
   std::vector<std::string> statements;
-  for (const char* b : row.body) statements.push_back(Translate(Replace(b, "FILE", file), way));
+  for (const char* b : row.body) statements.push_back(support::ReplaceAll(b, "FILE", file));
   for (std::size_t i = 0; i < row.results.size(); ++i)
-    statements.push_back(Translate("r" + std::to_string(i) + " := " + row.results[i], way));
-  for (const char* a : row.after) statements.push_back(Translate(a, way));
-  std::vector<std::string> names;
-  for (const auto& [name, type] : row.vars) names.push_back(name);
-  for (std::size_t i = 0; i < row.results.size(); ++i) names.push_back("r" + std::to_string(i));
-  auto joined = [](const std::vector<std::string>& list, const char* separator) {
-    std::string out;
-    for (const std::string& item : list) out += (out.empty() ? "" : separator) + item;
-    return out;
-  };
-
-  std::string text;
-  switch (way) {
-    case Way::PascalTyped:
-      text = "var\r\n";
-      for (const auto& [name, type] : row.vars) text += std::string("  ") + name + ": " + type + ";\r\n";
-      for (std::size_t i = 0; i < row.results.size(); ++i) text += "  r" + std::to_string(i) + ": Variant;\r\n";
-      return text + "begin\r\n  " + joined(statements, ";\r\n  ") + ";\r\nend.\r\n";
-    case Way::PascalVariant:
-      return "var " + joined(names, ", ") + ": Variant;\r\nbegin\r\n  " + joined(statements, ";\r\n  ") +
-             ";\r\nend.\r\n";
-    case Way::Cpp:
-      return "Variant " + joined(names, ", ") + ";\r\n{\r\n  " + joined(statements, ";\r\n  ") + ";\r\n}\r\n";
-    case Way::JScript: return "var " + joined(names, ", ") + ";\r\n" + joined(statements, ";\r\n") + ";\r\n";
-    case Way::Basic: return "dim " + joined(names, ", ") + "\r\n" + joined(statements, "\r\n") + "\r\n";
-  }
-  return text;
+    statements.push_back("r" + std::to_string(i) + " := " + row.results[i]);
+  for (const char* a : row.after) statements.push_back(a);
+  std::vector<std::pair<std::string, std::string>> vars(row.vars.begin(), row.vars.end());
+  for (std::size_t i = 0; i < row.results.size(); ++i) vars.emplace_back("r" + std::to_string(i), "Variant");
+  return support::NeutralProgram(vars, statements, way);
 }
 
 const std::vector<Row>& Rows() {
@@ -123,12 +73,7 @@ const std::vector<Row>& Rows() {
        {"o.Count", "o.Items[1].ClassName()", "o[0].ClassName()"},
        {"o.Clear()"},
        "2|TCollectionItem|TCollectionItem"},
-      {"TCollectionItem",
-       {{"o", "TCollectionItem"}},
-       {"o := Coll.Items[0]"},
-       {"o.ClassName()"},
-       {"o.Free()"},
-       "TCollectionItem"},
+      {"TCollectionItem", {{"o", "TCollectionItem"}}, {"o := Coll.Items[0]"}, {"o.ClassName()"}, {}, "TCollectionItem"},
       {"TList",
        {{"o", "TList"}, {"h", "TStringList"}},
        {"o := new TList()", "h := new TStringList()", "o.Add(nil)", "o.Insert(0, h)", "o.Add(o)", "o.Delete(1)"},
@@ -141,7 +86,7 @@ const std::vector<Row>& Rows() {
        {"o.Count", "o.Values[\"b\"]", "o.Names[0]", "o.Strings[1]", "o[2]", "o.IndexOfName(\"b\")", "o.CommaText",
         "o.ClassName()"},
        {"o.Free()"},
-       "3|2|c|a=1|b=2|2|c=3,a=1,b=2|TStringList"},
+       "3|2|c|a=1|b=2|2|c=3,a=1,b=2|TStrings"},
       {"TStringList",
        {{"o", "TStringList"}, {"i", "Integer"}, {"f", "Boolean"}},
        {"o := new TStringList()", "o.Sorted := True", "o.Add(\"c\")", "o.Add(\"a\")", "i := -1",
@@ -154,7 +99,7 @@ const std::vector<Row>& Rows() {
        {"o := new TStream()", "o.Write(\"abcd\", 4)", "o.Position := 1", "n := o.Read(s, 2)"},
        {"n", "s", "o.Position", "o.Size", "o.Seek(0, soFromBeginning)", "o.ClassName()"},
        {"o.Free()"},
-       "2|bc|3|4|0|TMemoryStream"},
+       "2|bc|3|4|0|TStream"},
       {"TFileStream",
        {{"o", "TFileStream"}, {"h", "TFileStream"}},
        {"o := new TFileStream(\"FILE\", fmCreate)", "o.Write(\"xyz\", 3)", "o.Free()",
@@ -415,7 +360,7 @@ const std::vector<Row>& Rows() {
       {"TBitmap",
        {{"o", "TBitmap"}, {"h", "TCanvas"}},
        {"o := new TBitmap()", "o.Width := 4", "o.Height := 4", "h := o.Canvas", "h.Pixels[1, 1] := clBlue",
-        "o.Canvas.Rectangle(2, 2, 4, 4)", "h.Free()"},
+        "o.Canvas.Rectangle(2, 2, 4, 4)"},
        {"o.Canvas.Pixels[1, 1]", "o.Canvas.ClassName()", "o.ClassName()"},
        {"o.Free()"},
        "16711680|TCanvas|TBitmap"},
@@ -437,6 +382,376 @@ const std::vector<Row>& Rows() {
   return rows;
 }
 
+// Every class of the host bindings made by its own name: X.Create answers
+// ClassName X and one of X's own members works. A class of which the
+// platform has no object refuses to be made (it used to give a TObject, on
+// which every member then failed with a typecast error). FILE stands for a
+// scratch file.
+const std::vector<Row>& Constructions() {
+  static const std::vector<Row> rows = {
+      // ---- runtime classes
+      {"TObject", {{"o", "TObject"}}, {"o := new TObject()"}, {"o.ClassName()"}, {"o.Free()"}, "TObject"},
+      {"TPersistent",
+       {{"o", "TPersistent"}},
+       {"o := new TPersistent()"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "TPersistent"},
+      {"TCollectionItem",
+       {{"o", "TCollectionItem"}},
+       {"o := new TCollectionItem()"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "TCollectionItem"},
+      {"TCollection",
+       {{"o", "TCollection"}},
+       {"o := new TCollection()", "o.Clear()"},
+       {"o.ClassName()", "o.Count"},
+       {"o.Free()"},
+       "TCollection|0"},
+      {"TList",
+       {{"o", "TList"}},
+       {"o := new TList()", "o.Add(nil)"},
+       {"o.ClassName()", "o.Count"},
+       {"o.Free()"},
+       "TList|1"},
+      {"TStrings",
+       {{"o", "TStrings"}},
+       {"o := new TStrings()", "o.Add(\"a\")"},
+       {"o.ClassName()", "o.CommaText"},
+       {"o.Free()"},
+       "TStrings|a"},
+      {"TStringList",
+       {{"o", "TStringList"}},
+       {"o := new TStringList()", "o.Sorted := True"},
+       {"o.ClassName()", "o.Sorted"},
+       {"o.Free()"},
+       "TStringList|True"},
+      {"TStream",
+       {{"o", "TStream"}},
+       {"o := new TStream()", "o.Write(\"ab\", 2)"},
+       {"o.ClassName()", "o.Size"},
+       {"o.Free()"},
+       "TStream|2"},
+      {"TFileStream",
+       {{"o", "TFileStream"}},
+       {"o := new TFileStream(\"FILE\", fmCreate)", "o.Write(\"xyz\", 3)"},
+       {"o.ClassName()", "o.Size"},
+       {"o.Free()"},
+       "TFileStream|3"},
+      {"TMemoryStream",
+       {{"o", "TMemoryStream"}},
+       {"o := new TMemoryStream()", "o.Write(\"ab\", 2)", "o.Clear()"},
+       {"o.ClassName()", "o.Size"},
+       {"o.Free()"},
+       "TMemoryStream|0"},
+      {"TComponent",
+       {{"o", "TComponent"}},
+       {"o := new TComponent(nil)"},
+       {"o.ClassName()", "o.Owner"},
+       {"o.Free()"},
+       "TComponent|0"},
+      {"TfsXMLItem",
+       {{"o", "TfsXMLItem"}},
+       {"o := new TfsXMLItem()", "o.Add().Name := \"kid\""},
+       {"o.ClassName()", "o.Find(\"kid\")"},
+       {"o.Free()"},
+       "TfsXMLItem|0"},
+      {"TfsXMLDocument",
+       {{"o", "TfsXMLDocument"}},
+       {"o := new TfsXMLDocument()", "o.Root.Name := \"doc\""},
+       {"o.ClassName()", "o.Root.Name"},
+       {"o.Free()"},
+       "TfsXMLDocument|doc"},
+      // ---- initialisation files
+      {"TCustomIniFile",
+       {{"o", "TCustomIniFile"}},
+       {"o := new TCustomIniFile(\"FILE\")", "o.WriteInteger(\"S\", \"i\", 5)"},
+       {"o.ClassName()", "o.ReadInteger(\"S\", \"i\", 0)"},
+       {"o.Free()"},
+       "TCustomIniFile|5"},
+      {"TMemIniFile",
+       {{"o", "TMemIniFile"}},
+       {"o := new TMemIniFile(\"\")", "o.WriteString(\"S\", \"k\", \"v\")"},
+       {"o.ClassName()", "o.ReadString(\"S\", \"k\", \"\")"},
+       {"o.Free()"},
+       "TMemIniFile|v"},
+      {"TIniFile",
+       {{"o", "TIniFile"}},
+       {"o := new TIniFile(\"FILE\")", "o.WriteString(\"S\", \"k\", \"v\")"},
+       {"o.ClassName()", "o.ReadString(\"S\", \"k\", \"\")"},
+       {"o.Free()"},
+       "TIniFile|v"},
+      // ---- dialogs (nobody answers here: Execute is False)
+      {"TCommonDialog",
+       {{"o", "TCommonDialog"}},
+       {"o := new TCommonDialog(nil)"},
+       {"o.ClassName()", "o.Execute()"},
+       {"o.Free()"},
+       "TCommonDialog|False"},
+      {"TOpenDialog",
+       {{"o", "TOpenDialog"}},
+       {"o := new TOpenDialog(nil)", "o.FileName := \"a.txt\""},
+       {"o.ClassName()", "o.FileName"},
+       {"o.Free()"},
+       "TOpenDialog|a.txt"},
+      {"TSaveDialog",
+       {{"o", "TSaveDialog"}},
+       {"o := new TSaveDialog(nil)", "o.DefaultExt := \"txt\""},
+       {"o.ClassName()", "o.DefaultExt"},
+       {"o.Free()"},
+       "TSaveDialog|txt"},
+      {"TColorDialog",
+       {{"o", "TColorDialog"}},
+       {"o := new TColorDialog(nil)", "o.Color := clRed"},
+       {"o.ClassName()", "o.Color"},
+       {"o.Free()"},
+       "TColorDialog|255"},
+      {"TFontDialog",
+       {{"o", "TFontDialog"}},
+       {"o := new TFontDialog(nil)", "o.Font.Size := 14"},
+       {"o.ClassName()", "o.Font.Size"},
+       {"o.Free()"},
+       "TFontDialog|14"},
+      {"TPrintDialog",
+       {{"o", "TPrintDialog"}},
+       {"o := new TPrintDialog(nil)", "o.Copies := 3"},
+       {"o.ClassName()", "o.Copies"},
+       {"o.Free()"},
+       "TPrintDialog|3"},
+      {"TPrinterSetupDialog",
+       {{"o", "TPrinterSetupDialog"}},
+       {"o := new TPrinterSetupDialog(nil)"},
+       {"o.ClassName()", "o.Execute()"},
+       {"o.Free()"},
+       "TPrinterSetupDialog|False"},
+      // ---- forms and controls
+      {"TGroupBox",
+       {{"o", "TGroupBox"}},
+       {"o := new TGroupBox(nil)", "o.Caption := \"G\""},
+       {"o.ClassName()", "o.Caption"},
+       {"o.Free()"},
+       "TGroupBox|G"},
+      {"TEdit",
+       {{"o", "TEdit"}},
+       {"o := new TEdit(nil)", "o.Text := \"t\""},
+       {"o.ClassName()", "o.Text"},
+       {"o.Free()"},
+       "TEdit|t"},
+      {"TMemo",
+       {{"o", "TMemo"}},
+       {"o := new TMemo(nil)", "o.Text := \"m\""},
+       {"o.ClassName()", "o.Text"},
+       {"o.Free()"},
+       "TMemo|m"},
+      {"TButton",
+       {{"o", "TButton"}},
+       {"o := new TButton(nil)", "o.SetBounds(1, 2, 30, 40)"},
+       {"o.ClassName()", "o.Width"},
+       {"o.Free()"},
+       "TButton|30"},
+      {"TCheckBox",
+       {{"o", "TCheckBox"}},
+       {"o := new TCheckBox(nil)", "o.Checked := True"},
+       {"o.ClassName()", "o.Checked"},
+       {"o.Free()"},
+       "TCheckBox|True"},
+      {"TRadioButton",
+       {{"o", "TRadioButton"}},
+       {"o := new TRadioButton(nil)", "o.Checked := True"},
+       {"o.ClassName()", "o.Checked"},
+       {"o.Free()"},
+       "TRadioButton|True"},
+      {"TLabel",
+       {{"o", "TLabel"}},
+       {"o := new TLabel(nil)", "o.Hide()"},
+       {"o.ClassName()", "o.Visible"},
+       {"o.Free()"},
+       "TLabel|False"},
+      {"TComboBox",
+       {{"o", "TComboBox"}},
+       {"o := new TComboBox(nil)"},
+       {"o.ClassName()", "o.DroppedDown"},
+       {"o.Free()"},
+       "TComboBox|False"},
+      {"TListBox",
+       {{"o", "TListBox"}},
+       {"o := new TListBox(nil)"},
+       {"o.ClassName()", "o.SelCount"},
+       {"o.Free()"},
+       "TListBox|0"},
+      {"TForm",
+       {{"o", "TForm"}},
+       {"o := new TForm(nil)", "o.ModalResult := mrOk"},
+       {"o.ClassName()", "o.ModalResult"},
+       {"o.Free()"},
+       "TForm|1"},
+      // ---- graphics
+      {"TFont",
+       {{"o", "TFont"}},
+       {"o := new TFont()", "o.Size := 14"},
+       {"o.ClassName()", "o.Size"},
+       {"o.Free()"},
+       "TFont|14"},
+      {"TPen",
+       {{"o", "TPen"}},
+       {"o := new TPen()", "o.Width := 3"},
+       {"o.ClassName()", "o.Width"},
+       {"o.Free()"},
+       "TPen|3"},
+      {"TBrush",
+       {{"o", "TBrush"}},
+       {"o := new TBrush()", "o.Color := clBlue"},
+       {"o.ClassName()", "o.Color"},
+       {"o.Free()"},
+       "TBrush|16711680"},
+      {"TCanvas",
+       {{"o", "TCanvas"}},
+       {"o := new TCanvas()", "o.Pixels[0, 0] := clRed"},
+       {"o.ClassName()", "o.Pixels[0, 0]"},
+       {"o.Free()"},
+       "TCanvas|255"},
+      {"TGraphic",
+       {{"o", "TGraphic"}},
+       {"o := new TGraphic()", "o.Width := 5"},
+       {"o.ClassName()", "o.Width"},
+       {"o.Free()"},
+       "TGraphic|5"},
+      {"TPicture",
+       {{"o", "TPicture"}, {"h", "TBitmap"}},
+       {"h := new TBitmap()", "h.Width := 3", "h.Height := 2", "h.SaveToFile(\"FILE.bmp\")", "h.Free()",
+        "o := new TPicture()", "o.LoadFromFile(\"FILE.bmp\")"},
+       {"o.ClassName()", "o.Width", "o.Height"},
+       {"o.Free()"},
+       "TPicture|3|2"},
+      {"TMetafile",
+       {{"o", "TMetafile"}},
+       {"o := new TMetafile()", "o.Height := 20"},
+       {"o.ClassName()", "o.Height"},
+       {"o.Free()"},
+       "TMetafile|20"},
+      {"TMetafileCanvas",
+       {{"o", "TMetafileCanvas"}, {"h", "TMetafile"}},
+       {"h := new TMetafile()", "o := new TMetafileCanvas(h, 0)", "o.Rectangle(0, 0, 5, 5)"},
+       {"o.ClassName()", "o.TextWidth(\"\")"},
+       {"o.Free()", "h.Free()"},
+       "TMetafileCanvas|0"},
+      {"TBitmap",
+       {{"o", "TBitmap"}},
+       {"o := new TBitmap()", "o.Width := 2", "o.Height := 2", "o.Canvas.Pixels[1, 1] := clBlue"},
+       {"o.ClassName()", "o.Canvas.Pixels[1, 1]"},
+       {"o.Free()"},
+       "TBitmap|16711680"},
+      // ---- classes scripts know but the platform has no object of
+      {"TControl",
+       {{"o", "TControl"}},
+       {"o := new TControl(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TControl here"},
+      {"TWinControl",
+       {{"o", "TWinControl"}},
+       {"o := new TWinControl(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TWinControl here"},
+      {"TCustomControl",
+       {{"o", "TCustomControl"}},
+       {"o := new TCustomControl(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TCustomControl here"},
+      {"TGraphicControl",
+       {{"o", "TGraphicControl"}},
+       {"o := new TGraphicControl(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TGraphicControl here"},
+      {"TCustomComboBox",
+       {{"o", "TCustomComboBox"}},
+       {"o := new TCustomComboBox(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TCustomComboBox here"},
+      {"TCustomListBox",
+       {{"o", "TCustomListBox"}},
+       {"o := new TCustomListBox(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TCustomListBox here"},
+      {"TControlScrollBar",
+       {{"o", "TControlScrollBar"}},
+       {"o := new TControlScrollBar()"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TControlScrollBar here"},
+      {"TScrollingWinControl",
+       {{"o", "TScrollingWinControl"}},
+       {"o := new TScrollingWinControl(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TScrollingWinControl here"},
+      {"TScrollBox",
+       {{"o", "TScrollBox"}},
+       {"o := new TScrollBox(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TScrollBox here"},
+      {"TCustomForm",
+       {{"o", "TCustomForm"}},
+       {"o := new TCustomForm(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TCustomForm here"},
+      {"TDataModule",
+       {{"o", "TDataModule"}},
+       {"o := new TDataModule(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TDataModule here"},
+      {"TApplication",
+       {{"o", "TApplication"}},
+       {"o := new TApplication(nil)"},
+       {"o.ClassName()"},
+       {"o.Free()"},
+       "error: Cannot create an object of class TApplication here"},
+  };
+  return rows;
+}
+
+// Freeing: a script frees what it made, and nothing its host lent it (the
+// host's collection, an item of it, its picture); a refused free frees
+// nothing, which the host's own destructors check once the cell is done.
+const std::vector<Row>& Frees() {
+  static const std::vector<Row> rows = {
+      {"made by the script",
+       {{"o", "TStringList"}},
+       {"o := new TStringList()", "o.Free()"},
+       {"o.Count"},
+       {},
+       "error: Invalid object reference"},
+      {"the host's collection",
+       {{"o", "TCollection"}},
+       {"o := Coll", "o.Free()"},
+       {},
+       {},
+       "error: Cannot free TCollection: a script frees only the objects it created"},
+      {"an item of the host's collection",
+       {{"o", "TCollectionItem"}},
+       {"o := Coll.Items[1]", "o.Free()"},
+       {},
+       {},
+       "error: Cannot free TCollectionItem: a script frees only the objects it created"},
+      {"the host's picture",
+       {{"o", "TPicture"}},
+       {"o := Pic", "o.Free()"},
+       {},
+       {},
+       "error: Cannot free TPicture: a script frees only the objects it created"},
+  };
+  return rows;
+}
+
 struct LateBinding : ::testing::Test {
   void SetUp() override {
     gui::Application->Initialize();
@@ -452,7 +767,7 @@ struct LateBinding : ::testing::Test {
 
   // One cell: the row's program in one way, run in a fresh script with the
   // host's objects (a collection of two items, a 3 x 2 picture).
-  std::string Cell(const Row& row, const WayInfo& way) {
+  std::string Cell(const Row& row, const ScriptWayInfo& way) {
     const std::string file = folder.File(std::string("cell.") + row.cls);
     rtl::TCollection collection(rtl::TCollection::Of<rtl::TCollectionItem>());
     collection.Add();
@@ -481,7 +796,19 @@ struct LateBinding : ::testing::Test {
 
 TEST_F(LateBinding, EveryClassAnswersAlikeTypedAndUntypedInEveryLanguage) {
   for (const Row& row : Rows())
-    for (const WayInfo& way : kWays)
+    for (const ScriptWayInfo& way : kScriptWays)
+      EXPECT_EQ(Cell(row, way), row.expected) << row.cls << " / " << way.name << "\n" << Program(row, way.way, "FILE");
+}
+
+TEST_F(LateBinding, EveryClassMakesAnObjectOfItsOwnInEveryLanguage) {
+  for (const Row& row : Constructions())
+    for (const ScriptWayInfo& way : kScriptWays)
+      EXPECT_EQ(Cell(row, way), row.expected) << row.cls << " / " << way.name << "\n" << Program(row, way.way, "FILE");
+}
+
+TEST_F(LateBinding, ScriptsFreeWhatTheyMadeAndNothingTheHostLent) {
+  for (const Row& row : Frees())
+    for (const ScriptWayInfo& way : kScriptWays)
       EXPECT_EQ(Cell(row, way), row.expected) << row.cls << " / " << way.name << "\n" << Program(row, way.way, "FILE");
 }
 
