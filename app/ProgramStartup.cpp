@@ -1,6 +1,7 @@
 #include "app/ProgramStartup.h"
 
 #include "app/FormMain.h"
+#include "app/ReportEngineStartup.h"
 #include "export/automation/vuzExportXLS_gui.h"
 #include "export/biff/biffExcelStandIn.h"
 #include "export/biff/vuzExportBIFF_gui.h"
@@ -16,6 +17,7 @@
 #include "report/vuzClass.h"
 #include "report/vuzDsgnIntf.h"
 #include "script/fs_idialogsrtti_gui.h"
+#include "script/fs_iformsrtti_gui.h"
 #include "script/fs_isysrtti_gui.h"
 
 namespace app {
@@ -25,6 +27,10 @@ TProgramStartup::TProgramStartup() {
   // (whose reports and filters use them) and go after it.
   report::ReportClassesStartup();
   report::ReportClassesGuiStartup();
+  // Every binding module for the scripts of the reports the windows make:
+  // the headless ones the report tool has too, then forms and graphics.
+  ReportScriptBindingsStartup();
+  script::fsGuiBindingsStartup();
   // The windows the engines open: scripts' message boxes and dialogs, the
   // preview, the exports' dialogs and progress.
   script::fsUseGuiMessageBoxes();
@@ -48,6 +54,8 @@ TProgramStartup::TProgramStartup() {
 }
 
 TProgramStartup::~TProgramStartup() {
+  script::fsGuiBindingsShutdown();
+  ReportScriptBindingsShutdown();
   report::ReportClassesGuiShutdown();
   report::ReportClassesShutdown();
   report::ReportDesignShutdown();
