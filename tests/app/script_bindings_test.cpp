@@ -135,14 +135,18 @@ std::string Forged(rtl::TObject* object) {
 }
 
 std::vector<Owned> OwnedBy(report::TfrxReport& report) {
-  auto named = [&report](const char* name) { return [&report, name]() -> rtl::TObject* { return report.FindObject(name); }; };
+  auto named = [&report](const char* name) {
+    return [&report, name]() -> rtl::TObject* { return report.FindObject(name); };
+  };
   rtl::TObject* filter = report::vuzExportFilters().GetExportFilterItem(0)->Filter;
   return {
       {"the report", "Report", [&report] { return &report; }},
       {"a page", "Page1", named("Page1"), true},
       {"a band", "ReportTitle1", named("ReportTitle1"), true},
-      {"an object", "Picture1", named("Picture1"), true},
-      {"a dataset", "Report.GetDataset(\"vuzUserDataSet1\")", [&report] { return report.GetDataset("vuzUserDataSet1"); }},
+      {"a picture object", "Picture1", named("Picture1"), true},
+      {"a text object", "Memo2", named("Memo2"), true},
+      {"a dataset", "Report.GetDataset(\"vuzUserDataSet1\")",
+       [&report] { return report.GetDataset("vuzUserDataSet1"); }},
       {"the variables", "Report.Variables", [&report] { return report.Variables(); }},
       {"the engine", "Engine", [&report] { return report.Engine(); }},
       {"the outline of the prepared pages", "Outline", [&report] { return report.PreviewPages()->Outline(); }},

@@ -8,10 +8,12 @@
 #include "platform/rtl/datetime.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassBands.h"
+#include "report/vuzClassMemo.h"
 #include "report/vuzClassRTTI.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDataSet.h"
 #include "report/vuzVariables.h"
+#include "script/fs_iclassesrtti.h"
 #include "script/fs_iinterpreter.h"
 #include "tests/report/model_fixture.h"
 
@@ -34,6 +36,8 @@ class FakeEngine : public report::TfrxCustomEngine {
 struct BindingsFixture : ::testing::Test {
   void SetUp() override {
     report::ReportClassesStartup();
+    // As the programs start them: the runtime classes the report's build on.
+    script::fsClassesRTTIStartup();
     report::vuzClassRTTIStartup();
     report::vuzChBoxRTTIStartup();
     script = std::make_unique<script::TfsScript>(nullptr);
@@ -43,6 +47,7 @@ struct BindingsFixture : ::testing::Test {
     script.reset();
     report::vuzChBoxRTTIShutdown();
     report::vuzClassRTTIShutdown();
+    script::fsClassesRTTIShutdown();
     report::ReportClassesShutdown();
   }
   // The value of a PascalScript expression; a compile error fails the test.
@@ -185,6 +190,32 @@ TEST_F(BindingsFixture, BandsAreBoundByTheirClassesWithTheirOverflowFlag) {
   EXPECT_NE(script->FindClass("TfrxBand"), nullptr);
   // Overflow is read-only.
   EXPECT_NE(Run("begin MasterData1.Overflow := False; end."), "");
+}
+
+TEST_F(BindingsFixture, TextObjectsHaveTheirMembersAndTheComponentChain) {
+  report::TfrxMemoView memo(nullptr);
+  memo.SetName("Memo1");
+  memo.SetAnsiText("one");
+  memo.CurrentValue = Variant(7);
+  script->AddObject("Memo1", &memo);
+  script->AddVariable("List", "TWideStrings", Variant(0));
+  // The memo classes reach TObject through the text object's own class.
+  EXPECT_EQ(Eval("Memo1.ClassName").AsString(), "TfrxMemoView");
+  EXPECT_EQ(Eval("Memo1.AnsiText").AsString(), "one\r\n");
+  EXPECT_EQ(Eval("Memo1.Value"), Variant(7));
+  EXPECT_GT(Eval("Memo1.CalcWidth").AsExtended(), 0);
+  EXPECT_EQ(Run("begin Memo1.Text := 'two'; end."), "");
+  EXPECT_EQ(memo.AnsiText(), "two\r\n");
+  EXPECT_EQ(Run("begin Memo1.AnsiText := 'three'; List := Memo1.Lines; List.Add('four'); end."), "");
+  EXPECT_EQ(memo.AnsiText(), "three\r\nfour\r\n");
+  // Lines are copied from another list.
+  report::TfrxMemoView other(nullptr);
+  other.SetName("Memo2");
+  script->AddObject("Memo2", &other);
+  EXPECT_EQ(Run("begin Memo2.Lines := Memo1.Lines; end."), "");
+  EXPECT_EQ(other.AnsiText(), "three\r\nfour\r\n");
+  // Value is read-only.
+  EXPECT_NE(Run("begin Memo1.Value := 1; end."), "");
 }
 
 TEST_F(BindingsFixture, EngineAnchorsGoToThePreparedPages) {

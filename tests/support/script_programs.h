@@ -72,7 +72,8 @@ inline std::string NeutralProgram(const std::vector<std::pair<std::string, std::
     }
     case ScriptWay::PascalVariant:
       return "var " + joined(names, ", ") + ": Variant;\r\nbegin\r\n  " + joined(lines, ";\r\n  ") + ";\r\nend.\r\n";
-    case ScriptWay::Cpp: return "Variant " + joined(names, ", ") + ";\r\n{\r\n  " + joined(lines, ";\r\n  ") + ";\r\n}\r\n";
+    case ScriptWay::Cpp:
+      return "Variant " + joined(names, ", ") + ";\r\n{\r\n  " + joined(lines, ";\r\n  ") + ";\r\n}\r\n";
     case ScriptWay::JScript: return "var " + joined(names, ", ") + ";\r\n" + joined(lines, ";\r\n") + ";\r\n";
     case ScriptWay::Basic: return "dim " + joined(names, ", ") + "\r\n" + joined(lines, "\r\n") + "\r\n";
   }
