@@ -115,7 +115,9 @@ void CheckEveryModule(report::TfrxReport& report, bool windows, const std::funct
     EXPECT_EQ(TitleText(report), "TfrxReport TfrxReportPage\r\n");
     ASSERT_TRUE(report.PrepareScript());
     for (const Use& use : Uses())
-      if (windows || !use.windowed) EXPECT_EQ(Answer(report, use, *way), use.expected) << use.module;
+      if (windows || !use.windowed) {
+        EXPECT_EQ(Answer(report, use, *way), use.expected) << use.module;
+      }
   }
 }
 
@@ -172,10 +174,11 @@ void CheckNothingOwnedIsFreed(report::TfrxReport& report, const std::vector<Owne
       Memo1(report).SetAnsiText(support::TranslateNeutral("[" + o.expression + ".Free()] after", way->way));
       EXPECT_FALSE(prepare());
       EXPECT_NE(report.Errors().Text().find("Cannot free " + className), AnsiString::npos) << report.Errors().Text();
-      if (o.inTemplate)
+      if (o.inTemplate) {
         EXPECT_NE(o.find(), nullptr);
-      else
+      } else {
         EXPECT_TRUE(rtl::ObjectHandles::IsValid(handle));
+      }
     }
     Memo1(report).SetAnsiText("[Report.ClassName()] still here");
     ASSERT_TRUE(prepare()) << report.Errors().Text();
