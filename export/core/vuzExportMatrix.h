@@ -12,7 +12,7 @@
 //
 // Every count the matrix allocates is bounded (objects, coordinates, cells,
 // painting work, picture pixels): past a limit it raises EMatrixLimit with a
-// clear message instead of allocating without end. See export/README.md.
+// clear message instead of allocating without end. See export/core/README.md.
 #pragma once
 #include <array>
 #include <cstdint>
