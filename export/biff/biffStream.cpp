@@ -8,7 +8,7 @@
 #include "export/biff/biffRecordIds.h"
 #include "export/core/vuzCrypto.h"
 #include "platform/rtl/files.h"
-#include "report/vuzUtils.h"
+#include "report/codec/vuzTempFiles.h"
 
 namespace report {
 
