@@ -35,6 +35,7 @@ using rtl::AnsiString;
 
 class TfrxComponent;
 class TfrxXMLSerializer;
+class TfrxResources;
 class TfrxDataSet;
 class TfrxReportDataSets;
 class TfrxCustomPreviewPages;
@@ -415,6 +416,11 @@ class TfrxReportComponent : public TfrxComponent {
 void ReportClassesStartup();
 void ReportClassesShutdown();
 bool ReportClassesStarted();
+
+// Copies the script engine's seventeen messages from a language table. This
+// unit installs it, before the program's main routine runs, as the handler
+// of every table's load.
+void vuzUpdateScriptMessages(const TfrxResources& table);
 
 // Reports an error by the report's silent mode (message box without a report).
 void vuzCommonErrorHandler(TfrxComponent* report, const AnsiString& text);

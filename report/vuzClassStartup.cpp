@@ -19,6 +19,7 @@
 #include "report/vuzDialogPage.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
+#include "script/fs_iconst.h"
 
 namespace report {
 
@@ -91,6 +92,22 @@ void vuzRegisterReportClass(const rtl::TClassInfo& info) { rtl::RegisterClass(in
 
 bool ReportClassesStarted() { return g_startupNesting > 0; }
 
+void vuzUpdateScriptMessages(const TfrxResources& table) {
+  for (const auto& [key, text] : script::fsMessageTable()) text() = table.Get(key);
+}
+
+namespace {
+// Before the program's main routine runs, as the process-wide table is
+// built: from then on every load of a language table hands the script
+// engine its messages, and the process-wide table has handed them already
+// (whichever of the two start-ups ran first).
+const bool kScriptMessagesFollowTheTable = [] {
+  vuzSetResourcesLoadedHandler(vuzUpdateScriptMessages);
+  vuzUpdateScriptMessages(vuzResources());
+  return true;
+}();
+}  // namespace
+
 void ReportClassesStartup() {
   if (g_startupNesting++ > 0) return;
   vuzCreateDataSetList();
@@ -99,7 +116,7 @@ void ReportClassesStartup() {
   for (const StandardClass& c : kStandardClasses)
     if (c.info) vuzRegisterReportClass(c.info());
   RegisterViewClasses();
-  vuzResources();  // builds the table, which updates the script engine's messages
+  vuzResources();  // builds the table, whose load updates the script engine's messages
   DMPClassesStartup();
 }
 

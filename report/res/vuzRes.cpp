@@ -1,12 +1,13 @@
 #include "report/res/vuzRes.h"
 
+#include <utility>
+
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzPreviewButtons.h"
-#include "script/fs_iconst.h"
 
 namespace report {
 
@@ -39,6 +40,11 @@ constexpr HelpTopic kHelpTopics[] = {
 THelpViewer& HelpViewer() {
   static THelpViewer viewer;
   return viewer;
+}
+
+TResourcesLoaded& LoadedHandler() {
+  static TResourcesLoaded handler;
+  return handler;
 }
 
 }  // namespace
@@ -104,7 +110,7 @@ void TfrxResources::LoadFromStream(rtl::TStream& stream) {
       AddW(item->GetProp("Name"), rtl::Utf8ToWide(vuzXMLToStr(item->GetProp("Text"))));
     }
   }
-  UpdateFSResources();
+  if (const TResourcesLoaded& loaded = LoadedHandler()) loaded(*this);
 }
 
 void TfrxResources::LoadFromFile(const AnsiString& fileName) {
@@ -116,10 +122,6 @@ void TfrxResources::LoadFromFile(const AnsiString& fileName) {
 void TfrxResources::Clear() {
   keys_.clear();
   texts_.Clear();
-}
-
-void TfrxResources::UpdateFSResources() {
-  for (const auto& [key, text] : script::fsMessageTable()) text() = Get(key);
 }
 
 void TfrxResources::BuildLanguagesList() {
@@ -195,6 +197,10 @@ void TfrxResources::SetObjectImages(const gfx::TBitmap& strip, bool clear) {
 void TfrxResources::SetWizardImages(const gfx::TBitmap& strip, bool clear) {
   if (clear) wizardImages_.Clear();
   vuzAssignImages(strip, 32, 32, wizardImages_);
+}
+
+TResourcesLoaded vuzSetResourcesLoadedHandler(TResourcesLoaded handler) {
+  return std::exchange(LoadedHandler(), std::move(handler));
 }
 
 TfrxResources& vuzResources() {

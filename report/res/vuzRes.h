@@ -35,8 +35,6 @@ class TfrxResources {
   // A missing file is ignored.
   void LoadFromFile(const AnsiString& fileName);
   void Clear();
-  // Copies the script engine's seventeen messages from the table.
-  void UpdateFSResources();
 
   int Count() const { return texts_.Count(); }
   int CodePage() const { return codePage_; }
@@ -87,6 +85,14 @@ class EResNotFound : public rtl::Exception {
  public:
   using rtl::Exception::Exception;
 };
+
+// Called with the table after each load of a table (LoadFromStream, and so
+// AddXML and LoadFromFile), whichever table it is: the report library
+// installs, before the program's main routine runs, the one that hands the
+// script engine its messages, so the table itself needs no script engine.
+// None by default; answers the handler it replaces.
+using TResourcesLoaded = std::function<void(const TfrxResources& table)>;
+TResourcesLoaded vuzSetResourcesLoadedHandler(TResourcesLoaded handler);
 
 // The process-wide table, made (with the core texts) by the first call.
 TfrxResources& vuzResources();

@@ -249,8 +249,9 @@ const std::string& vuzCoreResourceXML() {
 }
 
 namespace {
-// The engine's start-up: the table exists, with the core texts and the script
-// engine's messages in its language, before the program's main routine runs.
+// The engine's start-up: the table exists, with the core texts, before the
+// program's main routine runs (the report library's start-up unit hands the
+// script engine its messages from it then).
 const bool kCoreTableReady = (vuzResources(), true);
 }  // namespace
 

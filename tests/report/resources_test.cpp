@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/rtl/files.h"
 #include "platform/rtl/shell.h"
 #include "report/codec/vuzXML.h"
@@ -72,10 +74,12 @@ TEST(Resources, AddReplaceAndBang) {
 
 TEST(Resources, LoadingTables) {
   TfrxResources t;
-  script::fsSetMessage("SIdUndeclared", "stale");
+  std::vector<const TfrxResources*> loads;
+  const TResourcesLoaded before =
+      vuzSetResourcesLoadedHandler([&](const TfrxResources& table) { loads.push_back(&table); });
   t.AddXML("<?xml version=\"1.1\" encoding=\"utf-8\"?><Other><StrRes Name=\"a\" Text=\"b\"/></Other>");
   EXPECT_EQ(t.Count(), 0);
-  EXPECT_EQ(script::SIdUndeclared(), "SIdUndeclared");  // refreshed from this (empty) table
+  EXPECT_EQ(loads, std::vector<const TfrxResources*>{&t});  // every load, whatever its root
 
   EXPECT_THROW(t.AddXML("<?xml version=\"1.1\"?><Resources><StrRes Name=\"a\" Text=\"b\"/></Resources>"),
                rtl::EConvertError);
@@ -92,11 +96,24 @@ TEST(Resources, LoadingTables) {
   EXPECT_EQ(t.Get("utf"), std::string("Привет"_cp));
 
   EXPECT_NO_THROW(t.LoadFromFile("/nonexistent/lang.frc"));
-  vuzResources().UpdateFSResources();
+  EXPECT_EQ(loads.size(), 2u);  // a refused text or a missing file loads nothing
+  vuzSetResourcesLoadedHandler(before);
 }
 
+// From the program's start the script engine has the process-wide table's
+// messages, and every load of a table hands it that table's own.
 TEST(Resources, ScriptMessagesTakeTheTableTexts) {
-  vuzResources().UpdateFSResources();
+  EXPECT_EQ(script::SIdUndeclared(), std::string("Неопределенный идентификатор: "_cp));
+  {
+    TfrxResources t;
+    t.AddXML(
+        "<?xml version=\"1.1\"?><Resources CodePage=\"1251\"><StrRes Name=\"SIdUndeclared\" Text=\"x: \"/>"
+        "</Resources>");
+    EXPECT_EQ(script::SIdUndeclared(), "x: ");
+    EXPECT_EQ(script::SClassError(), "SClassError");  // the key itself: not in this table
+  }
+  script::fsSetMessage("SIdUndeclared", "stale");
+  vuzResources().AddXML(vuzCoreResourceXML());
   EXPECT_EQ(script::SIdUndeclared(), std::string("Неопределенный идентификатор: "_cp));
   EXPECT_EQ(script::SClassError(), std::string("Класс %s не содержит свойства по умолчанию"_cp));
   EXPECT_EQ(script::SLangNotFound(), std::string("Язык '%s' не найден"_cp));
