@@ -110,8 +110,8 @@ void TfrxPreviewPages::ExportPage(ExportRun& run, int index) {
   if (!page) return;
   if (filter->ShowProgress) host_->Progress(report::ptExporting, index + 1);
   filter->StartPage(page, index);
-  auto done = [&] {
-    filter->FinishPage(page, index);
+  auto done = [&](bool completed) {
+    filter->FinishPage(page, index, completed);
     if (host_->HasPreview()) {
       page->SetLeft(0);
       page->SetTop(0);
@@ -151,10 +151,10 @@ void TfrxPreviewPages::ExportPage(ExportRun& run, int index) {
       for (TfrxComponent* child : children) ExportObject(run, child);
     }
   } catch (...) {
-    done();
+    done(false);
     throw;
   }
-  done();
+  done(true);
 }
 
 namespace {

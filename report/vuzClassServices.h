@@ -200,7 +200,9 @@ class TfrxCustomExportFilter : public rtl::TComponent {
   // The end of a run. completed is false when the run failed or was stopped:
   // the filter then writes nothing and lets go of what it made.
   virtual void Finish(bool /*completed*/) {}
-  virtual void FinishPage(TfrxComponent* /*page*/, int /*index*/) {}
+  // The end of a page, also of one whose export failed or was stopped:
+  // completed is then false, and the run ends with Finish(false).
+  virtual void FinishPage(TfrxComponent* /*page*/, int /*index*/, bool /*completed*/) {}
   virtual void StartPage(TfrxComponent* /*page*/, int /*index*/) {}
   // True when nothing of the page at index (0-based) can reach the output,
   // asked before the page is built: the driver then neither builds it nor

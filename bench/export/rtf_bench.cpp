@@ -52,7 +52,7 @@ class RtfOptionsMatrixOnly : public TfrxCustomExportFilter {
     if (object->IsA("TfrxPageFooter")) m.SetPageFooter(object);
     if (auto* view = dynamic_cast<TfrxView*>(object); view && view->Printable()) m.AddObject(view);
   }
-  void FinishPage(TfrxComponent* page, int index) override {
+  void FinishPage(TfrxComponent* page, int index, bool /*completed*/) override {
     if (auto* p = dynamic_cast<TfrxReportPage*>(page))
       m.AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
                 p->BottomMargin(), p->MirrorMargins(), index);

@@ -50,7 +50,7 @@ class TableOptionsMatrixOnly : public TfrxCustomExportFilter {
   void ExportObject(TfrxComponent* object) override {
     if (matrix_) matrix_->AddObject(object);
   }
-  void FinishPage(TfrxComponent* page, int index) override {
+  void FinishPage(TfrxComponent* page, int index, bool /*completed*/) override {
     if (auto* p = dynamic_cast<TfrxReportPage*>(page))
       matrix_->AddPage(p->Orientation(), p->Width(), p->Height(), p->LeftMargin(), p->TopMargin(), p->RightMargin(),
                        p->BottomMargin(), p->MirrorMargins(), index);

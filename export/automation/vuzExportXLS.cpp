@@ -243,7 +243,9 @@ void TfrxXLSExport::ExportObject(TfrxComponent* object) {
   matrix_->AddObject(view);
 }
 
-void TfrxXLSExport::FinishPage(TfrxComponent* page, int index) { vuzMatrixFinishPage(matrix_.get(), page, index); }
+void TfrxXLSExport::FinishPage(TfrxComponent* page, int index, bool /*completed*/) {
+  vuzMatrixFinishPage(matrix_.get(), page, index);
+}
 
 void TfrxXLSExport::Finish(bool completed) {
   if (!vuzFinishWrites(matrix_, completed)) return;

@@ -179,7 +179,7 @@ void TfrxBIFFExport::ExportObject(TfrxComponent* object) {
   if (ExportNotPrintable || view->Printable()) matrix_->AddObject(view);
 }
 
-void TfrxBIFFExport::FinishPage(TfrxComponent* page, int index) {
+void TfrxBIFFExport::FinishPage(TfrxComponent* page, int index, bool /*completed*/) {
   if (auto* p = dynamic_cast<TfrxReportPage*>(page)) {
     pageInfo_.PaperWidth = p->PaperWidth();
     pageInfo_.PaperHeight = p->PaperHeight();

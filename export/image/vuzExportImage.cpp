@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "export/core/Gif.h"
 #include "export/image/vuzTiff.h"
@@ -174,13 +173,13 @@ void TfrxCustomImageExport::ExportObject(TfrxComponent* object) {
   view->Draw(CanvasFor(top, bottom), scale_, scale_, 0, yOffset_);
 }
 
-void TfrxCustomImageExport::FinishPage(TfrxComponent* page, int /*index*/) {
+void TfrxCustomImageExport::FinishPage(TfrxComponent* page, int /*index*/, bool completed) {
   if (auto* reportPage = dynamic_cast<TfrxReportPage*>(page)) {
     paperWidthMM_ = static_cast<double>(reportPage->PaperWidth());
     paperHeightMM_ = static_cast<double>(reportPage->PaperHeight());
   }
   if (SeparateFiles)
-    FinishExport();
+    FinishExport(completed);
   else
     yOffset_ += RoundEven(page->Height() * scale_);
 }
@@ -194,7 +193,7 @@ void TfrxCustomImageExport::Finish(bool completed) {
     ForgetFailedFiles();
     return;
   }
-  if (!SeparateFiles) FinishExport();
+  if (!SeparateFiles) FinishExport(true);
 }
 
 void TfrxCustomImageExport::ForgetFailedFiles() {
@@ -225,7 +224,7 @@ void TfrxCustomImageExport::Crop() {
   bitmap_ = std::move(cropped);
 }
 
-void TfrxCustomImageExport::FinishExport() {
+void TfrxCustomImageExport::FinishExport(bool /*completed*/) {
   try {
     if (picture_) {
       cropLeft_ = cropTop_ = 0;
@@ -425,7 +424,7 @@ void TfrxEMFExport::ExportObject(TfrxComponent* object) {
   view->Draw(*canvas_, scale_, scale_, 0, yOffset_);
 }
 
-void TfrxEMFExport::FinishExport() {
+void TfrxEMFExport::FinishExport(bool completed) {
   try {
     TfrxCustomImageExport::Save();  // the suffix
     canvas_.reset();                // completes the recording
@@ -441,7 +440,7 @@ void TfrxEMFExport::FinishExport() {
       }
       metafile_ = std::move(cropped);
     }
-    if (!std::current_exception() && metafile_) WritePicture([&](rtl::TStream& s) { metafile_->SaveToStream(s); });
+    if (completed && metafile_) WritePicture([&](rtl::TStream& s) { metafile_->SaveToStream(s); });
   } catch (...) {
     metafile_.reset();
     throw;

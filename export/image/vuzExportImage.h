@@ -24,7 +24,7 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   bool Start() override;
   void ExportObject(TfrxComponent* object) override;
   void Finish(bool completed) override;
-  void FinishPage(TfrxComponent* page, int index) override;
+  void FinishPage(TfrxComponent* page, int index, bool completed) override;
   void StartPage(TfrxComponent* page, int index) override;
   // In the one picture, a page that starts more than its own height below
   // the picture's bottom cannot reach into it.
@@ -32,7 +32,10 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   // Computes the file-name suffix; the subclasses write the picture.
   virtual void Save();
   // Crops when asked, saves, and lets the picture go also on failure.
-  virtual void FinishExport();
+  // completed is false for a page whose export failed or was stopped (its
+  // picture is saved all the same and goes with the run's other files at
+  // Finish).
+  virtual void FinishExport(bool completed);
 
   bool CropImages = false;
   int JPEGQuality = 90;
@@ -152,7 +155,8 @@ class TfrxEMFExport : public TfrxCustomImageExport {
   bool Start() override;
   void ExportObject(TfrxComponent* object) override;
   void StartPage(TfrxComponent* page, int index) override;
-  void FinishExport() override;
+  // A page whose export failed or was stopped writes no metafile.
+  void FinishExport(bool completed) override;
   // The constant scale of metafile pictures.
   static constexpr double kMetafileScale = 0.911;
   gfx::TMetafile* Metafile() const { return metafile_.get(); }

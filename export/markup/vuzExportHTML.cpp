@@ -203,7 +203,7 @@ void TfrxHTMLExport::ExportObject(TfrxComponent* object) {
   }
 }
 
-void TfrxHTMLExport::FinishPage(TfrxComponent* page, int index) {
+void TfrxHTMLExport::FinishPage(TfrxComponent* page, int index, bool completed) {
   if (!matrix_) return;
   if (!Multipage) {
     vuzMatrixFinishPage(matrix_.get(), page, index);
@@ -212,7 +212,7 @@ void TfrxHTMLExport::FinishPage(TfrxComponent* page, int index) {
   // The export driver finishes the page also when the export failed or was
   // stopped: then no page file is written.
   rtl::ScopeGuard clear([this] { matrix_->Clear(); });
-  if (std::current_exception()) return;
+  if (!completed) return;
   vuzMatrixFinishPage(matrix_.get(), page, index);
   matrix_->Prepare();
   WritePageFile(pageCount_);

@@ -448,7 +448,7 @@ void TfrxODFExport::ExportObject(TfrxComponent* object) {
   if (firstPage_ && thumbnail_ && !thumbnail_->Empty()) view->Draw(thumbnail_->Canvas(), 0.2L, 0.2L, 0, 0);
 }
 
-void TfrxODFExport::FinishPage(TfrxComponent* page, int index) {
+void TfrxODFExport::FinishPage(TfrxComponent* page, int index, bool /*completed*/) {
   firstPage_ = false;
   vuzMatrixFinishPage(matrix_.get(), page, index);
 }

@@ -29,7 +29,7 @@ class TfrxODFExport : public TfrxCustomExportFilter {
   bool Start() override;
   void StartPage(TfrxComponent* page, int index) override;
   void ExportObject(TfrxComponent* object) override;
-  void FinishPage(TfrxComponent* page, int index) override;
+  void FinishPage(TfrxComponent* page, int index, bool completed) override;
   void Finish(bool completed) override;
 
   // Published options.

@@ -227,7 +227,7 @@ void TfrxPDFExport::WriteStreamObject(int number, const std::string& plain, bool
   WriteLn("endstream");
 }
 
-void TfrxPDFExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
+void TfrxPDFExport::FinishPage(TfrxComponent* /*page*/, int /*index*/, bool /*completed*/) {
   if (!active_ || pages_.empty()) return;
   const int c = UpdateXRef();
   WriteLn(Obj(c));

@@ -178,7 +178,7 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   bool Start() override;
   void StartPage(TfrxComponent* page, int index) override;
   void ExportObject(TfrxComponent* object) override;
-  void FinishPage(TfrxComponent* page, int index) override;
+  void FinishPage(TfrxComponent* page, int index, bool completed) override;
   void Finish(bool completed) override;
 
   // ---- published settings

@@ -108,7 +108,9 @@ void TfrxRTFExport::ExportObject(TfrxComponent* object) {
   if (ExportPictures || dynamic_cast<TfrxCustomMemoView*>(view)) matrix_->AddObject(view);
 }
 
-void TfrxRTFExport::FinishPage(TfrxComponent* page, int index) { vuzMatrixFinishPage(matrix_.get(), page, index); }
+void TfrxRTFExport::FinishPage(TfrxComponent* page, int index, bool /*completed*/) {
+  vuzMatrixFinishPage(matrix_.get(), page, index);
+}
 
 void TfrxRTFExport::Finish(bool completed) {
   if (!vuzFinishWrites(matrix_, completed)) return;

@@ -34,7 +34,7 @@ class TfrxRTFExport : public TfrxCustomExportFilter {
   int ShowModal() override;
   bool Start() override;
   void ExportObject(TfrxComponent* object) override;
-  void FinishPage(TfrxComponent* page, int index) override;
+  void FinishPage(TfrxComponent* page, int index, bool completed) override;
   void Finish(bool completed) override;
 
   // Published options.

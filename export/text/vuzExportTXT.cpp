@@ -256,7 +256,7 @@ void TfrxTXTExport::WriteLine(const AnsiString& line) {
   }
 }
 
-void TfrxTXTExport::FinishPage(TfrxComponent* /*page*/, int /*index*/) {
+void TfrxTXTExport::FinishPage(TfrxComponent* /*page*/, int /*index*/, bool /*completed*/) {
   std::sort(xs_.begin(), xs_.end());
   std::sort(ys_.begin(), ys_.end());
   // Sorted edges round to sorted values: the cells below search those.

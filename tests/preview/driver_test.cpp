@@ -38,7 +38,9 @@ class RecordingFilter : public report::TfrxCustomExportFilter {
     if (object->Name() == stopAfter && host) host->SetTerminated(true);
     if (object->Name() == "_pagebackground") backgroundLeft.push_back(object->Left());
   }
-  void FinishPage(TfrxComponent*, int index) override { log.push_back("FinishPage " + std::to_string(index)); }
+  void FinishPage(TfrxComponent*, int index, bool completed) override {
+    log.push_back("FinishPage " + std::to_string(index) + (completed ? "" : " not completed"));
+  }
   void Finish(bool completed) override { log.push_back(completed ? "Finish" : "Finish not completed"); }
 
   std::vector<std::string> log;
@@ -162,7 +164,7 @@ TEST(ExportDriver, RefusalsAndFailures) {
   RecordingFilter filter;
   filter.failOn = "Memo2";
   EXPECT_FALSE(f.store->Export(&filter));
-  const std::vector<std::string> tail = {"  Memo2", "FinishPage 0", "Finish not completed"};
+  const std::vector<std::string> tail = {"  Memo2", "FinishPage 0 not completed", "Finish not completed"};
   EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), filter.log.rbegin()));
   EXPECT_EQ(f.host->errors.Text(), "disk full\r\n");
   EXPECT_FALSE(f.store->Export(nullptr));
@@ -180,7 +182,8 @@ TEST(ExportDriver, StopAfterAnObjectEndsQuietly) {
   };
   f.host->terminated = true;  // cleared when the export starts
   EXPECT_TRUE(f.store->Export(&filter));
-  const std::vector<std::string> tail = {"StartPage 1", "  _pagebackground", "FinishPage 1", "Finish not completed"};
+  const std::vector<std::string> tail = {"StartPage 1", "  _pagebackground", "FinishPage 1 not completed",
+                                         "Finish not completed"};
   EXPECT_TRUE(std::equal(tail.rbegin(), tail.rend(), filter.log.rbegin()));
   EXPECT_TRUE(f.host->log.empty() || f.host->log.back().rfind("error", 0) != 0);
 }

@@ -17,7 +17,7 @@ class MatrixFilter : public report::TfrxCustomExportFilter {
     matrix.ShowProgress = false;
   }
   void ExportObject(report::TfrxComponent* object) override { matrix.AddObject(object); }
-  void FinishPage(report::TfrxComponent* page, int index) override {
+  void FinishPage(report::TfrxComponent* page, int index, bool /*completed*/) override {
     auto* p = dynamic_cast<report::TfrxReportPage*>(page);
     if (!p) {
       matrix.AddPage(report::poPortrait, 0, 0, 0, 0, 0, 0, false, index);

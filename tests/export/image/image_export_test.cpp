@@ -362,6 +362,41 @@ TEST_F(ImageExport, FailedRunLeavesNoFile) {
   }
 }
 
+// A page whose export failed is finished too: the metafile writer then
+// writes no picture of it, and the run leaves none of its files.
+TEST_F(ImageExport, AFailedPageWritesNoMetafile) {
+  PagedReport r(3);
+  class Failing : public report::TfrxEMFExport {
+   public:
+    using TfrxEMFExport::TfrxEMFExport;
+    void StartPage(report::TfrxComponent* page, int index) override {
+      page_ = index;
+      TfrxEMFExport::StartPage(page, index);
+    }
+    void ExportObject(report::TfrxComponent* object) override {
+      if (page_ == 1) throw rtl::Exception("disk full");
+      TfrxEMFExport::ExportObject(object);
+    }
+    void FinishPage(report::TfrxComponent* page, int index, bool completed) override {
+      TfrxEMFExport::FinishPage(page, index, completed);
+      int n = 0;
+      for (const auto& e : fs::directory_iterator(folder)) n += e.is_regular_file();
+      files.push_back(n);
+    }
+    fs::path folder;
+    std::vector<int> files;  // files in the folder after each page
+
+   private:
+    int page_ = 0;
+  };
+  auto f = NewFilter<Failing>(r.b.Report(), dir.File("fail.emf"));
+  f->folder = dir.Folder();
+  r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  EXPECT_FALSE(r.b.Store().Export(f.get()));
+  EXPECT_EQ(f->files, (std::vector<int>{1, 1}));
+  for (const auto& e : fs::directory_iterator(dir.Folder())) ADD_FAILURE() << "left behind: " << e.path();
+}
+
 // Resolutions are held to a sane range and a picture to a bounded size: an
 // absurd resolution or page never tries to allocate gigabytes.
 TEST_F(ImageExport, ResolutionAndSizeAreBounded) {

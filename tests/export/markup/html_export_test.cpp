@@ -384,6 +384,42 @@ TEST_F(HtmlExport, FailedOrStoppedExportLeavesNothing) {
   EXPECT_FALSE(fs::exists(dir.File("missing")));
 }
 
+// In Multipage each page is its own file, written when the page finishes;
+// a page whose export failed is finished too, and writes no file.
+TEST_F(HtmlExport, AFailedPageWritesNoPageFile) {
+  struct Failing : report::TfrxHTMLExport {
+    int page = 0;
+    std::vector<int> pageFiles;  // page files in the folder after each page
+    std::string folder;
+    void StartPage(report::TfrxComponent* p, int index) override {
+      page = index;
+      report::TfrxHTMLExport::StartPage(p, index);
+    }
+    void ExportObject(report::TfrxComponent* object) override {
+      if (page == 1) throw rtl::Exception("disk full");
+      report::TfrxHTMLExport::ExportObject(object);
+    }
+    void FinishPage(report::TfrxComponent* p, int index, bool completed) override {
+      report::TfrxHTMLExport::FinishPage(p, index, completed);
+      int n = 0;
+      for (const std::string& name : FilesIn(folder)) n += name.ends_with(".html");
+      pageFiles.push_back(n);
+    }
+  };
+  HtmlReport r;
+  Failing f;
+  f.folder = dir.Path();
+  f.ShowDialog = false;
+  f.ShowProgress = false;
+  f.Multipage = true;
+  f.FileName = rtl::Utf8ToAnsi(dir.File("rep.html"));
+  f.Report = &r.b.Report();
+  r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  EXPECT_FALSE(r.b.Store().Export(&f));
+  EXPECT_EQ(f.pageFiles, (std::vector<int>{1, 1}));
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
+}
+
 TEST_F(HtmlExport, StreamGetsTheDocumentAlone) {
   HtmlReport r;
   rtl::TMemoryStream stream;

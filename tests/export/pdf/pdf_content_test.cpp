@@ -50,7 +50,7 @@ class PdfContent : public ::testing::Test {
     filter.StartPage(&page, 0);
   }
   ~PdfContent() override {
-    filter.FinishPage(&page, 0);
+    filter.FinishPage(&page, 0, /*completed=*/true);
     filter.Finish(true);
   }
   // The operators one object adds.
@@ -507,7 +507,7 @@ TEST_F(PdfContent, FontIdentityPerStyleAndStemV) {
   const std::string simulated = Add(listedBold);
   EXPECT_NE(simulated.find("/F2 10 Tf"), std::string::npos);
   EXPECT_NE(simulated.find("2 Tr 0.29 w 0 0 0 RG"), std::string::npos) << simulated;
-  filter.FinishPage(&page, 0);
+  filter.FinishPage(&page, 0, /*completed=*/true);
   filter.Compressed = false;
   filter.Finish(true);
   const std::string pdf = out.Bytes();

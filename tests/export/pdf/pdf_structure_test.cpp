@@ -126,7 +126,7 @@ TEST_F(PdfStructure, MediaBoxes) {
     page.SetBounds(0, 0, c.width, c.height);
     ASSERT_TRUE(filter.Start());
     filter.StartPage(&page, 0);
-    filter.FinishPage(&page, 0);
+    filter.FinishPage(&page, 0, /*completed=*/true);
     filter.Finish(true);
     EXPECT_NE(out.Bytes().find(std::string("/MediaBox ") + c.box), std::string::npos) << c.box;
   }
