@@ -1,7 +1,9 @@
 // The program's own recorder report of a generated process file, as
 // zarnik-report makes it, for the benchmarks that time its preparing and
-// exports: the file is written once into a folder of its own (removed at
-// the end), and every Prepare reads it and prepares a fresh report.
+// exports: the file is written once into a scratch folder of its own
+// (removed at the end; the name is random, so runs of the same benchmark
+// beside each other do not remove each other's file), and every Load or
+// Prepare reads it into a fresh report.
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -11,36 +13,46 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
 #include "tests/support/process_files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace bench_support {
 
 class RecorderProcess {
  public:
-  // A process of that many points in the temporary folder's subfolder
-  // folder; numbers get the decimal comma of the program's settings.
-  RecorderProcess(const std::string& folder, int points) : dir_(std::filesystem::temp_directory_path() / folder) {
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+  // A process of that many points, periodMinutes apart, in a scratch folder
+  // whose name starts with prefix; numbers get the decimal comma of the
+  // program's settings.
+  RecorderProcess(const std::string& prefix, int points, int periodMinutes = support::ProcessFileSpec{}.period)
+      : dir_(prefix) {
     support::ProcessFileSpec spec;
     spec.points = points;
-    file_ = support::WriteProcessFile(dir_.string() + "/", spec);
+    spec.period = periodMinutes;
+    file_ = support::WriteProcessFile(dir_.Path(), spec);
     rtl::CurrentFormatSettings().DecimalSeparator = ',';
   }
-  ~RecorderProcess() { std::filesystem::remove_all(dir_); }
   RecorderProcess(const RecorderProcess&) = delete;
   RecorderProcess& operator=(const RecorderProcess&) = delete;
 
+  // The process file's name (UTF-8), for a program given it to read.
+  const std::string& Path() const { return file_; }
   // Where the process file lies; outputs may go there too.
-  const std::filesystem::path& Folder() const { return dir_; }
+  const std::filesystem::path& Folder() const { return dir_.Folder(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
 
-  // The report loaded and prepared, or nullptr and why in error.
-  std::unique_ptr<app::TProcessFileReport> Prepare(std::string& error) const {
+  // The report loaded but not prepared, or nullptr and why in error.
+  std::unique_ptr<app::TProcessFileReport> Load(std::string& error) const {
     auto recorder = std::make_unique<app::TProcessFileReport>();
     if (recorder->Load(rtl::Utf8ToAnsi(file_)) != app::TProcessLoadResult::Loaded) {
       error = "the process file did not load";
       return nullptr;
     }
-    if (!recorder->Prepare()) {
+    return recorder;
+  }
+
+  // The report loaded and prepared, or nullptr and why in error.
+  std::unique_ptr<app::TProcessFileReport> Prepare(std::string& error) const {
+    auto recorder = Load(error);
+    if (recorder && !recorder->Prepare()) {
       error = "the report did not prepare";
       return nullptr;
     }
@@ -48,7 +60,7 @@ class RecorderProcess {
   }
 
  private:
-  std::filesystem::path dir_;
+  support::ScratchFolder dir_;
   std::string file_;
 };
 

@@ -18,14 +18,11 @@
 #include <memory>
 #include <string>
 
-#include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
 #include "bench/biff/bench_util.h"
+#include "bench/recorder_process.h"
 #include "export/biff/vuzExportBIFF.h"
-#include "platform/rtl/format_settings.h"
 #include "report/vuzClassReport.h"
-#include "tests/support/process_files.h"
-#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -44,19 +41,17 @@ double ProcessCpuSeconds() {
 
 // The process file, the engine and the prepared report, made once.
 struct Fixture {
-  Fixture() {
-    support::ProcessFileSpec spec;
-    spec.points = g_points;
-    spec.period = 1;
-    path = support::WriteProcessFile(dir.Path(), spec);
-    rtl::CurrentFormatSettings().DecimalSeparator = ',';
+  // A freshly prepared report (its pages stay in memory for the exports);
+  // the one before goes first, so two are never held at once.
+  bool Prepare() {
+    recorder.reset();
+    std::string error;
+    recorder = process.Prepare(error);
+    return recorder != nullptr;
   }
-  // A freshly prepared report (its pages stay in memory for the exports).
-  bool Prepare() { return recorder.Load(path) == app::TProcessLoadResult::Loaded && recorder.Prepare(); }
-  support::ScratchFolder dir{"zarnik-biff-bench-"};
   app::TReportEngineStartup engine;
-  std::string path;
-  app::TProcessFileReport recorder;
+  bench_support::RecorderProcess process{"zarnik-biff-bench-", g_points, 1};
+  std::unique_ptr<app::TProcessFileReport> recorder;
 };
 
 Fixture& Shared() {
@@ -71,15 +66,15 @@ void BM_PrepareRecorderReport(benchmark::State& state) {
       state.SkipWithError("cannot prepare the report");
       return;
     }
-  state.counters["pages"] = f.recorder.Report().PreviewPages()->GetCount();
+  state.counters["pages"] = f.recorder->Report().PreviewPages()->GetCount();
 }
 BENCHMARK(BM_PrepareRecorderReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-std::string ExportFile(int threads) { return Shared().dir.File("export" + std::to_string(threads) + ".xls"); }
+std::string ExportFile(int threads) { return Shared().process.File("export" + std::to_string(threads) + ".xls"); }
 
 void BM_ExportRecorderReport(benchmark::State& state) {
   Fixture& f = Shared();
-  if (!f.recorder.Loaded() && !f.Prepare()) {
+  if (!f.recorder && !f.Prepare()) {
     state.SkipWithError("cannot prepare the report");
     return;
   }
@@ -95,7 +90,7 @@ void BM_ExportRecorderReport(benchmark::State& state) {
     ResetPeakMemory();
     const long before = StatusKiB("VmRSS:");
     const double cpuBefore = ProcessCpuSeconds();
-    if (!f.recorder.Report().Export(&filter)) {
+    if (!f.recorder->Report().Export(&filter)) {
       state.SkipWithError("the export failed");
       return;
     }
@@ -122,7 +117,7 @@ void BM_XlwtSameTable(benchmark::State& state) {
     state.SkipWithError("the serial export did not run");
     return;
   }
-  const std::string out = Shared().dir.File("xlwt.xls");
+  const std::string out = Shared().process.File("xlwt.xls");
   const std::string command = "/usr/bin/python3 " + std::string(ZARNIK_BIFF_BENCH_DIR) + "/xlwt_table.py " + out + " " +
                               source + " 2>/dev/null";
   double growth = 0;

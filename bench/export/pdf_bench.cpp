@@ -177,7 +177,7 @@ BENCHMARK(BM_PdfRecorderReport)->Arg(500)->Arg(21'706)->Unit(benchmark::kMillise
 // memory full (21,706 points of 3 channels), as zarnik-report makes it.
 void BM_PdfProgramRecorderReport(benchmark::State& state) {
   Started started;
-  const bench_support::RecorderProcess process("pdf_bench_process", static_cast<int>(state.range(0)));
+  const bench_support::RecorderProcess process("pdf_bench_process-", static_cast<int>(state.range(0)));
   Figures figures;
   for (auto _ : state) {
     const long before = PeakKb();

@@ -22,13 +22,11 @@
 #include <memory>
 #include <string>
 
-#include "app/ProcessReport.h"
+#include "bench/recorder_process.h"
 #include "bench/report_engine_scope.h"
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
-#include "platform/rtl/format.h"
 #include "report/vuzClassReport.h"
-#include "tests/support/process_files.h"
 
 using namespace report;
 
@@ -50,19 +48,12 @@ double StatusMB(const std::string& field) {
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Prepared {
-  explicit Prepared(int points) {
-    folder = fs::temp_directory_path() / ("picture_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    support::ProcessFileSpec spec;
-    spec.points = points;
-    const std::string file = support::WriteProcessFile(folder.string() + "/", spec);
-    rtl::CurrentFormatSettings().DecimalSeparator = ',';
-    ok = recorder.Load(rtl::Utf8ToAnsi(file)) == app::TProcessLoadResult::Loaded && recorder.Prepare();
+  explicit Prepared(int points) : process("picture_bench_", points) {
+    std::string error;
+    recorder = process.Prepare(error);
   }
-  ~Prepared() { fs::remove_all(folder); }
-  fs::path folder;
-  app::TProcessFileReport recorder;
-  bool ok = false;
+  bench_support::RecorderProcess process;
+  std::unique_ptr<app::TProcessFileReport> recorder;
 };
 
 Prepared& Report(int points) {
@@ -86,11 +77,11 @@ std::unique_ptr<TfrxCustomImageExport> NewFilter(const std::string& format) {
 
 void Run(benchmark::State& state, const std::string& format, bool onePicture) {
   Prepared& p = Report(static_cast<int>(state.range(0)));
-  if (!p.ok) {
+  if (!p.recorder) {
     state.SkipWithError("the process did not load or prepare");
     return;
   }
-  const fs::path out = p.folder / (onePicture ? "one" : "pages");
+  const fs::path out = p.process.Folder() / (onePicture ? "one" : "pages");
   double ms = 0, peak = 0, before = 0, bytes = 0;
   for (auto _ : state) {
     fs::remove_all(out);
@@ -106,7 +97,7 @@ void Run(benchmark::State& state, const std::string& format, bool onePicture) {
     before = StatusMB("VmRSS");
     ResetPeak();
     const auto t0 = Clock::now();
-    if (!p.recorder.Report().Export(f.get())) {
+    if (!p.recorder->Report().Export(f.get())) {
       state.SkipWithError("the export failed");
       break;
     }

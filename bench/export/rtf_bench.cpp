@@ -63,7 +63,7 @@ class RtfOptionsMatrixOnly : public TfrxCustomExportFilter {
 
 void BM_RtfProgramRecorderReport(benchmark::State& state) {
   bench_support::ReportEngineScope started;
-  const bench_support::RecorderProcess process("rtf_bench_process", static_cast<int>(state.range(0)));
+  const bench_support::RecorderProcess process("rtf_bench_process-", static_cast<int>(state.range(0)));
   double prepareMs = 0, exportMs = 0, matrixMs = 0, bytes = 0, pages = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();

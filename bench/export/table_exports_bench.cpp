@@ -75,7 +75,7 @@ const char* const kExt[] = {".html", ".ods", ".odt"};
 void BM_RecorderReport(benchmark::State& state) {
   bench_support::ReportEngineScope started;
   const int kind = static_cast<int>(state.range(0));
-  const bench_support::RecorderProcess process("table_exports_bench", static_cast<int>(state.range(1)));
+  const bench_support::RecorderProcess process("table_exports_bench-", static_cast<int>(state.range(1)));
   const std::filesystem::path& dir = process.Folder();
   double prepare = 0, exportMs = 0, matrixMs = 0, size = 0;
   for (auto _ : state) {

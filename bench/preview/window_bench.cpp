@@ -23,10 +23,8 @@
 #include "preview/vuzPreviewControl.h"
 #include "report/vuzClassReport.h"
 #ifdef ZARNIK_RECORDER_REPORT
-#include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
-#include "tests/support/process_files.h"
-#include "tests/support/scratch_folder.h"
+#include "bench/recorder_process.h"
 #else
 #include "bench/report_engine_scope.h"
 #include "tests/preview/log_report.h"
@@ -43,20 +41,20 @@ struct View : preview::TfrxPreviewView {
 // The recorder report of the largest process the recorder holds.
 struct Built {
   Built() {
-    support::ProcessFileSpec spec;
-    spec.points = support::kLargestProcessPoints;
-    spec.period = 1;
-    const std::string file = support::WriteProcessFile(dir.Path(), spec);
-    if (recorder.Load(file) != app::TProcessLoadResult::Loaded) std::abort();
-    recorder.Prepare();
+    std::string error;
+    recorder = process.Prepare(error);
+    if (!recorder) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      std::abort();
+    }
   }
-  report::TfrxReport& Report() { return recorder.Report(); }
+  report::TfrxReport& Report() { return recorder->Report(); }
   report::TfrxCustomPreviewPages& Pages() { return *Report().PreviewPages(); }
   // The last page's footer.
   static rtl::AnsiString LastPageWord(int pages) { return "- " + std::to_string(pages) + " -"; }
   app::TReportEngineStartup engine;
-  support::ScratchFolder dir{"preview-bench-"};
-  app::TProcessFileReport recorder;
+  bench_support::RecorderProcess process{"preview-bench-", support::kLargestProcessPoints, 1};
+  std::unique_ptr<app::TProcessFileReport> recorder;
 };
 #else
 // The log report of 21,706 rows.

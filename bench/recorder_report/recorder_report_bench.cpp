@@ -17,32 +17,20 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
+#include "bench/recorder_process.h"
 #include "report/vuzClassReport.h"
-#include "tests/support/process_files.h"
-#include "tests/support/scratch_folder.h"
 
 extern char** environ;
 
 namespace {
 
-// The folder with the largest process, written once.
-struct LargestProcess {
-  LargestProcess() {
-    support::ProcessFileSpec spec;
-    spec.points = support::kLargestProcessPoints;
-    spec.period = 1;
-    path = support::WriteProcessFile(dir.Path(), spec);
-  }
-  support::ScratchFolder dir{"zarnik-report-bench-"};
-  std::string path;
-};
-
-LargestProcess& Process() {
-  static LargestProcess p;
+// The largest process, a point a minute, written once.
+const bench_support::RecorderProcess& Process() {
+  static const bench_support::RecorderProcess p("zarnik-report-bench-", support::kLargestProcessPoints, 1);
   return p;
 }
 
@@ -60,18 +48,18 @@ long PeakKb() {
 
 void BM_PrepareRecorderReportLargestProcess(benchmark::State& state) {
   app::TReportEngineStartup engine;
-  const std::string out = Process().dir.File("inprocess.fp3");
+  const std::string out = Process().File("inprocess.fp3");
   const long before = PeakKb();
   int pages = 0;
   for (auto _ : state) {
-    app::TProcessFileReport rr;
-    if (rr.Load(Process().path) != app::TProcessLoadResult::Loaded) {
-      state.SkipWithError("cannot load the process");
+    std::string error;
+    const std::unique_ptr<app::TProcessFileReport> rr = Process().Prepare(error);
+    if (!rr) {
+      state.SkipWithError(error.c_str());
       return;
     }
-    rr.Prepare();
-    rr.Report().PreviewPages()->SaveToFile(out);
-    pages = rr.Report().PreviewPages()->GetCount();
+    rr->Report().PreviewPages()->SaveToFile(out);
+    pages = rr->Report().PreviewPages()->GetCount();
   }
   state.counters["pages"] = pages;
   state.counters["peak_MB"] = double(PeakKb() - before) / 1024.0;
@@ -84,21 +72,22 @@ BENCHMARK(BM_PrepareRecorderReportLargestProcess)->Unit(benchmark::kMillisecond)
 // pages, so the XML writer's share is the difference.
 void BM_PrepareLargestProcessRepeated(benchmark::State& state) {
   app::TReportEngineStartup engine;
-  app::TProcessFileReport rr;
-  if (rr.Load(Process().path) != app::TProcessLoadResult::Loaded) {
-    state.SkipWithError("cannot load the process");
+  std::string error;
+  const std::unique_ptr<app::TProcessFileReport> rr = Process().Load(error);
+  if (!rr) {
+    state.SkipWithError(error.c_str());
     return;
   }
   const bool save = state.range(0) != 0;
-  const std::string out = Process().dir.File("repeated.fp3");
+  const std::string out = Process().File("repeated.fp3");
   for (auto _ : state) {
-    if (!rr.Prepare()) {
+    if (!rr->Prepare()) {
       state.SkipWithError("the engine failed");
       return;
     }
-    if (save) rr.Report().PreviewPages()->SaveToFile(out);
+    if (save) rr->Report().PreviewPages()->SaveToFile(out);
   }
-  state.counters["pages"] = rr.Report().PreviewPages()->GetCount();
+  state.counters["pages"] = rr->Report().PreviewPages()->GetCount();
   state.counters["rows_per_s"] =
       benchmark::Counter(double(support::kLargestProcessPoints), benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -110,10 +99,10 @@ const char* const kStages[] = {"fp3", "pdf", "xls"};
 void BM_ZarnikReportLargestProcess(benchmark::State& state) {
   const std::string stage = kStages[state.range(0)];
   state.SetLabel(stage);
-  const std::string out = Process().dir.File("tool." + stage);
+  const std::string out = Process().File("tool." + stage);
   long peakKb = 0;
   for (auto _ : state) {
-    const char* argv[] = {ZARNIK_REPORT_TOOL, Process().path.c_str(), "-o", out.c_str(), nullptr};
+    const char* argv[] = {ZARNIK_REPORT_TOOL, Process().Path().c_str(), "-o", out.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawn(&pid, ZARNIK_REPORT_TOOL, nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
       state.SkipWithError("cannot start zarnik-report");

@@ -14,16 +14,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
-#include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
+#include "bench/recorder_process.h"
 #include "platform/rtl/classes.h"
 #include "preview/vuzPreviewPages.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
-#include "tests/support/process_files.h"
-#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -35,17 +34,14 @@ app::TReportEngineStartup& Engine() {
 
 struct PreparedLargestProcess {
   PreparedLargestProcess() {
-    support::ProcessFileSpec spec;
-    spec.points = support::kLargestProcessPoints;
-    spec.period = 1;
-    path = support::WriteProcessFile(dir.Path(), spec);
-    loaded = report.Load(path) == app::TProcessLoadResult::Loaded && report.Prepare();
-    pages = dynamic_cast<preview::TfrxPreviewPages*>(report.Report().PreviewPages());
+    std::string error;
+    report = process.Prepare(error);
+    loaded = report != nullptr;
+    if (loaded) pages = dynamic_cast<preview::TfrxPreviewPages*>(report->Report().PreviewPages());
   }
   app::TReportEngineStartup& engine = Engine();
-  support::ScratchFolder dir{"rebuild-pages-bench-"};
-  std::string path;
-  app::TProcessFileReport report;
+  bench_support::RecorderProcess process{"rebuild-pages-bench-", support::kLargestProcessPoints, 1};
+  std::unique_ptr<app::TProcessFileReport> report;
   bool loaded = false;
   preview::TfrxPreviewPages* pages = nullptr;
 };
@@ -105,8 +101,8 @@ void BM_PrepareLargestProcess(benchmark::State& state) {
     state.SkipWithError("cannot prepare the largest process");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(p.report.Prepare());
-  state.counters["pages"] = p.report.Report().PreviewPages()->GetCount();
+  for (auto _ : state) benchmark::DoNotOptimize(p.report->Prepare());
+  state.counters["pages"] = p.report->Report().PreviewPages()->GetCount();
 }
 BENCHMARK(BM_PrepareLargestProcess)->Unit(benchmark::kMillisecond);
 
