@@ -166,13 +166,17 @@ struct HtmlReport {
 class HtmlExport : public ::testing::Test {
  protected:
   void SetUp() override { report::vuzLoadExportResources(); }
-  // Exports with the settings the caller sets; answers the driver's result.
-  bool Export(HtmlReport& r, const std::string& file, const std::function<void(report::TfrxHTMLExport&)>& set = {}) {
-    report::TfrxHTMLExport f(nullptr);
+  // A filter set to export r into file without asking or showing progress.
+  static void Aim(report::TfrxHTMLExport& f, HtmlReport& r, const std::string& file) {
     f.ShowDialog = false;
     f.ShowProgress = false;
     f.FileName = rtl::Utf8ToAnsi(file);
     f.Report = &r.b.Report();
+  }
+  // Exports with the settings the caller sets; answers the driver's result.
+  bool Export(HtmlReport& r, const std::string& file, const std::function<void(report::TfrxHTMLExport&)>& set = {}) {
+    report::TfrxHTMLExport f(nullptr);
+    Aim(f, r, file);
     if (set) set(f);
     const bool ok = r.b.Store().Export(&f);
     created.clear();
@@ -367,12 +371,9 @@ TEST_F(HtmlExport, FailedOrStoppedExportLeavesNothing) {
     for (const bool stop : {false, true}) {
       SCOPED_TRACE(std::to_string(multipage) + std::to_string(stop));
       Failing f;
+      Aim(f, r, dir.File("rep.html"));
       f.stop = stop;
-      f.ShowDialog = false;
-      f.ShowProgress = false;
       f.Multipage = multipage;
-      f.FileName = rtl::Utf8ToAnsi(dir.File("rep.html"));
-      f.Report = &r.b.Report();
       r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
       const bool ok = r.b.Store().Export(&f);
       EXPECT_EQ(ok, stop);  // a stop is no error, a failure is
@@ -408,12 +409,9 @@ TEST_F(HtmlExport, AFailedPageWritesNoPageFile) {
   };
   HtmlReport r;
   Failing f;
+  Aim(f, r, dir.File("rep.html"));
   f.folder = dir.Path();
-  f.ShowDialog = false;
-  f.ShowProgress = false;
   f.Multipage = true;
-  f.FileName = rtl::Utf8ToAnsi(dir.File("rep.html"));
-  f.Report = &r.b.Report();
   r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
   EXPECT_FALSE(r.b.Store().Export(&f));
   EXPECT_EQ(f.pageFiles, (std::vector<int>{1, 1}));
