@@ -111,6 +111,48 @@ TEST(PdfNumbers, NumbersColoursAndDashes) {
   EXPECT_EQ(PdfURI(u"http://x.org/a b/я"), "http://x.org/a%20b/%D1%8F");
 }
 
+// Numbers at and beyond the bound readers accept: held to it with their
+// sign, whole (no text cut short), NaN as 0; within it, as before.
+TEST(PdfNumbers, ExtremesAreHeldToTheBound) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  ASSERT_EQ(kPdfNumLimit, 2147483647.0);
+  struct Num {
+    double v;
+    const char* text;
+  } nums[] = {
+      {2147483647.0, "2147483647"},
+      {-2147483647.0, "-2147483647"},
+      {2147483646.5, "2147483646.50"},
+      {-2147483646.995, "-2147483647.00"},
+      {2147483647.5, "2147483647"},
+      {2147483648.0, "2147483647"},
+      {-2147483648.0, "-2147483647"},
+      {9e13 + 0.5, "2147483647"},
+      {9e15, "2147483647"},
+      {9e15 + 1, "2147483647"},
+      {1e16, "2147483647"},
+      {1e300, "2147483647"},
+      {-1e300, "-2147483647"},
+      {std::numeric_limits<double>::max(), "2147483647"},
+      {std::numeric_limits<double>::lowest(), "-2147483647"},
+      {inf, "2147483647"},
+      {-inf, "-2147483647"},
+      {std::nan(""), "0"},
+      {-std::nan(""), "0"},
+      {1e-300, "0.00"},
+      {-1e-300, "-0.00"},
+      {std::numeric_limits<double>::denorm_min(), "0.00"},
+      {0.005, "0.01"},
+      {123456789.125, "123456789.13"},
+  };
+  for (const Num& n : nums) {
+    EXPECT_EQ(PdfNum(n.v), n.text) << n.v;
+    std::string appended;
+    AppendPdfNum(appended, n.v);
+    EXPECT_EQ(appended, n.text) << n.v;
+  }
+}
+
 // Appended numbers are PdfNum's texts, and both are two-decimal texts of
 // values with whole cents, over many random values.
 TEST(PdfNumbers, AppendedTextsOverRandomValues) {
