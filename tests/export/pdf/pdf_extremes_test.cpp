@@ -80,7 +80,8 @@ TEST(PdfExtremes, EveryPageOfAnExtremeTemplatePassesQpdf) {
        "<TfrxMemoView Name=\"M\" Left=\"10\" Top=\"30\" Width=\"200\" Height=\"-1.7e308\" GapY=\"1.7e308\" "
        "VAlign=\"vaBottom\" Text=\"nan\"/>"},
       // Ruled lines under every line height: only those on the page.
-      {"underlined, 1e300 high", memo.substr(0, memo.find("Height")) + "Height=\"1e300\" Underlines=\"True\" Text=\"u\"/>"},
+      {"underlined, 1e300 high",
+       memo.substr(0, memo.find("Height")) + "Height=\"1e300\" Underlines=\"True\" Text=\"u\"/>"},
       {"underlined, from 1e9 above the page to 1e9 below",
        "<TfrxMemoView Name=\"M\" Left=\"10\" Top=\"-1e9\" Width=\"200\" Height=\"2e9\" Underlines=\"True\" "
        "Text=\"u\"/>"},
