@@ -503,6 +503,10 @@ void TfrxPDFExport::DrawRaster(TfrxView& view, bool isMemo) {
   }
   const double area = (std::fabs(rw) * s + s) * (std::fabs(rh) * s + s);
   if (area > kMaxRasterPixels) s *= std::sqrt(kMaxRasterPixels / area);
+  // Nor wider or taller than a canvas draws on: the picture would be blank.
+  // Two pixels to spare for the rounding and the extra pixel of each side.
+  const double longest = std::max(std::fabs(rw), std::fabs(rh)) + 1;
+  if (longest * s > gfx::kMaxDrawingSide - 2) s = (gfx::kMaxDrawingSide - 2) / longest;
   const int bw = std::max(1, vuzRoundEven(rw * s) + static_cast<int>(std::ceil(s)));
   const int bh = std::max(1, vuzRoundEven(rh * s) + static_cast<int>(std::ceil(s)));
   gfx::TBitmap bitmap(bw, bh, gfx::pf24bit);

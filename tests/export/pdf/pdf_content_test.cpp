@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "pdf_fixture.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/jpeg_codec.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
@@ -409,6 +411,45 @@ std::vector<std::pair<double, double>> Positions(const std::string& ops) {
   for (std::sregex_iterator it(ops.begin(), ops.end(), td), end; it != end; ++it)
     v.emplace_back(std::stod((*it)[1].str()), std::stod((*it)[2].str()));
   return v;
+}
+
+// A raster fallback is drawn at three pixels per report pixel; one wider
+// or taller than a canvas draws on (11,000 report pixels at that scale is
+// 33,003) came out as a blank JPEG. The scale is lowered to fit instead,
+// and the picture holds what the object draws.
+TEST_F(PdfContent, RasterFallbacksBeyondACanvasAreDrawnAtALowerScale) {
+  filter.PrintOptimized = true;
+  gfx::TBitmap black(8, 8);
+  for (int y = 0; y < black.Height(); ++y) std::fill_n(black.ScanLine(y), black.RowStride(), 0);
+  const struct {
+    double w, h;
+    int bw, bh;  // the JPEG's size
+  } cases[] = {
+      {100, 20, 303, 63},          // three pixels per report pixel and three more
+      {11000, 20, 32765, 63},      // lowered to fit
+      {20, 11000, 63, 32765},      // and so for the height
+      {2000000, 2000, 32766, 34},  // far beyond: a strip
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    auto& view = Make<TfrxPictureView>(0, 0, c.w, c.h);
+    view.SetStretched(true);
+    view.SetKeepAspectRatio(false);
+    view.Picture()->SetGraphic(&black);
+    const std::string ops = Add(view);
+    const std::size_t id = ops.find("ID\n");
+    ASSERT_NE(id, std::string::npos);
+    EXPECT_NE(ops.find("/W " + std::to_string(c.bw) + "\r\n/H " + std::to_string(c.bh) + "\r\n"), std::string::npos)
+        << ops.substr(0, id);
+    const gfx::jpeg::Image image =
+        gfx::jpeg::Decode(std::string_view(ops).substr(id + 3, ops.find("\r\nEI", id) - id - 3));
+    ASSERT_EQ(image.width, c.bw);
+    ASSERT_EQ(image.height, c.bh);
+    std::size_t dark = 0;
+    for (std::size_t i = 0; i + 2 < image.pixels.size(); i += 3)
+      dark += image.pixels[i] < 64 && image.pixels[i + 1] < 64 && image.pixels[i + 2] < 64;
+    EXPECT_GT(dark, image.pixels.size() / 3 / 2) << "mostly the black picture, not blank";
+  }
 }
 
 TEST_F(PdfContent, TextPlacementOverAlignmentsAndRotations) {
