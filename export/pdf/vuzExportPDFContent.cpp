@@ -35,6 +35,10 @@ std::recursive_mutex& UnitLock() {
 // Bitmaps of raster fallbacks are bounded: a giant object is drawn at a
 // lower scale rather than allocating without limit.
 constexpr double kMaxRasterPixels = 40e6;
+// Ruled lines under one text are bounded too: a line height of a fraction of
+// a pixel (a line spacing of almost minus the text's height) would give
+// billions of lines on one page.
+constexpr double kMaxUnderlines = 100000;
 
 // The rectangle of an object in page coordinates and its size in points.
 struct Box {
@@ -683,10 +687,11 @@ void TfrxPDFExport::DrawTextUnderlines(const TfrxFrame& frame, const TextBox& b,
   const double pageTop = -marginTop_ / 0.75, pageBottom = (pageHeight_ - marginTop_) / 0.75;
   const double first = std::max(1.0, std::ceil((pageTop - from) / lh));
   const double last = std::min(std::floor(b.height / lh), std::floor((pageBottom - from) / lh));
-  if (!(first <= last)) return;
+  const double span = last - first;  // the lines on the page, less one
+  if (!(span >= 0)) return;
   const double xa = X(b.left), xb = X(b.left + b.width);
   // Counted in whole numbers: far from 0 a double does not step by one.
-  const auto count = static_cast<long long>(std::min(last - first, 1e15));
+  const auto count = static_cast<long long>(std::min(span, kMaxUnderlines - 1));
   for (long long k = 0; k <= count; ++k) {
     const double i = first + static_cast<double>(k);
     const double y = Y(b.top + b.gapY + 1 + i * lh);

@@ -18,11 +18,13 @@
 #include "pdf_fixture.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/jpeg_codec.h"
+#include "report/text/vuzDrawText.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassShape.h"
+#include "tests/support/watchdog.h"
 
 namespace export_test {
 
@@ -449,6 +451,44 @@ TEST_F(PdfContent, RasterFallbacksBeyondACanvasAreDrawnAtALowerScale) {
     for (std::size_t i = 0; i + 2 < image.pixels.size(); i += 3)
       dark += image.pixels[i] < 64 && image.pixels[i + 1] < 64 && image.pixels[i + 2] < 64;
     EXPECT_GT(dark, image.pixels.size() / 3 / 2) << "mostly the black picture, not blank";
+  }
+}
+
+// Underlines are ruled one line height apart down the text's height, but
+// only where they fall on the page, and at most 100,000 of them: a text
+// 1e300 high, one starting far above the page, or a line height of a
+// millionth of a pixel wrote a line for each (or an int count overflowed).
+TEST_F(PdfContent, UnderlinesAreRuledOnlyOnThePage) {
+  auto& probe = Memo("u");
+  TfrxDrawText& dt = *vuzDrawText();
+  dt.SetFont(*probe.Font());
+  dt.SetGaps(0, 0, 0);
+  const double lh = dt.LineHeight();
+  ASSERT_GT(lh, 5);
+  const int onPage = static_cast<int>((1123 - 1) / lh);  // below a memo at the page's top
+  const struct {
+    const char* what;
+    long double top, height, lineSpacing;
+    int lines;
+  } cases[] = {
+      {"five lines", 0, 5 * lh + 1, 0, 5},
+      {"1e300 high", 0, 1e300L, 0, onPage},
+      {"from 1e9 above the page to 1e9 below", -1e9L, 2e9L, 0, onPage},
+      {"below the page", 2000, 1e6L, 0, 0},
+      {"a millionth of a pixel apart", 0, 100, -lh + 1e-6, 100000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::Watchdog watchdog;
+    auto& m = Memo("u", 0, c.top, 200, c.height);
+    m.SetUnderlines(true);
+    m.SetLineSpacing(c.lineSpacing);
+    const std::string ops = Add(m);
+    const int lines = Count(ops, " l\r\nS\r\n");
+    if (c.lines == onPage)
+      EXPECT_NEAR(lines, onPage, 1);
+    else
+      EXPECT_EQ(lines, c.lines);
   }
 }
 
