@@ -641,8 +641,9 @@ double TfrxPDFExport::LayOutText(TfrxCustomMemoView& memo, const TextBox& b) {
                 memo.Wysiwyg(), memo.Rotation());
   dt.SetGaps(static_cast<double>(memo.ParagraphGap()), static_cast<double>(memo.CharSpacing()),
              static_cast<double>(memo.LineSpacing()));
-  // Summed in 64 bits and held within int: sides and gaps beyond any page
-  // must not wrap round.
+  // Summed in 64 bits and held within half the range of int: sides and gaps
+  // beyond any page must not wrap round, nor the layout's width and height
+  // (one side less the other).
   long long l = PdfRoundEven(b.left), t = PdfRoundEven(b.top), r = PdfRoundEven(b.left + b.width),
             bottom = PdfRoundEven(b.top + b.height);
   const TfrxFrameTypes typ = memo.Frame()->Typ();
@@ -652,7 +653,8 @@ double TfrxPDFExport::LayOutText(TfrxCustomMemoView& memo, const TextBox& b) {
   if (HasSide(typ, ftBottom)) bottom -= PdfRoundEven(b.fw / 2);
   const long long gx = PdfRoundEven(b.gapX), gy = PdfRoundEven(b.gapY);
   auto side = [](long long v) {
-    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    constexpr long long kHalf = std::numeric_limits<int>::max() / 2;
+    return static_cast<int>(std::clamp(v, -kHalf, kHalf));
   };
   const gfx::TRect rect{side(l + gx), side(t + gy), side(r - gx + 1), side(bottom - gy + 1)};
   dt.SetDimensions(1, 1, 1, rect, rect);

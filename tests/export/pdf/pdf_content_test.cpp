@@ -485,10 +485,11 @@ TEST_F(PdfContent, UnderlinesAreRuledOnlyOnThePage) {
     m.SetLineSpacing(c.lineSpacing);
     const std::string ops = Add(m);
     const int lines = Count(ops, " l\r\nS\r\n");
-    if (c.lines == onPage)
+    if (c.lines == onPage) {
       EXPECT_NEAR(lines, onPage, 1);
-    else
+    } else {
       EXPECT_EQ(lines, c.lines);
+    }
   }
 }
 

@@ -174,8 +174,9 @@ TEST(HostileTemplate, FontCharsetsBeyondAByteAreRefusedOnLoad) {
       EXPECT_EQ(b.Errors(), "");
     }
     ASSERT_TRUE(b.Prepare()) << b.Errors();
-    if (c.loaded == 1 || c.loaded == 204)
+    if (c.loaded == 1 || c.loaded == 204) {
       EXPECT_NE(DumpPages(b.Store()).find("\"2 строк\""), std::string::npos) << DumpPages(b.Store());
+    }
   }
 }
 
