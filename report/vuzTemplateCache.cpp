@@ -176,7 +176,7 @@ bool TfrxXMLSerializer::RunStep(const TfrxTemplateCache::Plan& plan, const Step&
   if (&target->ClassType() != step.targetClass) return false;
   const rtl::TPropInfo& p = *step.property;
   switch (step.kind) {
-    case Step::kOrd: p.SetOrd(*target, step.ord); break;
+    case Step::kOrd: p.SetOrd(*target, step.ord, step.name); break;
     case Step::kFloat: p.SetFloat(*target, step.number); break;
     case Step::kStr: p.SetStr(*target, step.str); break;
     case Step::kWideStr: p.SetWideStr(*target, step.wide); break;

@@ -380,12 +380,12 @@ void TfrxXMLSerializer::ApplyProperty(rtl::TPersistent* object, const rtl::TProp
   switch (p.Kind) {
     case rtl::pkEnumeration: {
       std::int64_t ordinal = 0;
-      if (rtl::TryStrToInt64(value, ordinal)) return p.SetOrd(*object, ordinal);
+      if (rtl::TryStrToInt64(value, ordinal)) return p.SetOrd(*object, ordinal, name);
       const int v = p.EnumType ? p.EnumType->ValueOf(value) : -1;
       // An unknown name would store an ordinal no enumeration holds: refuse it
       // and keep the value.
       if (v < 0) throw rtl::EPropertyError("Invalid property value: " + AnsiString(name) + "=\"" + value + "\"");
-      return p.SetOrd(*object, v);
+      return p.SetOrd(*object, v, name);
     }
     case rtl::pkFloat: return p.SetFloat(*object, vuzStrToFloat(value));
     case rtl::pkString: return p.SetStr(*object, DecodeString(value));
@@ -397,8 +397,8 @@ void TfrxXMLSerializer::ApplyProperty(rtl::TPersistent* object, const rtl::TProp
     case rtl::pkInteger:
     case rtl::pkChar:
     case rtl::pkWideChar:
-    case rtl::pkSet: return p.SetOrd(*object, rtl::StrToInt(value));
-    case rtl::pkInt64: return p.SetOrd(*object, rtl::StrToInt64(value));
+    case rtl::pkSet: return p.SetOrd(*object, rtl::StrToInt(value), name);
+    case rtl::pkInt64: return p.SetOrd(*object, rtl::StrToInt64(value), name);
     default:  // objects and events take no attribute value
       return;
   }

@@ -45,7 +45,15 @@ std::int32_t vuzPDFPermissionValue(TfrxPDFEncBits flags);
 
 // ---------------------------------------------------------------- numbers and operators
 
-// A number of points: the integer when whole, otherwise two decimals.
+// The largest magnitude of a number in the file. Whole numbers are written as
+// integers, which readers keep in 32 bits (the format's limit for integers is
+// 2,147,483,647), so no number goes beyond it; as points it is 757 km, far
+// beyond the largest page the format allows (14,400 points a side), so only
+// what lies that far off the page is moved.
+constexpr double kPdfNumLimit = 2147483647.0;
+// A number of points: the integer when whole, otherwise two decimals. A
+// value beyond kPdfNumLimit (infinite ones too) is written as the bound with
+// its sign, one that is not a number as 0.
 AnsiString PdfNum(double value);
 // PdfNum's text appended to out, with no string made in between.
 void AppendPdfNum(std::string& out, double value);

@@ -35,6 +35,10 @@ std::recursive_mutex& UnitLock() {
 // Bitmaps of raster fallbacks are bounded: a giant object is drawn at a
 // lower scale rather than allocating without limit.
 constexpr double kMaxRasterPixels = 40e6;
+// Ruled lines under one text are bounded too: a line height of a fraction of
+// a pixel (a line spacing of almost minus the text's height) would give
+// billions of lines on one page.
+constexpr double kMaxUnderlines = 100000;
 
 // The rectangle of an object in page coordinates and its size in points.
 struct Box {
@@ -78,20 +82,20 @@ namespace {
 
 // The text of PdfNum into text (32 characters at least); answers its end.
 // Written by hand: this runs several times for every object of every page.
+// Within the bound the cents are exact (it is far below 2^53 / 100), so no
+// text is cut and none runs past 14 characters ("-2147483647.00").
 char* FormatPdfNum(char* text, double value) {
   char* end = text + 32;
-  if (!std::isfinite(value)) {
-    *text = '0';
-    return text + 1;
+  if (!(std::fabs(value) < kPdfNumLimit)) {
+    if (std::isnan(value)) {
+      *text = '0';
+      return text + 1;
+    }
+    value = value < 0 ? -kPdfNumLimit : kPdfNumLimit;
   }
-  if (value == std::trunc(value) && std::fabs(value) < 9e15)
-    return std::to_chars(text, end, static_cast<long long>(value)).ptr;
-  if (std::fabs(value) >= 9e13) {
-    const int n = std::snprintf(text, 32, "%.2f", value);
-    return text + std::clamp(n, 0, 31);
-  }
-  // Halves away from zero, as llround, without its call: below 9e15 the
-  // fraction of x is exact.
+  if (value == std::trunc(value)) return std::to_chars(text, end, static_cast<long long>(value)).ptr;
+  // Halves away from zero, as llround, without its call: within the bound
+  // the fraction of x is exact.
   const double x = std::fabs(value) * 100;
   long long cents = static_cast<long long>(x);
   if (x - static_cast<double>(cents) >= 0.5) ++cents;
@@ -503,6 +507,10 @@ void TfrxPDFExport::DrawRaster(TfrxView& view, bool isMemo) {
   }
   const double area = (std::fabs(rw) * s + s) * (std::fabs(rh) * s + s);
   if (area > kMaxRasterPixels) s *= std::sqrt(kMaxRasterPixels / area);
+  // Nor wider or taller than a canvas draws on: the picture would be blank.
+  // Two pixels to spare for the rounding and the extra pixel of each side.
+  const double longest = std::max(std::fabs(rw), std::fabs(rh)) + 1;
+  if (longest * s > gfx::kMaxDrawingSide - 2) s = (gfx::kMaxDrawingSide - 2) / longest;
   const int bw = std::max(1, vuzRoundEven(rw * s) + static_cast<int>(std::ceil(s)));
   const int bh = std::max(1, vuzRoundEven(rh * s) + static_cast<int>(std::ceil(s)));
   gfx::TBitmap bitmap(bw, bh, gfx::pf24bit);
@@ -633,15 +641,22 @@ double TfrxPDFExport::LayOutText(TfrxCustomMemoView& memo, const TextBox& b) {
                 memo.Wysiwyg(), memo.Rotation());
   dt.SetGaps(static_cast<double>(memo.ParagraphGap()), static_cast<double>(memo.CharSpacing()),
              static_cast<double>(memo.LineSpacing()));
-  int l = PdfRoundEven(b.left), t = PdfRoundEven(b.top), r = PdfRoundEven(b.left + b.width),
-      bottom = PdfRoundEven(b.top + b.height);
+  // Summed in 64 bits and held within half the range of int: sides and gaps
+  // beyond any page must not wrap round, nor the layout's width and height
+  // (one side less the other).
+  long long l = PdfRoundEven(b.left), t = PdfRoundEven(b.top), r = PdfRoundEven(b.left + b.width),
+            bottom = PdfRoundEven(b.top + b.height);
   const TfrxFrameTypes typ = memo.Frame()->Typ();
   if (HasSide(typ, ftLeft)) l += PdfRoundEven((b.fw - 1) / 2);
   if (HasSide(typ, ftTop)) t += PdfRoundEven((b.fw - 1) / 2);
   if (HasSide(typ, ftRight)) r -= PdfRoundEven(b.fw / 2);
   if (HasSide(typ, ftBottom)) bottom -= PdfRoundEven(b.fw / 2);
-  const int gx = PdfRoundEven(b.gapX), gy = PdfRoundEven(b.gapY);
-  const gfx::TRect rect{l + gx, t + gy, r - gx + 1, bottom - gy + 1};
+  const long long gx = PdfRoundEven(b.gapX), gy = PdfRoundEven(b.gapY);
+  auto side = [](long long v) {
+    constexpr long long kHalf = std::numeric_limits<int>::max() / 2;
+    return static_cast<int>(std::clamp(v, -kHalf, kHalf));
+  };
+  const gfx::TRect rect{side(l + gx), side(t + gy), side(r - gx + 1), side(bottom - gy + 1)};
   dt.SetDimensions(1, 1, 1, rect, rect);
   dt.SetText(*memo.Memo());
   return dt.LineHeight();
@@ -665,10 +680,22 @@ void TfrxPDFExport::RotateTextSpace(const TextBox& b) {
 }
 
 // The ruled lines of a memo with Underlines, one under every line height.
+// Only those that fall on the page are written: a box far taller than the
+// page, or far above it, would give millions of lines no one can see.
 void TfrxPDFExport::DrawTextUnderlines(const TfrxFrame& frame, const TextBox& b, double lh) {
-  const int n = static_cast<int>(b.height / lh);
+  const double from = b.top + b.gapY + 1;
+  // The page runs from Y = page height (report position -top offset / 0.75)
+  // down to Y = 0.
+  const double pageTop = -marginTop_ / 0.75, pageBottom = (pageHeight_ - marginTop_) / 0.75;
+  const double first = std::max(1.0, std::ceil((pageTop - from) / lh));
+  const double last = std::min(std::floor(b.height / lh), std::floor((pageBottom - from) / lh));
+  const double span = last - first;  // the lines on the page, less one
+  if (!(span >= 0)) return;
   const double xa = X(b.left), xb = X(b.left + b.width);
-  for (int i = 1; i <= n; ++i) {
+  // Counted in whole numbers: far from 0 a double does not step by one.
+  const auto count = static_cast<long long>(std::min(span, kMaxUnderlines - 1));
+  for (long long k = 0; k <= count; ++k) {
+    const double i = first + static_cast<double>(k);
     const double y = Y(b.top + b.gapY + 1 + i * lh);
     content_ += GetPDFColor(frame.Color()) + " RG" + kEol + PdfNum(b.fw * 0.75) + " w" + kEol + PdfMove(xa, y) +
                 PdfLine(xb, y) + "S" + kEol;

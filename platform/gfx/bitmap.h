@@ -22,6 +22,12 @@ struct TRGBQuad {
 
 class TBitmapCanvas;
 
+// The largest side of a bitmap a canvas draws on (Cairo's image surfaces end
+// there). Drawing on a larger bitmap's canvas raises
+// EInvalidGraphicOperation: it would draw nothing. Its pixels can still be
+// read and set, and it can be drawn on another canvas.
+constexpr int kMaxDrawingSide = 32767;
+
 class TBitmap : public TGraphic {
  public:
   TBitmap();

@@ -947,9 +947,9 @@ void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
 namespace {
 // A Cairo RGB24 surface holding the bitmap's pixels.
 // The part of a bitmap that a drawing reads, as a Cairo surface. Cairo refuses
-// images above 32767 pixels a side, which bitmaps may exceed, so only the
-// source rectangle is taken, and a part that is still too large is sampled
-// every step-th pixel.
+// images above kMaxDrawingSide pixels a side, which bitmaps may exceed, so
+// only the source rectangle is taken, and a part that is still too large is
+// sampled every step-th pixel.
 struct BitmapSurface {
   cairo_surface_t* surface = nullptr;  // null when there is nothing to draw
   TRect region;                        // the bitmap pixels it covers
@@ -981,15 +981,13 @@ struct BitmapSurface {
   }
 };
 
-constexpr int kMaxSurfaceSide = 32767;
-
 void SurfaceFromBitmap(BitmapSurface& out, const TBitmap& bmp, const TRect& src, bool withAlphaKey = false,
                        TColorRef key = 0) {
   const int w = bmp.Width(), h = bmp.Height();
   out.region = IntersectRect(src.Normalized(), Rect(0, 0, w, h));
   if (out.region.Width() <= 0 || out.region.Height() <= 0) return;
-  out.stepX = (out.region.Width() + kMaxSurfaceSide - 1) / kMaxSurfaceSide;
-  out.stepY = (out.region.Height() + kMaxSurfaceSide - 1) / kMaxSurfaceSide;
+  out.stepX = (out.region.Width() + kMaxDrawingSide - 1) / kMaxDrawingSide;
+  out.stepY = (out.region.Height() + kMaxDrawingSide - 1) / kMaxDrawingSide;
   const int sw = (out.region.Width() + out.stepX - 1) / out.stepX;
   const int sh = (out.region.Height() + out.stepY - 1) / out.stepY;
   cairo_surface_t* s = cairo_image_surface_create(withAlphaKey ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, sw, sh);
@@ -1234,6 +1232,8 @@ void TBitmapCanvas::SetOrigin(int x, int y, TSize deviceSize) {
   ClipChanged();
 }
 
+bool TBitmapCanvas::TooLarge() const { return bitmap_.Width() > kMaxDrawingSide || bitmap_.Height() > kMaxDrawingSide; }
+
 void TBitmapCanvas::BeforeDraw() {
   if (loaded_ && Surface()) return;
   const int w = bitmap_.Width(), h = bitmap_.Height();
@@ -1243,16 +1243,21 @@ void TBitmapCanvas::BeforeDraw() {
     loaded_ = true;
     return;
   }
+  // Beyond what Cairo can draw on: the drawing would leave the bitmap as it
+  // was, and a picture made of it would be blank where it should not be.
+  if (TooLarge()) {
+    DetachSurface();
+    throw EInvalidGraphicOperation("Cannot draw on a bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
+                                   " pixels: at most " + std::to_string(kMaxDrawingSide) + " a side");
+  }
   cairo_surface_t* s = static_cast<cairo_surface_t*>(Surface());
   if (!s || cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h) {
     s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-      // Beyond what Cairo can draw on (32767 pixels a side): the bitmap keeps
-      // its pixels and drawing on it does nothing.
       cairo_surface_destroy(s);
       DetachSurface();
-      loaded_ = true;
-      return;
+      throw EInvalidGraphicOperation("Cannot draw on a bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
+                                     " pixels: no memory for its drawing surface");
     }
     AttachSurface(s, true);
   }
@@ -1271,9 +1276,13 @@ void TBitmapCanvas::BeforeDraw() {
 
 void TBitmapCanvas::AfterDraw() { dirty_ = true; }
 
+TColor TBitmapCanvas::GetPixel(int x, int y) { return TooLarge() ? clNone : TCairoCanvas::GetPixel(x, y); }
+
 bool TBitmapCanvas::ReadPixels(const TRect& src, TBitmap& out) {
-  BeforeDraw();
-  if (Surface()) return TCairoCanvas::ReadPixels(src, out);
+  if (!TooLarge()) {
+    BeforeDraw();
+    if (Surface()) return TCairoCanvas::ReadPixels(src, out);
+  }
   const TRect r = src.Normalized();
   if (r.IsEmpty() || bitmap_.Empty()) return false;
   const int w = bitmap_.Width(), h = bitmap_.Height();

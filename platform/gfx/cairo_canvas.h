@@ -88,7 +88,10 @@ class TPixelBufferCanvas : public TCairoCanvas {
 };
 
 // The canvas of a TBitmap: draws on a 32-bit copy of its pixels that is
-// written back whenever the bitmap's pixels are read.
+// written back whenever the bitmap's pixels are read. A bitmap wider or
+// taller than kMaxDrawingSide has no such copy: drawing on it raises
+// EInvalidGraphicOperation instead of leaving it blank; reading its pixels
+// reads the bitmap.
 class TBitmapCanvas : public TCairoCanvas {
  public:
   explicit TBitmapCanvas(TBitmap& bitmap);
@@ -102,6 +105,8 @@ class TBitmapCanvas : public TCairoCanvas {
   TSize DeviceSize() const override;
   // Reads the bitmap itself when it is too large for a drawing surface.
   bool ReadPixels(const TRect& src, TBitmap& out) override;
+  // clNone when the bitmap is too large for a drawing surface.
+  TColor GetPixel(int x, int y) override;
   // Makes the bitmap a band of a larger picture of deviceSize: its top-left
   // pixel is device pixel (x, y), drawing and clipping work in the whole
   // picture's coordinates, and what falls outside the band is left out. The
@@ -114,6 +119,7 @@ class TBitmapCanvas : public TCairoCanvas {
   void AfterDraw() override;
 
  private:
+  bool TooLarge() const;
   TBitmap& bitmap_;
   TPoint origin_{0, 0};
   TSize deviceSize_{-1, -1};  // the bitmap's own size while negative

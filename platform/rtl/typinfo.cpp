@@ -75,8 +75,12 @@ long long TPropInfo::GetOrd(const TObject& object) const {
   return getOrd_(object);
 }
 
-void TPropInfo::SetOrd(TObject& object, long long value) const {
+void TPropInfo::SetOrd(TObject& object, long long value, std::string_view path) const {
   if (!setOrd_) KindError(*this, "written as an ordinal");
+  auto refuse = [&](const AnsiString& why) {
+    throw EPropertyError("Invalid property value: " + (path.empty() ? Name : AnsiString(path)) + "=" + IntToStr(value) +
+                         " (" + why + ")");
+  };
   if (Kind == pkEnumeration && EnumType) {
     // Any true value is True; any other ordinal beyond the enumeration's
     // names would be stored into a C++ enumeration that cannot hold it.
@@ -84,8 +88,10 @@ void TPropInfo::SetOrd(TObject& object, long long value) const {
     if (EnumType == boolean)
       value = value != 0;
     else if (value < 0 || static_cast<unsigned long long>(value) >= EnumType->Names.size())
-      throw EPropertyError("Invalid property value: " + Name + "=" + IntToStr(value) + " (" + EnumType->Name + " has " +
-                           IntToStr(static_cast<long long>(EnumType->Names.size())) + " values)");
+      refuse(EnumType->Name + " has " + IntToStr(static_cast<long long>(EnumType->Names.size())) + " values");
+  } else if (!Holds(value)) {
+    // Cut to the type it would name another value (999 as a byte is 231).
+    refuse(IntToStr(MinValue) + ".." + IntToStr(MaxValue));
   }
   setOrd_(object, value);
 }

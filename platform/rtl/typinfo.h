@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -117,6 +118,11 @@ class TPropInfo {
   // always stored.
   bool HasDefault = false;
   long long Default = 0;
+  // The values an integer property's type holds: set for types narrower
+  // than 32 bits (a font's character set is a byte), whose other values
+  // would be cut to fit; SetOrd refuses those.
+  long long MinValue = INT64_MIN, MaxValue = INT64_MAX;
+  bool Holds(long long value) const { return value >= MinValue && value <= MaxValue; }
 
   // The "stored" test: a constant or a predicate on the object.
   bool IsStored(const TObject& object) const { return stored_ ? stored_(object) : storedConst_; }
@@ -129,7 +135,10 @@ class TPropInfo {
   // Typed access. A call that does not fit the kind, or a set without a
   // setter, raises EPropertyError.
   long long GetOrd(const TObject& object) const;
-  void SetOrd(TObject& object, long long value) const;
+  // A value the property cannot hold (an ordinal beyond an enumeration's
+  // names, an integer beyond its type) raises EPropertyError naming the
+  // property as path ("Font.Charset"; its own name when empty).
+  void SetOrd(TObject& object, long long value, std::string_view path = {}) const;
   long double GetFloat(const TObject& object) const;
   void SetFloat(TObject& object, long double value) const;
   // Strings of either width; wide text is narrowed to 1251 and back.
@@ -302,6 +311,10 @@ class TClassBuilder {
       BindOrd<R>(*p, getter, setter);
     } else if constexpr (std::is_integral_v<R> || std::is_enum_v<R>) {
       p->Kind = pkInteger;
+      if constexpr (std::is_integral_v<R> && sizeof(R) < sizeof(std::int32_t)) {
+        p->MinValue = std::numeric_limits<R>::min();
+        p->MaxValue = std::numeric_limits<R>::max();
+      }
       BindOrd<R>(*p, getter, setter);
     } else if constexpr (std::is_floating_point_v<R>) {
       p->Kind = pkFloat;

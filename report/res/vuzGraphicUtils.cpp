@@ -21,7 +21,10 @@ void vuzDrawGraphic(gfx::TCanvas& canvas, const gfx::TRect& rect, gfx::TGraphic*
   if (!graphic || graphic->Empty()) return;
   auto* bitmap = dynamic_cast<gfx::TBitmap*>(graphic);
   const bool metafile = graphic->ClassName() == "TMetafile";
-  if (metafile || (!printing && !highQuality && (!transparent || bitmap))) {
+  // A picture larger than a canvas draws on cannot go through a bitmap of its
+  // own size (it would come out blank): it is drawn as it is.
+  const bool tooLarge = graphic->Width() > gfx::kMaxDrawingSide || graphic->Height() > gfx::kMaxDrawingSide;
+  if (metafile || tooLarge || (!printing && !highQuality && (!transparent || bitmap))) {
     graphic->SetTransparent(transparent);
     if (bitmap && transparent)
       canvas.DrawBitmapTransparent(rect, *bitmap, gfx::Rect(0, 0, bitmap->Width(), bitmap->Height()), transparentColor);

@@ -419,8 +419,10 @@ bool TfrxDrawText::PlainLineWidth(std::u16string_view line, double& width) const
     const bool sideways = (rotation_ >= 90 && rotation_ <= 179) || (rotation_ >= 270 && rotation_ <= 359);
     const int w = sideways ? layoutRect_.Bottom - layoutRect_.Top : layoutRect_.Right - layoutRect_.Left;
     const int spacing = RoundI(charSpacing_ * kRatio);
-    int total = 0;
-    for (int a : widths) total += a + spacing;
+    // Held within int as FillCharSpacingArray holds its total.
+    long long total = 0;
+    for (int a : widths) total += static_cast<long long>(a) + spacing;
+    total = std::clamp<long long>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (total >= RoundI((w - paragraphGap_) * kRatio)) return false;
   }
   sum += RoundI(static_cast<double>(line.size()) * charSpacing_ * kRatio);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "platform/gfx/canvas.h"
@@ -313,15 +314,20 @@ int TfrxHTMLTagsList::FillCharSpacingArray(std::vector<int>& out, const rtl::Wid
     style = next;
   }
   const TfrxHTMLTags* all = Find(line);
-  int total = 0;
+  // Summed in 64 bits and held within int: a spacing far beyond any page (a
+  // template's 1e300) must not wrap the positions round.
+  auto held = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  long long total = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    int width = out[k] + spacing;
+    long long width = static_cast<long long>(out[k]) + spacing;
     const TfrxHTMLTag* tag = all ? all->Find(static_cast<int>(k)) : nullptr;
-    if (tag && tag->Reduced) width = static_cast<int>(std::nearbyint(width / 1.5));
+    if (tag && tag->Reduced) width = static_cast<long long>(std::nearbyint(static_cast<double>(width) / 1.5));
     total += width;
-    out[k] = cumulative && k > 0 ? width + out[k - 1] : width;
+    out[k] = held(cumulative && k > 0 ? width + out[k - 1] : width);
   }
-  return total;
+  return held(total);
 }
 
 rtl::AnsiString HTMLRGBColor(gfx::TColor color) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -220,6 +221,37 @@ class UnevenMeasurer : public TfrxTextMeasurer {
     for (char16_t c : text) *out++ = (c * 37 % 23 + 9 + bold) * std::abs(font.Height()) / 40;
   }
 };
+
+// A character spacing far beyond any page (a template's 1e300, held to 1e9
+// layout units a character) added up past int: the positions wrapped round
+// to negative ones, and a line seemed to fit. The sums are held within int:
+// positions only grow, the line wraps, and the one-line width agrees.
+TEST(TextLayoutMetrics, HugeCharacterSpacingHoldsPositionsWithinInt) {
+  TfrxFixedTextMeasurer fixed{0.5, 0.6};
+  TfrxDrawText layout;
+  layout.SetMeasurer(&fixed);
+  gfx::TFont font;
+  font.SetName("Arial");
+  font.SetSize(10);
+  layout.SetFont(font);
+  layout.SetOptions(true, false, false, false, true, true, 0);
+  layout.SetGaps(0, 1e300, 0);
+  const gfx::TRect rect = gfx::Rect(0, 0, 200, 100);
+  layout.SetDimensions(1, 1, 1, rect, rect);
+  std::vector<int> positions;
+  const int total =
+      layout.TagList().FillCharSpacingArray(positions, u"abcd", layout.LayoutCanvas(), 0, 1'000'000'000, true, false);
+  ASSERT_EQ(positions.size(), 4u);
+  EXPECT_EQ(total, std::numeric_limits<int>::max());
+  for (std::size_t k = 1; k < positions.size(); ++k) EXPECT_GE(positions[k], positions[k - 1]) << k;
+  EXPECT_EQ(positions.back(), std::numeric_limits<int>::max());
+  double width = 0;
+  EXPECT_FALSE(layout.PlainLineWidth(u"abcd", width)) << "the line does not fit: it wraps";
+  TWideStrings one;
+  one.Add(u"abcd");
+  layout.SetText(one);
+  EXPECT_GT(layout.WrappedLineCount(), 1);
+}
 
 // PlainLineWidth stands for SetText of one line and CalcWidth: wherever it
 // answers, the layout agrees to the last bit, over random lines, widths,

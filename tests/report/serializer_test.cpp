@@ -397,6 +397,8 @@ TEST(TemplateSerializer, CachedTemplatesGiveWhatThePlainReadGives) {
        "TfrxTestMemoView Left=\"abc\" Align=\"baNowhere\" Font.Size=\"big\" Restrictions=\"\" Font.NoSuch=\"1\" "
        "NoSuch.Size=\"1\" Caption.Size=\"2\" NoSuch=\"3\" l=\"\" Tag=\"99999999999999999999\" Top=\"6\"",
        " Width=\"1e999999\""},
+      {"values beyond what their property holds, refused naming the attribute",
+       "TfrxTestMemoView Font.Charset=\"999\" Align=\"77\" Font.Charset=\"-1\" Tag=\"5\"", " Font.Charset=\"204\""},
       {"names, references and stored data",
        "TfrxTestMemoView Name=\"Renamed\" Link=\"nil\" PropData=\"zz\" Align=\"2\"", ""},
       {"one-letter and odd names", "TfrxTestMemoView a=\"1\" u=\"\" x=\"\" Font.=\"1\" .Size=\"2\" Font.Size.X=\"3\"",
@@ -432,6 +434,22 @@ TEST(TemplateSerializer, CachedTemplatesGiveWhatThePlainReadGives) {
     }
   }
   EXPECT_GT(cache.Size(), 0u);
+
+  // A value its property cannot hold is refused by the cached read too,
+  // naming the attribute (the errors come sorted), and the property keeps
+  // what it had.
+  {
+    TfrxTestBand refusedHolder(nullptr);
+    TfrxXMLSerializer refusing(nullptr);
+    refusing.SetTemplateCache(&cache);
+    TfrxComponent* refused = refusing.ReadComponentStr(
+        &refusedHolder, "TfrxTestMemoView Font.Charset=\"999\" Font.Charset=\"-1\"", "", true);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(
+        refusing.Errors().Text(),
+        "Invalid property value: Font.Charset=-1 (0..255)\r\nInvalid property value: Font.Charset=999 (0..255)\r\n");
+    EXPECT_EQ(refused->Font()->Charset(), 1);
+  }
 
   // Another text where the old one lay is read as itself, not as the old one.
   std::string text = "TfrxTestMemoView Left=\"1\" Font.Size=\"10\"";

@@ -13,7 +13,9 @@
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
 #include "export/image/vuzTiff.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "report/vuzClassPicture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -430,6 +432,41 @@ TEST_F(ImageExport, ResolutionAndSizeAreBounded) {
     EXPECT_EQ(size.Width, c.width);
     EXPECT_EQ(size.Height, c.height);
     EXPECT_LE(static_cast<long long>(size.Width) * size.Height, E::kMaxPixels);
+  }
+}
+
+// A picture wider than a canvas draws on (40,000 pixels) in a picture view
+// drawn at high quality went through a bitmap of its own size, on which
+// nothing could be drawn: the export was "done" with a white box where the
+// picture is. It is drawn as it is now, in both picture modes.
+TEST_F(ImageExport, PicturesWiderThanACanvasAreDrawnNotLeftBlank) {
+  ReportBuilder b;
+  auto* page = b.AddPage();
+  auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 100);
+  auto* view = new report::TfrxPictureView(band);
+  view->SetName("Picture1");
+  view->SetBounds(100, 10, 400, 40);
+  view->SetStretched(true);
+  view->SetKeepAspectRatio(false);
+  view->SetHightQuality(true);
+  gfx::TBitmap black(40000, 20);
+  ASSERT_GT(black.Width(), gfx::kMaxDrawingSide);
+  for (int y = 0; y < black.Height(); ++y) std::fill_n(black.ScanLine(y), black.RowStride(), 0);
+  view->Picture()->SetGraphic(&black);
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  for (const bool separate : {true, false}) {
+    SCOPED_TRACE(separate ? "a file per page" : "one picture");
+    auto f = NewFilter<report::TfrxBMPExport>(b.Report(), dir.File("wide.bmp"));
+    f->SeparateFiles = separate;
+    ASSERT_TRUE(b.Store().Export(f.get())) << b.Errors();
+    gfx::TBitmap written;
+    written.LoadFromFile(dir.File(separate ? "wide.1.bmp" : "wide.bmp"));
+    int dark = 0;
+    for (int y = 0; y < written.Height(); ++y)
+      for (int x = 0; x < written.Width(); ++x) dark += written.PixelColor(x, y) == gfx::clBlack;
+    // The view's 400 x 40 pixels, give or take its edges.
+    EXPECT_GE(dark, 390 * 38);
+    EXPECT_LE(dark, 402 * 42);
   }
 }
 

@@ -418,6 +418,30 @@ TEST_F(HtmlExport, AFailedPageWritesNoPageFile) {
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
 }
 
+// The page background picture is drawn on a bitmap of the page's size. On a
+// page wider than a canvas draws on (10 m of paper is 37,795 pixels) the
+// drawing did nothing and the export wrote a white picture for a yellow
+// page; it is refused with the canvas's error now, and leaves no file.
+TEST_F(HtmlExport, BackgroundWiderThanACanvasIsRefusedLeavingNothing) {
+  HtmlReport r;
+  engine_test::PageSetup paper;
+  paper.paperSize = 256;
+  paper.paperWidth = 10000;
+  paper.paperHeight = 30;
+  auto& b = r.b;
+  report::TfrxReportPage* page = b.AddPage(paper);
+  page->SetColor(0x00FFFF);
+  b.AddMemo(b.AddBand<report::TfrxReportTitle>(page, 0, 20), 0, 0, 100, 20, "wide");
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  EXPECT_FALSE(Export(r, dir.File("wide.html"), [](report::TfrxHTMLExport& f) { f.Background = true; }));
+  EXPECT_NE(b.Errors().find("Cannot draw on a bitmap of 37"), std::string::npos) << b.Errors();
+  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
+  // Without the background picture the same pages export.
+  EXPECT_TRUE(Export(r, dir.File("wide.html")));
+  EXPECT_TRUE(fs::exists(dir.File("wide.html")));
+}
+
 TEST_F(HtmlExport, StreamGetsTheDocumentAlone) {
   HtmlReport r;
   rtl::TMemoryStream stream;

@@ -16,11 +16,15 @@
 #include <vector>
 
 #include "pdf_fixture.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/gfx/jpeg_codec.h"
+#include "report/text/vuzDrawText.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassShape.h"
+#include "tests/support/watchdog.h"
 
 namespace export_test {
 
@@ -109,6 +113,48 @@ TEST(PdfNumbers, NumbersColoursAndDashes) {
   EXPECT_EQ(EscapeSpecialChar("a(b)c\\\r\n"), "a\\(b\\)c\\\\\\r\\n");
   EXPECT_EQ(StrToUTF16H(u"Aя"), "FEFF0041044F");
   EXPECT_EQ(PdfURI(u"http://x.org/a b/я"), "http://x.org/a%20b/%D1%8F");
+}
+
+// Numbers at and beyond the bound readers accept: held to it with their
+// sign, whole (no text cut short), NaN as 0; within it, as before.
+TEST(PdfNumbers, ExtremesAreHeldToTheBound) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  ASSERT_EQ(kPdfNumLimit, 2147483647.0);
+  struct Num {
+    double v;
+    const char* text;
+  } nums[] = {
+      {2147483647.0, "2147483647"},
+      {-2147483647.0, "-2147483647"},
+      {2147483646.5, "2147483646.50"},
+      {-2147483646.995, "-2147483647.00"},
+      {2147483647.5, "2147483647"},
+      {2147483648.0, "2147483647"},
+      {-2147483648.0, "-2147483647"},
+      {9e13 + 0.5, "2147483647"},
+      {9e15, "2147483647"},
+      {9e15 + 1, "2147483647"},
+      {1e16, "2147483647"},
+      {1e300, "2147483647"},
+      {-1e300, "-2147483647"},
+      {std::numeric_limits<double>::max(), "2147483647"},
+      {std::numeric_limits<double>::lowest(), "-2147483647"},
+      {inf, "2147483647"},
+      {-inf, "-2147483647"},
+      {std::nan(""), "0"},
+      {-std::nan(""), "0"},
+      {1e-300, "0.00"},
+      {-1e-300, "-0.00"},
+      {std::numeric_limits<double>::denorm_min(), "0.00"},
+      {0.005, "0.01"},
+      {123456789.125, "123456789.13"},
+  };
+  for (const Num& n : nums) {
+    EXPECT_EQ(PdfNum(n.v), n.text) << n.v;
+    std::string appended;
+    AppendPdfNum(appended, n.v);
+    EXPECT_EQ(appended, n.text) << n.v;
+  }
 }
 
 // Appended numbers are PdfNum's texts, and both are two-decimal texts of
@@ -367,6 +413,84 @@ std::vector<std::pair<double, double>> Positions(const std::string& ops) {
   for (std::sregex_iterator it(ops.begin(), ops.end(), td), end; it != end; ++it)
     v.emplace_back(std::stod((*it)[1].str()), std::stod((*it)[2].str()));
   return v;
+}
+
+// A raster fallback is drawn at three pixels per report pixel; one wider
+// or taller than a canvas draws on (11,000 report pixels at that scale is
+// 33,003) came out as a blank JPEG. The scale is lowered to fit instead,
+// and the picture holds what the object draws.
+TEST_F(PdfContent, RasterFallbacksBeyondACanvasAreDrawnAtALowerScale) {
+  filter.PrintOptimized = true;
+  gfx::TBitmap black(8, 8);
+  for (int y = 0; y < black.Height(); ++y) std::fill_n(black.ScanLine(y), black.RowStride(), 0);
+  const struct {
+    double w, h;
+    int bw, bh;  // the JPEG's size
+  } cases[] = {
+      {100, 20, 303, 63},          // three pixels per report pixel and three more
+      {11000, 20, 32765, 63},      // lowered to fit
+      {20, 11000, 63, 32765},      // and so for the height
+      {2000000, 2000, 32766, 34},  // far beyond: a strip
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    auto& view = Make<TfrxPictureView>(0, 0, c.w, c.h);
+    view.SetStretched(true);
+    view.SetKeepAspectRatio(false);
+    view.Picture()->SetGraphic(&black);
+    const std::string ops = Add(view);
+    const std::size_t id = ops.find("ID\n");
+    ASSERT_NE(id, std::string::npos);
+    EXPECT_NE(ops.find("/W " + std::to_string(c.bw) + "\r\n/H " + std::to_string(c.bh) + "\r\n"), std::string::npos)
+        << ops.substr(0, id);
+    const gfx::jpeg::Image image =
+        gfx::jpeg::Decode(std::string_view(ops).substr(id + 3, ops.find("\r\nEI", id) - id - 3));
+    ASSERT_EQ(image.width, c.bw);
+    ASSERT_EQ(image.height, c.bh);
+    std::size_t dark = 0;
+    for (std::size_t i = 0; i + 2 < image.pixels.size(); i += 3)
+      dark += image.pixels[i] < 64 && image.pixels[i + 1] < 64 && image.pixels[i + 2] < 64;
+    EXPECT_GT(dark, image.pixels.size() / 3 / 2) << "mostly the black picture, not blank";
+  }
+}
+
+// Underlines are ruled one line height apart down the text's height, but
+// only where they fall on the page, and at most 100,000 of them: a text
+// 1e300 high, one starting far above the page, or a line height of a
+// millionth of a pixel wrote a line for each (or an int count overflowed).
+TEST_F(PdfContent, UnderlinesAreRuledOnlyOnThePage) {
+  auto& probe = Memo("u");
+  TfrxDrawText& dt = *vuzDrawText();
+  dt.SetFont(*probe.Font());
+  dt.SetGaps(0, 0, 0);
+  const double lh = dt.LineHeight();
+  ASSERT_GT(lh, 5);
+  const int onPage = static_cast<int>((1123 - 1) / lh);  // below a memo at the page's top
+  const struct {
+    const char* what;
+    long double top, height, lineSpacing;
+    int lines;
+  } cases[] = {
+      {"five lines", 0, 5 * lh + 1, 0, 5},
+      {"1e300 high", 0, 1e300L, 0, onPage},
+      {"from 1e9 above the page to 1e9 below", -1e9L, 2e9L, 0, onPage},
+      {"below the page", 2000, 1e6L, 0, 0},
+      {"a millionth of a pixel apart", 0, 100, -lh + 1e-6, 100000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::Watchdog watchdog;
+    auto& m = Memo("u", 0, c.top, 200, c.height);
+    m.SetUnderlines(true);
+    m.SetLineSpacing(c.lineSpacing);
+    const std::string ops = Add(m);
+    const int lines = Count(ops, " l\r\nS\r\n");
+    if (c.lines == onPage) {
+      EXPECT_NEAR(lines, onPage, 1);
+    } else {
+      EXPECT_EQ(lines, c.lines);
+    }
+  }
 }
 
 TEST_F(PdfContent, TextPlacementOverAlignmentsAndRotations) {

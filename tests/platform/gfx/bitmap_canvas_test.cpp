@@ -2,6 +2,10 @@
 // relies on, read back through the pixels.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/cairo_canvas.h"
 #include "platform/gfx/recording_canvas.h"
@@ -602,7 +606,9 @@ TEST(BitmapCanvas, SquareCappedGeometricLinesIncludeBothEnds) {
             "............\n");
 }
 
-// Cairo draws on at most 32767 pixels a side; bitmaps may be wider.
+// Cairo draws on at most 32767 pixels a side; bitmaps may be wider. Such a
+// bitmap is read and drawn elsewhere whole; drawing on it is refused with a
+// clear error instead of leaving it blank, and its pixels stay as they were.
 TEST(BitmapCanvas, BitmapsBeyondTheDrawingSurfaceLimitDrawAndStayIntact) {
   TBitmap wide(40000, 2);
   wide.SetPixelColor(39999, 0, clRed);
@@ -616,10 +622,44 @@ TEST(BitmapCanvas, BitmapsBeyondTheDrawingSurfaceLimitDrawAndStayIntact) {
   // All of it squeezed into four pixels: sampled, never a crash.
   target.Canvas().StretchDraw(Rect(0, 0, 4, 2), wide);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(target.PixelColor(x, 1), clBlue) << x;
+  EXPECT_EQ(wide.Canvas().GetPixel(0, 1), clNone);
 
-  // Drawing on the wide bitmap itself does nothing and keeps its pixels.
-  wide.Canvas().Brush().SetColor(clLime);
-  wide.Canvas().FillRect(Rect(0, 0, 10, 2));
-  EXPECT_EQ(wide.PixelColor(39999, 0), clRed);
-  EXPECT_EQ(wide.PixelColor(0, 1), clBlue);
+  const struct {
+    int width, height;
+    bool draws;
+  } sizes[] = {{32767, 2, true}, {2, 32767, true}, {32768, 2, false}, {2, 32768, false}, {40000, 2, false}};
+  ASSERT_EQ(kMaxDrawingSide, 32767);
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    TBitmap b(size.width, size.height);
+    b.SetPixelColor(size.width - 1, size.height - 1, clRed);
+    TCanvas& c = b.Canvas();
+    c.Brush().SetColor(clLime);
+    const TRect all = Rect(0, 0, size.width, size.height);
+    if (size.draws) {
+      c.FillRect(all);
+      EXPECT_EQ(b.PixelColor(size.width - 1, size.height - 1), clLime) << "the far corner is drawn";
+      continue;
+    }
+    for (const auto& draw : std::vector<std::function<void()>>{
+             [&] { c.FillRect(all); },
+             [&] { c.Rectangle(0, 0, 10, 2); },
+             [&] { c.TextOutW(0, 0, u"x"); },
+             [&] { c.StretchDraw(Rect(0, 0, 2, 2), target); },
+             [&] { c.SetPixel(0, 0, clLime); },
+         }) {
+      try {
+        draw();
+        ADD_FAILURE() << "drawing was not refused";
+      } catch (const EInvalidGraphicOperation& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot draw on a bitmap of " + std::to_string(size.width) + " x " +
+                                             std::to_string(size.height) + " pixels: at most 32767 a side");
+      }
+    }
+    EXPECT_EQ(b.PixelColor(size.width - 1, size.height - 1), clRed) << "the pixels stay";
+    EXPECT_EQ(b.PixelColor(0, 0), clWhite);
+    // Pixels are still set one by one on the bitmap itself.
+    b.SetPixelColor(0, 0, clBlue);
+    EXPECT_EQ(b.PixelColor(0, 0), clBlue);
+  }
 }

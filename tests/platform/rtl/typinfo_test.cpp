@@ -10,6 +10,7 @@
 #include "platform/rtl/object_handles.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/textcase.h"
+#include "tests/support/errors.h"
 
 using namespace rtl;
 
@@ -25,15 +26,21 @@ const TSetType& TestSidesType() {
   return t;
 }
 
-// A side line of a frame.
+// A side line of a frame: its weight and offset are narrower than 32 bits.
 class TTestLine : public TPersistent {
   RTL_CLASS_INFO
  public:
   int Color() const { return color_; }
   void SetColor(int c) { color_ = c; }
+  std::uint8_t Weight() const { return weight_; }
+  void SetWeight(std::uint8_t w) { weight_ = w; }
+  std::int16_t Offset() const { return offset_; }
+  void SetOffset(std::int16_t o) { offset_ = o; }
 
  private:
   int color_ = 0;
+  std::uint8_t weight_ = 1;
+  std::int16_t offset_ = 0;
 };
 
 // A frame whose colour setter colours its line too: the reader must keep
@@ -108,6 +115,8 @@ const TClassInfo& TTestLine::StaticClass() {
   static const TClassInfo info = TClassBuilder<TTestLine>("TTestLine", &TPersistent::StaticClass())
                                      .Property("Color", &TTestLine::Color, &TTestLine::SetColor)
                                      .Default(0)
+                                     .Property("Weight", &TTestLine::Weight, &TTestLine::SetWeight)
+                                     .Property("Offset", &TTestLine::Offset, &TTestLine::SetOffset)
                                      .Build();
   return info;
 }
@@ -277,6 +286,58 @@ TEST(Reflection, ValuesTravelAsVariants) {
   TStringList list;
   EXPECT_THROW(SetPropValue(*box, "Frame", ObjectHandles::HandleOf<TObject>(&list)), EPropertyError);
   EXPECT_TRUE(GetPropValue(*box, "OnClick").IsNull());
+}
+
+// An integer narrower than 32 bits takes only what its type holds: a value
+// beyond it would be cut to another (999 as a byte is 231). It is refused
+// naming the property, or the path the caller gives, and the value stays.
+TEST(Reflection, NarrowIntegersRefuseWhatTheirTypeCannotHold) {
+  const struct {
+    const char* name;
+    long long value;
+    bool refused;
+  } cases[] = {
+      {"Weight", 0, false},
+      {"Weight", 255, false},
+      {"Weight", 256, true},
+      {"Weight", -1, true},
+      {"Weight", 999, true},
+      {"Offset", -32768, false},
+      {"Offset", 32767, false},
+      {"Offset", 32768, true},
+      {"Offset", -32769, true},
+      {"Color", 2147483647, false},
+      {"Color", -2147483647 - 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.value));
+    TTestLine line;
+    const TPropInfo& p = *TTestLine::StaticClass().FindProperty(c.name);
+    const long long before = p.GetOrd(line);
+    EXPECT_EQ(p.Holds(c.value), !c.refused);
+    if (!c.refused) {
+      p.SetOrd(line, c.value);
+      EXPECT_EQ(p.GetOrd(line), c.value);
+      continue;
+    }
+    try {
+      p.SetOrd(line, c.value, "LeftLine." + p.Name);
+      ADD_FAILURE() << "not refused";
+    } catch (const EPropertyError& e) {
+      EXPECT_EQ(
+          std::string(e.what()).rfind(
+              "Invalid property value: LeftLine." + std::string(c.name) + "=" + std::to_string(c.value) + " (", 0),
+          0u)
+          << e.what();
+    }
+    EXPECT_THROW(SetPropValue(line, c.name, Variant(c.value)), EPropertyError);
+    EXPECT_EQ(p.GetOrd(line), before);
+  }
+  EXPECT_EQ(support::ErrorOf([] {
+              TTestLine line;
+              SetPropValue(line, "Weight", 999);
+            }),
+            "Invalid property value: Weight=999 (0..255)");
 }
 
 TEST(Reflection, StoredTestsAndDefaults) {

@@ -1,7 +1,8 @@
 // Templates that ask for more than any report needs: column counts beyond
 // what a page holds, tens of thousands of bands, builds that never end. Each
 // ends in bounded work with a line in the report's errors, never in a hang
-// or memory filled.
+// or memory filled. A value its property cannot hold (a font's character set
+// beyond a byte) is refused on load with a line naming the property.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -181,6 +182,45 @@ TEST(HostileTemplate, EndlessRowsStopAtTheTimeLimit) {
     EngineOf(b).MaxRunTime = std::chrono::milliseconds(300);
     EXPECT_FALSE(b.Prepare());
     EXPECT_NE(b.Errors().find("Построение остановлено: отчёт строился дольше 300 мс"), std::string::npos) << b.Errors();
+  }
+}
+
+// A font's character set is a byte. A value beyond it was cut to one (999
+// became 231, a set with no code page) and the build failed with "System
+// Error. Code: 87", naming nothing; now the load refuses it naming
+// Font.Charset, the font keeps the default set and the report builds.
+TEST(HostileTemplate, FontCharsetsBeyondAByteAreRefusedOnLoad) {
+  const struct {
+    const char* charset;
+    int loaded;    // the font's set after loading
+    bool refused;  // with a line naming Font.Charset
+  } cases[] = {
+      {"0", 0, false},  {"1", 1, false},  {"204", 204, false}, {"255", 255, false},
+      {"256", 1, true}, {"999", 1, true}, {"-1", 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    EngineScope scope;
+    ReportBuilder b;
+    LoadTemplate(b, std::string(R"(<?xml version="1.0" encoding="utf-8"?>)") +
+                        R"(<TfrxReport><TfrxReportPage Name="Page1"><TfrxReportTitle Name="Title1" Height="40">)" +
+                        R"(<TfrxMemoView Name="Memo1" Width="200" Height="20" ParentFont="False" Font.Charset=")" +
+                        c.charset + R"(" Font.Name="Arial" Text="[1 + 1] &#1089;&#1090;&#1088;&#1086;&#1082;"/>)" +
+                        "</TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    auto* memo = dynamic_cast<report::TfrxMemoView*>(b.Report().FindObject("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Font()->Charset(), c.loaded);
+    EXPECT_EQ(memo->Font()->Name(), "Arial") << "the rest of the object loads";
+    if (c.refused) {
+      EXPECT_NE(b.Errors().find(std::string("Invalid property value: Font.Charset=") + c.charset), std::string::npos)
+          << b.Errors();
+    } else {
+      EXPECT_EQ(b.Errors(), "");
+    }
+    ASSERT_TRUE(b.Prepare()) << b.Errors();
+    if (c.loaded == 1 || c.loaded == 204) {
+      EXPECT_NE(DumpPages(b.Store()).find("\"2 строк\""), std::string::npos) << DumpPages(b.Store());
+    }
   }
 }
 
