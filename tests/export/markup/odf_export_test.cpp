@@ -51,13 +51,17 @@ class OdfExport : public ::testing::Test {
  protected:
   void SetUp() override { report::vuzLoadExportResources(); }
   template <class F>
-  void Export(OdfReport& r, const std::string& file) {
+  void Export(engine_test::ReportBuilder& b, const std::string& file) {
     F f(nullptr);
     f.ShowDialog = false;
     f.ShowProgress = false;
     f.FileName = file;
-    f.Report = &r.b.Report();
-    ASSERT_TRUE(r.b.Store().Export(&f));
+    f.Report = &b.Report();
+    ASSERT_TRUE(b.Store().Export(&f));
+  }
+  template <class F>
+  void Export(OdfReport& r, const std::string& file) {
+    Export<F>(r.b, file);
   }
   engine_test::EngineScope scope;
   TempDir dir;
@@ -258,12 +262,7 @@ TEST_F(OdfExport, HugeLengthsAreWrittenWhole) {
   auto* band = b.AddBand<report::TfrxReportTitle>(b.AddPage(), 0, 40);
   b.AddMemo(band, 0, 0, 100, 20, "wide")->SetCharSpacing(1e70L);
   ASSERT_TRUE(b.Prepare()) << b.Errors();
-  report::TfrxODTExport f(nullptr);
-  f.ShowDialog = false;
-  f.ShowProgress = false;
-  f.FileName = dir.File("huge.odt");
-  f.Report = &b.Report();
-  ASSERT_TRUE(b.Store().Export(&f));
+  Export<report::TfrxODTExport>(b, dir.File("huge.odt"));
   const std::string x = dir.File("huge.d");
   ASSERT_EQ(Shell("unzip -q -o " + Quote(dir.File("huge.odt")) + " -d " + Quote(x)), 0);
   const std::string content = ReadFile(x + "/content.xml");
