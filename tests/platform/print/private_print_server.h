@@ -62,7 +62,15 @@ class PrivatePrintServer {
   bool AddDriverlessQueue(const std::string& queue) const {
     Run("timeout 60 lpadmin -h " + Server() + " -p " + queue + " -E -v ipp://127.0.0.1:" + std::to_string(port_) +
         "/printers/" + kQueue + " -m everywhere 2>&1");
-    return Run("lpstat -h " + Server() + " -p " + queue + " 2>&1").find(queue) != std::string::npos;
+    if (Run("lpstat -h " + Server() + " -p " + queue + " 2>&1").find(queue) == std::string::npos) return false;
+    // The scheduler writes the PPD after lpadmin returns; until then the
+    // queue offers no paper or trays at all.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Run("lpoptions -h " + Server() + " -p " + queue + " -l 2>&1").find("PageSize") == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
   }
 
   // Removes a queue, as an administrator would while a program still lists it.
