@@ -15,6 +15,7 @@
 #include "report/gui/vuzClass_gui.h"
 #include "report/gui/vuzUtils_gui.h"
 #include "report/vuzClass.h"
+#include "report/vuzClassRTTI.h"
 #include "report/vuzDsgnIntf.h"
 #include "script/fs_idialogsrtti_gui.h"
 #include "script/fs_iformsrtti_gui.h"
@@ -29,7 +30,7 @@ TProgramStartup::TProgramStartup() {
   report::ReportClassesGuiStartup();
   // Every binding module for the scripts of the reports the windows make:
   // the headless ones the report tool has too, then forms and graphics.
-  ReportScriptBindingsStartup();
+  report::ReportScriptBindingsStartup();
   script::fsGuiBindingsStartup();
   // The windows the engines open: scripts' message boxes and dialogs, the
   // preview, the exports' dialogs and progress.
@@ -55,7 +56,7 @@ TProgramStartup::TProgramStartup() {
 
 TProgramStartup::~TProgramStartup() {
   script::fsGuiBindingsShutdown();
-  ReportScriptBindingsShutdown();
+  report::ReportScriptBindingsShutdown();
   report::ReportClassesGuiShutdown();
   report::ReportClassesShutdown();
   report::ReportDesignShutdown();

@@ -7,9 +7,6 @@
 #include "preview/vuzPreviewStartup.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassRTTI.h"
-#include "script/fs_iclassesrtti.h"
-#include "script/fs_idialogsrtti.h"
-#include "script/fs_iinirtti.h"
 
 namespace app {
 
@@ -26,25 +23,9 @@ std::unique_ptr<rtl::TComponent>& FilterOwner() {
 
 }  // namespace
 
-void ReportScriptBindingsStartup() {
-  script::fsClassesRTTIStartup();
-  script::fsIniRTTIStartup();
-  script::fsDialogsRTTIStartup();
-  report::vuzClassRTTIStartup();
-  report::vuzChBoxRTTIStartup();
-}
-
-void ReportScriptBindingsShutdown() {
-  report::vuzChBoxRTTIShutdown();
-  report::vuzClassRTTIShutdown();
-  script::fsDialogsRTTIShutdown();
-  script::fsIniRTTIShutdown();
-  script::fsClassesRTTIShutdown();
-}
-
 TReportEngineStartup::TReportEngineStartup(TFilters filters) : filters_(filters) {
   report::ReportClassesStartup();
-  ReportScriptBindingsStartup();
+  report::ReportScriptBindingsStartup();
   preview::vuzPreviewStartup();
   if (filters_ == TFilters::Recorder && g_filterNesting++ == 0) {
     FilterOwner() = std::make_unique<rtl::TComponent>(nullptr);
@@ -55,7 +36,7 @@ TReportEngineStartup::TReportEngineStartup(TFilters filters) : filters_(filters)
 TReportEngineStartup::~TReportEngineStartup() {
   if (filters_ == TFilters::Recorder && --g_filterNesting == 0) FilterOwner().reset();
   preview::vuzPreviewShutdown();
-  ReportScriptBindingsShutdown();
+  report::ReportScriptBindingsShutdown();
   report::ReportClassesShutdown();
 }
 

@@ -7,13 +7,6 @@
 
 namespace app {
 
-// The script binding modules that need no window system, which every report's
-// script receives when the report is made: the runtime classes, ini files and
-// dialogs, then the report's classes and check box, which build on them.
-// Counted: the last shut-down takes them out.
-void ReportScriptBindingsStartup();
-void ReportScriptBindingsShutdown();
-
 class TReportEngineStartup {
  public:
   enum class TFilters { Recorder, None };

@@ -17,6 +17,9 @@
 #include "report/vuzDataSet.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
+#include "script/fs_iclassesrtti.h"
+#include "script/fs_idialogsrtti.h"
+#include "script/fs_iinirtti.h"
 
 namespace report {
 
@@ -201,17 +204,20 @@ Variant DataSetMethod(TfrxDataSet& ds, const AnsiString& name, TfsMethodHelper* 
 }
 
 Variant ComponentMethod(TfrxComponent& c, const AnsiString& name, TfsMethodHelper* caller) {
-  if (name == "CLEAR")
+  if (name == "CLEAR") {
+    RefuseWhileBuilding(c, "clear");
     c.Clear();
-  else if (name == "FINDOBJECT")
+  } else if (name == "FINDOBJECT") {
     return Object(c.FindObject(ArgText(caller, 0)));
-  else if (name == "LOADFROMSTREAM")
+  } else if (name == "LOADFROMSTREAM") {
+    RefuseWhileBuilding(c, "load");
     c.LoadFromStream(ArgStream(caller, 0));
-  else if (name == "SAVETOSTREAM")
+  } else if (name == "SAVETOSTREAM") {
     c.SaveToStream(ArgStream(caller, 0), Arg(caller, 1).AsBoolean());
-  else if (name == "SETBOUNDS")
+  } else if (name == "SETBOUNDS") {
     c.SetBounds(Arg(caller, 0).AsExtended(), Arg(caller, 1).AsExtended(), Arg(caller, 2).AsExtended(),
                 Arg(caller, 3).AsExtended());
+  }
   return Variant(0);
 }
 
@@ -636,6 +642,22 @@ void vuzChBoxRTTIStartup() {
 }
 void vuzChBoxRTTIShutdown() {
   if (g_chBoxRTTINesting > 0 && --g_chBoxRTTINesting == 0) RemoveModule(&MakeChBoxRTTI);
+}
+
+void ReportScriptBindingsStartup() {
+  script::fsClassesRTTIStartup();
+  script::fsIniRTTIStartup();
+  script::fsDialogsRTTIStartup();
+  vuzClassRTTIStartup();
+  vuzChBoxRTTIStartup();
+}
+
+void ReportScriptBindingsShutdown() {
+  vuzChBoxRTTIShutdown();
+  vuzClassRTTIShutdown();
+  script::fsDialogsRTTIShutdown();
+  script::fsIniRTTIShutdown();
+  script::fsClassesRTTIShutdown();
 }
 
 }  // namespace report

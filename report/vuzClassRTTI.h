@@ -80,4 +80,12 @@ void vuzClassRTTIShutdown();
 void vuzChBoxRTTIStartup();
 void vuzChBoxRTTIShutdown();
 
+// Every binding module that needs no window system, which each report's
+// script receives when the report is made: the runtime classes, ini files
+// and dialogs, then the report's classes and check box, which build on
+// them. The programs and the fuzz targets start the same set, so what a
+// template's expressions reach is the same everywhere. Counted as above.
+void ReportScriptBindingsStartup();
+void ReportScriptBindingsShutdown();
+
 }  // namespace report

@@ -1,4 +1,5 @@
 // Script members of the report object and its engine options.
+#include "platform/rtl/exceptions.h"
 #include "report/vuzClassRTTI_p.h"
 #include "report/vuzClassReport.h"
 
@@ -20,6 +21,14 @@ void RegisterReportClasses(script::TfsScript& script, const MethodHandler& metho
   }
 }
 
+void RefuseWhileBuilding(rtl::TObject& object, const char* action) {
+  auto* component = dynamic_cast<TfrxComponent*>(&object);
+  auto* report = component ? dynamic_cast<TfrxReport*>(component->GetReport()) : nullptr;
+  if (!report || !report->Building()) return;
+  const rtl::AnsiString what = component->Name().empty() ? component->ClassName() : component->Name();
+  throw rtl::EInvalidOperation(rtl::AnsiString("Cannot ") + action + " " + what + " while the report is being built");
+}
+
 bool CallReportMethod(rtl::TObject* instance, script::TClass classType, const rtl::AnsiString& name,
                       script::TfsMethodHelper* caller, rtl::Variant& result) {
   if (!Is(classType, "TfrxReport")) return false;
@@ -28,12 +37,15 @@ bool CallReportMethod(rtl::TObject* instance, script::TClass classType, const rt
     result = report.Calc(ArgText(caller, 0), TfrxReport::ScriptCallMarker());
   else if (name == "GETDATASET")
     result = Object(report.GetDataset(ArgText(caller, 0)));
-  else if (name == "LOADFROMFILE")
+  else if (name == "LOADFROMFILE") {
+    RefuseWhileBuilding(report, "load");
     result = rtl::Variant(report.LoadFromFile(ArgText(caller, 0)));
-  else if (name == "SAVETOFILE")
+  } else if (name == "SAVETOFILE")
     report.SaveToFile(ArgText(caller, 0));
-  else if (name == "SHOWREPORT")
+  else if (name == "SHOWREPORT") {
+    RefuseWhileBuilding(report, "show");
     report.ShowReport(true);
+  }
   return true;
 }
 

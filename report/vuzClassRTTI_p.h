@@ -48,6 +48,11 @@ bool GetViewProp(rtl::TObject* instance, script::TClass classType, const rtl::An
 bool SetViewProp(rtl::TObject* instance, script::TClass classType, const rtl::AnsiString& name,
                  const rtl::Variant& value);
 
+// Raises EInvalidOperation ("Cannot <action> <name> while the report is
+// being built") when the object's report is being built: freeing or
+// reloading objects then would pull them from under the engine's walk.
+void RefuseWhileBuilding(rtl::TObject& object, const char* action);
+
 // The report and its engine options.
 void RegisterReportClasses(script::TfsScript& script, const MethodHandler& method, const GetHandler& getter,
                            const SetHandler& setter);

@@ -415,6 +415,10 @@ class TfrxReport : public TfrxComponent, public TfrxReportServices {
   rtl::TStringList* DrillState() const { return drillState_.get(); }
   TfrxTimer* StartTimer() const { return timer_.get(); }
   bool Reloading() const { return reloading_; }
+  // True while a run prepares the script and the engine walks the template.
+  // Expressions run then, and their script calls that would free or reload
+  // the objects being walked are refused.
+  bool Building() const { return building_; }
   bool Loading() const { return loading_; }
   rtl::TStream* LoadStream() const { return loadStream_; }
 
@@ -513,6 +517,7 @@ class TfrxReport : public TfrxComponent, public TfrxReportServices {
   std::unique_ptr<TfrxPrintOptions> printOptions_;
   std::unique_ptr<TfrxCustomProgress> progress_;
   bool reloading_ = false;
+  bool building_ = false;
   std::unique_ptr<TfrxReportOptions> reportOptions_;
   std::unique_ptr<script::TfsScript> script_;
   AnsiString scriptLanguage_;

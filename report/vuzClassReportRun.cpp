@@ -7,6 +7,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/registry.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
@@ -76,6 +77,7 @@ bool TfrxReport::PrepareReport(bool clearLastReport) {
     };
 
     try {
+      const rtl::ScopedValue<bool> building(building_, true);
       if (OnBeginDoc) OnBeginDoc(this);
       const bool scriptReady = PrepareScript();
       bool engineDone = false;

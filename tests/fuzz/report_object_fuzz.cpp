@@ -9,6 +9,7 @@
 
 #include "platform/rtl/streams.h"
 #include "quiet_timer.h"
+#include "report/vuzClassRTTI.h"
 #include "report/vuzClassReport.h"
 
 namespace {
@@ -31,6 +32,7 @@ void Prepare(report::TfrxReport& report) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool started = [] {
     report::ReportClassesStartup();
+    report::ReportScriptBindingsStartup();  // as the programs have them
     report::vuzReportHooks().CreateTimer = [] { return std::make_unique<fuzz_support::QuietTimer>(); };
     return true;
   }();

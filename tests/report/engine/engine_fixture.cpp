@@ -31,8 +31,7 @@ std::string Utf8(const AnsiString& ansi) { return rtl::AnsiToUtf8(ansi); }
 
 EngineScope::EngineScope(bool fixedMetrics) {
   report::ReportClassesStartup();
-  report::vuzClassRTTIStartup();
-  report::vuzChBoxRTTIStartup();
+  report::ReportScriptBindingsStartup();
   preview::vuzPreviewStartup();
   if (fixedMetrics) {
     measurer_ = std::make_unique<report::TfrxFixedTextMeasurer>();
@@ -44,8 +43,7 @@ EngineScope::~EngineScope() {
   measurerScope_.reset();
   measurer_.reset();
   preview::vuzPreviewShutdown();
-  report::vuzChBoxRTTIShutdown();
-  report::vuzClassRTTIShutdown();
+  report::ReportScriptBindingsShutdown();
   report::ReportClassesShutdown();
 }
 

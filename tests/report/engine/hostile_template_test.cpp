@@ -13,6 +13,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzEngine.h"
+#include "support/scratch_folder.h"
 #include "watchdog.h"
 
 namespace engine_test {
@@ -222,6 +223,62 @@ TEST(HostileTemplate, FontCharsetsBeyondAByteAreRefusedOnLoad) {
       EXPECT_NE(DumpPages(b.Store()).find("\"2 строк\""), std::string::npos) << DumpPages(b.Store());
     }
   }
+}
+
+// ---------------------------------------------------------------- expressions that free the template
+
+namespace {
+
+// A band of three rows whose first memo prints an expression.
+std::string TemplateCalling(const std::string& expression) {
+  return std::string(R"(<?xml version="1.0" encoding="utf-8"?><TfrxReport><TfrxDataPage Name="Data"/>)") +
+         R"(<TfrxReportPage Name="Page1" PaperSize="9"><TfrxMasterData Name="MasterData1" Left="0" Top="20" )" +
+         R"(Width="700" Height="20" RowCount="3"><TfrxMemoView Name="Memo1" Left="0" Top="0" Width="40" Height="9" )" +
+         R"(Text="[Line] [)" + expression + R"(]"/><TfrxMemoView Name="Memo2" Left="60" Top="0" Width="40" )" +
+         R"(Height="9" Text="b"/></TfrxMasterData></TfrxReportPage></TfrxReport>)";
+}
+
+}  // namespace
+
+// An expression runs while the engine walks the template; a call that would
+// free or reload the objects being walked (the walk then reads freed
+// memory) is refused with a line naming the object, and the template comes
+// back whole. Outside a build the same calls still work.
+TEST(HostileTemplate, ExpressionsCannotFreeTheTemplateWhileItIsBuilt) {
+  support::ScratchFolder folder;
+  const std::string saved = folder.File("saved.fr3");
+  struct Case {
+    std::string expression;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"Report.Clear", "Cannot clear TfrxReport while the report is being built"},
+      {"Page1.Clear", "Cannot clear Page1 while the report is being built"},
+      {"MasterData1.Clear", "Cannot clear MasterData1 while the report is being built"},
+      {"Memo2.Clear", "Cannot clear Memo2 while the report is being built"},
+      {"Report.Calc('Page1.Clear')", "Cannot clear Page1 while the report is being built"},
+      {"Report.LoadFromFile('" + saved + "')", "Cannot load TfrxReport while the report is being built"},
+      {"Report.ShowReport", "Cannot show TfrxReport while the report is being built"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EngineScope scope;
+    ReportBuilder b;
+    LoadTemplate(b, TemplateCalling(c.expression));
+    b.Report().SaveToFile(saved);
+    EXPECT_FALSE(b.Prepare());
+    EXPECT_NE(b.Errors().find(c.error), std::string::npos) << b.Errors();
+    for (const char* name : {"Page1", "MasterData1", "Memo1", "Memo2"})
+      EXPECT_NE(b.Report().FindObject(name), nullptr) << name;
+  }
+
+  EngineScope scope;
+  ReportBuilder b;
+  LoadTemplate(b, TemplateCalling("Line"));
+  ASSERT_TRUE(b.Report().PrepareScript());
+  b.Report().Calc("MasterData1.Clear");
+  EXPECT_EQ(b.Report().FindObject("Memo1"), nullptr);
+  EXPECT_NE(b.Report().FindObject("MasterData1"), nullptr);
 }
 
 }  // namespace engine_test
