@@ -1,4 +1,5 @@
 // "О программе": the compiled-in version block and the dialog made from it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/About_gui.h"
@@ -37,7 +38,9 @@ TEST(VersionLine, TheBuildCarriesAWholeBlock) {
   EXPECT_EQ(info.InternalName, "Zarnik");
   EXPECT_EQ(info.FileVersion, "1.0.0.0");
   EXPECT_FALSE(info.LegalCopyright.empty());
-  EXPECT_EQ(info.BuildDate, __DATE__);  // the compiler's own form
+  // The compiler's own form ("Dec  3 2026"). Not compared with this file's
+  // __DATE__: the two units may be compiled on either side of midnight.
+  EXPECT_THAT(info.BuildDate, ::testing::MatchesRegex("[A-Z][a-z][a-z] [ 1-3][0-9] [0-9][0-9][0-9][0-9]"));
 }
 
 namespace {
