@@ -111,6 +111,15 @@ bool DeviceExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+// The device file a path stands for: a link such as /dev/serial/by-id/...
+// is the device it points at, so the device is not numbered a second time.
+// A path that names nothing now stays as it is.
+std::string DeviceBehind(const std::string& path) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(path, ec);
+  return ec ? path : real.string();
+}
+
 }  // namespace
 
 std::string DefaultPortsFilePath() { return rtl::NativePath(rtl::SettingsFolder() + "ports"); }
@@ -150,19 +159,22 @@ std::vector<PortMapEntry> ListPortMap() {
       for (auto& e : ParsePortsFile(text)) {
         map[e.number] = e.target;  // a later line for the same number wins
       }
-      for (auto& [n, t] : map) named.insert(t);
+      for (auto& [n, t] : map) {
+        named.insert(t);
+        if (IsDevicePath(t)) named.insert(DeviceBehind(t));
+      }
     }
   }
   if (!devDir.empty()) {
     for (auto& [n, path] : ScanFamily(devDir, "ttyS")) {
-      if (n >= 255 || named.count(path) || map.count(n + 1)) continue;
+      if (n >= 255 || named.count(path) || named.count(DeviceBehind(path)) || map.count(n + 1)) continue;
       if (!HasRealHardware(sysDir, "ttyS" + std::to_string(n))) continue;
       map[n + 1] = path;
     }
     int next = 3;
     for (const char* family : {"ttyUSB", "ttyACM"}) {
       for (auto& [n, path] : ScanFamily(devDir, family)) {
-        if (named.count(path)) continue;
+        if (named.count(path) || named.count(DeviceBehind(path))) continue;
         while (map.count(next)) ++next;
         if (next > 255) break;
         map[next] = path;

@@ -129,6 +129,21 @@ TEST_F(PortMapFixture, FileEntriesAreListedWhileTheirDeviceExists) {
   EXPECT_EQ(ListComPortNames(), (std::vector<std::string>{"COM1", "COM2", "COM4", "COM5", "COM6"}));
 }
 
+// An adapter named through its stable link keeps the file's number and is
+// not listed a second time under an automatic one; its link followed or
+// not, the port opens the same device.
+TEST_F(PortMapFixture, ADeviceNamedThroughALinkIsNotNumberedAgain) {
+  Device("ttyUSB0");
+  Device("ttyUSB1");
+  fs::create_directories(root / "by-id");
+  fs::create_symlink(root / "dev" / "ttyUSB1", root / "by-id" / "usb-Recorder_0001-if00-port0");
+  const std::string link = (root / "by-id" / "usb-Recorder_0001-if00-port0").string();
+  PortsFile("COM8=" + link + "\n");
+  std::vector<std::pair<int, std::string>> got;
+  for (auto& e : ListPortMap()) got.emplace_back(e.number, e.target);
+  EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{3, Dev("ttyUSB0")}, {8, link}}));
+}
+
 TEST_F(PortMapFixture, EmptyWithoutDevicesOrFile) { EXPECT_TRUE(ListPortMap().empty()); }
 
 // What stands in the ports file's place must not stall or flood the listing.
