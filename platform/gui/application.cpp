@@ -174,7 +174,7 @@ void TApplication::SetTitle(const AnsiString& title) {
 
 AnsiString TApplication::ExeName() const {
   if (!QCoreApplication::instance()) return {};
-  return detail::FromQ(QCoreApplication::applicationFilePath());
+  return detail::PathFromQ(QCoreApplication::applicationFilePath());
 }
 
 void TApplication::EnterModal(QEventLoop* loop) {

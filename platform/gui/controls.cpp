@@ -17,6 +17,7 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/qt_bridge_p.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/rtl/files.h"
 
 namespace gui {
 
@@ -33,6 +34,10 @@ AnsiString FromQ(const QString& s) {
   return rtl::WideToAnsi(
       std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
 }
+
+QString PathToQ(std::string_view name) { return QString::fromStdString(rtl::NativePath(name)); }
+
+AnsiString PathFromQ(const QString& path) { return rtl::FromNativePath(path.toStdString()); }
 
 QColor ToQColor(TColor c) {
   if (c == clDefault || c == clNone) return {};

@@ -209,14 +209,14 @@ bool TOpenDialog::Execute() {
       dlg.setNameFilters(filters);
       if (FilterIndex >= 1 && FilterIndex <= filters.size()) dlg.selectNameFilter(filters[FilterIndex - 1]);
     }
-    if (!InitialDir.empty()) dlg.setDirectory(detail::ToQ(InitialDir));
-    if (!FileName.empty()) dlg.selectFile(detail::ToQ(FileName));
+    if (!InitialDir.empty()) dlg.setDirectory(detail::PathToQ(InitialDir));
+    if (!FileName.empty()) dlg.selectFile(detail::PathToQ(FileName));
     ok = Application->ExecDialog(dlg) == QDialog::Accepted && !Application->Terminated() &&
          !dlg.selectedFiles().isEmpty();
     if (ok) {
-      chosen = detail::FromQ(dlg.selectedFiles().first());
+      chosen = detail::PathFromQ(dlg.selectedFiles().first());
       Files.clear();
-      for (const QString& f : dlg.selectedFiles()) Files.push_back(detail::FromQ(f));
+      for (const QString& f : dlg.selectedFiles()) Files.push_back(detail::PathFromQ(f));
       FilterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
     }
   }
@@ -284,10 +284,10 @@ bool SelectFolder(const AnsiString& title, const AnsiString& initialDir, AnsiStr
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
   dlg.setProxyModel(new RussianFileColumns(&dlg));
-  if (!initialDir.empty()) dlg.setDirectory(detail::ToQ(initialDir));
+  if (!initialDir.empty()) dlg.setDirectory(detail::PathToQ(initialDir));
   const bool ok =
       Application->ExecDialog(dlg) == QDialog::Accepted && !Application->Terminated() && !dlg.selectedFiles().isEmpty();
-  if (ok) chosen = detail::FromQ(dlg.selectedFiles().first());
+  if (ok) chosen = detail::PathFromQ(dlg.selectedFiles().first());
   return ok;
 }
 

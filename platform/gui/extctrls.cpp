@@ -244,7 +244,7 @@ gfx::TBitmap& TImage::Picture() { return *picture_; }
 
 bool TImage::LoadFromFile(const AnsiString& fileName) {
   QImage img;
-  if (!img.load(detail::ToQ(fileName))) return false;
+  if (!img.load(detail::PathToQ(fileName))) return false;
   img = img.convertToFormat(QImage::Format_RGB32);
   std::vector<std::uint32_t> px(static_cast<std::size_t>(img.width()) * img.height());
   for (int y = 0; y < img.height(); ++y) {

@@ -477,7 +477,7 @@ bool TForm::OpenMainMenu() {
 
 bool GrabToPng(TControl& control, const AnsiString& fileName) {
   QPixmap p = control.Handle()->grab();
-  return p.save(detail::ToQ(fileName), "PNG");
+  return p.save(detail::PathToQ(fileName), "PNG");
 }
 
 TGrabbedImage GrabImage(TControl& control) {

@@ -28,6 +28,12 @@ const QCursor* TableCursor(TCursor c);
 // 1251 bytes <-> Qt text.
 QString ToQ(std::string_view ansi);
 AnsiString FromQ(const QString& s);
+// A file or folder name <-> the toolkit's, through the operating system's
+// form (rtl::NativePath, rtl::FromNativePath): a name with characters 1251
+// lacks ("Résumé", "目") keeps them, where ToQ/FromQ would make them "?"
+// and the name would no longer reach its file.
+QString PathToQ(std::string_view name);
+AnsiString PathFromQ(const QString& path);
 // "&Файл" keeps its accelerator; a lone "&&" is a literal ampersand in both.
 QColor ToQColor(TColor c);
 TColor FromQColor(const QColor& c);
