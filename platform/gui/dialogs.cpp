@@ -68,8 +68,10 @@ int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags
   }
   detail::EnsureQtApp();
   QMessageBox box;
-  box.setWindowTitle(detail::ToQ(caption));
-  box.setText(detail::ToQ(text));
+  // Messages often name a file: a name's characters 1251 lacks are shown
+  // as themselves, not as the bytes the program keeps them in.
+  box.setWindowTitle(QString::fromStdString(rtl::NativeText(caption)));
+  box.setText(QString::fromStdString(rtl::NativeText(text)));
   switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

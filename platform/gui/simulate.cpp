@@ -187,6 +187,7 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
     seen->Title = detail::FromQ(modal->windowTitle());
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       seen->Text = detail::FromQ(box->text());
+      seen->ShownText = box->text().toStdString();
     } else {
       for (QLabel* label : modal->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty()) seen->Text += detail::FromQ(label->text()) + "\n";

@@ -34,6 +34,7 @@ struct TDialogSeen {
   bool Seen = false;
   AnsiString Title;
   AnsiString Text;                   // a message box's text, else its labels' texts, a line each
+  std::string ShownText;             // a message box's text as the toolkit shows it (UTF-8)
   bool Grabbed = false;              // the picture was written
   std::vector<TWidgetFit> Widgets;   // its widgets, for the text-fits rules
   std::vector<AnsiString> NotFound;  // FillNextDialog's labels the dialog lacks

@@ -8,6 +8,7 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/simulate.h"
+#include "platform/rtl/files.h"
 #include "tests/support/scratch_folder.h"
 
 using namespace gui;
@@ -147,6 +148,19 @@ TEST(RealMessageBox, EnterTakesTheDefaultButtonEscTheCancel) {
   }
 }
 
+// A message naming a file shows the name as it is, characters 1251 lacks
+// included, not the bytes the program keeps them in.
+TEST(RealMessageBox, ShowsANamedFileAsItIs) {
+  const AnsiString name = rtl::FromNativePath("/tmp/R\xC3\xA9sum\xC3\xA9/\xE7\x9B\xAE.pdf");
+  auto seen = simulate::PressKeyInNextDialog(VK_RETURN);
+  MessageBox("Не удалось создать файл "_cp + name, "Ошибка"_cp, MB_OK | MB_ICONERROR);
+  ASSERT_TRUE(seen->Seen);
+  EXPECT_EQ(seen->ShownText,
+            "\xD0\x9D\xD0\xB5 \xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xBE\xD1\x81\xD1\x8C "
+            "\xD1\x81\xD0\xBE\xD0\xB7\xD0\xB4\xD0\xB0\xD1\x82\xD1\x8C \xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB "
+            "/tmp/R\xC3\xA9sum\xC3\xA9/\xE7\x9B\xAE.pdf");
+}
+
 TEST(RealFileDialog, EscCancelsAndEnterTakesTheProposedNameWithTheExtension) {
   support::ScratchFolder scratch("gui_dialog_test_");
   const std::string dir = scratch.Folder().string();
@@ -165,4 +179,19 @@ TEST(RealFileDialog, EscCancelsAndEnterTakesTheProposedNameWithTheExtension) {
   simulate::PressKeyInNextDialog(VK_RETURN);
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, dir + "/131105_0930.zrn");
+}
+
+// A folder whose name 1251 cannot carry: the dialog opens in it, and the
+// name it answers reaches the file there.
+TEST(RealFileDialog, AFolderOfAnyNameIsOpenedAndAnsweredWhole) {
+  support::ScratchFolder scratch("gui_dialog_test_");
+  const std::filesystem::path folder = scratch.Folder() / std::filesystem::u8path("R\xC3\xA9sum\xC3\xA9 \xE7\x9B\xAE");
+  std::filesystem::create_directories(folder);
+  TSaveDialog save;
+  save.InitialDir = rtl::FromNativePath(folder.string());
+  save.DefaultExt = "*.zrn";
+  save.FileName = "131105_0930";
+  simulate::PressKeyInNextDialog(VK_RETURN);
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(rtl::NativePath(save.FileName), (folder / "131105_0930.zrn").string());
 }

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // Folder names as the operating system holds them (UTF-8), with and
 // without characters 1251 lacks.
 const char* const kNames[] = {
-    "R\xC3\xA9sum\xC3\xA9",                         // Résumé: é is not in 1251
-    "\xE7\x9B\xAE",                                 // 目
+    "R\xC3\xA9sum\xC3\xA9",                              // Résumé: é is not in 1251
+    "\xE7\x9B\xAE",                                      // 目
     "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82\xD1\x8B",  // Отчёты: all in 1251
     "plain",
 };
