@@ -9,8 +9,9 @@
 //     COM9=sim              (the in-process simulated recorder, virtual:sim)
 // An explicit entry wins over the automatic numbering, and a device it names
 // is not numbered again, also when the entry names it through a link
-// (/dev/serial/by-id/..., which stays the same whichever socket it is in). A device path of the file is listed only
-// while it exists (its number stays reserved); network and in-process ports always.
+// (/dev/serial/by-id/..., which stays the same whichever socket it is in).
+// A device path of the file is listed only while it exists (its number stays
+// reserved); network and in-process ports always.
 #pragma once
 #include <string>
 #include <string_view>

@@ -10,7 +10,8 @@
 // And a script cannot free what the report, the engine or the program owns:
 // a memo "[Page1.Free] after" freed the page while the engine went on
 // writing into it. Each such memo now stops the run with a clear error and
-// every object is still there (the sanitizer build runs these too).
+// every object is still there (the sanitizer build runs these too); so does
+// a memo that clears the template the engine is walking.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -186,6 +187,28 @@ void CheckNothingOwnedIsFreed(report::TfrxReport& report, const std::vector<Owne
   }
 }
 
+// A memo that clears the template while the engine walks it (the walk
+// then read freed objects) stops the run with the refusal; the template
+// comes back whole and runs again.
+void CheckTemplateIsNotClearedWhileBuilt(report::TfrxReport& report, const std::function<bool()>& prepare) {
+  for (const ScriptWayInfo* way : support::kScriptLanguages) {
+    SCOPED_TRACE(way->language);
+    report.SetScriptLanguage(way->language);
+    for (const char* target : {"Report", "Page1", "ReportTitle1"}) {
+      SCOPED_TRACE(target);
+      Memo1(report).SetAnsiText(support::TranslateNeutral(std::string("[") + target + ".Clear()] after", way->way));
+      EXPECT_FALSE(prepare());
+      EXPECT_NE(report.Errors().Text().find("while the report is being built"), AnsiString::npos)
+          << report.Errors().Text();
+      for (const char* name : {"Page1", "ReportTitle1", "Picture1", "Memo2"})
+        EXPECT_NE(report.FindObject(name), nullptr) << name;
+    }
+    Memo1(report).SetAnsiText("[Report.ClassName()] still here");
+    ASSERT_TRUE(prepare()) << report.Errors().Text();
+    EXPECT_EQ(TitleText(report), "TfrxReport still here\r\n");
+  }
+}
+
 // ---- the report tool: TReportEngineStartup and the recorder report
 
 class NoProcess : public app::TReportSource {
@@ -210,6 +233,10 @@ class ToolScripts : public ::testing::Test {
 
 TEST_F(ToolScripts, EveryHeadlessModuleInEveryLanguage) { CheckEveryModule(recorder.Report(), false, prepare); }
 
+TEST_F(ToolScripts, TheTemplateIsNotClearedWhileItIsBuilt) {
+  CheckTemplateIsNotClearedWhileBuilt(recorder.Report(), prepare);
+}
+
 TEST_F(ToolScripts, NothingTheReportOwnsCanBeFreed) {
   report::TfrxReport& report = recorder.Report();
   CheckNothingOwnedIsFreed(report, OwnedBy(report), prepare);
@@ -232,6 +259,10 @@ class ProgramScripts : public apptest::FormFixture {
 };
 
 TEST_F(ProgramScripts, EveryModuleInEveryLanguage) { CheckEveryModule(report(), true, prepare); }
+
+TEST_F(ProgramScripts, TheTemplateIsNotClearedWhileItIsBuilt) {
+  CheckTemplateIsNotClearedWhileBuilt(report(), prepare);
+}
 
 TEST_F(ProgramScripts, NothingTheReportOrTheProgramOwnsCanBeFreed) {
   std::vector<Owned> owned = OwnedBy(report());
