@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/NoteFile.h"
 #include "app/ProcessHeader.h"
 
 namespace app {
 
-// Notes are read back into 511 bytes, so at most 510 characters survive.
-constexpr std::size_t kProcessFileNoteLimit = 510;
+// Notes are read back into 511 bytes, so at most the note limit survives:
+// the same 510 characters the notes dialog and the note file keep.
+constexpr std::size_t kProcessFileNoteLimit = kNoteMaxLength;
 // The largest file a process and both of its notes can make.
 constexpr std::size_t kMaxProcessFileSize = 16 + (kFlashSize - kDataStart) + 2 * (6 + kProcessFileNoteLimit + 1);
 

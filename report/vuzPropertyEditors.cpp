@@ -25,8 +25,7 @@ std::map<const rtl::TPropInfo*, AnsiString>& Aliases() {
   return aliases;
 }
 
-// The invalid-value error: the "prInvProp" text (the key itself while the
-// table has no entry for it).
+// The invalid-value error: the "prInvProp" text, "Неверное значение свойства".
 [[noreturn]] void InvalidProperty() { throw rtl::Exception(vuzResources().Get("prInvProp")); }
 }  // namespace
 

@@ -2,11 +2,13 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "platform/gui/canvas_delegate_p.h"
 #include "platform/gui/qt_bridge_p.h"
@@ -81,6 +83,9 @@ class TStringGrid::Model : public QAbstractTableModel {
 class TStringGrid::View : public QTableView {
  public:
   bool mousePressing = false;
+  // Called when the user picks cells with the mouse or the keys: a grid
+  // whose selection code set to none has one again.
+  std::function<void()> userSelected;
   void ForceLayout() {
     executeDelayedItemsLayout();
     updateGeometries();
@@ -95,8 +100,14 @@ class TStringGrid::View : public QTableView {
       return;
     }
     mousePressing = true;
+    if (indexAt(e->position().toPoint()).isValid() && userSelected) userSelected();
     QTableView::mousePressEvent(e);
     mousePressing = false;
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(e);
+    if (currentIndex() != before && currentIndex().isValid() && userSelected) userSelected();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) {
@@ -151,6 +162,7 @@ TStringGrid::TStringGrid(TComponent* owner) : TControl(owner) {
   view_->setItemDelegate(delegate);
   delegate_ = delegate;
 
+  view_->userSelected = [this] { noSelection_ = false; };
   QObject::connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, context_,
                    [this](const QModelIndex& now, const QModelIndex& before) {
                      if (now.row() == before.row() && now.column() == before.column()) return;

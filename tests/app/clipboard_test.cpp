@@ -10,6 +10,7 @@
 #include "platform/chart/preview_dialog.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/simulate.h"
 #include "tests/app/form_fixture.h"
 
 using namespace rtl::literals;
@@ -79,6 +80,38 @@ TEST_F(ClipboardTest, CopySelectedGivesTheRectangleRowByRow) {
   // The cells are the table's own texts, not empty ones.
   EXPECT_FALSE(Cell(2, 1).empty());
   EXPECT_EQ(Cell(4, 0), "мм, усадка"_cp);
+}
+
+// The user's own selection in the shown table: showing a process sets the
+// table's selection to none, and a click on a cell or a drag over cells
+// (not code) picks what "Копировать выделенное" copies.
+TEST_F(ClipboardTest, CopySelectedTakesWhatTheMouseSelected) {
+  OpenSmall();
+  form->ADataTable->Execute();
+  gui::TStringGrid& table = *form->StringGridData;
+  const struct {
+    const char* what;
+    int fromCol, fromRow, toCol, toRow;
+    std::string expected;
+  } cases[] = {
+      {"a click", 2, 1, 2, 1, Cell(2, 1) + "\r\n"},
+      {"a drag over 2 x 2", 1, 2, 2, 3,
+       Cell(1, 2) + "\t" + Cell(2, 2) + "\r\n" + Cell(1, 3) + "\t" + Cell(2, 3) + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->StringGridProcessList->SetRow(1);
+    form->ShowProcess();  // the table's selection is none again
+    gui::Clipboard().SetAsText("stale");
+    const gui::TRect from = table.CellRect(c.fromCol, c.fromRow), to = table.CellRect(c.toCol, c.toRow);
+    if (c.fromCol == c.toCol && c.fromRow == c.toRow)
+      gui::simulate::Click(table, from.Left + 4, from.Top + 4);
+    else
+      gui::simulate::Drag(table, from.Left + 4, from.Top + 4, to.Left + 4, to.Top + 4);
+    form->ACopySelected->Execute();
+    EXPECT_EQ(Panel(0), "Данные скопированы в буфер обмена"_cp);
+    EXPECT_EQ(gui::Clipboard().AsText(), c.expected);
+  }
 }
 
 TEST_F(ClipboardTest, NothingToCopyLeavesTheClipboardAlone) {

@@ -118,6 +118,42 @@ TEST(StringGrid, SelectionClearsToMinusOneAndCoversARange) {
   EXPECT_EQ(f.grid->Selection(), (TGridRect{-1, -1, -1, -1}));
 }
 
+// Code sets the selection to none (a process is shown, the table is left);
+// what the user then picks with the mouse or the keys is the selection
+// again, as it would be after a selection made by code.
+TEST(StringGrid, ASelectionTheUserMakesReplacesNone) {
+  enum class Gesture { ClickCell, DragOverTwoByTwo, KeyDown, RightClick };
+  const struct {
+    Gesture gesture;
+    TGridRect expected;
+  } cases[] = {
+      {Gesture::ClickCell, {2, 5, 2, 5}},
+      {Gesture::DragOverTwoByTwo, {1, 3, 2, 4}},
+      {Gesture::KeyDown, {1, 3, 1, 3}},
+      {Gesture::RightClick, {-1, -1, -1, -1}},  // a right-click picks nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.gesture));
+    GridFixture f(10);
+    f.grid->SetOptions((f.grid->Options() & ~unsigned{goRowSelect}) | goRangeSelect);
+    f.grid->SetCol(1);
+    f.grid->SetRow(2);
+    f.grid->SetFocus();
+    f.grid->SetSelection({-1, -1, -1, -1});
+    ASSERT_EQ(f.grid->Selection(), (TGridRect{-1, -1, -1, -1}));
+    const TRect a = f.grid->CellRect(2, 5), from = f.grid->CellRect(1, 3), to = f.grid->CellRect(2, 4);
+    switch (c.gesture) {
+      case Gesture::ClickCell: simulate::Click(*f.grid, a.Left + 4, a.Top + 4); break;
+      case Gesture::DragOverTwoByTwo:
+        simulate::Drag(*f.grid, from.Left + 4, from.Top + 4, to.Left + 4, to.Top + 4);
+        break;
+      case Gesture::KeyDown: simulate::PressKey(*f.grid, VK_DOWN); break;
+      case Gesture::RightClick: simulate::Click(*f.grid, a.Left + 4, a.Top + 4, mbRight); break;
+    }
+    EXPECT_EQ(f.grid->Selection(), c.expected);
+  }
+}
+
 TEST(StringGrid, CellsOutsideTheGridReadEmptyAndShrinkingDropsRows) {
   GridFixture f(5, 3);
   f.grid->SetCells(2, 4, "x");

@@ -9,7 +9,7 @@
 #include "platform/gfx/document_canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
-#include "test_util.h"
+#include "report/test_util.h"
 
 using namespace report;
 using namespace report_test;

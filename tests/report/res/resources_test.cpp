@@ -8,7 +8,7 @@
 #include "report/res/vuzRes.h"
 #include "report/vuzUtils.h"
 #include "script/fs_iconst.h"
-#include "test_util.h"
+#include "report/test_util.h"
 
 using namespace report;
 using namespace report_test;

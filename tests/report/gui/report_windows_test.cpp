@@ -17,7 +17,7 @@
 #include "report/vuzInheritError.h"
 #include "report/vuzPassw.h"
 #include "report/vuzProgress.h"
-#include "report_fakes.h"
+#include "report/report_fakes.h"
 
 using namespace report;
 using namespace report_test;
