@@ -101,9 +101,14 @@ const rtl::TClassInfo& TfrxEngine::StaticClass() {
 
 TfrxReport& TfrxEngine::OwnerReport() const { return *static_cast<TfrxReport*>(Report()); }
 
+rtl::Clock& TfrxEngine::Clock() const {
+  static rtl::SystemClock systemClock;
+  return RunClock ? *RunClock : systemClock;
+}
+
 bool TfrxEngine::Terminated() {
   if (OwnerReport().Terminated()) return true;
-  if (MaxRunTime.count() > 0 && std::chrono::steady_clock::now() - runStart_ > MaxRunTime)
+  if (MaxRunTime.count() > 0 && Clock().NowMs() - runStartMs_ > static_cast<std::uint64_t>(MaxRunTime.count()))
     StopRun("Построение остановлено: отчёт строился дольше "_cp + rtl::IntToStr(MaxRunTime.count()) + " мс"_cp);
   return OwnerReport().Terminated();
 }
@@ -182,7 +187,7 @@ bool TfrxEngine::Initialize() {
   PreviewPages->AddPageAction = apAdd;
   StartDate = rtl::Date();
   StartTime = rtl::Now();
-  runStart_ = std::chrono::steady_clock::now();
+  runStartMs_ = Clock().NowMs();
   Running = true;
   keeping_ = false;
   CurVColumn = 0;
@@ -520,9 +525,10 @@ bool TfrxEngine::CanShow(TfrxComponent* bandOrPage, bool printIfEmpty) {
 // the row. A few milliseconds between polls keep the preview and the
 // progress window (and their cancel) live.
 void TfrxEngine::PumpMessages() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPump_ < std::chrono::milliseconds(kPumpIntervalMs)) return;
-  lastPump_ = now;
+  const std::uint64_t now = Clock().NowMs();
+  if (pumped_ && now - lastPumpMs_ < kPumpIntervalMs) return;
+  pumped_ = true;
+  lastPumpMs_ = now;
   vuzProcessMessages();
 }
 

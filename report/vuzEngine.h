@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/clock.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/variant.h"
 #include "report/vuzClassServices.h"
@@ -137,6 +138,10 @@ class TfrxEngine : public TfrxCustomEngine {
   static constexpr int kMaxPages = 100'000;
   int MaxPages = kMaxPages;
   std::chrono::milliseconds MaxRunTime{0};
+  // The clock MaxRunTime and the message pump read: the monotonic system
+  // clock unless a test gives one of its own (the run-time limit then
+  // tests without waiting). Not owned.
+  rtl::Clock* RunClock = nullptr;
 
  private:
   // ---- run control helpers (vuzEngine.cpp)
@@ -147,14 +152,17 @@ class TfrxEngine : public TfrxCustomEngine {
   // Lets the window system handle what is waiting, at most every few ms.
   void PumpMessages();
   static constexpr int kPumpIntervalMs = 15;
-  std::chrono::steady_clock::time_point lastPump_{};
+  std::uint64_t lastPumpMs_ = 0;
+  bool pumped_ = false;
   // Also stops the run when its time is up.
   bool Terminated();
   // Stops the run with that line in the report's errors.
   void StopRun(const AnsiString& why);
   // Past the page limit or the time limit the run stops.
   void CheckLimits();
-  std::chrono::steady_clock::time_point runStart_{};
+  std::uint64_t runStartMs_ = 0;
+  // RunClock, or the system clock.
+  rtl::Clock& Clock() const;
   // The report pages among the report's children, in order.
   std::vector<TfrxReportPage*> ReportPages() const;
   // Counts a row a dataset gives; past the guard the run stops with an

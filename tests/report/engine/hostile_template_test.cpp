@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzEngine.h"
@@ -167,22 +168,50 @@ TEST(HostileTemplate, EndlessRowsStopAtThePageLimit) {
   EXPECT_NE(b.Store().GetPage(b.Store().GetCount() - 1), nullptr);
 }
 
+// A clock that moves on by a step each time it is read, from near the 32-bit
+// tick wrap, so the engine's run-time limit tests without waiting.
+class SteppingClock : public rtl::Clock {
+ public:
+  explicit SteppingClock(std::uint64_t stepMs) : step_(stepMs) {}
+  std::uint64_t NowMs() override { return now_ += step_; }
+  void Sleep(std::uint32_t ms) override { now_ += ms; }
+
+ private:
+  std::uint64_t step_;
+  std::uint64_t now_ = (std::uint64_t{1} << 32) - 1000;
+};
+
 // Rows without end that build no page (a hidden band of two billion rows)
-// are stopped by the time limit, thread-safe or not.
+// are stopped by the time limit, thread-safe or not; a run that ends by
+// itself within the limit is not.
 TEST(HostileTemplate, EndlessRowsStopAtTheTimeLimit) {
   Watchdog watchdog(std::chrono::seconds(60), "two billion hidden rows");
-  for (const bool threadSafe : {true, false}) {
-    SCOPED_TRACE(threadSafe ? "thread-safe" : "with the window system");
-    EngineScope scope;
-    ReportBuilder b;
-    auto* page = b.AddPage();
-    auto* band = b.AddBand<report::TfrxMasterData>(page, 20, 20);
-    band->SetRowCount(2'000'000'000);
-    band->SetVisible(false);
-    b.Report().EngineOptions()->EnableThreadSafe = threadSafe;
-    EngineOf(b).MaxRunTime = std::chrono::milliseconds(300);
-    EXPECT_FALSE(b.Prepare());
-    EXPECT_NE(b.Errors().find("Построение остановлено: отчёт строился дольше 300 мс"), std::string::npos) << b.Errors();
+  const struct {
+    int rows;
+    std::uint64_t stepMs;  // the clock's move per reading
+    bool stopped;
+  } cases[] = {
+      {2'000'000'000, 1, true},
+      {2'000'000'000, 1000, true},
+      {500, 0, false},  // a clock that stands still never stops a run
+  };
+  for (const auto& c : cases) {
+    for (const bool threadSafe : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.rows << " rows, step " << c.stepMs << (threadSafe ? ", thread-safe" : ""));
+      SteppingClock clock(c.stepMs);
+      EngineScope scope;
+      ReportBuilder b;
+      auto* page = b.AddPage();
+      auto* band = b.AddBand<report::TfrxMasterData>(page, 20, 20);
+      band->SetRowCount(c.rows);
+      band->SetVisible(false);
+      b.Report().EngineOptions()->EnableThreadSafe = threadSafe;
+      EngineOf(b).MaxRunTime = std::chrono::milliseconds(300);
+      EngineOf(b).RunClock = &clock;
+      EXPECT_EQ(b.Prepare(), !c.stopped) << b.Errors();
+      EXPECT_EQ(b.Errors().find("Построение остановлено: отчёт строился дольше 300 мс") != std::string::npos, c.stopped)
+          << b.Errors();
+    }
   }
 }
 
