@@ -13,11 +13,11 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "report/gui/vuzUtils_gui.h"
+#include "report/report_fakes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzInheritError.h"
 #include "report/vuzPassw.h"
 #include "report/vuzProgress.h"
-#include "report/report_fakes.h"
 
 using namespace report;
 using namespace report_test;

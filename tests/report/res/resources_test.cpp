@@ -6,9 +6,9 @@
 #include "platform/rtl/shell.h"
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzRes.h"
+#include "report/test_util.h"
 #include "report/vuzUtils.h"
 #include "script/fs_iconst.h"
-#include "report/test_util.h"
 
 using namespace report;
 using namespace report_test;
