@@ -174,8 +174,9 @@ void TForm1::ACalibrExecute(TObject*) {
     TfrmCalibrTC dialog(this, *this);
     dialog.ShowModal();
   }
-  // The display keeps converting the extra temperature: a new calibration
-  // changes what the recorder records next, not the processes already read.
+  // The technician checks the thermocouple against its raw word: the table
+  // and chart show it unconverted until the next read from the recorder.
+  rawExtraTemperature_ = true;
   LampIdle();
 }
 

@@ -311,6 +311,9 @@ class TForm1 : public gui::TForm, public TLinkView {
   AnsiString noteNames_[2];
   int timerTicks_ = 0;
   bool versionNotRead_ = true;
+  // Set by closing the calibration dialog, cleared by the next read from the
+  // recorder: the first extra temperature is shown as its raw word.
+  bool rawExtraTemperature_ = false;
   bool popupOverPort_ = false;
   bool deletionConfirmed_ = true;
   bool deletionRefused_ = false;

@@ -171,6 +171,7 @@ void TForm1::ShowProcess() {
   o.base = shrinkBase_;
   o.shiftVisible = GroupBoxShrinkShift->Visible();
   o.shiftText = MaskEditShrinkShift->Text();
+  o.rawExtra1 = rawExtraTemperature_;
   TProcessData d;
   if (!DecodeProcessFile(bytes, o, d)) return;
 

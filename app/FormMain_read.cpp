@@ -39,6 +39,7 @@ void TForm1::ADataReadExecute(TObject*) {
   if (!busy.Acquired()) return;
   link.WaitSpacing();
   link.SetCancel(false);
+  rawExtraTemperature_ = false;
   SetPanelText(0, "");
   SetPanelText(1, "");
   if (!EnsureDataFolder()) return;

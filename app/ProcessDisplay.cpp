@@ -133,10 +133,11 @@ bool DecodeProcessFile(const std::string& bytes, const TDisplayOptions& o, TProc
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
                                       (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
   };
-  // The extent of the shrink words: the smallest starts from the largest
-  // value a word can hold, so data of any size sets it.
+  // The extent of the shrink words. The smallest starts from 20000 (20 mm of
+  // shrink), not from the largest word: a process whose words all lie above
+  // it gets a bottom below its data, as the recorder program always drew it.
   d.maxRaw = 0;
-  d.minRaw = 0xFFFF;
+  d.minRaw = kShrinkScanStart;
   for (int k = 0; k < d.points; ++k) {
     const std::uint16_t s = word(k, 2);
     d.maxRaw = std::max(d.maxRaw, s);
@@ -160,7 +161,7 @@ bool DecodeProcessFile(const std::string& bytes, const TDisplayOptions& o, TProc
     d.shrink[i] = o.percent ? ShrinkPercent(s, o.base, d.ref) : ShrinkMm(s, d.ref);
     if (d.channels >= 4) {
       const auto e = static_cast<std::int16_t>(word(k, 3));
-      d.extra1[i] = static_cast<float>(e / 256.0);
+      d.extra1[i] = o.rawExtra1 ? static_cast<float>(e) : static_cast<float>(e / 256.0);
     }
     if (d.channels >= 5) d.extra2[i] = static_cast<float>(static_cast<std::int16_t>(word(k, 4)) / 256.0);
   }
@@ -203,7 +204,8 @@ AnsiString DataCellText(const TProcessData& d, int col, int row) {
   const auto i = static_cast<std::size_t>(k);
   switch (col) {
     case 0: return d.relative ? AnsiString() : rtl::FormatDateTime("dd.mm.yy", d.X(k));
-    case 1: return rtl::FormatDateTime("hh:nn", d.X(k));
+    case 1:
+      return d.relative ? ElapsedTimeText(d.X(k), TElapsedFormat::HoursMinutes) : rtl::FormatDateTime("hh:nn", d.X(k));
     case 2: return ColumnNumber(col, "0.0", d.temperature[i]);
     case 3: return ColumnNumber(col, "0.0", d.humidity[i]);
     case 4: return ColumnNumber(col, d.percent ? "0.0" : "0.000", d.shrink[i]);
@@ -277,14 +279,19 @@ bool InterpolateAt(const std::vector<double>& xs, const std::vector<double>& ys,
   return true;
 }
 
-AnsiString ReadoutTimeText(double x, bool relative) {
-  if (relative) {
-    // Elapsed time since the first point, whole hours however many: hour 25
-    // of a long process must not read as 1:00.
+AnsiString ElapsedTimeText(double x, TElapsedFormat format) {
+  const auto two = [](long long v) { return (v < 10 ? AnsiString("0") : AnsiString()) + rtl::IntToStr(v); };
+  if (format == TElapsedFormat::HoursMinutesSeconds) {
     const long long total = std::max(0LL, std::llround((x - kRelativeTimeOrigin) * 86400.0));
-    const auto two = [](long long v) { return (v < 10 ? AnsiString("0") : AnsiString()) + rtl::IntToStr(v); };
-    return AnsiString("Время: "_cp) + two(total / 3600) + ":" + two(total / 60 % 60) + ":" + two(total % 60);
+    return two(total / 3600) + ":" + two(total / 60 % 60) + ":" + two(total % 60);
   }
+  // Minutes are cut, not rounded, as a time of day's "hh:nn" cuts them.
+  const long long ms = std::max(0LL, std::llround((x - kRelativeTimeOrigin) * 86400000.0));
+  return two(ms / 3600000) + ":" + two(ms / 60000 % 60);
+}
+
+AnsiString ReadoutTimeText(double x, bool relative) {
+  if (relative) return AnsiString("Время: "_cp) + ElapsedTimeText(x, TElapsedFormat::HoursMinutesSeconds);
   return AnsiString("Дата, время: "_cp) + rtl::FormatDateTime("d.m.yyyy", x) + ", " +
          rtl::FormatDateTime("hh:mm:ss", x);
 }

@@ -76,12 +76,19 @@ struct TProcessData {
 // The date-time value of the first point when time is shown relative to it.
 constexpr double kRelativeTimeOrigin = 2.0;
 
+// Where the scan for the smallest raw shrink word starts.
+constexpr std::uint16_t kShrinkScanStart = 20000;
+
 struct TDisplayOptions {
   bool relative = false;
   bool percent = false;
   float base = 150000;  // micrometres
   bool shiftVisible = false;
   AnsiString shiftText;
+  // After a calibration the technician reads the thermocouple's raw word:
+  // the first extra temperature is shown unconverted (6400 for 25 degrees)
+  // until the next read from the recorder.
+  bool rawExtra1 = false;
 };
 
 // Converts a whole archive file (header and records). Only complete records
@@ -118,6 +125,12 @@ struct TAxisRange {
   double Middle() const { return (max + min) / 2; }
 };
 TDragZone DragZoneAt(double xv, double yLeft, double yRight, TAxisRange time, TAxisRange left, TAxisRange right);
+
+// Elapsed time since the first point of a relative time axis as "hh:nn"
+// (or "hh:nn:ss"), in whole hours however many: hour 25 of a long process
+// reads 25:00, not 01:00. The table, the report and the read-out show it.
+enum class TElapsedFormat { HoursMinutes, HoursMinutesSeconds };
+AnsiString ElapsedTimeText(double x, TElapsedFormat format);
 
 // The read-out at x: the value of a curve, linear between points, the last
 // point's own value at the end. False outside the data.

@@ -6,6 +6,7 @@
 #include "app/frmSelfTest.h"
 #include "platform/gui/simulate.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
 
@@ -263,22 +264,37 @@ TEST_F(DialogsTest, CalibrationWithTheWrongChecksumRepeatsAndClosedPortReports) 
   EXPECT_FALSE(form->Link().Busy());
 }
 
-TEST_F(DialogsTest, AfterTheCalibrationTheExtraTemperatureIsStillConverted) {
+// Closing the calibration dialog shows the first extra temperature as its
+// raw word (the technician reads the thermocouple with it) in the table and
+// the chart, until the next read from the recorder converts it again.
+TEST_F(DialogsTest, AfterTheCalibrationTheFirstExtraTemperatureIsItsRawWordUntilTheNextRead) {
   sim::AddDemoProcesses(*model);
   Create();
   FirstTick();
-  form->StringGridProcessList->SetRow(2);  // four channels: one extra temperature
-  form->ShowProcess();
-  const std::vector<float> before = form->ShownProcess().extra1;
-  ASSERT_FALSE(before.empty());
-  const std::string cell = form->StringGridData->Cells(5, 1);
+  auto showFourChannels = [&] {
+    form->StringGridProcessList->SetRow(2);  // four channels: one extra temperature
+    form->ShowProcess();
+  };
+  showFourChannels();
+  const std::vector<float> converted = form->ShownProcess().extra1;
+  ASSERT_FALSE(converted.empty());
+  const std::string convertedCell = form->StringGridData->Cells(5, 1);
   clock.Advance(3000);
   dialogs.OnModal([](gui::TForm& f) { f.SetModalResult(gui::mrCancel); });
   form->ACalibrExecute(form->ACalibr);
   EXPECT_EQ(Sent(0x09, 0xF6), 1);
-  form->ShowProcess();
-  EXPECT_EQ(form->ShownProcess().extra1, before);
-  EXPECT_EQ(form->StringGridData->Cells(5, 1), cell);
+
+  showFourChannels();
+  const std::vector<float>& raw = form->ShownProcess().extra1;
+  ASSERT_EQ(raw.size(), converted.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) EXPECT_FLOAT_EQ(raw[i], converted[i] * 256) << i;
+  EXPECT_EQ(form->StringGridData->Cells(5, 1), rtl::FormatFloat("0.0", converted[0] * 256.0));
+
+  clock.Advance(3000);
+  form->ADataReadExecute(form->ADataRead);
+  showFourChannels();
+  EXPECT_EQ(form->ShownProcess().extra1, converted);
+  EXPECT_EQ(form->StringGridData->Cells(5, 1), convertedCell);
 }
 
 TEST_F(DialogsTest, CalibrationExchangesLeaveNoProgressTextBehind) {

@@ -92,6 +92,27 @@ TEST(DataTable, CellsComeFromTheSamples) {
   EXPECT_EQ(DataCellText(d, 1, 1), "00:00");
   EXPECT_EQ(DataCellText(d, 1, 2), "00:10");
   EXPECT_EQ(d.X(0), 2.0);
+
+  // Past a day the table's hours count on, as the read-out's do.
+  std::vector<std::uint16_t> day;
+  for (int k = 0; k < 160; ++k) day.insert(day.end(), rec.begin(), rec.end());
+  ASSERT_TRUE(DecodeProcessFile(ProcessBytes(5, 160, 10, day), rel, d));
+  const struct {
+    int row;
+    const char* time;
+  } beyond[] = {{144, "23:50"}, {145, "24:00"}, {151, "25:00"}, {160, "26:30"}};
+  for (const auto& b : beyond) {
+    EXPECT_EQ(DataCellText(d, 1, b.row), b.time) << b.row;
+    EXPECT_EQ(ReadoutTimeText(d.X(b.row - 1), true), "Время: "_cp + b.time + ":00");
+  }
+
+  // After a calibration the first extra temperature is its raw word; the
+  // second is always converted.
+  TDisplayOptions raw;
+  raw.rawExtra1 = true;
+  ASSERT_TRUE(DecodeProcessFile(ProcessBytes(5, 3, 10, words), raw, d));
+  EXPECT_EQ(DataCellText(d, 5, 1), "6400,0");
+  EXPECT_EQ(DataCellText(d, 6, 1), "-1,5");
 }
 
 // Cells of a column that repeat the row above are the same text as a fresh
@@ -166,18 +187,21 @@ TEST(ShrinkAxis, WindowsForEachZoom) {
       {20000, 8000, 20000, TShrinkZoom::Auto, {-15, 5}},
       {20000, 14000, 20000, TShrinkZoom::Auto, {-8, 2}},  // span 7: 10 mm
       {12000, 10000, 10000, TShrinkZoom::Auto, {-1, 4}},  // -500 / 1000 truncates to 0
-      // Every word above 20000: the bottom follows the data.
       {30000, 25000, 30000, TShrinkZoom::Auto, {-7, 3}},
+      // Every word above 20000: the scan's smallest stays 20000.
+      {30000, 20000, 30000, TShrinkZoom::Auto, {-13, 7}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ShrinkWindowMm(c.maxRaw, c.minRaw, c.ref, c.zoom), c.window)
         << c.maxRaw << " " << c.minRaw << " zoom " << static_cast<int>(c.zoom);
-  // The extent of a file of words all above 20000 starts from the data.
+  // The scan for the smallest word starts from 20000: a file whose words
+  // all lie above it keeps 20000, and its bottom lies below the data.
   std::vector<std::uint16_t> words = {6560, 1835, 30000, 6560, 1835, 25000};
   TProcessData d;
   ASSERT_TRUE(DecodeProcessFile(ProcessBytes(3, 2, 10, words), {}, d));
-  EXPECT_EQ(d.minRaw, 25000);
+  EXPECT_EQ(d.minRaw, 20000);
   EXPECT_EQ(d.maxRaw, 30000);
+  EXPECT_EQ(ShrinkWindowMm(d.maxRaw, d.minRaw, d.ref, TShrinkZoom::Auto), (TAxisWindow{-13, 7}));
 }
 
 TEST(ShrinkAxis, ZeroShiftTexts) {

@@ -346,7 +346,9 @@ TEST_F(RecorderReport, MasterBandPrintsOneRowPerPoint) {
   EXPECT_EQ(dates, (std::vector<AnsiString>{"c0r1\r\n", "c0r2\r\n", "c0r3\r\n", "c0r4\r\n"}));
 }
 
-TEST_F(RecorderReport, RelativeTimeBeyondADayShowsTheTimeOfDayAndNoDate) {
+// Past a day the hours go on counting, as the chart's read-out shows them:
+// 25:00, not 01:00.
+TEST_F(RecorderReport, RelativeTimeBeyondADayCountsTheHoursAndShowsNoDate) {
   support::ProcessFileSpec spec;
   spec.points = 160;  // every 10 minutes: 26 h 30 min
   spec.start = {2013, 3, 7, 9, 5, 0};
@@ -359,7 +361,7 @@ TEST_F(RecorderReport, RelativeTimeBeyondADayShowsTheTimeOfDayAndNoDate) {
   struct Case {
     int recNo;
     const char* time;
-  } cases[] = {{0, "00:00"}, {6, "01:00"}, {143, "23:50"}, {144, "00:00"}, {150, "01:00"}, {159, "02:30"}};
+  } cases[] = {{0, "00:00"}, {6, "01:00"}, {143, "23:50"}, {144, "24:00"}, {150, "25:00"}, {159, "26:30"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.recNo);
     rtl::Variant date, time;
