@@ -141,7 +141,9 @@ const rtl::TClassInfo& TfrxCheckBoxView::StaticClass() {
     rtl::TClassBuilder<TfrxCheckBoxView> b("TfrxCheckBoxView", &TfrxView::StaticClass());
     b.Creatable();
     ViewProps::BrushStyle(b);
-    b.Property("CheckColor", &TfrxCheckBoxView::CheckColor, &TfrxCheckBoxView::SetCheckColor).Default(0);
+    b.Property("CheckColor", &TfrxCheckBoxView::CheckColor, &TfrxCheckBoxView::SetCheckColor)
+        .OfType("TColor")
+        .Default(0);
     b.Property("Checked", &TfrxCheckBoxView::Checked, &TfrxCheckBoxView::SetChecked).Default(true);
     b.Enum("CheckStyle", CheckStyleType(), &TfrxCheckBoxView::CheckStyle, &TfrxCheckBoxView::SetCheckStyle)
         .Default(csCross);

@@ -341,6 +341,7 @@ const rtl::TClassInfo& TfrxReportPage::StaticClass() {
           .Property("PageCount", &P::PageCount, &P::SetPageCount)
           .Default(1)
           .Property("Color", &P::Color, &P::SetColor)
+          .OfType("TColor")
           .Default(clTransparent)
           .Property("DataSet", &P::DataSet, &P::SetDataSet)
           .Property("DataSetName", &P::GetDataSetName, &P::SetDataSetName)

@@ -222,7 +222,8 @@ const rtl::TClassInfo& TfrxPictureView::StaticClass() {
     ViewProps::URL(b);
     b.Property("HightQuality", &TfrxPictureView::HightQuality, &TfrxPictureView::SetHightQuality);
     b.Property("Transparent", &TfrxPictureView::Transparent, &TfrxPictureView::SetTransparent);
-    b.Property("TransparentColor", &TfrxPictureView::TransparentColor, &TfrxPictureView::SetTransparentColor);
+    b.Property("TransparentColor", &TfrxPictureView::TransparentColor, &TfrxPictureView::SetTransparentColor)
+        .OfType("TColor");
     return b.Build();
   }();
   return info;

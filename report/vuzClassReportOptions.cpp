@@ -294,12 +294,14 @@ const rtl::TClassInfo& TfrxReportOptions::StaticClass() {
           .Property(
               "CreateDate", [](const C& o) { return static_cast<long double>(o.CreateDate); },
               [](C& o, long double v) { o.CreateDate = static_cast<rtl::TDateTime>(v); })
+          .OfType("TDateTime")
           .Property("Description", &C::Description, &C::SetDescription)
           .Property("InitString", Field(&C::InitString), SetField(&C::InitString))
           .Property("Name", Field(&C::Name), SetField(&C::Name))
           .Property(
               "LastChange", [](const C& o) { return static_cast<long double>(o.LastChange); },
               [](C& o, long double v) { o.LastChange = static_cast<rtl::TDateTime>(v); })
+          .OfType("TDateTime")
           .Property("Password", Field(&C::Password), SetField(&C::Password))
           .Property("Picture", &C::Picture, &C::SetPicture)
           .Property("VersionBuild", Field(&C::VersionBuild), SetField(&C::VersionBuild))

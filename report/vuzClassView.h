@@ -318,11 +318,13 @@ rtl::TClassBuilder<C>& BrushStyle(rtl::TClassBuilder<C>& b) {
 }
 template <class C>
 rtl::TClassBuilder<C>& Color(rtl::TClassBuilder<C>& b) {
-  return b.Property("Color", &TfrxView::Color, [](C& v, gfx::TColor c) { v.SetColor(c); }).Default(clTransparent);
+  return b.Property("Color", &TfrxView::Color, [](C& v, gfx::TColor c) { v.SetColor(c); })
+      .OfType("TColor")
+      .Default(clTransparent);
 }
 template <class C>
 rtl::TClassBuilder<C>& Cursor(rtl::TClassBuilder<C>& b) {
-  return b.Property("Cursor", &TfrxView::Cursor, &TfrxView::SetCursor).Default(0);
+  return b.Property("Cursor", &TfrxView::Cursor, &TfrxView::SetCursor).OfType("TCursor").Default(0);
 }
 template <class C>
 rtl::TClassBuilder<C>& DataField(rtl::TClassBuilder<C>& b) {

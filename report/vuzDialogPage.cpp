@@ -214,6 +214,7 @@ const rtl::TClassInfo& TfrxDialogPage::StaticClass() {
           .Default(bsSizeable)
           .Property("Caption", &P::Caption, &P::SetCaption)
           .Property("Color", &P::Color, &P::SetColor)
+          .OfType("TColor")
           .Default(gfx::clBtnFace)
           .Property("Height", &TfrxComponent::Height, &P::SetHeight)
           .Property("ClientHeight", &P::ClientHeight, &P::SetClientHeight)

@@ -131,9 +131,7 @@ void TfrxPropertyEditor::SetVarValue(const rtl::Variant& value) {
 }
 
 bool TfrxPropertyEditor::Edit() {
-  values_.Clear();
   GetValues();
-  if (GetAttributes() & paSortList) values_.Sort();
   if (values_.Count() == 0) return false;
   const int at = values_.IndexOf(GetValue());
   // After the last entry back to the first; a value not in the list gives the first.
@@ -145,7 +143,13 @@ TfrxPropertyAttributes TfrxPropertyEditor::GetAttributes() { return paMultiSelec
 AnsiString TfrxPropertyEditor::GetName() { return GetPropInfo() ? GetPropInfo()->Name : AnsiString(); }
 int TfrxPropertyEditor::GetExtraLBSize() { return ItemHeight + 2; }
 AnsiString TfrxPropertyEditor::GetValue() { return "(Unknown)"; }
-void TfrxPropertyEditor::GetValues() {}
+// Every editor's list starts empty, sorted as it fills when the editor says
+// so: a second call gives the same list, not the list twice.
+void TfrxPropertyEditor::GetValues() {
+  values_.SetSorted(false);
+  values_.Clear();
+  values_.SetSorted((GetAttributes() & paSortList) != 0);
+}
 void TfrxPropertyEditor::SetValue(const AnsiString&) {}
 
 void TfrxPropertyEditor::OnDrawLBItem(gfx::TCanvas& canvas, int index, const gfx::TRect& rect) {
@@ -228,6 +232,7 @@ class TfrxEnumProperty : public TfrxPropertyEditor {
     SetOrdValue(v);
   }
   void GetValues() override {
+    TfrxPropertyEditor::GetValues();
     for (const AnsiString& name : Type().Names) GetStrProc(name);
   }
 
@@ -282,6 +287,7 @@ class TfrxComponentProperty : public TfrxPropertyEditor {
     for (int i = 0; i < EditedCount(); ++i) GetPropInfo()->SetObject(*Edited(i), found);
   }
   void GetValues() override {
+    TfrxPropertyEditor::GetValues();
     TfrxComponent* self = GetfrComponent();
     if (!self) return;
     TfrxComponent* scope = self->AsReportComponent() ? self->GetPage() : self;
@@ -354,6 +360,7 @@ class TfrxColorProperty : public TfrxIntegerProperty {
       SetOrdValue(rtl::StrToInt(value));
   }
   void GetValues() override {
+    TfrxPropertyEditor::GetValues();
     for (const char* name : kColorNames) GetStrProc(name);
   }
   bool Edit() override {
@@ -408,6 +415,7 @@ class TfrxFontNameProperty : public TfrxStringProperty {
   // The faces the graphics layer draws (Windows names mapped to
   // metric-compatible fonts).
   void GetValues() override {
+    TfrxPropertyEditor::GetValues();
     for (const char* name :
          {"Arial", "Courier New", "Microsoft Sans Serif", "MS Sans Serif", "Tahoma", "Times New Roman", "Verdana"})
       GetStrProc(name);
@@ -451,6 +459,7 @@ class IdentProperty : public TfrxIntegerProperty {
     SetOrdValue(rtl::StrToInt(value));
   }
   void GetValues() override {
+    TfrxPropertyEditor::GetValues();
     for (std::size_t i = 0; i < N; ++i) GetStrProc(Table[i].name);
   }
 };
@@ -475,6 +484,7 @@ class TfrxModalResultProperty : public TfrxIntegerProperty {
     SetOrdValue(rtl::StrToInt(text));
   }
   void GetValues() override {
+    TfrxPropertyEditor::GetValues();
     for (const char* name : kModalResults) GetStrProc(name);
   }
 };
@@ -535,6 +545,7 @@ class TfrxShortCutProperty : public TfrxPropertyEditor {
     SetOrdValue(value.empty() || value == kNoShortCut ? 0 : TextToShortCut(value));
   }
   void GetValues() override {
+    TfrxPropertyEditor::GetValues();
     GetStrProc(kNoShortCut);
     for (int k = 'A'; k <= 'Z'; ++k) GetStrProc(ShortCutToText(scCtrl | k));
     for (int k = 'A'; k <= 'Z'; ++k) GetStrProc(ShortCutToText(scCtrl | scAlt | k));
@@ -619,11 +630,8 @@ TfrxPropertyEditorCollection& vuzPropertyEditors() {
   if (!registry) {
     registry = std::make_unique<TfrxPropertyEditorCollection>();
     TfrxPropertyEditorCollection& r = *registry;
-    // The names the reflection keeps as plain kinds.
-    vuzSetPropertyTypeAlias(rtl::TComponent::StaticClass().FindProperty("Name"), "TComponentName");
-    for (const rtl::TClassInfo* cls :
-         {&gfx::TFont::StaticClass(), &gfx::TPen::StaticClass(), &gfx::TBrush::StaticClass()})
-      vuzSetPropertyTypeAlias(cls->FindProperty("Color"), "TColor");
+    // Properties find these by their declared type (the class builders'
+    // OfType: every colour, cursor, date and time, and a component's Name).
     r.Register("TComponentName", nullptr, "Name", vuzEditorClass("TfrxNameProperty"));
     r.Register("TColor", nullptr, AnsiString(), vuzEditorClass("TfrxColorProperty"));
     r.Register("TFont", nullptr, AnsiString(), vuzEditorClass("TfrxFontProperty"));
@@ -657,6 +665,7 @@ AnsiString TfrxSetElementProperty::GetName() {
 AnsiString TfrxSetElementProperty::GetValue() { return (GetOrdValue() & (1LL << element_)) ? "True" : "False"; }
 
 void TfrxSetElementProperty::GetValues() {
+  TfrxPropertyEditor::GetValues();
   GetStrProc("False");
   GetStrProc("True");
 }

@@ -4,9 +4,10 @@
 // group them for a selection, and the base of component editors. No designer
 // window exists in this system; this is the model a designer would drive.
 //
-// A property's type is its reflected type name, or the alias registered for
-// it (vuzSetPropertyTypeAlias: "TColor", "TComponentName", "TDateTime"...),
-// since the runtime's reflection keeps such aliases as their plain kind.
+// A property's type is its reflected type name: the declared type the class
+// builder gave it ("TColor", "TCursor", "TDateTime", "TComponentName"), else
+// its kind's name. vuzSetPropertyTypeAlias names the type of a property whose
+// class declares none (a host's own class).
 #pragma once
 #include <functional>
 #include <memory>

@@ -181,6 +181,7 @@ const rtl::TClassInfo& TfrxStyleItem::StaticClass() {
           .Factory([](rtl::TComponent*) -> rtl::TObject* { return new TfrxStyleItem(nullptr); })
           .Property("Name", &TfrxStyleItem::Name, &TfrxStyleItem::SetName)
           .Property("Color", &TfrxStyleItem::Color, &TfrxStyleItem::SetColor)
+          .OfType("TColor")
           .Property("Font", &TfrxStyleItem::Font, &TfrxStyleItem::SetFont)
           .Build();
   return info;

@@ -10,6 +10,7 @@ const TClassInfo& TComponent::StaticClass() {
   static const TClassInfo info =
       TClassBuilder<TComponent>("TComponent", &TPersistent::StaticClass())
           .Property("Name", &TComponent::Name, [](TComponent& c, const AnsiString& v) { c.SetName(v); })
+          .OfType("TComponentName")
           .Stored(false)
           .Property(
               "Tag", [](const TComponent& c) { return static_cast<int>(c.Tag); },

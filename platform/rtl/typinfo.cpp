@@ -53,6 +53,7 @@ bool TPropInfo::HasSetter() const { return setOrd_ || setFloat_ || setStr_ || se
 bool TPropInfo::HasGetter() const { return getOrd_ || getFloat_ || getStr_ || getWStr_ || getVar_ || getObj_; }
 
 AnsiString TPropInfo::TypeName() const {
+  if (!DeclaredType.empty()) return DeclaredType;
   if (EnumType) return EnumType->Name;
   if (SetType) return SetType->Name;
   if (PropClass) return PropClass->Name();

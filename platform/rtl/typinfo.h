@@ -122,14 +122,19 @@ class TPropInfo {
   // than 32 bits (a font's character set is a byte), whose other values
   // would be cut to fit; SetOrd refuses those.
   long long MinValue = INT64_MIN, MaxValue = INT64_MAX;
+  // The declared type's name where the kind alone does not tell it: a
+  // TColor is held as an Integer, a TDateTime as an Extended. Empty
+  // otherwise. Editors are chosen by it.
+  AnsiString DeclaredType;
   bool Holds(long long value) const { return value >= MinValue && value <= MaxValue; }
 
   // The "stored" test: a constant or a predicate on the object.
   bool IsStored(const TObject& object) const { return stored_ ? stored_(object) : storedConst_; }
   bool HasSetter() const;
   bool HasGetter() const;
-  // The type name scripts see: "Boolean", the enumeration's or set's name,
-  // the class's name, or a plain kind name ("Integer", "String", ...).
+  // The type name: the declared type where one is given ("TColor"), else
+  // "Boolean", the enumeration's or set's name, the class's name, or a plain
+  // kind name ("Integer", "String", ...).
   AnsiString TypeName() const;
 
   // Typed access. A call that does not fit the kind, or a set without a
@@ -399,6 +404,12 @@ class TClassBuilder {
   }
 
   // Modifiers of the property declared last.
+  // Its declared type, where the kind does not tell it ("TColor", "TCursor",
+  // "TDateTime", "TComponentName").
+  TClassBuilder& OfType(const AnsiString& typeName) {
+    last_->DeclaredType = typeName;
+    return *this;
+  }
   TClassBuilder& Default(long long value) {
     last_->HasDefault = true;
     last_->Default = value;

@@ -10,7 +10,12 @@
 
 #include "platform/gfx/pen_brush_font.h"
 #include "platform/rtl/components.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/stringlists.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassMemo.h"
+#include "report/vuzClassPage.h"
+#include "report/vuzClassReport.h"
 #include "report/vuzPropertyEditors.h"
 #include "tests/support/errors.h"
 
@@ -284,4 +289,74 @@ TEST_F(PropertyEditors, ComponentEditorsFillTheirMenu) {
 }
 
 }  // namespace
+
+// The report's own colours, cursors and dates reach their editors by the
+// type their classes declare, not only the font's, pen's and brush's.
+TEST_F(PropertyEditors, ReportPropertiesReachTheEditorsOfTheirDeclaredTypes) {
+  TfrxMemoView memo(nullptr);
+  memo.SetColor(gfx::clNone);
+  memo.Frame()->SetColor(gfx::clRed);
+  TfrxReportPage page(nullptr);
+  page.SetColor(gfx::clTransparent);
+  TfrxReport rep;
+  rep.ReportOptions()->CreateDate = 41340.5;
+  const AnsiString created = rtl::DateTimeToStr(41340.5);
+  auto valueOf = [](rtl::TPersistent* object, std::vector<const char*> path) -> AnsiString {
+    TfrxPropertyList list(nullptr);
+    list.SetComponent(object);
+    TfrxPropertyList* at = &list;
+    TfrxPropertyItem* item = nullptr;
+    for (const char* name : path) {
+      if (!at) return "(no sub-properties)";
+      item = at->Find(name);
+      if (!item) return "(not listed)";
+      at = item->SubProperty.get();
+    }
+    return item->Editor->GetValue();
+  };
+  const struct {
+    const char* what;
+    rtl::TPersistent* object;
+    std::vector<const char*> path;
+    AnsiString value;
+  } cases[] = {
+      {"memo colour", &memo, {"Color"}, "clNone"},
+      {"frame colour", &memo, {"Frame", "Color"}, "clRed"},
+      {"memo cursor", &memo, {"Cursor"}, "crDefault"},
+      // clTransparent is clNone's value, which the colour table names first.
+      {"page colour", &page, {"Color"}, "clNone"},
+      {"creation date", &rep, {"ReportOptions", "CreateDate"}, created},
+  };
+  for (const auto& c : cases) EXPECT_EQ(valueOf(c.object, c.path), c.value) << c.what;
+}
+
+// A list of values starts empty each time and is in order when the editor
+// says it is sorted.
+TEST_F(PropertyEditors, ValueListsStartEmptyAndSortedListsAreInOrder) {
+  TfrxMemoView memo(nullptr);
+  TfrxPropertyList list(nullptr);
+  list.SetComponent(&memo);
+  for (const char* name : {"Cursor", "Color", "Align"}) {
+    SCOPED_TRACE(name);
+    TfrxPropertyItem* item = list.Find(name);
+    ASSERT_NE(item, nullptr);
+    TfrxPropertyEditor& editor = *item->Editor;
+    editor.GetValues();
+    const int once = editor.Values().Count();
+    ASSERT_GT(once, 1);
+    editor.GetValues();
+    EXPECT_EQ(editor.Values().Count(), once);
+    if (editor.GetAttributes() & paSortList) {
+      rtl::TStringList sorted;
+      sorted.Assign(&editor.Values());
+      sorted.SetSorted(false);
+      sorted.Sort();
+      EXPECT_EQ(editor.Values().Text(), sorted.Text());
+      if (AnsiString(name) == "Cursor") {
+        EXPECT_EQ(editor.Values().Strings(0), "crAppStart");
+      }
+    }
+  }
+}
+
 }  // namespace report_test
