@@ -425,6 +425,8 @@ void TfsILParser::DoCompoundStmt(const TfsXMLItem* item, TfsScript* prog, TfsSta
 }
 
 void TfsILParser::DoAssign(const TfsXMLItem* item, TfsScript* prog, TfsStatement* statements) {
+  // BasicScript's "set x = e" is an assignment wrapped in one more.
+  if (item->Count() == 1 && Named(item->Items(0), "assignstmt")) return DoAssign(item->Items(0), prog, statements);
   if (item->Count() < 2) return;
   std::unique_ptr<TfsDesignator> target(DoDesignator(item->Items(0), prog, emNone));
   AnsiString modifier;

@@ -189,3 +189,13 @@ TEST(ScriptLostWork, AStatementThatDoesNotParseIsACompileError) {
   };
   RunCases(std::begin(cases), std::end(cases));
 }
+
+// BasicScript's set statement is an assignment written inside another.
+TEST(ScriptLostWork, BasicSetStatementAssigns) {
+  const Case cases[] = {
+      {"BasicScript", "set x = 5\r\nPrint(x)", "5 "},
+      {"BasicScript", "x = 1\r\nset x = x + 1 : Print(x)", "2 "},
+      {"BasicScript", "dim a[2]\r\nset a[1] = \"v\"\r\nPrint(a[1])", "v "},
+  };
+  RunCases(std::begin(cases), std::end(cases));
+}
