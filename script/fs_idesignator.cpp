@@ -191,9 +191,11 @@ Variant TfsDesignator::DoCalc(const Variant* writeValue) {
     struct SavedSlot {
       alignas(SavedLocals) unsigned char raw[sizeof(SavedLocals)];
       SavedLocals* locals = nullptr;
-      ~SavedSlot() {
+      void Restore() {
         if (locals) locals->~SavedLocals();
+        locals = nullptr;
       }
+      ~SavedSlot() { Restore(); }
     } saved;
     if (r->Kind() == TfsItemKind::Proc && static_cast<TfsProcVariable*>(r)->Running)
       saved.locals = new (saved.raw) SavedLocals(static_cast<TfsProcVariable*>(r)->LocalScope);
@@ -225,9 +227,19 @@ Variant TfsDesignator::DoCalc(const Variant* writeValue) {
       current = r->GetValue();
     }
 
-    for (int i = 0; i < params; ++i) {
-      TfsParamItem* param = r->GetParam(i);
-      if (param->ByRef) step->GetItem(i)->SetValue(param->GetValue());
+    // By-reference values go back to their arguments. A recursive call puts
+    // the caller's locals back first: an argument that is one of them
+    // (R(x, n - 1) passing its own x) receives the inner call's value
+    // instead of losing it to the restore.
+    int byRef = 0;
+    for (int i = 0; i < params; ++i) byRef += r->GetParam(i)->ByRef ? 1 : 0;
+    if (byRef > 0) {
+      ValueBuffer out(static_cast<size_t>(params));
+      for (int i = 0; i < params; ++i)
+        if (r->GetParam(i)->ByRef) out[static_cast<size_t>(i)] = r->GetParam(i)->GetValue();
+      saved.Restore();
+      for (int i = 0; i < params; ++i)
+        if (r->GetParam(i)->ByRef) step->GetItem(i)->SetValue(out[static_cast<size_t>(i)]);
     }
   }
   return current;

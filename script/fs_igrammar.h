@@ -26,6 +26,7 @@ struct TfsGrammarNode {
     String,
     FRString,
     EOL,
+    EndOfText,  // "eof": nothing but blanks, comments and line ends is left
     Sequence,
     Switch,
     OptionalSwitch,

@@ -41,6 +41,7 @@ class TfsILLateBinding : public TfsLateBinding {
   TfsDesignator* Build(TfsScript& script) override {
     TfsILParser parser(&script);
     parser.SetDeclareVars(declareVars_);
+    parser.SetBuildingLate(true);
     return parser.DoDesignator(&item_, &script, emNone);
   }
 
@@ -376,7 +377,7 @@ void TfsILParser::DoStmt(const TfsXMLItem* item, TfsScript* prog, TfsStatement* 
     DoCall(item, prog, statements);
   else if (name == "ifstmt")
     DoIf(item, prog, statements);
-  else if (name == "casestmt")
+  else if (name == "casestmt" || name == "switchstmt")
     DoCase(item, prog, statements);
   else if (name == "forstmt")
     DoFor(item, prog, statements);
@@ -424,6 +425,8 @@ void TfsILParser::DoCompoundStmt(const TfsXMLItem* item, TfsScript* prog, TfsSta
 }
 
 void TfsILParser::DoAssign(const TfsXMLItem* item, TfsScript* prog, TfsStatement* statements) {
+  // BasicScript's "set x = e" is an assignment wrapped in one more.
+  if (item->Count() == 1 && Named(item->Items(0), "assignstmt")) return DoAssign(item->Items(0), prog, statements);
   if (item->Count() < 2) return;
   std::unique_ptr<TfsDesignator> target(DoDesignator(item->Items(0), prog, emNone));
   AnsiString modifier;
@@ -485,6 +488,7 @@ void TfsILParser::DoIf(const TfsXMLItem* item, TfsScript* prog, TfsStatement* st
 void TfsILParser::DoCase(const TfsXMLItem* item, TfsScript* prog, TfsStatement* statements) {
   if (item->Count() < 1) return;
   auto statement = std::make_unique<TfsCaseStmt>(prog, item->GetProp("pos"), buildUnit_);
+  statement->SwitchForm = Named(item, "switchstmt");
   statement->CaseValue = DoExpression(item->Items(0), prog);
   for (int i = 1; i < item->Count(); ++i) {
     const TfsXMLItem* child = item->Items(i);
@@ -759,9 +763,14 @@ struct TfsILParser::DesignatorBuild {
   std::vector<bool> indexed;  // per step: an indexed property that has had its "["
   AnsiString firstName;
   bool automation = false;  // the rest of the designator calls an automation object
+  int arrayDims = 0;        // the last step is an array's element of this many dimensions
 };
 
-TfsDesignator* TfsILParser::BindLate(DesignatorBuild& b, const TfsXMLItem* source) {
+TfsDesignator* TfsILParser::BindLate(DesignatorBuild& b, const TfsXMLItem* source, const AnsiString& text) {
+  // Built while running, the designator has met a value that is nothing it
+  // can go on from (unassigned, or a call's result): deferring again would
+  // leave it empty, and every read and write through it would do nothing.
+  if (buildingLate_) Fail(text == "[" ? SArrayRequired() : SClassRequired());
   // Drop what was built; the whole designator is built when first used.
   b.designator->Clear();
   b.designator->VarType = fvtVariant;
@@ -794,7 +803,7 @@ TfsDesignator* TfsILParser::AddFirstStep(DesignatorBuild& b, const TfsXMLItem* i
         hidden->SetProp("text", entry->name);
         hidden->SetProp("pos", pos);
         source.InsertItem(0, hidden);
-        return BindLate(b, &source);
+        return BindLate(b, &source, text);
       }
       TfsClassVariable* cls = script_->FindClass(entry->variable->TypeIdent);
       if (TfsCustomHelper* member = cls ? cls->Find(text) : nullptr) {
@@ -848,11 +857,24 @@ TfsDesignator* TfsILParser::AddNextStep(DesignatorBuild& b, const TfsXMLItem* it
     return nullptr;
   }
 
+  // An element of an array named with one "[" per dimension: m[1][2] is
+  // m[1, 2]; the indices go on filling the element's step.
+  if (text == "[" && b.arrayDims > designator->GetItem(previousIndex)->Count()) return nullptr;
+  b.arrayDims = 0;
+
   TfsVarType type = previous->VarType;
   AnsiString typeName = previous->TypeIdent;
   if (type == fvtVariant) {
-    Variant value = previous->Kind() == TfsItemKind::Variable ? previous->GetValue() : Variant::Null();
-    if (value.IsNull() || value.IsEmpty()) return BindLate(b, item);
+    // A parameter holds its call's value only while the routine runs.
+    const bool stored =
+        previous->Kind() == TfsItemKind::Variable || (buildingLate_ && previous->Kind() == TfsItemKind::Param);
+    Variant value = stored ? previous->GetValue() : Variant::Null();
+    if (value.IsNull() || value.IsEmpty()) {
+      // What follows is bound when the designator first runs, but a step
+      // short of its arguments is wrong whatever comes back.
+      if (designator->GetItem(previousIndex)->Count() < previous->GetNumberOfRequiredParams()) Fail(SNotEnoughParams());
+      return BindLate(b, item, text);
+    }
     if (value.Type() == rtl::varDispatch) {
       b.automation = true;
       if (text != "[") AddAutomationStep(b, text, pos);
@@ -866,6 +888,7 @@ TfsDesignator* TfsILParser::AddNextStep(DesignatorBuild& b, const TfsXMLItem* it
       if (!helper) Fail(SArrayRequired());
       designator->AddStep(helper, pos);
       b.arguments.emplace_back();
+      b.arrayDims = rtl::VarArrayDimCount(value);
       return nullptr;
     } else if (rtl::TObject* object = fsVariantToObject(value)) {
       type = fvtClass;
@@ -892,7 +915,7 @@ TfsDesignator* TfsILParser::AddNextStep(DesignatorBuild& b, const TfsXMLItem* it
       next = cls->Find(text);
       if (!next) {
         bool lateAllowed = !script_->BodyRunning && script_->ClassLateBinding;
-        if (lateAllowed) return BindLate(b, item);
+        if (lateAllowed) return BindLate(b, item, text);
         Fail(SIdUndeclared() + Quoted(text));
       }
     }
@@ -900,6 +923,10 @@ TfsDesignator* TfsILParser::AddNextStep(DesignatorBuild& b, const TfsXMLItem* it
     if (text != "[") Fail(SArrayRequired());
     next = previous->LinkedItem;
     if (!next) Fail(SArrayRequired());
+    designator->AddStep(next, pos);
+    b.arguments.emplace_back();
+    b.arrayDims = next->Count();
+    return nullptr;
   } else {
     Fail(SArrayRequired());
   }

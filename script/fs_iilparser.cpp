@@ -213,6 +213,7 @@ bool TfsILParser::MakeILScript(const AnsiString& source) {
   errorPosition_.clear();
   errorTerm_ = false;
   farthest_ = 1;
+  farthestMatched_ = 1;
   bool walked = false;
   parser_.SetText(text);
   try {
@@ -224,6 +225,7 @@ bool TfsILParser::MakeILScript(const AnsiString& source) {
     } else {
       parser_.SetPosition(start);
       farthest_ = start;
+      farthestMatched_ = start;
       walked = Walk(grammar_->ProgramRule(), 0);
       if (!walked && errorMessage_.empty()) {
         // No element of the grammar named the fault: report the grammar's
@@ -250,6 +252,16 @@ bool TfsILParser::MakeILScript(const AnsiString& source) {
 }
 
 // ---- the walk ----
+
+// Whether only blanks, comments and line ends are left; the position stays.
+bool TfsILParser::AtEndOfText() {
+  const int start = parser_.Position();
+  do parser_.SkipSpaces();
+  while (parser_.GetEOL());
+  const bool atEnd = parser_.Position() > parser_.Length();
+  parser_.SetPosition(start);
+  return atEnd;
+}
 
 AnsiString TfsILParser::PositionAfterBlanks(int position) {
   int current = parser_.Position();
@@ -350,7 +362,19 @@ bool TfsILParser::Walk(const TfsGrammarNode* element, int depth) {
   switch (element->kind) {
     case TfsGrammarNode::Rule:
     case TfsGrammarNode::Sequence: break;
-    case TfsGrammarNode::EOL: matched = parser_.GetEOL(); break;
+    case TfsGrammarNode::EOL:
+      matched = parser_.GetEOL();
+      if (matched) farthestMatched_ = std::max(farthestMatched_, parser_.Position());
+      break;
+    case TfsGrammarNode::EndOfText:
+      matched = AtEndOfText();
+      // A statement list that stopped short of the end: the text stopped
+      // making sense behind the last thing that matched.
+      if (!matched && element->errMessage.empty() && errorMessage_.empty() && grammar_) {
+        errorMessage_ = grammar_->SyntaxErrorMessage();
+        errorPosition_ = PositionAfterBlanks(farthestMatched_);
+      }
+      break;
     case TfsGrammarNode::Switch:
     case TfsGrammarNode::OptionalSwitch:
       for (const TfsGrammarNode* child : element->children)
@@ -380,6 +404,7 @@ bool TfsILParser::Walk(const TfsGrammarNode* element, int depth) {
     default:
       token = ReadToken(element, isToken);
       matched = !token.empty() && (element->text.empty() || SameToken(token, element->text, parser_.CaseSensitive));
+      if (matched) farthestMatched_ = std::max(farthestMatched_, parser_.Position());
       if (matched && element->kind == TfsGrammarNode::FRString) {
         // An embedded report expression becomes a call of the host's Get.
         AnsiString pos = parser_.GetXYPosition();

@@ -84,6 +84,9 @@ class TfsILParser {
   TfsDesignator* DoDesignator(const TfsXMLItem* item, TfsScript* prog, TfsEmitOp emitOp = emNone);
   // Undeclared names become variant variables when the language allows it.
   void SetDeclareVars(bool value) { declareVars_ = value; }
+  // A designator built while the script runs (late binding): what it
+  // meets is known now, so nothing can be left for later.
+  void SetBuildingLate(bool value) { buildingLate_ = value; }
 
   // The intermediate program (after MakeILScript, or loaded by the caller).
   TfsXMLDocument& ILScript() { return ilDocument_; }
@@ -117,6 +120,7 @@ class TfsILParser {
   void IncludeUnit(const AnsiString& unitName);
   AnsiString ReadUnitText(const AnsiString& unitName);
   AnsiString PositionAfterBlanks(int position);
+  bool AtEndOfText();
   int SkipLanguageDirective(const AnsiString& text);
 
   // ---- the program builder ----
@@ -167,7 +171,7 @@ class TfsILParser {
   // answers the finished designator when the rest must be bound late, else
   // nullptr to go on.
   struct DesignatorBuild;
-  TfsDesignator* BindLate(DesignatorBuild& b, const TfsXMLItem* source);
+  TfsDesignator* BindLate(DesignatorBuild& b, const TfsXMLItem* source, const AnsiString& text);
   void AddAutomationStep(DesignatorBuild& b, const AnsiString& name, const AnsiString& pos);
   TfsDesignator* AddFirstStep(DesignatorBuild& b, const TfsXMLItem* item, const AnsiString& text, const AnsiString& pos,
                               TfsEmitOp emitOp);
@@ -191,11 +195,13 @@ class TfsILParser {
   AnsiString language_;
   AnsiString languageError_;
   bool declareVars_ = true;
+  bool buildingLate_ = false;
   TfsParser parser_;
   std::unique_ptr<Output> output_;
   AnsiString errorMessage_, errorPosition_;
   bool errorTerm_ = false;
   int farthest_ = 1;
+  int farthestMatched_ = 1;  // behind the last token or line end any element matched
 };
 
 }  // namespace script

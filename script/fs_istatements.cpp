@@ -117,14 +117,16 @@ TfsCaseStmt::~TfsCaseStmt() {
 void TfsCaseStmt::Execute() {
   Variant value = CaseValue->GetValue();
   if (Stopped()) return;
+  TfsStatement* branch = ElsePart;
   for (int i = 0; i < Count(); ++i) {
     auto* selector = static_cast<TfsCaseSelector*>(GetItem(i));
     if (selector->Check(value)) {
-      selector->Execute();
-      return;
+      branch = selector;
+      break;
     }
   }
-  ElsePart->Execute();
+  branch->Execute();
+  if (SwitchForm) OwnerScript->BreakPending = false;
 }
 
 // ---- loops -----------------------------------------------------------------

@@ -112,6 +112,9 @@ class TfsCaseStmt : public TfsStatement {
   void Execute() override;
   TfsCustomExpression* CaseValue = nullptr;
   TfsStatement* ElsePart;
+  // A C-like switch: a break in its branch leaves the switch, not the
+  // enclosing loop.
+  bool SwitchForm = false;
 };
 
 class TfsRepeatStmt : public TfsStatement {

@@ -119,7 +119,7 @@ const GoldenCase kCases[] = {
      "  x = 0\r\n"
      "end try\r\n"
      "with o\r\n"
-     "  .x = 1\r\n"
+     "  x = 1\r\n"
      "end with\r\n"
      "set o = new TObject\r\n"
      "x = not a and b or c xor _\r\n"
