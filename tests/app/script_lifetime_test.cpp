@@ -15,18 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/ProcessReport.h"
-#include "app/ProgramStartup.h"
-#include "app/ReportEngineStartup.h"
-#include "report/vuzClassBands.h"
-#include "report/vuzClassMemo.h"
-#include "report/vuzClassReport.h"
 #include "script/fs_iinterpreter.h"
-#include "tests/app/form_fixture.h"
+#include "tests/app/report_scripts_fixture.h"
 #include "tests/support/watchdog.h"
 
 namespace {
 
+using apptest::TitleText;
 using rtl::AnsiString;
 
 // One attack: the memo it goes into, its text per language, and what the
@@ -78,15 +73,6 @@ const std::vector<Attack>& Attacks() {
        "Cannot put Page1 under MasterData1, which it holds"},
   };
   return attacks;
-}
-
-// The text the first memo of the report title (Memo1) printed on page 1.
-AnsiString TitleText(report::TfrxReport& report) {
-  for (report::TfrxComponent* band : report.PreviewPages()->GetPage(0)->Objects())
-    if (dynamic_cast<report::TfrxReportTitle*>(band))
-      for (report::TfrxComponent* o : band->Objects())
-        if (auto* memo = dynamic_cast<report::TfrxMemoView*>(o)) return memo->AnsiText();
-  return "(no title memo)";
 }
 
 report::TfrxMemoView& MemoOf(report::TfrxReport& report, const char* name) {
@@ -174,24 +160,9 @@ void CheckTheReportsObjectsDoNotGoWithTheScripts(report::TfrxReport& report) {
 // ---- the report tool
 
 // Four rows of the process table: MasterData1 prints four times.
-class FourRows : public app::TReportSource {
- public:
-  AnsiString ListCell(int) const override { return {}; }
-  AnsiString TableCell(int, int) const override { return "1"; }
-  int TableRowCount() const override { return 4; }
-  void DrawChart(gfx::TCanvas&, const gfx::TRect&) override {}
-};
-
-class ToolLifetime : public ::testing::Test {
+class ToolLifetime : public apptest::ToolReportScripts {
  protected:
-  ToolLifetime() {
-    recorder.Report().SetShowProgress(false);
-    recorder.Report().EngineOptions()->NewSilentMode = report::simSilent;
-  }
-  app::TReportEngineStartup engine;
-  FourRows source;
-  app::TRecorderReport recorder{source, app::DataColumnCount(3)};
-  std::function<bool()> prepare = [this] { return recorder.Prepare(); };
+  ToolLifetime() : ToolReportScripts(4) {}
 };
 
 TEST_F(ToolLifetime, ExpressionsFreeNothingTheEngineWalks) { CheckAttacks(recorder.Report(), prepare); }
@@ -203,23 +174,16 @@ TEST_F(ToolLifetime, TheReportsObjectsDoNotGoWithTheScripts) {
 
 // ---- the program
 
-class ProgramLifetime : public apptest::FormFixture {
+class ProgramLifetime : public apptest::ProgramReportScripts {
  protected:
   void SetUp() override {
-    Create();
-    report().SetShowProgress(false);
-    report().EngineOptions()->NewSilentMode = report::simSilent;
+    ProgramReportScripts::SetUp();
     // No process is open: the data band prints four rows of its own.
     auto* band = dynamic_cast<report::TfrxDataBand*>(report().FindObject("MasterData1"));
     ASSERT_NE(band, nullptr);
     band->SetDataSet(nullptr);
     band->SetRowCount(4);
   }
-  ~ProgramLifetime() override { form.reset(); }  // before the start-up goes
-  report::TfrxReport& report() { return *form->vuzReport1; }
-
-  app::TProgramStartup startup;
-  std::function<bool()> prepare = [this] { return report().PrepareReport(true); };
 };
 
 TEST_F(ProgramLifetime, ExpressionsFreeNothingTheEngineWalks) { CheckAttacks(report(), prepare); }
