@@ -17,9 +17,11 @@
 #include "report/vuzDataSet.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
+#include "report/vuzWalk.h"
 #include "script/fs_iclassesrtti.h"
 #include "script/fs_idialogsrtti.h"
 #include "script/fs_iinirtti.h"
+#include "script/fs_ilifetime.h"
 
 namespace report {
 
@@ -206,11 +208,13 @@ Variant DataSetMethod(TfrxDataSet& ds, const AnsiString& name, TfsMethodHelper* 
 Variant ComponentMethod(TfrxComponent& c, const AnsiString& name, TfsMethodHelper* caller) {
   if (name == "CLEAR") {
     RefuseWhileBuilding(c, "clear");
+    RefuseToFreeWhatTheReportOwns(c, "clear");
     c.Clear();
   } else if (name == "FINDOBJECT") {
     return Object(c.FindObject(ArgText(caller, 0)));
   } else if (name == "LOADFROMSTREAM") {
     RefuseWhileBuilding(c, "load");
+    RefuseToFreeWhatTheReportOwns(c, "load");
     c.LoadFromStream(ArgStream(caller, 0));
   } else if (name == "SAVETOSTREAM") {
     c.SaveToStream(ArgStream(caller, 0), Arg(caller, 1).AsBoolean());
@@ -289,15 +293,23 @@ int GetAnchorPage(TfrxCustomEngine& engine, const AnsiString& text) {
   return Anchors().page(PreviewPagesOf(engine), text);
 }
 
-Variant EngineMethod(TfrxCustomEngine& engine, const AnsiString& name, TfsMethodHelper* caller) {
-  if (name == "ADDANCHOR")
-    AddAnchor(engine, ArgText(caller, 0));
-  else if (name == "NEWPAGE")
+// A page, a column or a band a script asks for is a walk like a run's,
+// also when no run is under way: its objects' expressions free nothing.
+void WalkWith(TfrxCustomEngine& engine, const AnsiString& name, TfsMethodHelper* caller) {
+  const TfrxWalkScope walking;
+  if (name == "NEWPAGE")
     engine.NewPage();
   else if (name == "NEWCOLUMN")
     engine.NewColumn();
-  else if (name == "SHOWBAND")
+  else
     engine.ShowBand(dynamic_cast<TfrxComponent*>(ArgObject(caller, 0)));
+}
+
+Variant EngineMethod(TfrxCustomEngine& engine, const AnsiString& name, TfsMethodHelper* caller) {
+  if (name == "ADDANCHOR")
+    AddAnchor(engine, ArgText(caller, 0));
+  else if (name == "NEWPAGE" || name == "NEWCOLUMN" || name == "SHOWBAND")
+    WalkWith(engine, name, caller);
   else if (name == "STOPREPORT")
     engine.StopReport();
   else if (name == "FREESPACE")
@@ -602,9 +614,12 @@ void TFunctions::SetProp(rtl::TObject* instance, TClass classType, const AnsiStr
   if (Is(classType, "TWideStrings")) {
     if (name == "TEXT") Need<TWideStrings>(instance, "TWideStrings").SetTextStr(value.AsWideString());
   } else if (Is(classType, "TfrxComponent")) {
-    if (name == "PARENT")
-      Need<TfrxComponent>(instance, "TfrxComponent")
-          .SetParent(dynamic_cast<TfrxComponent*>(script::fsVariantToObject(value)));
+    if (name == "PARENT") {
+      auto& component = Need<TfrxComponent>(instance, "TfrxComponent");
+      auto* parent = dynamic_cast<TfrxComponent*>(script::fsVariantToObject(value));
+      RefuseToMoveUnderItself(component, parent);
+      component.SetParent(parent);
+    }
   } else if (!SetViewProp(instance, classType, name, value)) {
     SetReportProp(instance, classType, name, value);
   }
@@ -632,10 +647,14 @@ void RemoveModule(script::TfsRTTIModuleClass module) {
 }  // namespace
 
 void vuzClassRTTIStartup() {
-  if (g_classRTTINesting++ == 0) AddModule(&MakeClassRTTI);
+  if (g_classRTTINesting++ > 0) return;
+  AddModule(&MakeClassRTTI);
+  script::fsAddFreeGuard(&rtti::GuardReportObjectFree, &rtti::ReportObjectHolder);
 }
 void vuzClassRTTIShutdown() {
-  if (g_classRTTINesting > 0 && --g_classRTTINesting == 0) RemoveModule(&MakeClassRTTI);
+  if (g_classRTTINesting == 0 || --g_classRTTINesting > 0) return;
+  script::fsRemoveFreeGuard(&rtti::GuardReportObjectFree, &rtti::ReportObjectHolder);
+  RemoveModule(&MakeClassRTTI);
 }
 void vuzChBoxRTTIStartup() {
   if (g_chBoxRTTINesting++ == 0) AddModule(&MakeChBoxRTTI);

@@ -2,6 +2,8 @@
 #include "platform/rtl/exceptions.h"
 #include "report/vuzClassRTTI_p.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzWalk.h"
+#include "script/fs_ilifetime.h"
 
 namespace report::rtti {
 
@@ -23,10 +25,48 @@ void RegisterReportClasses(script::TfsScript& script, const MethodHandler& metho
 
 void RefuseWhileBuilding(rtl::TObject& object, const char* action) {
   auto* component = dynamic_cast<TfrxComponent*>(&object);
-  auto* report = component ? dynamic_cast<TfrxReport*>(component->GetReport()) : nullptr;
-  if (!report || !report->Building()) return;
+  if (!component || !vuzWalking()) return;
   const rtl::AnsiString what = component->Name().empty() ? component->ClassName() : component->Name();
   throw rtl::EInvalidOperation(rtl::AnsiString("Cannot ") + action + " " + what + " while the report is being built");
+}
+
+namespace {
+
+// An object a script may free with its holder: one it made, or one that a
+// report it made made for itself (loading a template).
+bool ScriptsOwn(const TfrxComponent& c) {
+  return script::fsIsScriptMade(&c) || (c.Owner() && script::fsIsScriptMade(c.Owner()));
+}
+
+rtl::AnsiString NameOf(const TfrxComponent& c) { return c.Name().empty() ? c.ClassName() : c.Name(); }
+
+}  // namespace
+
+void RefuseToFreeWhatTheReportOwns(TfrxComponent& component, const char* action) {
+  if (!ScriptsOwn(component)) return;  // the report's own object frees the report's objects
+  for (const TfrxComponent* held : component.GetAllObjects())
+    if (!ScriptsOwn(*held))
+      throw rtl::EInvalidOperation(rtl::AnsiString("Cannot ") + action + " " + NameOf(component) + ": it holds " +
+                                   NameOf(*held) + ", which the report owns");
+}
+
+void RefuseToMoveUnderItself(TfrxComponent& component, const TfrxComponent* parent) {
+  for (const TfrxComponent* p = parent; p; p = p->Parent())
+    if (p == &component)
+      throw rtl::EInvalidOperation("Cannot put " + NameOf(component) + " under " + NameOf(*parent) +
+                                   ", which it holds");
+}
+
+void GuardReportObjectFree(rtl::TObject& object) {
+  auto* component = dynamic_cast<TfrxComponent*>(&object);
+  if (!component) return;
+  RefuseWhileBuilding(*component, "free");
+  RefuseToFreeWhatTheReportOwns(*component, "free");
+}
+
+rtl::TObject* ReportObjectHolder(rtl::TObject& object) {
+  auto* component = dynamic_cast<TfrxComponent*>(&object);
+  return component ? component->Parent() : nullptr;
 }
 
 bool CallReportMethod(rtl::TObject* instance, script::TClass classType, const rtl::AnsiString& name,

@@ -10,6 +10,8 @@
 
 namespace report {
 
+class TfrxComponent;
+
 namespace rtti {
 
 rtl::Variant Arg(script::TfsMethodHelper* caller, int index);
@@ -49,9 +51,23 @@ bool SetViewProp(rtl::TObject* instance, script::TClass classType, const rtl::An
                  const rtl::Variant& value);
 
 // Raises EInvalidOperation ("Cannot <action> <name> while the report is
-// being built") when the object's report is being built: freeing or
-// reloading objects then would pull them from under the engine's walk.
+// being built") for a report object while an engine walks a template on
+// this thread (vuzWalking): freeing or reloading objects then
+// would pull them from under the walk, which holds them by address.
 void RefuseWhileBuilding(rtl::TObject& object, const char* action);
+// Raises ("Cannot <action> b: it holds Memo2, which the report owns") when
+// an object the script made holds objects the script did not make: freeing
+// or clearing it would free what the report owns.
+void RefuseToFreeWhatTheReportOwns(TfrxComponent& component, const char* action);
+// Raises ("Cannot put Page1 under Memo2, which it holds") when the new
+// parent lies in the object's own subtree: the tree would become a loop.
+void RefuseToMoveUnderItself(TfrxComponent& component, const TfrxComponent* parent);
+// The script engine's guard and holder for report objects
+// (script::fsAddFreeGuard): no report object is freed during a walk, nor
+// one of the script's that holds the report's; a report object is held
+// by its parent.
+void GuardReportObjectFree(rtl::TObject& object);
+rtl::TObject* ReportObjectHolder(rtl::TObject& object);
 
 // The report and its engine options.
 void RegisterReportClasses(script::TfsScript& script, const MethodHandler& method, const GetHandler& getter,

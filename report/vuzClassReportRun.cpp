@@ -15,6 +15,7 @@
 #include "report/vuzPassw.h"
 #include "report/vuzProgress.h"
 #include "report/vuzUtils.h"
+#include "report/vuzWalk.h"
 
 namespace report {
 
@@ -78,6 +79,7 @@ bool TfrxReport::PrepareReport(bool clearLastReport) {
 
     try {
       const rtl::ScopedValue<bool> building(building_, true);
+      const TfrxWalkScope walking;
       if (OnBeginDoc) OnBeginDoc(this);
       const bool scriptReady = PrepareScript();
       bool engineDone = false;

@@ -7,6 +7,7 @@
 #include "platform/rtl/object_handles.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iinterpreter.h"
+#include "script/fs_ilifetime.h"
 
 namespace script {
 
@@ -72,6 +73,9 @@ void TfsCustomEvent::Release() {
 void TfsCustomEvent::CallHandler(std::span<const Variant> arguments) {
   TfsProcVariable* proc = HandlerProc;
   if (!proc || proc->Running) return;
+  // The host's call that raised the event goes on with its object after
+  // the handler: the handler may not free it.
+  const TfsInUse inUse(hostHandle_);
   for (int i = 0; i < proc->Count(); ++i)
     proc->GetParam(i)->SetValue(static_cast<size_t>(i) < arguments.size() ? arguments[static_cast<size_t>(i)]
                                                                           : Variant::Null());

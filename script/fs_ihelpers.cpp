@@ -4,6 +4,7 @@
 #include "script/fs_iconst.h"
 #include "script/fs_ievents_registry.h"
 #include "script/fs_iinterpreter.h"
+#include "script/fs_ilifetime.h"
 #include "script/fs_ipublished.h"
 #include "script/fs_itools.h"
 
@@ -18,6 +19,14 @@ TfsCustomHelper::TfsCustomHelper(const AnsiString& name, TfsVarType type, const 
 }
 
 rtl::TObject* TfsCustomHelper::Instance() const { return fsVariantToObject(PrevValue); }
+
+namespace {
+// The handle a call's object came as, which marks it in use while the call
+// runs (0: nothing to mark).
+std::int32_t InUseHandle(const rtl::TObject* instance, const Variant& prevValue) {
+  return instance && rtl::VarIsOrdinal(prevValue) ? prevValue.AsInteger() : 0;
+}
+}  // namespace
 
 // ---- properties ------------------------------------------------------------
 
@@ -42,6 +51,7 @@ Variant TfsPropertyHelper::GetValue() {
 void TfsPropertyHelper::SetValue(const Variant& value) {
   if (ReadOnly) return;
   rtl::TObject* instance = Instance();
+  const TfsInUse inUse(InUseHandle(instance, PrevValue));
   if (FromPublished) {
     if (instance) fsWritePublishedProperty(instance, Name, value, VarType == fvtBool);
   } else if (SetHandler) {
@@ -76,6 +86,8 @@ TfsMethodHelper::TfsMethodHelper(const AnsiString& declaration, TfsScript* scrip
 Variant TfsMethodHelper::GetValue() {
   rtl::TObject* instance = PrevValue.IsNull() ? nullptr : Instance();
   const AnsiString& name = IndexAccessor ? getName_ : UpperName;
+  // Free is the one call whose object goes while it runs.
+  const TfsInUse inUse(UpperName == "FREE" ? 0 : InUseHandle(instance, PrevValue));
   if (CallProc) {
     for (int32_t i = 0; i < Count(); ++i) ParamBlock.ElementRef({&i, 1}) = GetParam(i)->GetValue();
     Variant result = CallProc(instance, HostClass, name, ParamBlock);
@@ -95,6 +107,7 @@ Variant TfsMethodHelper::GetValue() {
 void TfsMethodHelper::SetValue(const Variant& value) {
   if (!IndexAccessor) return;
   rtl::TObject* instance = Instance();
+  const TfsInUse inUse(InUseHandle(instance, PrevValue));
   if (CallProc) {
     Variant block = rtl::VarArrayCreate({0, Count()}, rtl::varVariant);
     for (int32_t i = 0; i < Count(); ++i) block.ElementRef({&i, 1}) = GetParam(i)->GetValue();

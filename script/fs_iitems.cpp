@@ -2,6 +2,7 @@
 // constructors, and host classes and objects as script values.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <unordered_set>
 
@@ -9,6 +10,7 @@
 #include "platform/rtl/object_handles.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iinterpreter.h"
+#include "script/fs_ilifetime.h"
 
 namespace script {
 
@@ -53,18 +55,107 @@ void fsNoteScriptMade(const Variant& made) {
   m.handles.insert(handle);
 }
 
+namespace {
+
+AnsiString Describe(const rtl::TObject& object) {
+  AnsiString what = object.ClassName();
+  if (auto* component = dynamic_cast<const rtl::TComponent*>(&object); component && !component->Name().empty())
+    what += " '" + component->Name() + "'";
+  return what;
+}
+
+// The handles of the objects whose calls are running on this thread,
+// innermost last.
+thread_local std::vector<std::int32_t> t_inUse;
+
+struct TFreeGuards {
+  std::mutex lock;
+  std::vector<TfsFreeGuard> guards;
+  std::vector<TfsHolderOf> holders;
+};
+TFreeGuards& FreeGuards() {
+  static TFreeGuards guards;
+  return guards;
+}
+
+// Raises when a call that is still running uses the object or something it
+// holds: freeing it would pull the object from under that call.
+void RefuseInUse(rtl::TObject& object, const std::vector<TfsHolderOf>& holders) {
+  for (const std::int32_t handle : t_inUse) {
+    if (!rtl::ObjectHandles::IsValid(handle)) continue;
+    rtl::TObject* used = rtl::ObjectHandles::Resolve<rtl::TObject>(handle);
+    // Up every chain of holders; short, but bounded all the same.
+    std::vector<rtl::TObject*> pending{used};
+    for (int steps = 0; !pending.empty() && steps < 4096; ++steps) {
+      rtl::TObject* at = pending.back();
+      pending.pop_back();
+      if (at == &object) {
+        const AnsiString on = used == &object ? AnsiString("it") : Describe(*used) + ", which it holds,";
+        throw rtl::EInvalidOperation("Cannot free " + Describe(object) + " while a call on " + on +
+                                     " is still running");
+      }
+      if (auto* component = dynamic_cast<rtl::TComponent*>(at); component && component->Owner())
+        pending.push_back(component->Owner());
+      for (TfsHolderOf holderOf : holders)
+        if (rtl::TObject* holder = holderOf(*at)) pending.push_back(holder);
+    }
+  }
+}
+
+}  // namespace
+
+bool fsIsScriptMade(const rtl::TObject* object) {
+  const std::int32_t handle = rtl::ObjectHandles::Find(object);
+  if (!handle) return false;
+  TScriptMade& m = ScriptMade();
+  std::lock_guard guard(m.lock);
+  return m.handles.count(handle) != 0;
+}
+
+TfsInUse::TfsInUse(std::int32_t handle) : handle_(handle) {
+  if (handle_) t_inUse.push_back(handle_);
+}
+
+TfsInUse::~TfsInUse() {
+  if (!handle_) return;
+  auto it = std::find(t_inUse.rbegin(), t_inUse.rend(), handle_);
+  if (it != t_inUse.rend()) t_inUse.erase(std::next(it).base());
+}
+
+void fsAddFreeGuard(TfsFreeGuard guard, TfsHolderOf holderOf) {
+  TFreeGuards& g = FreeGuards();
+  std::lock_guard lock(g.lock);
+  if (guard && std::find(g.guards.begin(), g.guards.end(), guard) == g.guards.end()) g.guards.push_back(guard);
+  if (holderOf && std::find(g.holders.begin(), g.holders.end(), holderOf) == g.holders.end())
+    g.holders.push_back(holderOf);
+}
+
+void fsRemoveFreeGuard(TfsFreeGuard guard, TfsHolderOf holderOf) {
+  TFreeGuards& g = FreeGuards();
+  std::lock_guard lock(g.lock);
+  std::erase(g.guards, guard);
+  std::erase(g.holders, holderOf);
+}
+
 void fsFreeScriptMade(rtl::TObject* object) {
   if (!object) return;
   const std::int32_t handle = rtl::ObjectHandles::HandleOf<rtl::TObject>(object);
+  if (!fsIsScriptMade(object))
+    throw rtl::EInvalidOperation("Cannot free " + Describe(*object) + ": a script frees only the objects it created");
+  std::vector<TfsFreeGuard> guards;
+  std::vector<TfsHolderOf> holders;
+  {
+    TFreeGuards& g = FreeGuards();
+    std::lock_guard lock(g.lock);
+    guards = g.guards;
+    holders = g.holders;
+  }
+  RefuseInUse(*object, holders);
+  for (TfsFreeGuard guard : guards) guard(*object);
   {
     TScriptMade& m = ScriptMade();
     std::lock_guard guard(m.lock);
-    if (m.handles.erase(handle) == 0) {
-      AnsiString what = object->ClassName();
-      if (auto* component = dynamic_cast<rtl::TComponent*>(object); component && !component->Name().empty())
-        what += " '" + component->Name() + "'";
-      throw rtl::EInvalidOperation("Cannot free " + what + ": a script frees only the objects it created");
-    }
+    m.handles.erase(handle);
   }
   delete object;
 }

@@ -95,6 +95,16 @@ bool ObjectHandles::IsValid(int32_t handle) noexcept {
          t.slots[index].generation == (h >> kIndexBits);
 }
 
+int32_t ObjectHandles::Find(const void* object) noexcept {
+  if (!object || live_.load(std::memory_order_acquire) == 0) return 0;
+  const std::size_t bit = FilterBit(object);
+  if (!(registered_[bit / 64].load(std::memory_order_acquire) & (std::uint64_t{1} << (bit % 64)))) return 0;
+  Table& t = TheTable();
+  std::lock_guard guard(t.lock);
+  auto it = t.byObject.find(object);
+  return it == t.byObject.end() ? 0 : it->second;
+}
+
 std::atomic<int> ObjectHandles::live_{0};
 std::atomic<std::uint64_t> ObjectHandles::registered_[ObjectHandles::kFilterBits / 64] = {};
 

@@ -32,6 +32,8 @@ class ObjectHandles {
   }
   // True when the handle names a live object (0 is false).
   static bool IsValid(int32_t handle) noexcept;
+  // The object's handle when it has one, else 0; registers nothing.
+  static int32_t Find(const void* object) noexcept;
   // Forgets the object: every handle of it goes stale. Objects call this from
   // their destructor; an object that was never registered is ignored. While
   // nothing is registered (most runs of the engines) it is one load here.

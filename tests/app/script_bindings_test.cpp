@@ -29,11 +29,12 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
 #include "script/fs_iinterpreter.h"
-#include "tests/app/form_fixture.h"
+#include "tests/app/report_scripts_fixture.h"
 #include "tests/support/script_programs.h"
 
 namespace {
 
+using apptest::TitleText;
 using rtl::AnsiString;
 using support::ScriptWayInfo;
 
@@ -89,15 +90,6 @@ std::string Answer(report::TfrxReport& report, const Use& use, const ScriptWayIn
     return std::string("error: ") + e.what();
   }
   return program.GetVariables("r").AsString();
-}
-
-// The text the first memo of the report title (Memo1) printed on page 1.
-AnsiString TitleText(report::TfrxReport& report) {
-  for (report::TfrxComponent* band : report.PreviewPages()->GetPage(0)->Objects())
-    if (dynamic_cast<report::TfrxReportTitle*>(band))
-      for (report::TfrxComponent* o : band->Objects())
-        if (auto* memo = dynamic_cast<report::TfrxMemoView*>(o)) return memo->AnsiText();
-  return "(no title memo)";
 }
 
 report::TfrxMemoView& Memo1(report::TfrxReport& report) {
@@ -211,25 +203,7 @@ void CheckTemplateIsNotClearedWhileBuilt(report::TfrxReport& report, const std::
 
 // ---- the report tool: TReportEngineStartup and the recorder report
 
-class NoProcess : public app::TReportSource {
- public:
-  AnsiString ListCell(int) const override { return {}; }
-  AnsiString TableCell(int, int) const override { return {}; }
-  int TableRowCount() const override { return 1; }
-  void DrawChart(gfx::TCanvas&, const gfx::TRect&) override {}
-};
-
-class ToolScripts : public ::testing::Test {
- protected:
-  ToolScripts() {
-    recorder.Report().SetShowProgress(false);
-    recorder.Report().EngineOptions()->NewSilentMode = report::simSilent;
-  }
-  app::TReportEngineStartup engine;
-  NoProcess source;
-  app::TRecorderReport recorder{source, app::DataColumnCount(3)};
-  std::function<bool()> prepare = [this] { return recorder.Prepare(); };
-};
+using ToolScripts = apptest::ToolReportScripts;
 
 TEST_F(ToolScripts, EveryHeadlessModuleInEveryLanguage) { CheckEveryModule(recorder.Report(), false, prepare); }
 
@@ -244,19 +218,7 @@ TEST_F(ToolScripts, NothingTheReportOwnsCanBeFreed) {
 
 // ---- the program: TProgramStartup and the main window's reports
 
-class ProgramScripts : public apptest::FormFixture {
- protected:
-  void SetUp() override {
-    Create();
-    report().SetShowProgress(false);
-    report().EngineOptions()->NewSilentMode = report::simSilent;
-  }
-  ~ProgramScripts() override { form.reset(); }  // before the start-up goes
-  report::TfrxReport& report() { return *form->vuzReport1; }
-
-  app::TProgramStartup startup;
-  std::function<bool()> prepare = [this] { return report().PrepareReport(true); };
-};
+using ProgramScripts = apptest::ProgramReportScripts;
 
 TEST_F(ProgramScripts, EveryModuleInEveryLanguage) { CheckEveryModule(report(), true, prepare); }
 
