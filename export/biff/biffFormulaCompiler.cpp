@@ -137,6 +137,43 @@ const std::vector<TBiffFormulaFunc>& Table() {
   return table;
 }
 
+// How tightly a spreadsheet binds an operator when it reads formula text
+// (higher binds tighter; every operator groups from the left). Operands,
+// areas, sheet references, calls and parentheses are whole terms.
+constexpr int kTerm = 100;
+int ReaderBinding(const TBiffFormulaToken& t) {
+  if (t.Kind != ftkOp) return kTerm;
+  switch (t.Op) {
+    case fokColon: return 9;
+    case fokIsect: return 8;
+    case fokNeg: return 7;
+    case fokDiv100: return 6;
+    case fokPow: return 5;
+    case fokMul:
+    case fokDiv: return 4;
+    case fokAdd:
+    case fokSub: return 3;
+    case fokJoin: return 2;
+    case fokL:
+    case fokG:
+    case fokE:
+    case fokNE:
+    case fokLE:
+    case fokGE: return 1;
+    default: return kTerm;
+  }
+}
+
+// Whether operand `position` of `parent` (which takes `count` operands) must
+// be wrapped in a parenthesis token so that the text a reader rebuilds from
+// the tokens groups as the tokens do.
+bool ReaderNeedsParenthesis(const TBiffFormulaToken& parent, int count, int position, int operandBinding) {
+  const int binding = ReaderBinding(parent);
+  if (binding == kTerm) return false;
+  if (count == 2 && position == 1) return operandBinding <= binding;
+  return operandBinding < binding;
+}
+
 }  // namespace
 
 // --- function table ----------------------------------------------------------------
@@ -300,6 +337,7 @@ TBiffFormulaCellRef TBiffFormulaCompiler::ParseCell(const TBiffFormulaToken& tok
 void TBiffFormulaCompiler::CalcRetTypes() {
   const auto& tokens = parser_.Tokens();
   classes_.assign(tokens.size(), frtVoid);
+  parens_.assign(tokens.size(), false);
   std::vector<int> stack;
   for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
     const auto& t = tokens[static_cast<std::size_t>(i)];
@@ -332,6 +370,12 @@ void TBiffFormulaCompiler::CalcRetTypes() {
         cls = frtRef;
       }
       classes_[static_cast<std::size_t>(entry)] = cls;
+      // The grouping here ranks "&" below the comparisons and lets "^" group
+      // from the right; readers show (and some recompute) the formula from
+      // its text by their own rules, so every place where the two differ
+      // gets its parenthesis.
+      parens_[static_cast<std::size_t>(entry)] =
+          ReaderNeedsParenthesis(t, n, k, ReaderBinding(tokens[static_cast<std::size_t>(entry)]));
     }
     stack.resize(stack.size() - static_cast<std::size_t>(n));
     stack.push_back(i);
@@ -469,6 +513,7 @@ void TBiffFormulaCompiler::Compile(const AnsiString& text) {
         break;
       default: CompileError(rtl::Format("Operator (%s) %d not supported", {t.Text, t.Op & 0x7F}));
     }
+    if (parens_[i]) emitter_.CallId();
   }
   // Checked here too, so the caller learns it before it builds the cell.
   BiffCheckFormulaSize(code_.size());

@@ -107,6 +107,7 @@ class TBiffFormulaCompiler {
   std::string code_;
   TBiffFormulaCodeEmitter emitter_;
   std::vector<TBiffFormulaRetType> classes_;
+  std::vector<bool> parens_;  // the token ends an operand that needs a parenthesis token
 };
 
 }  // namespace report

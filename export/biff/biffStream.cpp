@@ -419,7 +419,26 @@ void TBiffUCS::Flush(TBiffStream& stream) {
       done += fit;
     }
   }
-  if (runs > 0) stream.LastRecord().Write(runs_.data(), static_cast<int>(runs_.size()));
+  if (runs > 0) WriteRuns(stream);
+}
+
+// Readers take each 4-byte run whole from one record, so a run that does not
+// fit starts the next CONTINUE record (which, unlike the characters', has no
+// options byte): a run cut in two made the workbook unreadable.
+void TBiffUCS::WriteRuns(TBiffStream& stream) const {
+  constexpr int kRun = 4;
+  std::size_t done = 0;
+  while (done < runs_.size()) {
+    TBiffRecord last = stream.LastRecord();
+    int room = (kBiffMaxRecordData - stream.LastRecordSize()) / kRun * kRun;
+    if (room == 0) {
+      last = stream.Add(biffid::kContinue);
+      room = kBiffMaxRecordData / kRun * kRun;
+    }
+    const std::size_t piece = std::min(static_cast<std::size_t>(room), runs_.size() - done);
+    last.Write(runs_.data() + done, static_cast<int>(piece));
+    done += piece;
+  }
 }
 
 }  // namespace report

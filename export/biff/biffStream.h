@@ -162,6 +162,8 @@ class TBiffUCS : public TBiffObject {
   int TableIndex = 0;
 
  private:
+  void WriteRuns(TBiffStream& stream) const;
+
   WideString text_;
   std::string runs_;  // 4 bytes per run: character index, font index
   std::uint32_t hash_ = 0;

@@ -48,6 +48,15 @@ bool HasPicture(TfrxIEMObject& object) {
   return picture.Width() != 0 && picture.Height() != 0;
 }
 
+// A row below the page's end starts the next page, and so does a row that
+// holds something right at the end: with empty rows removed, the next page's
+// first row starts exactly there. An empty row at the end stays with the page
+// before, as it always did.
+bool StartsNextPage(const TfrxIEMatrix& m, int row, int page) {
+  const long double top = m.GetYPosById(row), end = m.GetPageBreak(page);
+  return top > end || (top == end && !m.RowEmpty(row));
+}
+
 rtl::WideString ObjectText(const TfrxIEMObject& object) {
   const int count = object.Memo.Count();
   std::size_t size = count > 0 ? 2 * static_cast<std::size_t>(count - 1) : 0;
@@ -162,7 +171,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
     int pageIndex = o_.SheetIndex;
     for (int r = 0; r < o_.BlockRows; ++r) {
       const int matrixRow = o_.FirstRow + r;
-      if (o_.SingleSheet && m.GetYPosById(matrixRow) > m.GetPageBreak(pageIndex)) {
+      if (o_.SingleSheet && StartsNextPage(m, matrixRow, pageIndex)) {
         sheet.AddPageBreak(o_.SheetRow + r);
         ++pageIndex;
       }

@@ -671,6 +671,12 @@ int TfrxIEMatrix::GetCell(int column, int row) const {
   return i < cells_.size() ? cells_[i] : -1;
 }
 
+bool TfrxIEMatrix::RowEmpty(int row) const {
+  for (int c = 0; c < ColumnCount; ++c)
+    if (GetCell(c, row) >= 0) return false;
+  return true;
+}
+
 TfrxIEMObject* TfrxIEMatrix::GetObject(int column, int row) const {
   const int id = GetCell(column, row);
   return id < 0 ? nullptr : GetObjectById(id);

@@ -294,6 +294,7 @@ class TfrxIEMatrix {
 
   // The object id of a cell; -1 for an empty cell or a position outside the grid.
   int GetCell(int column, int row) const;
+  bool RowEmpty(int row) const;  // no object in any cell of the row
   TfrxIEMObject* GetObject(int column, int row) const;
   TfrxIEMStyle* GetStyle(int column, int row) const;
   // Nil for an id outside the records.
@@ -335,6 +336,9 @@ class TfrxIEMatrix {
   void FillArea(int column, int row, int columns, int rows, int value);
   void SetCell(int column, int row, int value);  // ignores a position outside the grid
   void DeleteMatrixLine(int row);
+  // After rows went: each page's end moves to where its rows went.
+  // oldY: the Y coordinates before; removed: per old row, whether it went.
+  void MovePageEnds(const std::vector<long double>& oldY, const std::vector<char>& removed);
   void Analyse();
   void FindRectArea(int column, int row, int& columns, int& rows) const;
   void CutObject(int id, int column, int row, int columns, int rows);

@@ -63,6 +63,8 @@ void TfrxIEMatrix::Prepare() {
       const auto row = cells_.begin() + static_cast<std::ptrdiff_t>(r) * ColumnCount;
       empty[static_cast<std::size_t>(r)] = std::all_of(row, row + ColumnCount, [](std::int32_t v) { return v == -1; });
     }
+    std::vector<long double> oldY(YCoordinates.size());
+    for (std::size_t i = 0; i < oldY.size(); ++i) oldY[i] = YCoordinates[i].Coordinate;
     long double shift = 0;
     int kept = 0;
     for (int r = 0; r < RowCount; ++r) {
@@ -80,6 +82,7 @@ void TfrxIEMatrix::Prepare() {
     YCoordinates.resize(static_cast<std::size_t>(kept));
     cells_.resize(static_cast<std::size_t>(kept) * static_cast<std::size_t>(ColumnCount));
     RowCount = kept;
+    MovePageEnds(oldY, empty);
   }
   Analyse();
   if (FrameOptimization) OptimizeFrames();
@@ -284,15 +287,46 @@ void TfrxIEMatrix::Render() {
   Tick();
 }
 
+// Page ends move up with the rows, or the filters would break pages where
+// the rows used to be, later on every page. An end on a row boundary lands
+// exactly where that boundary went (filters compare it with the rows'
+// positions), one inside a removed row at the new top of the rows after it.
+void TfrxIEMatrix::MovePageEnds(const std::vector<long double>& oldY, const std::vector<char>& removed) {
+  if (oldY.empty() || YCoordinates.empty()) return;
+  // The new index of row k, or of the first row kept after it.
+  std::vector<std::size_t> newIndex(oldY.size());
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < oldY.size(); ++k) {
+    newIndex[k] = std::min(kept, YCoordinates.size() - 1);
+    if (k >= removed.size() || !removed[k]) ++kept;
+  }
+  for (const auto& page : pages_) {
+    long double& end = page->PageEndY;
+    const auto k = static_cast<std::size_t>(std::lower_bound(oldY.begin(), oldY.end(), end) - oldY.begin());
+    if (k == oldY.size()) {
+      end = YCoordinates.back().Coordinate + (end - oldY.back());
+    } else {
+      const long double top = YCoordinates[newIndex[k]].Coordinate;
+      const bool insideRemoved = k > 0 && k - 1 < removed.size() && removed[k - 1];
+      end = insideRemoved ? top : top - (oldY[k] - end);
+    }
+  }
+}
+
 void TfrxIEMatrix::DeleteMatrixLine(int row) {
   if (row < 0 || row >= RowCount) return;
   const std::size_t ur = static_cast<std::size_t>(row);
+  std::vector<long double> oldY(YCoordinates.size());
+  for (std::size_t i = 0; i < oldY.size(); ++i) oldY[i] = YCoordinates[i].Coordinate;
+  std::vector<char> removed(oldY.size(), 0);
+  removed[ur] = 1;
   const long double h = row < RowCount - 1 ? YCoordinates[ur + 1].Coordinate - YCoordinates[ur].Coordinate : 0;
   for (std::size_t i = ur + 1; i < YCoordinates.size(); ++i) YCoordinates[i].Coordinate -= h;
   YCoordinates.erase(YCoordinates.begin() + row);
   const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(row) * ColumnCount;
   cells_.erase(begin, begin + ColumnCount);
   --RowCount;
+  MovePageEnds(oldY, removed);
 }
 
 void TfrxIEMatrix::FindRectArea(int x, int y, int& w, int& h) const {

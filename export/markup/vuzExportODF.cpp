@@ -624,7 +624,6 @@ class TfrxODFExport::ContentDocument {
   // The row style of a height in pixels, worked out once per height.
   const std::string& RowStyleOf(long double height, bool breakRow);
 
-  bool RowEmpty(int r) const;
   void WriteTable(int page, int first, int last);
   void WriteRow(int r);
   void WriteCovered(int& pending);
@@ -800,16 +799,10 @@ bool TfrxODFExport::ContentDocument::WriteTables() {
   return true;
 }
 
-bool TfrxODFExport::ContentDocument::RowEmpty(int r) const {
-  for (int c = 0; c + 1 < m_.ColumnCount; ++c)
-    if (m_.GetCell(c, r) >= 0) return false;
-  return true;
-}
-
 // The rows first to last without the empty ones at either end.
 void TfrxODFExport::ContentDocument::WriteTable(int page, int first, int last) {
-  while (last >= first && RowEmpty(last)) --last;
-  while (first < last && RowEmpty(first)) ++first;
+  while (last >= first && m_.RowEmpty(last)) --last;
+  while (first < last && m_.RowEmpty(first)) ++first;
   body_ += "<table:table table:name=\"" + EscAnsi(vuzResources().Get("8322")) + " " + std::to_string(page + 1) +
            "\" table:style-name=\"ta1\" table:print=\"false\">";
   for (int c = 0; c + 1 < m_.ColumnCount; ++c)

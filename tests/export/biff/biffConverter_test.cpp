@@ -318,34 +318,42 @@ TEST(BiffConverter, WidthsHeightsAndFitting) {
   EXPECT_LT(fitted.sheet->GetRowHeight(0), 300);
 }
 
+// A break before each page's first text "p": its objects start `gap` below
+// the page's top, with an empty row between the pages' texts, kept or
+// removed. With empty rows removed the breaks came later on every page (the
+// page ends stayed where the rows had been), and a page whose first row
+// starts right at its top had its first row on the page before.
 TEST(BiffConverter, PageBreaksInOneSheet) {
-  // Each page's objects start a little below the page's top, as the filter
-  // places them.
-  exporttest::MatrixFixture f;
-  for (int p = 0; p < 3; ++p) {
-    f.AddMemo(0, 10, 50, 100, u"p");
-    f.AddMemo(0, 110, 50, 100, u"q");
-    f.m.AddPage(poPortrait, 210, 297, 10, 10, 10, 10, false, p);
-  }
-  f.m.Prepare();
-  Converted out;
-  TfrxBiffPageOptions o = OptionsFor(f.m, out.book);
-  o.SingleSheet = true;
-  Convert(out, o);
-  const auto cells = out.Cells();
-  std::vector<int> pageStarts;
-  for (const auto& [at, cell] : cells)
-    if (cell == "T:p" && at.substr(0, at.find(',')) != "0") pageStarts.push_back(std::stoi(at));
-  std::sort(pageStarts.begin(), pageStarts.end());
-  ASSERT_EQ(pageStarts.size(), 2u);
-  TBiffStream stream(false);
-  out.sheet->Flush(stream);
-  std::vector<int> breaks;
-  for (const auto& r : bifftest::Records(bifftest::Bytes(stream)))
-    if (r.id == 0x001B)
-      for (std::size_t i = 0; i < bifftest::U(r.payload, 0, 2); ++i)
-        breaks.push_back(static_cast<int>(bifftest::U(r.payload, 2 + i * 6, 2)));
-  EXPECT_EQ(breaks, pageStarts);
+  for (const bool keep : {true, false})
+    for (const long double gap : {10.0L, 0.0L}) {
+      SCOPED_TRACE(std::to_string(keep) + " " + std::to_string(static_cast<double>(gap)));
+      exporttest::MatrixFixture f;
+      f.m.EmptyLines = keep;
+      for (int p = 0; p < 4; ++p) {
+        f.AddMemo(0, gap, 50, 100, u"p");
+        f.AddMemo(0, gap + 120, 50, 100, u"q");
+        f.m.AddPage(poPortrait, 210, 297, 10, 10, 10, 10, false, p);
+      }
+      f.m.Prepare();
+      Converted out;
+      TfrxBiffPageOptions o = OptionsFor(f.m, out.book);
+      o.SingleSheet = true;
+      Convert(out, o);
+      const auto cells = out.Cells();
+      std::vector<int> pageStarts;
+      for (const auto& [at, cell] : cells)
+        if (cell == "T:p" && at.substr(0, at.find(',')) != "0") pageStarts.push_back(std::stoi(at));  // not page 1
+      std::sort(pageStarts.begin(), pageStarts.end());
+      ASSERT_EQ(pageStarts.size(), 3u);
+      TBiffStream stream(false);
+      out.sheet->Flush(stream);
+      std::vector<int> breaks;
+      for (const auto& r : bifftest::Records(bifftest::Bytes(stream)))
+        if (r.id == 0x001B)
+          for (std::size_t i = 0; i < bifftest::U(r.payload, 0, 2); ++i)
+            breaks.push_back(static_cast<int>(bifftest::U(r.payload, 2 + i * 6, 2)));
+      EXPECT_EQ(breaks, pageStarts);
+    }
 }
 
 TEST(BiffConverter, ChunksWriteEachObjectOnceAndAnchorPicturesByTheirTopRow) {

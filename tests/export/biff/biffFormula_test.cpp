@@ -185,6 +185,36 @@ TEST(BiffFormulaCompiler, EmittedBytes) {
   EXPECT_EQ(links.FindSheet("Data"), 1);
 }
 
+// The grouping here ranks "&" below the comparisons and lets "^" group from
+// the right, while readers rebuild the text from the tokens and read it by
+// their own rules: a parenthesis token goes wherever the two differ, and
+// nowhere else.
+TEST(BiffFormulaCompiler, ParenthesesWhereReadersGroupOtherwise) {
+  const std::pair<AnsiString, const char*> cases[] = {
+      {"2^3^2", "1E 02 00 1E 03 00 1E 02 00 07 15 07"},
+      {"2^(3^2)", "1E 02 00 1E 03 00 1E 02 00 07 15 07"},  // written once
+      {"(2^3)^2", "1E 02 00 1E 03 00 07 15 1E 02 00 07"},
+      {"1&2=3", "1E 01 00 1E 02 00 1E 03 00 0B 15 08"},
+      {"1=2&3", "1E 01 00 1E 02 00 0B 15 1E 03 00 08"},
+      {"\"a\"&1=1&\"b\"", "17 01 00 61 1E 01 00 1E 01 00 0B 15 08 17 01 00 62 08"},
+      {"SUM(1&2=3)", "1E 01 00 1E 02 00 1E 03 00 0B 15 08 42 01 04 00"},
+      // The intersection binds like "*" here, tighter than any operator for readers.
+      {"2*A1 B1", "1E 02 00 44 00 00 00 C0 05 15 24 00 00 01 C0 0F"},
+      {"-A1 B1", "44 00 00 00 C0 13 15 24 00 00 01 C0 0F"},
+      // Where both read alike, nothing is added.
+      {"A1 B1*2", "24 00 00 00 C0 24 00 00 01 C0 0F 1E 02 00 05"},
+      {"8/4/2", "1E 08 00 1E 04 00 06 1E 02 00 06"},
+      {"8/(4/2)", "1E 08 00 1E 04 00 1E 02 00 06 15 06"},
+      {"1+2&3", "1E 01 00 1E 02 00 03 1E 03 00 08"},
+      {"1<2=TRUE", "1E 01 00 1E 02 00 09 1D 01 0B"},
+      {"-2^2", "1E 02 00 13 1E 02 00 07"},
+      {"2^-2", "1E 02 00 1E 02 00 13 07"},
+      {"-5%", "1E 05 00 13 14"},
+      {"2^3%", "1E 02 00 1E 03 00 14 07"},
+  };
+  for (const auto& [formula, bytes] : cases) EXPECT_EQ(Code(formula), bytes) << formula;
+}
+
 TEST(BiffFormulaCompiler, Errors) {
   const std::pair<AnsiString, const char*> cases[] = {
       {"FOO(1)", "Function FOO is not supported"},

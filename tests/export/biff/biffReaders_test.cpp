@@ -190,6 +190,83 @@ print([len(x) for x in v], v[0][:2] == "\u0416\u0416", set(v[2]) == {"y"},
             "[32767, 32767, 32766, 32767] True True [10]\n");
 }
 
+// A formatting run cut between the shared-string table and its CONTINUE
+// record: xlrd failed ("unpack requires a buffer of 4 bytes") and LibreOffice
+// blanked the strings after it. A sheet with one rich string of a length
+// around the record's end, runs (0,0) and (5,bold), then "after" and 40 more
+// rich strings of assorted lengths.
+TEST(BiffReaders, RichStringsAroundTheRecordsEndReadWhole) {
+  const bool haveXlrd = bifftest::HavePythonModule("xlrd"), haveCalc = bifftest::HaveCalc();
+  if (!haveXlrd && !haveCalc) GTEST_SKIP() << "neither xlrd nor LibreOffice Calc is installed";
+  ScratchFolder folder;
+  const std::pair<std::size_t, char16_t> cases[] = {{8206, u'x'}, {8207, u'x'},      {8208, u'x'},
+                                                    {8209, u'x'}, {8210, u'x'},      {8211, u'x'},
+                                                    {8212, u'x'}, {4104, u'\u0416'}, {4105, u'\u0416'}};
+  std::vector<std::string> files;
+  for (const auto& [length, c] : cases) {
+    TBiffWorkbook book;
+    auto bold = std::make_unique<TBiffFont>();
+    bold->Weight = 700;
+    const int boldFont = book.AddFont(std::move(bold));
+    auto sheet = std::make_unique<TBiffSheet>(&book);
+    sheet->Name = u"S";
+    auto addRich = [&](int row, const WideString& text) {
+      auto rich = std::make_unique<TBiffUCS>(text, true);
+      rich->AddFormat(0, 0);
+      rich->AddFormat(5, boldFont);
+      auto cell = std::make_unique<TBiffTextCell>(book.AddString(std::move(rich)));
+      cell->Row = row;
+      sheet->AddCell(std::move(cell));
+    };
+    addRich(0, WideString(length, c));
+    AddText(book, *sheet, 1, 0, u"after");
+    for (int i = 0; i < 40; ++i)
+      addRich(2 + i, WideString(static_cast<std::size_t>(100 + (i * 397) % 900), static_cast<char16_t>(u'a' + i % 26)));
+    book.AddSheet(std::move(sheet));
+    files.push_back(folder.File("rich" + std::to_string(length) + ".xls"));
+    bifftest::WriteText(files.back(), bifftest::WorkbookFile(book, true));
+  }
+  // What every reader must see: "after", then the lengths of the 40 strings.
+  std::string expected = "after";
+  for (int i = 0; i < 40; ++i) expected += " " + std::to_string(100 + (i * 397) % 900);
+  if (haveXlrd) {
+    const std::string script = R"PY(
+import sys, xlrd
+for name in sys.argv[1:]:
+    try:
+        b = xlrd.open_workbook(name, formatting_info=True)
+        s = b.sheet_by_index(0)
+        runs = [[r[0] for r in s.rich_text_runlist_map.get((row, 0), [])] for row in range(s.nrows) if row != 1]
+        print(len(s.cell_value(0, 0)), s.cell_value(1, 0),
+              " ".join(str(len(s.cell_value(r, 0))) for r in range(2, s.nrows)),
+              all(r == [0, 5] for r in runs), b.font_list[s.rich_text_runlist_map[(0, 0)][1][1]].weight)
+    except Exception as e:
+        print(name, "ERROR", e)
+)PY";
+    std::string args, want;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      args += " " + files[i];
+      want += std::to_string(cases[i].first) + " " + expected + " True 700\n";
+    }
+    EXPECT_EQ(bifftest::RunPython(folder, script, args), want);
+  }
+  if (haveCalc) {
+    const auto sheets = bifftest::CalcCsvFiles(folder, files, {"S"});
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      SCOPED_TRACE(files[i]);
+      std::istringstream lines(sheets[i].at(0));
+      std::string line, got;
+      std::getline(lines, line);
+      std::string first;  // the string in UTF-8
+      for (std::size_t k = 0; k < cases[i].first; ++k) first += cases[i].second == u'x' ? "x" : "\xD0\x96";
+      EXPECT_TRUE(line == first) << line.size();
+      std::getline(lines, got);
+      while (std::getline(lines, line)) got += " " + std::to_string(line.size());
+      EXPECT_EQ(got, expected);
+    }
+  }
+}
+
 TEST(BiffReaders, OlefileParsesTheCompoundFileAndPropertySets) {
   if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
   ScratchFolder folder;
@@ -247,7 +324,29 @@ TEST(BiffReaders, LibreOfficeConvertsEverySheetAndRecalculates) {
   ASSERT_EQ(csv.size(), 2u);
   EXPECT_NE(csv[0].find("\xD0\x9A\xD0\xB8\xD1\x80\xD0\xBF\xD0\xB8\xD1\x87,1234.5"), std::string::npos) << csv[0];
   EXPECT_NE(csv[0].find("plain bold"), std::string::npos) << csv[0];
-  EXPECT_EQ(csv[1], "2\n3\n50\n1235.5\nbig!\n9.14\n1276.5\n\xD1\x84\xD1\x83x\n") << csv[1];
+  // 2^3^2 groups from the right: 512 / 7.
+  EXPECT_EQ(csv[1], "2\n3\n50\n1235.5\nbig!\n73.14\n1276.5\n\xD1\x84\xD1\x83x\n") << csv[1];
+}
+
+// Readers rebuild a formula's text from its tokens and may recompute it by
+// their own rules ("&" above the comparisons, "^" from the left): LibreOffice
+// showed 64 for "2^3^2" and FALSE for "1&2=3", where the tokens say 512 and
+// 1 & (2 = 3). The formulas as LibreOffice shows them, and their values
+// (LibreOffice joins a truth value as 1 or 0).
+TEST(BiffReaders, LibreOfficeShowsAndComputesWhatTheTokensSay) {
+  if (!bifftest::HaveCalc()) GTEST_SKIP() << "LibreOffice Calc (Debian libreoffice-calc-nogui) missing";
+  ScratchFolder folder;
+  TBiffWorkbook book;
+  auto sheet = std::make_unique<TBiffSheet>(&book);
+  sheet->Name = u"F";
+  const char* const formulas[] = {"2^3^2", "(2^3)^2", "1&2=3", "1=2&3", "\"a\"&1=1&\"b\"", "8/4/2", "-2^2", "2^-1"};
+  for (int i = 0; i < static_cast<int>(std::size(formulas)); ++i) AddFormula(book, *sheet, i, 0, formulas[i]);
+  book.AddSheet(std::move(sheet));
+  bifftest::WriteText(folder.File("f.xls"), bifftest::WorkbookFile(book, true));
+  EXPECT_EQ(bifftest::CalcCsv(folder, folder.File("f.xls"), {"F"}).at(0), "512\n64\n10\n03\na1b\n1\n4\n0.5\n");
+  EXPECT_EQ(bifftest::CalcCsv(folder, folder.File("f.xls"), {"F"}, true).at(0),
+            "=2^(3^2)\n=(2^3)^2\n=1&(2=3)\n=(1=2)&3\n"
+            "\"=\"\"a\"\"&(1=1)&\"\"b\"\"\"\n=8/4/2\n=-2^2\n=2^-1\n");
 }
 
 }  // namespace

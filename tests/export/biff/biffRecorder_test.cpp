@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <sstream>
 
 #include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
@@ -126,24 +128,38 @@ print(sorted(ole.getproperties("\x05SummaryInformation")))
   EXPECT_EQ(result.substr(result.size() >= 3 ? result.size() - 3 : 0), "OK\n") << result;
 }
 
+// The recorder report of a process of `points` points, prepared in process
+// (needs a started report engine).
+struct PreparedReport {
+  PreparedReport(const support::ScratchFolder& folder, int points) {
+    support::ProcessFileSpec spec;
+    spec.points = points;
+    const std::string file = support::WriteProcessFile(folder.Path(), spec);
+    rtl::CurrentFormatSettings().DecimalSeparator = ',';
+    if (app::LoadShownProcess(rtl::Utf8ToAnsi(file), app::TDisplayOptions{}, process) !=
+        app::TProcessLoadResult::Loaded)
+      return;
+    source = std::make_unique<app::TShownProcessSource>(process, app::TProcessChartView{});
+    recorder = std::make_unique<app::TRecorderReport>(*source, source->TableColCount());
+    Report().EngineOptions()->NewSilentMode = simSilent;
+    Report().SetShowProgress(false);
+    ok = recorder->Prepare();
+  }
+  TfrxReport& Report() { return recorder->Report(); }
+  app::TShownProcess process;
+  std::unique_ptr<app::TShownProcessSource> source;
+  std::unique_ptr<app::TRecorderReport> recorder;
+  bool ok = false;
+};
+
 TEST(BiffRecorderReport, PooledAndSerialConversionsReadTheSame) {
   if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "xlrd (Debian python3-xlrd) missing";
   support::Watchdog watchdog(std::chrono::minutes(3));
   support::ScratchFolder folder;
-  support::ProcessFileSpec spec;
-  spec.points = 2'000;
-  const std::string file = support::WriteProcessFile(folder.Path(), spec);
   app::TReportEngineStartup started;
-  rtl::CurrentFormatSettings().DecimalSeparator = ',';
-  app::TShownProcess process;
-  ASSERT_EQ(app::LoadShownProcess(rtl::Utf8ToAnsi(file), app::TDisplayOptions{}, process),
-            app::TProcessLoadResult::Loaded);
-  app::TShownProcessSource source(process, app::TProcessChartView{});
-  app::TRecorderReport recorder(source, source.TableColCount());
-  TfrxReport& r = recorder.Report();
-  r.EngineOptions()->NewSilentMode = simSilent;
-  r.SetShowProgress(false);
-  ASSERT_TRUE(recorder.Prepare());
+  PreparedReport prepared(folder, 2'000);
+  ASSERT_TRUE(prepared.ok);
+  TfrxReport& r = prepared.Report();
   for (const auto& [name, threads] : {std::pair<const char*, int>{"serial.xls", 0}, {"pooled.xls", 4}}) {
     TfrxBIFFExport f;
     f.ShowDialog = false;
@@ -155,6 +171,50 @@ TEST(BiffRecorderReport, PooledAndSerialConversionsReadTheSame) {
   const auto dumps = bifftest::XlsDump(folder, {folder.File("serial.xls"), folder.File("pooled.xls")});
   EXPECT_GT(bifftest::SheetLines(dumps.at("serial.xls")).size(), 1u);
   EXPECT_EQ(dumps.at("pooled.xls"), dumps.at("serial.xls"));
+}
+
+// The recorder report of a process of several pages in one sheet, with
+// empty rows kept and removed: xlrd finds a page break before the table head
+// of every page after the first, and nowhere else. With empty rows removed
+// the breaks came after the heads, later on every page, so each head printed
+// at the bottom of the page before.
+TEST(BiffRecorderReport, OneSheetBreaksBeforeEveryPagesTableHead) {
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "xlrd (Debian python3-xlrd) missing";
+  support::Watchdog watchdog(std::chrono::minutes(3));
+  support::ScratchFolder folder;
+  app::TReportEngineStartup started;
+  PreparedReport prepared(folder, 600);
+  ASSERT_TRUE(prepared.ok);
+  TfrxReport& r = prepared.Report();
+  const int pages = r.PreviewPages()->GetCount();
+  ASSERT_GE(pages, 5);
+  std::string files;
+  for (const bool removed : {false, true}) {
+    TfrxBIFFExport f;
+    f.ShowDialog = false;
+    f.ShowProgress = false;
+    f.SingleSheet = true;
+    f.DeleteEmptyRows = removed;
+    f.FileName = folder.File(removed ? "removed.xls" : "kept.xls");
+    files += " " + f.FileName;
+    ASSERT_TRUE(r.Export(&f));
+  }
+  const std::string script = R"PY(
+import sys, xlrd
+for name in sys.argv[1:]:
+    s = xlrd.open_workbook(name, formatting_info=True).sheet_by_index(0)
+    heads = [r for r in range(s.nrows) if "\u0422\u0435\u043c\u043f.\u0441\u0440\u0435\u0434\u044b, \u00b0C" in s.row_values(r)]
+    breaks = [b[0] for b in s.horizontal_page_breaks]
+    print(len(heads), breaks == heads[1:], breaks[:3], heads[:4])
+)PY";
+  const std::string want = std::to_string(pages) + " True";
+  const std::string out = bifftest::RunPython(folder, script, files);
+  std::istringstream lines(out);
+  std::string line;
+  for (const char* name : {"kept", "removed"}) {
+    ASSERT_TRUE(std::getline(lines, line)) << out;
+    EXPECT_EQ(line.rfind(want, 0), 0u) << name << ": " << line;
+  }
 }
 
 }  // namespace

@@ -159,6 +159,45 @@ TEST(BiffUCS, LongCompressedStringAndRuns) {
   EXPECT_EQ(none.GetHashCode(), 0u);
 }
 
+// Readers take each 4-byte formatting run from one record: a run that does
+// not fit whole starts the next CONTINUE record. A string after a shared-string
+// table's 8-byte head with runs (0,0),(5,5), then the string "after": the
+// payload sizes of the records. Cut runs made xlrd fail ("unpack requires a
+// buffer of 4 bytes") and LibreOffice blank every later string.
+TEST(BiffUCS, FormattingRunsAreNeverCutBetweenRecords) {
+  struct Case {
+    std::size_t length;
+    char16_t c;
+    int runs;
+    std::vector<std::size_t> sizes;
+  } cases[] = {
+      {8206, u'x', 2, {8223, 12}},       // room for one run: the second starts the next record
+      {8207, u'x', 2, {8224, 12}},       // exactly one run fits
+      {8208, u'x', 2, {8221, 16}},       // 3 bytes left: both runs go on
+      {8209, u'x', 2, {8222, 16}},       // 2 bytes left
+      {8210, u'x', 2, {8223, 16}},       // 1 byte left
+      {8211, u'x', 2, {8224, 16}},       // the characters fill the record
+      {8212, u'x', 2, {8224, 18}},       // the last character goes on after its options byte
+      {4104, u'\u0416', 2, {8221, 16}},  // 16-bit characters
+      {4105, u'\u0416', 2, {8223, 16}},
+      // 2,500 runs (10,000 bytes) fill one CONTINUE record with whole runs.
+      {9000, u'y', 2500, {8224, 8222, 2576}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    TBiffStream stream(false);
+    stream.Add(0x00FC).WriteZeros(8);
+    TBiffUCS rich(WideString(c.length, c.c), true);
+    for (int i = 0; i < c.runs; ++i) rich.AddFormat(c.runs == 2 ? i * 5 : i * 3, c.runs == 2 ? i * 5 : i % 7);
+    rich.Flush(stream);
+    TBiffUCS after(u"after", true);
+    after.Flush(stream);
+    std::vector<std::size_t> sizes;
+    for (const auto& r : Records(bifftest::Bytes(stream))) sizes.push_back(r.payload.size());
+    EXPECT_EQ(sizes, c.sizes);
+  }
+}
+
 TEST(BiffStream, MemoryAndFileCacheGiveTheSameBytes) {
   auto fill = [](TBiffStream& stream) {
     stream.AddBOF(0x0005);

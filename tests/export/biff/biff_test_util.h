@@ -95,21 +95,37 @@ inline bool HaveCalc() {
   return std::system("test -x /usr/bin/soffice && test -e /usr/lib/libreoffice/program/libsclo.so") == 0;
 }
 
-// Each named sheet of the workbook as CSV text (UTF-8), converted and
-// recalculated by LibreOffice; "" for a sheet it did not write.
-inline std::vector<std::string> CalcCsv(const ScratchFolder& folder, const std::string& xls,
-                                        const std::vector<std::string>& sheetNames) {
+// Each named sheet of each workbook as CSV text (UTF-8), converted and
+// recalculated by LibreOffice in one start; "" for a sheet it did not write.
+// With formulas, a formula cell gives its formula as LibreOffice shows it.
+inline std::vector<std::vector<std::string>> CalcCsvFiles(const ScratchFolder& folder,
+                                                          const std::vector<std::string>& files,
+                                                          const std::vector<std::string>& sheetNames,
+                                                          bool formulas = false) {
+  std::string names;
+  for (const auto& f : files) names += " " + f;
+  const std::string out = formulas ? "csv-formulas" : "csv";
   const std::string cmd = "cd " + folder.Path() + " && HOME=" + folder.Path() + " " +
                           support::LibreOfficeCommand("/usr/bin/soffice", folder.File("lo-profile")) +
                           " --convert-to "
-                          "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' --outdir " +
-                          folder.File("csv") + " " + xls + " >/dev/null 2>&1";
+                          "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false," +
+                          (formulas ? "true" : "false") + ",false,-1' --outdir " + folder.File(out) + names +
+                          " >/dev/null 2>&1";
   [[maybe_unused]] const int rc = std::system(cmd.c_str());
-  const std::size_t slash = xls.find_last_of('/') + 1;
-  const std::string stem = xls.substr(slash, xls.rfind('.') - slash);
-  std::vector<std::string> out;
-  for (const auto& name : sheetNames) out.push_back(ReadText(folder.File("csv/" + stem + "-" + name + ".csv")));
-  return out;
+  std::vector<std::vector<std::string>> sheets;
+  for (const auto& file : files) {
+    const std::size_t slash = file.find_last_of('/') + 1;
+    const std::string stem = file.substr(slash, file.rfind('.') - slash);
+    sheets.emplace_back();
+    for (const auto& name : sheetNames)
+      sheets.back().push_back(ReadText(folder.File(out + "/" + stem + "-" + name + ".csv")));
+  }
+  return sheets;
+}
+
+inline std::vector<std::string> CalcCsv(const ScratchFolder& folder, const std::string& xls,
+                                        const std::vector<std::string>& sheetNames, bool formulas = false) {
+  return CalcCsvFiles(folder, {xls}, sheetNames, formulas).front();
 }
 
 // Runs Python code with `load(password)` (the workbook in LibreOffice, or

@@ -300,11 +300,45 @@ TEST(MatrixGrid, EmptyRowsGoWhenAsked) {
       EXPECT_EQ(f.Ys(), (Coords{0, 20, 40}));
       EXPECT_EQ(f.Grid(), "0 .\n1 .\n. .\n");
     }
-    EXPECT_EQ(f.m.GetPageBreak(0), 60);  // pages keep their ends
+    EXPECT_EQ(f.m.GetPageBreak(0), keep ? 60 : 40);  // the page's end moves up with its rows
     int c = 0, r = 0, w = 0, h = 0;
     f.m.GetObjectPos(1, c, r, w, h);
     EXPECT_EQ(r, keep ? 2 : 1);
   }
+}
+
+// Pages of two texts each, the first `gap` pixels below the page's top:
+// every page's end moves up with the rows, so the rows of page p are exactly
+// those from the end of page p - 1 to its own end, and with empty rows
+// removed the next page's first row starts right at the end. The page ends
+// used to stay where they were, and the filters broke pages later and later.
+TEST(MatrixGrid, PageEndsMoveUpWithTheRows) {
+  for (const bool keep : {true, false})
+    for (const long double gap : {10.0L, 0.0L, 3.5L}) {
+      SCOPED_TRACE(std::to_string(keep) + " " + std::to_string(static_cast<double>(gap)));
+      MatrixFixture f;
+      f.m.EmptyLines = keep;
+      std::vector<TfrxIEMObject*> firsts;
+      for (int p = 0; p < 4; ++p) {
+        f.AddMemo(0, gap, 50, 100, u"p" + rtl::AnsiToWide(std::to_string(p)));
+        f.AddMemo(0, gap + 120, 50, 30, u"q");  // 20 empty pixels above it
+        f.m.AddPage(poPortrait, 210, 297, 10, 10, 10, 10, false, p);
+      }
+      f.m.Prepare();
+      ASSERT_EQ(f.m.GetPagesCount(), 4);
+      for (int id = 0; id < f.m.GetObjectsCount(); ++id) {
+        int c = 0, r = 0, w = 0, h = 0;
+        f.m.GetObjectPos(id, c, r, w, h);
+        const int page = id / 2;
+        const long double top = f.m.GetYPosById(r), bottom = f.m.GetYPosById(r + h);
+        EXPECT_GE(top, page == 0 ? 0 : f.m.GetPageBreak(page - 1)) << id;
+        EXPECT_LE(bottom, f.m.GetPageBreak(page)) << id;
+        if (page > 0 && id % 2 == 0 && (!keep || gap == 0)) {
+          EXPECT_EQ(top, f.m.GetPageBreak(page - 1)) << id;
+        }
+      }
+      EXPECT_EQ(f.m.GetPageBreak(3), f.m.GetYPosById(f.m.RowCount - 1));
+    }
 }
 
 // One row taken out by hand: the rows below move up by its height; the
@@ -316,9 +350,18 @@ TEST(MatrixGrid, DeleteMatrixLineMovesTheRowsBelowUp) {
   f.AddMemo(0, 50, 50, 10, u"c");
   f.m.Prepare();
   EXPECT_EQ(f.Grid(), "0 .\n1 .\n2 .\n. .\n");
+  f.m.AddPage(poPortrait, 210, 297, 0, 0, 0, 0, false, 0);  // ends at 60
+  f.m.GetIEPages(0)->PageEndY = 20;                         // above the row: stays
+  f.m.AddPage(poPortrait, 210, 297, 0, 0, 0, 0, false, 1);
+  f.m.GetIEPages(1)->PageEndY = 35;  // inside the row: goes to its top
+  f.m.AddPage(poPortrait, 210, 297, 0, 0, 0, 0, false, 2);
+  f.m.GetIEPages(2)->PageEndY = 55;  // below it: moves up by its height
   f.m.DeleteMatrixLine(1);
   EXPECT_EQ(f.Ys(), (Coords{0, 20, 30}));
   EXPECT_EQ(f.Grid(), "0 .\n2 .\n. .\n");
+  EXPECT_EQ(f.m.GetPageBreak(0), 20);
+  EXPECT_EQ(f.m.GetPageBreak(1), 20);
+  EXPECT_EQ(f.m.GetPageBreak(2), 25);
   f.m.DeleteMatrixLine(2);
   EXPECT_EQ(f.Ys(), (Coords{0, 20}));
   f.m.DeleteMatrixLine(7);

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +59,16 @@ class OdfExport : public ::testing::Test {
     f.ShowProgress = false;
     f.FileName = file;
     f.Report = &b.Report();
+    ASSERT_TRUE(b.Store().Export(&f));
+  }
+  template <class F>
+  void Export(engine_test::ReportBuilder& b, const std::string& file, const std::function<void(F&)>& configure) {
+    F f(nullptr);
+    f.ShowDialog = false;
+    f.ShowProgress = false;
+    f.FileName = file;
+    f.Report = &b.Report();
+    configure(f);
     ASSERT_TRUE(b.Store().Export(&f));
   }
   template <class F>
@@ -275,6 +287,71 @@ TEST_F(OdfExport, HugeLengthsAreWrittenWhole) {
     EXPECT_NEAR(inches / (1e70 / 96), 1.0, 1e-9) << content.substr(at, 120);
   }
   EXPECT_TRUE(seen) << "no letter spacing of 1e70 pixels";
+}
+
+// Pages of a header and rows with empty space between them, exported with
+// empty rows removed, as tables per page and as one table: each page's
+// table begins with the page's header, and in one table the rows that start
+// a page are exactly the headers of pages 2 on. The page ends used to stay
+// where the rows had been, so page 1's table ran on into page 2.
+TEST_F(OdfExport, PageBreaksFollowRemovedEmptyRows) {
+  if (!PythonHas("odf.opendocument")) GTEST_SKIP() << "needs python3-odf";
+  engine_test::ReportBuilder b;
+  report::TfrxReportPage* page = b.AddPage();
+  b.AddMemo(b.AddBand<report::TfrxPageHeader>(page, 0, 30), 0, 0, 200, 20, "Head");
+  std::vector<engine_test::TableDataSet::Row> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back({rtl::Variant(i)});
+  auto& data = b.AddDataSet("Rows", {"N"}, rows);
+  b.AddMemo(b.AddDataBand(page, 40, 40, data), 0, 10, 100, 20, "[Rows.\"N\"]");  // 20 px empty per row
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  const int pages = b.Store().GetCount();
+  ASSERT_GE(pages, 4);
+  for (const bool single : {false, true})
+    Export<report::TfrxODSExport>(b, dir.File(single ? "one.ods" : "pages.ods"), [&](report::TfrxODSExport& f) {
+      f.EmptyLines = false;
+      f.SingleSheet = single;
+    });
+  // Per table: the first cell texts of its rows, "B:" before a row that starts a page.
+  const std::string out = RunPython(dir, R"PY(
+import sys
+from odf.opendocument import load
+from odf import teletype, table
+def attr(node, name):
+    return {k[1]: v for k, v in (getattr(node, "attributes", None) or {}).items()}.get(name)
+for name in sys.argv[1:]:
+    doc = load(name)
+    breaking = set(attr(st, "name") for st in doc.automaticstyles.childNodes
+                   if any(attr(p, "break-before") == "page" for p in st.childNodes))
+    for t in doc.getElementsByType(table.Table):
+        texts = []
+        for r in t.getElementsByType(table.TableRow):
+            text = "".join(teletype.extractText(c) for c in r.getElementsByType(table.TableCell))
+            if not text: continue
+            texts.append(("B:" if attr(r, "style-name") in breaking else "") + text)
+        print(" ".join(texts))
+)PY",
+                                    Quote(dir.File("pages.ods")) + " " + Quote(dir.File("one.ods")));
+  std::istringstream lines(out);
+  std::string line;
+  std::vector<std::string> tables;
+  while (std::getline(lines, line)) tables.push_back(line);
+  ASSERT_EQ(static_cast<int>(tables.size()), pages + 1) << out;
+  for (int p = 0; p < pages; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(tables[static_cast<std::size_t>(p)].rfind("Head ", 0), 0u) << tables[static_cast<std::size_t>(p)];
+    EXPECT_EQ(tables[static_cast<std::size_t>(p)].find("Head", 1), std::string::npos);
+    EXPECT_EQ(tables[static_cast<std::size_t>(p)].find("B:"), std::string::npos);
+  }
+  // One table: a break before every header but the first, and nowhere else.
+  const std::string& one = tables.back();
+  int heads = 0, breaks = 0;
+  for (std::size_t at = one.find("Head"); at != std::string::npos; at = one.find("Head", at + 1)) ++heads;
+  for (std::size_t at = one.find("B:"); at != std::string::npos; at = one.find("B:", at + 1)) {
+    ++breaks;
+    EXPECT_EQ(one.compare(at, 6, "B:Head"), 0) << one.substr(at, 40);
+  }
+  EXPECT_EQ(heads, pages);
+  EXPECT_EQ(breaks, pages - 1);
 }
 
 }  // namespace
