@@ -53,7 +53,7 @@ AnsiString ThroughText(const AnsiString& text) {
 WideString MemoThroughText(const WideString& text) {
   for (char16_t c : text)
     if (c == u'&' || c == u'\0' || (c >= 0xD800 && c <= 0xDFFF))
-      return rtl::Utf8ToWide(vuzXMLToUtf8(vuzUtf8ToXML(rtl::WideToUtf8(text))));
+      return rtl::Utf8ToWide(vuzXMLMemoToUtf8(vuzUtf8ToXML(rtl::WideToUtf8(text))));
   return text;
 }
 

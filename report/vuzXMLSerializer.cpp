@@ -450,7 +450,7 @@ void TfrxXMLSerializer::ApplyAttribute(rtl::TPersistent* object, const ObjectTra
       case 'x':
         if (TWideStrings* lines = traits.lines) {
           if (last[0] == 'u' && SetPlainText(*lines, value)) return;
-          lines->SetTextStr(last[0] == 'u' ? rtl::Utf8ToWide(vuzXMLToUtf8(value))
+          lines->SetTextStr(last[0] == 'u' ? rtl::Utf8ToWide(vuzXMLMemoToUtf8(value))
                                            : rtl::AnsiToWide(vuzXMLToStr(value)));
           return;
         }
@@ -462,7 +462,7 @@ void TfrxXMLSerializer::ApplyAttribute(rtl::TPersistent* object, const ObjectTra
     if (auto* list = dynamic_cast<rtl::TStrings*>(target)) return list->SetText(DecodeString(AnsiString(value)));
     if (auto* wide = dynamic_cast<TWideStrings*>(target)) return wide->SetTextStr(rtl::AnsiToWide(vuzXMLToStr(value)));
     if (TWideStrings* lines = dotted ? MemoLines(target) : traits.lines)
-      return lines->SetTextStr(rtl::Utf8ToWide(vuzXMLToUtf8(value)));
+      return lines->SetTextStr(rtl::Utf8ToWide(vuzXMLMemoToUtf8(value)));
   }
   if (last == "PropData") return ReadPropData(target, AnsiString(value));
   if (!dotted && traits.report && rtl::SameText(last, "Name")) return;

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "platform/rtl/files.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/textcase.h"
 #include "report/vuzClassReport.h"
 
 namespace report {
@@ -28,6 +30,17 @@ void vuzApplyPageRange(TfrxPageRange pages, const AnsiString& numbers, TfrxCusto
 
 bool vuzPageNumberKey(char key) {
   return std::isdigit(static_cast<unsigned char>(key)) || key == ',' || key == '-' || key == '\b';
+}
+
+bool vuzParseJPEGQuality(const AnsiString& text, int& quality, AnsiString* error) {
+  using namespace rtl::literals;
+  int n = 0;
+  if (rtl::TryStrToInt(rtl::Trim(text), n) && n >= 1 && n <= 100) {
+    quality = n;
+    return true;
+  }
+  if (error) *error = "Качество JPEG должно быть целым числом от 1 до 100"_cp;
+  return false;
 }
 
 }  // namespace report

@@ -22,4 +22,8 @@ AnsiString vuzExportSaveName(const TfrxCustomExportFilter& filter);
 // Digits, ",", "-" and backspace.
 bool vuzPageNumberKey(char key);
 
+// A JPEG quality as typed in a dialog: a whole number from 1 to 100, blanks
+// around it allowed. Otherwise false, with the dialogs' message in error.
+bool vuzParseJPEGQuality(const AnsiString& text, int& quality, AnsiString* error = nullptr);
+
 }  // namespace report

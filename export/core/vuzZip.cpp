@@ -37,6 +37,24 @@ std::uint16_t Length16(std::size_t n, const char* what) {
   return static_cast<std::uint16_t>(n);
 }
 
+// The general purpose flag that marks an entry name as UTF-8.
+constexpr std::uint16_t kUtf8NameFlag = 0x0800;
+// "Version made by" of an entry with a UTF-8 name: 2.0 on NTFS (host 11).
+// Info-ZIP's unzip reads a name made on FAT (host 0, our other entries) as
+// the OEM code page whatever the flag says; the attributes stay DOS ones.
+constexpr std::uint16_t kMadeByNtfs = (11 << 8) | 20;
+
+// The bytes an entry name is written as. A name of 1251 characters is
+// written in 1251, as always; one holding characters 1251 lacks (held as
+// kept bytes, see rtl::FromNativePath) is written whole in UTF-8 and flagged
+// so, since the kept-byte form means nothing to any other reader.
+std::string WrittenName(const AnsiString& name, std::uint16_t& flags) {
+  std::string utf8 = rtl::NativeText(name);
+  if (utf8 == rtl::AnsiToUtf8(name)) return name;
+  flags |= kUtf8NameFlag;
+  return utf8;
+}
+
 std::uint32_t Checked32(std::int64_t v, const char* what) {
   if (v < 0 || v > kMax32)
     throw EZipLimitError(
@@ -310,7 +328,8 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
     throw EZipLimitError(rtl::Format("ZIP archive of %d files exceeds the limit of 65535 entries (no ZIP64 records)",
                                      {static_cast<std::int64_t>(order.size())}));
   for (const AnsiString& f : order) {
-    Length16(EntryName(f).size(), "file name");
+    std::uint16_t flags = 0;
+    Length16(WrittenName(EntryName(f), flags).size(), "file name");
     // A file gone by now fails below with the runtime's file-open error.
     if (const std::int64_t size = DataSize(f); size > kMax32) Checked32(size, ("size of " + f + ":").c_str());
   }
@@ -320,7 +339,7 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
   for (const AnsiString& f : order) {
     TfrxZipLocalFile entry;
     auto& h = entry.LocalFileHeader;
-    h.SetFileName(EntryName(f));
+    h.SetFileName(WrittenName(EntryName(f), h.GeneralPurposeBitFlag));
     const auto pieces = pieces_.find(f);
     const std::int64_t size =
         pieces == pieces_.end() ? PackFile(f, entry.FileData, h.Crc32, h.CompressionMethod)
@@ -336,6 +355,7 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
     c.LastModFileTime = h.LastModFileTime;
     c.LastModFileDate = h.LastModFileDate;
     c.GeneralPurposeBitFlag = h.GeneralPurposeBitFlag;
+    if (c.GeneralPurposeBitFlag & kUtf8NameFlag) c.VersionMadeBy = kMadeByNtfs;
     c.Crc32 = h.Crc32;
     c.CompressedSize = h.CompressedSize;
     c.UnCompressedSize = h.UnCompressedSize;

@@ -24,10 +24,7 @@ TfrxIMGDialogOptions TfrxIMGDialogOptions::FromFilter(const TfrxCustomImageExpor
 
 bool TfrxIMGDialogOptions::ApplyTo(TfrxCustomImageExport& f, AnsiString* error) const {
   int quality = 0, resolution = 0;
-  if (!rtl::TryStrToInt(rtl::Trim(Quality), quality) || quality < 1 || quality > 100) {
-    if (error) *error = "Качество JPEG должно быть целым числом от 1 до 100"_cp;
-    return false;
-  }
+  if (!vuzParseJPEGQuality(Quality, quality, error)) return false;
   if (!rtl::TryStrToInt(rtl::Trim(Resolution), resolution) || resolution < TfrxCustomImageExport::kMinResolution ||
       resolution > TfrxCustomImageExport::kMaxResolution) {
     if (error)

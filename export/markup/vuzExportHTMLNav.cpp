@@ -116,7 +116,10 @@ void TfrxHTMLExport::WriteNavigatorAndFrameset() {
         "</script></head>\r\n"
         "<body bgcolor=\"#DDDDDD\" text=\"#000000\" leftmargin=\"0\" topmargin=\"4\" "
         "onload=\"UpdateNav(parent.frCurPage)\">\r\n"
-        "<form name=\"PgForm\" action=\"#\" onsubmit=\"DoPage(document.PgForm.PgEdit.value); return false;\">\r\n"
+        // The field holds text: as a number, so that "След." adds 1 to the
+        // page typed rather than appending "1" to it.
+        "<form name=\"PgForm\" action=\"#\" onsubmit=\"DoPage(parseInt(document.PgForm.PgEdit.value, 10)); return "
+        "false;\">\r\n"
         "<table cellspacing=\"0\" align=\"left\" cellpadding=\"0\" border=\"0\" width=\"100%\"><tr>\r\n" +
         button("bFirst", "HTMLNavFirst", "DoPage(1)") +
         button("bPrev", "HTMLNavPrev", "DoPage(Math.max(parent.frCurPage - 1, 1))") +

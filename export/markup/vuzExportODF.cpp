@@ -29,6 +29,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
+#include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
 #include "report/res/vuzRes.h"
 #include "report/text/vuzHTMLTags.h"
@@ -480,10 +481,13 @@ void TfrxODFExport::Finish(bool completed) {
     if (zip.EntryName(f) == "content.xml")
       zip.SetPieces(
           f, {{std::move(contentHead_), {}}, {{}, rtl::FromNativePath(bodyPath_)}, {std::move(contentTail_), {}}});
-  if (Stream)
+  if (Stream) {
     zip.SaveToStream(*Stream);
-  else
-    zip.SaveToFile(FileName);  // through a temporary file and a rename
+    return;
+  }
+  zip.SaveToFile(FileName);  // through a temporary file and a rename
+  // Only a file that was written is opened: a failed or stopped run left none.
+  if (OpenAfterExport) rtl::ShellOpen(FileName);
 }
 
 void TfrxODFExport::WritePackageFiles(const std::string& folder) {

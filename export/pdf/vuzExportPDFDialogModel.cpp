@@ -40,15 +40,8 @@ TfrxPDFDialogValues vuzPDFDialogLoad(const TfrxPDFExport& f) {
 }
 
 bool vuzPDFDialogValidate(const TfrxPDFDialogValues& v, AnsiString& error) {
-  const AnsiString& q = v.quality;
-  bool ok = !q.empty() && q.size() <= 3;
-  for (char c : q) ok = ok && std::isdigit(static_cast<unsigned char>(c));
-  if (ok) {
-    const int n = std::stoi(q);
-    ok = n >= 1 && n <= 100;
-  }
-  if (!ok) error = "'" + q + "' is not a JPEG quality from 1 to 100";
-  return ok;
+  int quality = 0;
+  return vuzParseJPEGQuality(v.quality, quality, &error);
 }
 
 void vuzPDFDialogApply(const TfrxPDFDialogValues& v, TfrxPDFExport& f) {
@@ -63,8 +56,7 @@ void vuzPDFDialogApply(const TfrxPDFDialogValues& v, TfrxPDFExport& f) {
   f.PrintOptimized = v.printOptimized;
   f.Outline = v.outline;
   f.Background = v.background;
-  AnsiString error;
-  if (vuzPDFDialogValidate(v, error)) f.Quality = std::stoi(v.quality);
+  if (int quality = 0; vuzParseJPEGQuality(v.quality, quality)) f.Quality = quality;
   f.Title = rtl::AnsiToWide(v.title);
   f.Author = rtl::AnsiToWide(v.author);
   f.Subject = rtl::AnsiToWide(v.subject);

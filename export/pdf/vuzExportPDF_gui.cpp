@@ -48,7 +48,7 @@ struct PdfDialog {
     outline = vuzPlaceControl<gui::TCheckBox>(options, 160, 20, 150, 17, vuzGet(8704));
     background = vuzPlaceControl<gui::TCheckBox>(options, 160, 40, 150, 17, vuzGet(8705));
     vuzPlaceControl<gui::TLabel>(options, 8, 88, 90, 17, "JPEG Quality");
-    quality = vuzPlaceControl<gui::TEdit>(options, 100, 86, 50, 21);
+    quality = vuzPutControl<gui::TEdit>(options, "QualityE", 100, 86, 50, 21);
     quality->SetNumbersOnly(true);
     openAfter = vuzPlaceControl<gui::TCheckBox>(exportTab, 8, 282, 300, 17, vuzGet(8706));
 
@@ -63,9 +63,9 @@ struct PdfDialog {
     gui::TTabSheet* securityTab = tab(8962);
     auto* auth = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 4, 316, 80, vuzGet(8979));
     vuzPlaceControl<gui::TLabel>(auth, 8, 22, 120, 17, vuzGet(8964));
-    owner = vuzPlaceControl<gui::TEdit>(auth, 130, 20, 178, 21);
+    owner = vuzPutControl<gui::TEdit>(auth, "OwnPassE", 130, 20, 178, 21);
     vuzPlaceControl<gui::TLabel>(auth, 8, 50, 120, 17, vuzGet(8965));
-    user = vuzPlaceControl<gui::TEdit>(auth, 130, 48, 178, 21);
+    user = vuzPutControl<gui::TEdit>(auth, "UserPassE", 130, 48, 178, 21);
     owner->SetPasswordChar('*');
     user->SetPasswordChar('*');
     auto* rights = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 90, 316, 110, vuzGet(8980));

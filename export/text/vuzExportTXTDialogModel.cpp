@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 
-#include "export/text/vuzTextScreen.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
@@ -100,15 +99,14 @@ bool TfrxTXTPreview::Refresh(const TfrxTXTDialogOptions& options, const AnsiStri
   return true;
 }
 
-AnsiString vuzTXTPreviewDisplayText(const AnsiString& text, bool oem) {
+rtl::WideString vuzTXTPreviewDisplayText(const AnsiString& text, bool oem) {
   AnsiString shown;
   shown.reserve(text.size());
-  for (char c : text) {
-    if (c == '\x0C') continue;
-    const std::size_t frame = oem ? AnsiString(kGraphicFrameSet).find(c) : AnsiString::npos;
-    shown += frame == AnsiString::npos ? c : kSimpleFrameSet[frame];
-  }
-  return oem ? rtl::Cp866ToCp1251(shown) : shown;
+  for (char c : text)
+    if (c != '\x0C') shown += c;
+  // OEM text is code page 866, box characters included: shown as the
+  // characters the file holds.
+  return rtl::AnsiToWide(shown, oem ? rtl::CP_866 : rtl::CP_1251);
 }
 
 TfrxPrnInitModel::TfrxPrnInitModel(TfrxTXTExport& filter)

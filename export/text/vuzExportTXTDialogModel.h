@@ -49,10 +49,10 @@ class TfrxTXTPreview {
   bool running_ = false;
 };
 
-// The preview's text as the dialog's memo shows it, in Windows-1251: OEM text
-// is read back from code page 866 with its graphic frame bytes as the simple
-// set (1251 has no box-drawing characters); form feeds are left out.
-AnsiString vuzTXTPreviewDisplayText(const AnsiString& text, bool oem);
+// The preview's text as the dialog's memo shows it: the page as the export
+// writes it, read from code page 866 (OEM, graphic frames as box
+// characters) or 1251; form feeds are left out.
+rtl::WideString vuzTXTPreviewDisplayText(const AnsiString& text, bool oem);
 
 // The printer list's picture: 18 x 16 pixels, olive (its transparent colour)
 // around the program's printer picture (the preview's print button).

@@ -244,10 +244,9 @@ class TxtExportDialog {
       if (!error.empty()) gui::ShowMessage(error);
       return;
     }
-    // The OEM text is shown in the dialog's own code page, its graphic
-    // frames as the simple set.
+    // The page as the export writes it: OEM text with its box characters.
     memo_->Font().SetName(o.OEM ? "Terminal" : "Courier New");
-    memo_->SetText(vuzTXTPreviewDisplayText(preview_.Text(), o.OEM));
+    memo_->SetWideText(vuzTXTPreviewDisplayText(preview_.Text(), o.OEM));
     pageWidth_->SetCaption(std::to_string(preview_.PageWidth()));
     pageHeight_->SetCaption(std::to_string(preview_.PageHeight()));
   }

@@ -1,6 +1,7 @@
 #include "platform/gui/stdctrls.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -133,9 +135,36 @@ void TEdit::SetMaxLength(int n) {
   static_cast<QLineEdit*>(Handle())->setMaxLength(n > 0 ? n : 32767);
 }
 
+namespace {
+// The application's style, but a password is echoed as the edit's own
+// character (the desktop style's is a dot).
+class TPasswordCharStyle : public QProxyStyle {
+ public:
+  explicit TPasswordCharStyle(QChar c) : QProxyStyle(QApplication::style()->name()), c_(c) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return c_.unicode();
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+
+ private:
+  QChar c_;
+};
+}  // namespace
+
 void TEdit::SetPasswordChar(char c) {
   passwordChar_ = c;
-  static_cast<QLineEdit*>(Handle())->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+  auto* e = static_cast<QLineEdit*>(Handle());
+  QStyle* old = e->style();
+  if (c) {
+    auto* style = new TPasswordCharStyle(ToQ(std::string(1, c)).at(0));
+    style->setParent(e);  // freed with the edit
+    e->setStyle(style);
+  } else {
+    e->setStyle(nullptr);
+  }
+  if (dynamic_cast<TPasswordCharStyle*>(old)) delete old;
+  e->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 bool TEdit::ReadOnly() const { return static_cast<QLineEdit*>(Handle())->isReadOnly(); }
@@ -607,6 +636,22 @@ void TMemo::SetCaption(const AnsiString& text) {
   for (char c : text)
     if (c != '\r') t += c;
   Plain(this)->setPlainText(ToQ(t));
+}
+
+rtl::WideString TMemo::WideText() const {
+  rtl::WideString out;
+  for (char16_t c : Plain(this)->toPlainText().toStdU16String()) {
+    if (c == u'\n') out += u'\r';
+    out += c;
+  }
+  return out;
+}
+
+void TMemo::SetWideText(const rtl::WideString& text) {
+  rtl::WideString t;
+  for (char16_t c : text)
+    if (c != u'\r') t += c;
+  Plain(this)->setPlainText(QString::fromStdU16String(t));
 }
 
 std::vector<AnsiString> TMemo::Lines() const {

@@ -212,6 +212,10 @@ class TMemo : public TControl {
   std::vector<AnsiString> Lines() const;
   void SetLines(const std::vector<AnsiString>& lines);
   void AddLine(const AnsiString& line);
+  // The whole text in UTF-16, for characters 1251 lacks (an OEM page's box
+  // characters); lines separated by CR LF.
+  rtl::WideString WideText() const;
+  void SetWideText(const rtl::WideString& text);
   bool ReadOnly() const;
   void SetReadOnly(bool r);
   void SetWordWrap(bool w);

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/pool_poison.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzTempFiles.h"
 
@@ -459,6 +461,44 @@ AnsiString vuzXMLToUtf8(std::string_view s) {
     else
       AppendUtf8(out, code);
   });
+}
+
+AnsiString vuzXMLMemoToUtf8(std::string_view s) {
+  // Where each reference from 128 to 255 put its byte, in order.
+  std::vector<std::size_t> at;
+  const AnsiString bytes = Unescape(s, [&at](AnsiString& out, long long code) {
+    if (code >= 0x80 && code < 0x100) {
+      at.push_back(out.size());
+      out.push_back(static_cast<char>(code));
+    } else {
+      AppendUtf8(out, code);
+    }
+  });
+  if (at.empty()) return bytes;
+  AnsiString out;
+  out.reserve(bytes.size() + at.size());
+  std::size_t copied = 0;
+  for (std::size_t r = 0; r < at.size();) {
+    // A run of bytes from adjacent references; the bytes around it came
+    // as they were and are no part of it.
+    std::size_t e = r + 1;
+    while (e < at.size() && at[e] == at[e - 1] + 1) ++e;
+    out.append(bytes, copied, at[r] - copied);
+    const std::string_view run(bytes.data() + at[r], e - r);
+    for (std::size_t i = 0; i < run.size();) {
+      char32_t cp = 0;
+      if (const std::size_t n = rtl::Utf8SequenceAt(run, i, cp)) {
+        out.append(run.substr(i, n));
+        i += n;
+      } else {
+        AppendUtf8(out, static_cast<unsigned char>(run[i++]));
+      }
+    }
+    copied = at[e - 1] + 1;
+    r = e;
+  }
+  out.append(bytes, copied, AnsiString::npos);
+  return out;
 }
 
 AnsiString vuzWellFormedUtf8(const AnsiString& s) {

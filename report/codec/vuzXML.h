@@ -204,6 +204,12 @@ AnsiString vuzUtf8ToXML(const AnsiString& s);
 AnsiString vuzXMLToStr(std::string_view s);
 // The same into UTF-8 text: codes from 128 up are characters.
 AnsiString vuzXMLToUtf8(std::string_view s);
+// A memo text (UTF-8) from its attribute text. The template's bytes are
+// UTF-8, so references below 256 stand for bytes: adjacent ones that form
+// UTF-8 sequences are those bytes ("&#208;&#159;" is "П"); a byte of them
+// that starts no sequence is its character ("&#233;" is "é"), as are codes
+// from 256 up.
+AnsiString vuzXMLMemoToUtf8(std::string_view s);
 // The text with every byte that starts no well-formed UTF-8 sequence written
 // as the reference of its 1251 character; the writer's last guard.
 AnsiString vuzWellFormedUtf8(const AnsiString& s);

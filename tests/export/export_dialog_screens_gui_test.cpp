@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/stdctrls.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "raw_printer.h"
@@ -116,6 +118,54 @@ TEST_F(ExportDialogScreens, TheOtherExportDialogsAndThePrintDialog) {
   RawPrinterScope printers;
   preview::TfrxPrintSettings settings;
   Grab("print_dialog", [&] { preview::vuzShowPrintDialog(nullptr, settings); });
+}
+
+// The PDF dialog speaks Russian and hides passwords as its form says: a
+// refused JPEG quality gets the dialogs' Russian message and the dialog stays
+// open; each password edit is drawn exactly as an edit showing "***" for
+// three characters.
+TEST_F(ExportDialogScreens, PdfDialogQualityMessageAndPasswordEcho) {
+  using namespace rtl::literals;
+  report::vuzExportPDFGuiStartup();
+  report::TfrxPDFExport pdf(nullptr);
+  pdf.ExportToTemp = true;  // no save dialog after OK
+  gui::DialogScript script;
+  std::vector<bool> drawnAsStars;
+  script.OnModal([&](gui::TForm& form) {
+    auto edit = [&](const char* name) -> gui::TEdit& {
+      auto* e = dynamic_cast<gui::TEdit*>(form.FindComponent(name));
+      if (!e) throw std::runtime_error(std::string("no control ") + name);
+      return *e;
+    };
+    edit("QualityE").SetText("0");
+    FindPages(form)->SetActivePageIndex(2);
+    for (const char* name : {"OwnPassE", "UserPassE"}) {
+      gui::TEdit& password = edit(name);
+      password.SetText("abc");
+      // The same edit in the same place, showing the stars as plain text.
+      auto* stars = new gui::TEdit(&form);
+      stars->SetParent(password.Parent());
+      stars->SetBounds(password.Left(), password.Top(), password.Width(), password.Height());
+      stars->SetText("***");
+      const gui::TGrabbedImage shown = gui::GrabImage(password), expected = gui::GrabImage(*stars);
+      drawnAsStars.push_back(shown.Width > 0 && shown.Width == expected.Width && shown.Height == expected.Height &&
+                             shown.Pixels == expected.Pixels);
+      delete stars;
+    }
+    form.SetModalResult(gui::mrOk);
+  });
+  script.AnswerMessageBox(gui::IDOK);
+  script.OnModal([&](gui::TForm& form) {
+    dynamic_cast<gui::TEdit&>(*form.FindComponent("QualityE")).SetText("80");
+    form.SetModalResult(gui::mrOk);
+  });
+  EXPECT_EQ(pdf.ShowModal(), gui::mrOk);
+  report::TfrxPDFExport::SetDialogHandler(nullptr);
+  EXPECT_EQ(drawnAsStars, (std::vector<bool>{true, true}));
+  ASSERT_EQ(script.MessageBoxes().size(), 1u);
+  EXPECT_EQ(script.MessageBoxes()[0].Text, "Качество JPEG должно быть целым числом от 1 до 100"_cp);
+  EXPECT_EQ(pdf.Quality, 80);
+  EXPECT_EQ(pdf.OwnerPassword, "abc");
 }
 
 // Every export window is built on the one dialog frame: it carries its

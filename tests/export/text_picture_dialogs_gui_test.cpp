@@ -89,7 +89,8 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   f.Borders = true;
   gui::DialogScript script;
   int widthNarrow = 0, widthWide = 0;
-  AnsiString page1, page2, page9, pgWidth, oemPreview;
+  AnsiString page1, page2, page9, pgWidth;
+  rtl::WideString oemPreview;
   bool graphEnabledAfter = true, simpleAfter = false, panelHidden = false;
   script.OnModal([&](gui::TForm& form) {
     widthNarrow = form.ClientWidth();
@@ -110,7 +111,7 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
     // OEM on, graphic frames, OEM off: the simple frames are chosen.
     ClickOn(Find<gui::TCheckBox>(form, "CB_OEM"));
     ClickOn(Find<gui::TRadioButton>(form, "RB_Graph"));
-    oemPreview = memo.Text();
+    oemPreview = memo.WideText();
     ClickOn(Find<gui::TCheckBox>(form, "CB_OEM"));
     graphEnabledAfter = Find<gui::TRadioButton>(form, "RB_Graph").Enabled();
     simpleAfter = Find<gui::TRadioButton>(form, "RB_Simple").Checked();
@@ -141,8 +142,10 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   EXPECT_EQ(pgWidth, "11");
   EXPECT_EQ(page2.substr(0, 7), " Page 2") << page2;
   EXPECT_EQ(page9, "");
-  // The graphic frames are shown as the simple set in the memo.
-  EXPECT_NE(oemPreview.find("+---------+"), AnsiString::npos) << oemPreview;
+  // The graphic frames are shown as the box characters the file holds.
+  EXPECT_NE(oemPreview.find(u"┌─────────┐"), rtl::WideString::npos) << rtl::WideToUtf8(oemPreview);
+  EXPECT_NE(oemPreview.find(u"│X"), rtl::WideString::npos) << rtl::WideToUtf8(oemPreview);
+  EXPECT_EQ(oemPreview.find(u"+-"), rtl::WideString::npos) << rtl::WideToUtf8(oemPreview);
   EXPECT_FALSE(graphEnabledAfter);
   EXPECT_TRUE(simpleAfter);
   ASSERT_EQ(script.MessageBoxes().size(), 3u);

@@ -297,6 +297,41 @@ TEST(TemplateSerializer, SingleObjectsAsOneLine) {
   EXPECT_THROW(s.ReadComponentStr(&holder, "TfrxNothing"), rtl::EClassNotFound);
 }
 
+// A template written elsewhere may give memo text as references. Its bytes
+// are UTF-8, so references below 256 are bytes of it: "&#208;&#159;" is "П"
+// (they once read as the characters U+00D0 U+009F), in "Text" and in "u".
+// A reference byte that starts no UTF-8 sequence, and a code from 256 up,
+// is its character.
+TEST(TemplateSerializer, MemoTextReferencesAreTheTemplatesUtf8Bytes) {
+  const struct {
+    const char* value;
+    std::u16string text;
+  } cases[] = {
+      {"&#208;&#159;x", u"Пx"},
+      {"&#208;&#159;&#208;&#176;", u"Па"},
+      {"&#194;&#171;&#208;&#159;&#194;&#187;", u"«П»"},
+      {"&#1055;&#233;", u"Пé"},         // characters
+      {"&#171;&#208;&#159;", u"«П"},    // a stray byte, then a sequence
+      {"\xD0\x9F&#208;&#159;", u"ПП"},  // UTF-8 as it is beside its references
+      {"a&#13;&#10;b&amp;", u"a\r\nb&"},
+  };
+  Template t;
+  const std::string xml = Write(t.report);
+  const std::string written = "Text=\"[Data.&#34;Value&#34;]\"";
+  ASSERT_NE(xml.find(written), std::string::npos) << xml;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    for (const std::string attribute : {"Text", "u"}) {
+      std::string changed = xml;
+      changed.replace(changed.find(written), written.size(), attribute + "=\"" + c.value + "\"");
+      Template back;
+      back.memo->Memo()->Clear();
+      EXPECT_TRUE(Read(back.report, changed).empty());
+      EXPECT_EQ(back.memo->Memo()->GetTextStr(), c.text + u"\r\n") << attribute;
+    }
+  }
+}
+
 // A prepared page's object is read from its template's attributes and its
 // own in turn: the same object as from the two joined, and a text of its own
 // replaces the template's (which is then not read at all).

@@ -12,6 +12,7 @@
 #include "export/core/vuzZip.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/strings.h"
 #include "tests/export/export_tools.h"
 
 namespace {
@@ -198,6 +199,66 @@ TEST(ZipArchive, EntryNamesAreRelativeToTheRootWithSlashes) {
     TfrxZipArchive zip;
     zip.RootFolder = c.root;
     EXPECT_EQ(zip.EntryName(c.file), c.entry) << c.root << " + " << c.file;
+  }
+}
+
+// Names from the file system as another reader sees them: one of 1251
+// characters keeps its 1251 bytes and no flag; one with characters 1251
+// lacks is written in UTF-8 with the UTF-8 flag, never in the program's
+// kept-byte form.
+TEST(ZipArchive, EntryNamesOutside1251AreWrittenAsTheirOwnCharacters) {
+  TempDir dir;
+  const std::string pkg = dir.File("pkg");
+  std::filesystem::create_directories(pkg + "/目录");
+  struct Case {
+    std::string file;  // UTF-8, relative to pkg
+    std::string stored;
+    std::uint16_t flags;
+  } cases[] = {
+      {"café.txt", "café.txt", 0x0800},
+      {"目录/Сушка é.txt", "目录/Сушка é.txt", 0x0800},
+      {"plain.txt", "plain.txt", 0},
+      {"Сушка.txt", rtl::Utf8ToAnsi("Сушка.txt"), 0},
+  };
+  for (const Case& c : cases) WriteFile(pkg + "/" + c.file, c.file);
+  TfrxZipArchive zip;
+  zip.RootFolder = rtl::FromNativePath(pkg + "/");
+  zip.AddDir(rtl::FromNativePath(pkg));
+  const std::string archive = dir.File("names.zip");
+  zip.SaveToFile(rtl::FromNativePath(archive));
+  const std::string bytes = ReadFile(archive);
+  const std::vector<Entry> entries = CentralDirectory(bytes);
+  ASSERT_EQ(entries.size(), std::size(cases));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto e = std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.name == c.stored; });
+    ASSERT_NE(e, entries.end());
+    EXPECT_EQ(Le16(bytes, e->offset + 6), c.flags) << "local header";
+  }
+  // The central directory carries the same flags, and a UTF-8 name is made
+  // on NTFS (unzip reads names made on FAT in the OEM code page).
+  std::size_t p = Le32(bytes, bytes.size() - 22 + 16);
+  for (const Entry& e : entries) {
+    EXPECT_EQ(Le16(bytes, p + 8), Le16(bytes, e.offset + 6)) << e.name;
+    EXPECT_EQ(Le16(bytes, p + 4), Le16(bytes, p + 8) ? (11 << 8) | 20 : 20) << e.name;
+    p += 46 + e.name.size();
+  }
+  // Python lists flagged names as UTF-8 (the 1251 name it would read as
+  // code page 437, so it is left out); unzip as the user's listing.
+  if (PythonHas("zipfile")) {
+    const std::string names = RunPython(dir,
+                                        "import sys, zipfile\n"
+                                        "infos = zipfile.ZipFile(sys.argv[1]).infolist()\n"
+                                        "for n in sorted(i.filename for i in infos\n"
+                                        "                if i.flag_bits & 0x800 or i.filename.isascii()):\n"
+                                        "    print(n)\n",
+                                        Quote(archive));
+    EXPECT_EQ(names, "café.txt\nplain.txt\n目录/Сушка é.txt\n");
+  }
+  if (!FindTool("unzip").empty()) {
+    const std::string listed = Output("LC_ALL=C.UTF-8 unzip -Z1 " + Quote(archive));
+    EXPECT_NE(listed.find("café.txt\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("目录/Сушка é.txt\n"), std::string::npos) << listed;
   }
 }
 

@@ -163,6 +163,77 @@ struct HtmlReport {
   engine_test::ReportBuilder b;
 };
 
+// Drives the navigator of a frameset as a user would: real mouse clicks and
+// key presses through Chromium's debugging protocol over its pipe (file
+// descriptors 3 and 4, messages ending in a zero byte). Prints, after each
+// step, the main frame's page, both frames' load states and the page field.
+const char kNavigatorDriver[] = R"PY(import json, os, subprocess, sys, time
+chromium, url, profile = sys.argv[1:4]
+to_chrome_r, to_chrome_w = os.pipe()
+from_chrome_r, from_chrome_w = os.pipe()
+def child():
+    # Copies first: a pipe end may itself be 3 or 4.
+    r, w = os.dup(to_chrome_r), os.dup(from_chrome_w)
+    os.dup2(r, 3)
+    os.dup2(w, 4)
+p = subprocess.Popen([chromium, '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+                      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                      '--allow-file-access-from-files', '--remote-debugging-pipe',
+                      '--user-data-dir=' + profile, 'about:blank'],
+                     preexec_fn=child, close_fds=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+os.close(to_chrome_r); os.close(from_chrome_w)
+buf = b''
+ids = [0]
+def send(method, params=None, session=None):
+    ids[0] += 1
+    m = {'id': ids[0], 'method': method, 'params': params or {}}
+    if session: m['sessionId'] = session
+    os.write(to_chrome_w, json.dumps(m).encode() + b'\0')
+    global buf
+    while True:
+        while b'\0' not in buf:
+            chunk = os.read(from_chrome_r, 65536)
+            if not chunk: raise SystemExit('chromium closed the pipe')
+            buf += chunk
+        msg, buf = buf.split(b'\0', 1)
+        r = json.loads(msg)
+        if r.get('id') == ids[0]:
+            if 'error' in r: raise SystemExit('error: %s %s' % (method, r['error']))
+            return r['result']
+try:
+    target = send('Target.createTarget', {'url': 'about:blank'})['targetId']
+    s = send('Target.attachToTarget', {'targetId': target, 'flatten': True})['sessionId']
+    send('Emulation.setFocusEmulationEnabled', {'enabled': True}, s)
+    send('Page.navigate', {'url': url}, s)
+    def ev(expr):
+        return send('Runtime.evaluate', {'expression': expr, 'returnByValue': True}, s)['result'].get('value')
+    def state():
+        return ev("(function(){try{var d=frames.topFrame.document;return frames.mainFrame.location.href.replace(/.*\\//,'')"
+                  "+' '+d.readyState+' '+frames.mainFrame.document.readyState+' '+d.PgForm.PgEdit.value}catch(e){return 'wait'}})()")
+    def settle(want):
+        for _ in range(100):
+            st = state()
+            if st and st.startswith(want + ' complete complete'): return st
+            time.sleep(0.05)
+        return state()
+    def key(k, code, vk, text):
+        send('Input.dispatchKeyEvent', {'type': 'keyDown', 'key': k, 'code': code, 'windowsVirtualKeyCode': vk, 'text': text}, s)
+        send('Input.dispatchKeyEvent', {'type': 'keyUp', 'key': k, 'code': code, 'windowsVirtualKeyCode': vk}, s)
+    def click(name):
+        # The navigator's frame is the top row of the frameset.
+        r = ev("(function(){var b=frames.topFrame.document.PgForm.elements['%s'].getBoundingClientRect();"
+               "return [b.left+b.width/2,b.top+b.height/2]})()" % name)
+        for t in ('mousePressed', 'mouseReleased'):
+            send('Input.dispatchMouseEvent', {'type': t, 'x': r[0], 'y': r[1], 'button': 'left', 'clickCount': 1}, s)
+    print('start', settle('1.html'))
+    click('bNext'); print('next', settle('2.html'))
+    click('PgEdit'); ev("frames.topFrame.document.PgForm.PgEdit.select()")
+    key('1', 'Digit1', 49, '1'); key('Enter', 'Enter', 13, '\r'); print('typed', settle('1.html'))
+    click('bNext'); print('next', settle('2.html'))
+finally:
+    p.kill(); p.wait()
+)PY";
+
 class HtmlExport : public ::testing::Test {
  protected:
   void SetUp() override { report::vuzLoadExportResources(); }
@@ -243,6 +314,26 @@ TEST_F(HtmlExport, NavigatorFramesetAroundTheDocument) {
   const std::string nav = ReadFile(dir.File("rep.files/nav.html"));
   EXPECT_NE(nav.find("var frPgCnt = 3;"), std::string::npos);
   EXPECT_NE(nav.find("Всего страниц"), std::string::npos);
+}
+
+// The navigator in a browser, driven as a user drives it through Chromium's
+// debugging protocol (over its pipe): "След.", then 1 typed into the page
+// field with Enter, then "След." again must reach page 2 (the field's text
+// once made it page "11", which is none, so the page stayed).
+TEST_F(HtmlExport, NavigatorPagesOnAfterAPageNumberIsTyped) {
+  HtmlReport r;
+  ASSERT_TRUE(Export(r, dir.File("rep.html"), [](report::TfrxHTMLExport& f) { f.Navigator = f.Multipage = true; }));
+  const std::string chromium = FindTool("chromium");
+  if (chromium.empty()) GTEST_SKIP() << "needs chromium";
+  WriteFile(dir.File("drive.py"), kNavigatorDriver);
+  const std::string steps =
+      Output("timeout 120 " + std::string(kPython) + " " + Quote(dir.File("drive.py")) + " " + Quote(chromium) + " " +
+             Quote("file://" + dir.File("rep.html")) + " " + Quote(dir.File("chromium-profile")) + " 2>&1");
+  EXPECT_EQ(steps,
+            "start 1.html complete complete 1\n"
+            "next 2.html complete complete 2\n"
+            "typed 1.html complete complete 1\n"
+            "next 2.html complete complete 2\n");
 }
 
 TEST_F(HtmlExport, HostileLinksTitlesAndFileNamesStayInsideTheirAttributes) {

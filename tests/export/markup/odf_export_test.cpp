@@ -3,10 +3,13 @@
 // python3-odf (loads the package) and LibreOffice headless (converts it to
 // CSV and text, which must show every value, hostile text included).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -15,8 +18,13 @@
 #include "engine_fixture.h"
 #include "export/core/vuzExportRes.h"
 #include "export/markup/vuzExportODF.h"
+#include "platform/gfx/bitmap.h"
+#include "platform/rtl/classes.h"
+#include "platform/rtl/scope_guard.h"
+#include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassBands.h"
+#include "report/vuzClassPicture.h"
 #include "tests/export/export_tools.h"
 
 namespace {
@@ -53,27 +61,19 @@ class OdfExport : public ::testing::Test {
  protected:
   void SetUp() override { report::vuzLoadExportResources(); }
   template <class F>
-  void Export(engine_test::ReportBuilder& b, const std::string& file) {
+  void Export(engine_test::ReportBuilder& b, const std::string& file,
+              const std::function<void(report::TfrxODFExport&)>& setup = {}) {
     F f(nullptr);
     f.ShowDialog = false;
     f.ShowProgress = false;
     f.FileName = file;
     f.Report = &b.Report();
+    if (setup) setup(f);
     ASSERT_TRUE(b.Store().Export(&f));
   }
   template <class F>
-  void Export(engine_test::ReportBuilder& b, const std::string& file, const std::function<void(F&)>& configure) {
-    F f(nullptr);
-    f.ShowDialog = false;
-    f.ShowProgress = false;
-    f.FileName = file;
-    f.Report = &b.Report();
-    configure(f);
-    ASSERT_TRUE(b.Store().Export(&f));
-  }
-  template <class F>
-  void Export(OdfReport& r, const std::string& file) {
-    Export<F>(r.b, file);
+  void Export(OdfReport& r, const std::string& file, const std::function<void(report::TfrxODFExport&)>& setup = {}) {
+    Export<F>(r.b, file, setup);
   }
   engine_test::EngineScope scope;
   TempDir dir;
@@ -160,6 +160,65 @@ TEST_F(OdfExport, PackagesReadByIndependentReaders) {
     EXPECT_NE(out.find(std::string(10000, 'x')), std::string::npos);
   }
   EXPECT_NE(csv.find("1"), std::string::npos);
+}
+
+// "Открыть после экспорта" hands the written file to the desktop's opener,
+// for both kinds; an export into a caller's stream opens nothing.
+TEST_F(OdfExport, OpenAfterExportOpensTheWrittenFile) {
+  OdfReport r;
+  const std::string marker = dir.File("opened.txt"), opener = dir.File("opener.sh");
+  WriteFile(opener, "#!/bin/sh\necho \"$1\" >> '" + marker + "'\n");
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  const AnsiString previous = rtl::ShellOpenProgram();
+  rtl::SetShellOpenProgram(opener);
+  rtl::ScopeGuard restore([&] { rtl::SetShellOpenProgram(previous); });
+  const auto open = [](report::TfrxODFExport& f) { f.OpenAfterExport = true; };
+  rtl::TMemoryStream stream;
+  Export<report::TfrxODSExport>(r, "", [&](report::TfrxODFExport& f) {
+    open(f);
+    f.Stream = &stream;
+  });
+  EXPECT_GT(stream.Size(), 0);
+  const std::string ods = dir.File("open me.ods"), odt = dir.File("open me.odt");
+  Export<report::TfrxODSExport>(r, ods, open);
+  Export<report::TfrxODTExport>(r, odt, open);
+  // The openers run in the background, in either order: wait for both lines.
+  const auto lines = [&] {
+    std::multiset<std::string> out;
+    std::istringstream in(ReadFile(marker));
+    for (std::string line; std::getline(in, line);) out.insert(line);
+    return out;
+  };
+  for (int i = 0; i < 200 && lines().size() < 2; ++i) usleep(50'000);
+  usleep(200'000);  // a stray third line would show by now
+  EXPECT_EQ(lines(), (std::multiset<std::string>{ods, odt}));
+}
+
+// Two PNG pictures are Pictures/Pic0.png and Pic1.png alike in the package,
+// the manifest and the frames.
+TEST_F(OdfExport, PicturesAreNumberedFromZero) {
+  engine_test::ReportBuilder b;
+  auto* band = b.AddBand<report::TfrxReportTitle>(b.AddPage(), 0, 80);
+  for (int i = 0; i < 2; ++i) {
+    auto* picture = new report::TfrxPictureView(band);
+    picture->SetBounds(10 + 100 * i, 0, 40, 30);
+    gfx::TBitmap bmp(40, 30);
+    bmp.Canvas().Brush().SetColor(i ? 0x0000FF : 0x00FF00);
+    bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
+    picture->Picture()->SetGraphic(&bmp);
+  }
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  Export<report::TfrxODSExport>(b, dir.File("p.ods"));
+  const std::string x = dir.File("p.d");
+  ASSERT_EQ(Shell("unzip -q -o " + Quote(dir.File("p.ods")) + " -d " + Quote(x)), 0);
+  const std::string manifest = ReadFile(x + "/META-INF/manifest.xml"), content = ReadFile(x + "/content.xml");
+  for (const char* name : {"Pictures/Pic0.png", "Pictures/Pic1.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(x + "/" + name));
+    EXPECT_NE(manifest.find("manifest:full-path=\"" + std::string(name) + "\""), std::string::npos) << manifest;
+    EXPECT_NE(content.find("xlink:href=\"" + std::string(name) + "\""), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(x + "/Pictures/Pic2.png"));
 }
 
 // A failed export leaves neither the file nor the private folder.
@@ -307,7 +366,7 @@ TEST_F(OdfExport, PageBreaksFollowRemovedEmptyRows) {
   const int pages = b.Store().GetCount();
   ASSERT_GE(pages, 4);
   for (const bool single : {false, true})
-    Export<report::TfrxODSExport>(b, dir.File(single ? "one.ods" : "pages.ods"), [&](report::TfrxODSExport& f) {
+    Export<report::TfrxODSExport>(b, dir.File(single ? "one.ods" : "pages.ods"), [&](report::TfrxODFExport& f) {
       f.EmptyLines = false;
       f.SingleSheet = single;
     });
