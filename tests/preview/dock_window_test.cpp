@@ -47,9 +47,11 @@ struct DockForm {
   bool SplitterBeside() const {
     const gui::TControl& s = site->Splitter();
     switch (site->Site().Align()) {
-      case preview::daTop: return s.Top() == site->Top() + site->Height() && s.Height() == 6 && s.Width() == site->Width();
+      case preview::daTop:
+        return s.Top() == site->Top() + site->Height() && s.Height() == 6 && s.Width() == site->Width();
       case preview::daBottom: return s.Top() + 6 == site->Top() && s.Height() == 6 && s.Width() == site->Width();
-      case preview::daLeft: return s.Left() == site->Left() + site->Width() && s.Width() == 6 && s.Height() == site->Height();
+      case preview::daLeft:
+        return s.Left() == site->Left() + site->Width() && s.Width() == 6 && s.Height() == site->Height();
       case preview::daRight: break;
     }
     return s.Left() + 6 == site->Left() && s.Width() == 6 && s.Height() == site->Height();
@@ -82,8 +84,8 @@ TEST(DockSiteWindow, ABarDocksAndTheSplitterSizesTheSite) {
   support::Watchdog watchdog(std::chrono::seconds(30));
   struct Case {
     preview::TfrxDockAlign align;
-    int docked;      // the bar's height or width
-    int dx, dy;      // a drag that grows the site by 40
+    int docked;  // the bar's height or width
+    int dx, dy;  // a drag that grows the site by 40
     gui::TCursor resize;
   } cases[] = {{preview::daTop, 30, 0, 40, gui::crVSplit},
                {preview::daBottom, 30, 0, -40, gui::crVSplit},
