@@ -33,7 +33,13 @@ AnsiString vuzUnitName(int units) { return report::vuzResources().Get(units == d
 TfrxPageSettingsModel::TfrxPageSettingsModel(TfrxCustomPrinter& printer, int units)
     : printer_(printer), units_(units >= duCM && units <= duChars ? units : duCM) {
   state_.UnitName = vuzUnitName(units_);
-  for (int i = 0; i < printer_.Papers().Count(); ++i) state_.Papers.push_back(printer_.Papers().Name(i));
+  for (int i = 0; i < printer_.Papers().Count(); ++i) state_.Papers.push_back(vuzPaperShownName(printer_, i));
+}
+
+int TfrxPageSettingsModel::ChosenPaper() const {
+  const TfrxNamedNumbers& papers = printer_.Papers();
+  if (state_.Paper < 0 || state_.Paper >= papers.Count()) return report::DMPAPER_USER;
+  return papers.Number(state_.Paper);
 }
 
 AnsiString TfrxPageSettingsModel::Show(long double mm) const { return report::vuzFloatToStr(vuzMmToUnits(units_, mm)); }
@@ -59,15 +65,13 @@ void TfrxPageSettingsModel::SetPortrait(bool portrait) {
   const bool turned = portrait != state_.Portrait;
   state_.Portrait = portrait;
   // A custom size turns with the page.
-  if (turned && !updating_ && !state_.Papers.empty() &&
-      printer_.PaperNameToNumber(state_.Papers[static_cast<std::size_t>(state_.Paper)]) == report::DMPAPER_USER)
-    std::swap(state_.Width, state_.Height);
+  if (turned && !updating_ && ChosenPaper() == report::DMPAPER_USER) std::swap(state_.Width, state_.Height);
   PaperChanged();
 }
 
 void TfrxPageSettingsModel::PaperChanged() {
   if (updating_ || state_.Papers.empty()) return;
-  const int paper = printer_.PaperNameToNumber(state_.Papers[static_cast<std::size_t>(state_.Paper)]);
+  const int paper = ChosenPaper();
   if (paper == report::DMPAPER_USER) return;  // the size is what the fields say
   updating_ = true;
   printer_.SetViewParams(paper, 0, 0, state_.Portrait ? poPortrait : poLandscape);
@@ -95,9 +99,7 @@ bool TfrxPageSettingsModel::Accept(TfrxComponent* page, AnsiString& error) {
     }
     f.mm = vuzUnitsToMm(units_, v);
   }
-  const int paper = state_.Papers.empty()
-                        ? report::DMPAPER_USER
-                        : printer_.PaperNameToNumber(state_.Papers[static_cast<std::size_t>(state_.Paper)]);
+  const int paper = ChosenPaper();
   vuzSetProp(page, "Orientation", state_.Portrait ? 0 : 1);
   vuzSetFloatProp(page, "PaperWidth", fields[0].mm);
   vuzSetFloatProp(page, "PaperHeight", fields[1].mm);

@@ -24,8 +24,8 @@ long double vuzUnitsToMm(int units, long double value);
 AnsiString vuzUnitName(int units);
 
 struct TfrxPageSettingsState {
-  std::vector<AnsiString> Papers;  // the current printer's paper names
-  int Paper = 0;
+  std::vector<AnsiString> Papers;  // the current printer's papers as the list shows them
+  int Paper = 0;                   // a position in that list, the printer's paper list
   AnsiString Width, Height;
   bool Portrait = true;
   AnsiString Left, Top, Right, Bottom;
@@ -54,6 +54,9 @@ class TfrxPageSettingsModel {
 
  private:
   AnsiString Show(long double mm) const;
+  // The paper number of the list's chosen entry, found by its position: the
+  // names may be empty or alike (the virtual printer's are all empty).
+  int ChosenPaper() const;
   TfrxCustomPrinter& printer_;
   int units_;
   bool updating_ = false;

@@ -29,9 +29,18 @@ TfrxPrintDialogModel::TfrxPrintDialogModel(TfrxPrinters& printers)
 
 void TfrxPrintDialogModel::FillSheets() {
   state_.Sheets.assign(1, report::vuzResources().Get("pgDefault"));
+  sheetNumbers_.assign(1, report::DMPAPER_USER);
   if (TfrxCustomPrinter* p = Current())
     for (int i = 0; i < p->Papers().Count(); ++i)
-      if (p->Papers().Number(i) != report::DMPAPER_USER) state_.Sheets.push_back(p->Papers().Name(i));
+      if (p->Papers().Number(i) != report::DMPAPER_USER) {
+        state_.Sheets.push_back(vuzPaperShownName(*p, i));
+        sheetNumbers_.push_back(p->Papers().Number(i));
+      }
+}
+
+int TfrxPrintDialogModel::ChosenSheet() const {
+  if (state_.Sheet <= 0 || state_.Sheet >= static_cast<int>(sheetNumbers_.size())) return report::DMPAPER_USER;
+  return sheetNumbers_[static_cast<std::size_t>(state_.Sheet)];
 }
 
 int TfrxPrintDialogModel::SheetItemOf(const TfrxCustomPrinter& printer, int paperNumber) {
@@ -73,9 +82,7 @@ void TfrxPrintDialogModel::Show(const TfrxPrintSettings& s) {
 }
 
 void TfrxPrintDialogModel::ChoosePrinter(int index) {
-  int remembered = -1;
-  if (state_.Sheet > 0 && Current())
-    remembered = Current()->PaperNameToNumber(state_.Sheets[static_cast<std::size_t>(state_.Sheet)]);
+  const int remembered = state_.Sheet > 0 && Current() ? ChosenSheet() : -1;
   if (!printers_.GetItem(index)) return;
   printers_.SetPrinterIndex(index);
   state_.PrinterIndex = index;
@@ -128,9 +135,7 @@ bool TfrxPrintDialogModel::Accept(TfrxPrintSettings& s, int currentPage,
   s.Duplex = state_.Duplex;
   s.Reverse = state_.Order == 1;
   s.PrintMode = state_.PrintMode;
-  s.PrintOnSheet = Current() && state_.Sheet > 0
-                       ? Current()->PaperNameToNumber(state_.Sheets[static_cast<std::size_t>(state_.Sheet)])
-                       : report::DMPAPER_USER;
+  s.PrintOnSheet = Current() ? ChosenSheet() : report::DMPAPER_USER;
   return true;
 }
 

@@ -77,10 +77,14 @@ class TfrxPrintDialogModel {
  private:
   TfrxCustomPrinter* Current() const { return printers_.GetCurrentPrinter(); }
   void FillSheets();
+  // The paper number of the chosen sheet, by its position in the list (the
+  // names may be empty or alike); 256 for "По умолчанию".
+  int ChosenSheet() const;
 
   TfrxPrinters& printers_;
   int rememberedPrinter_;
   TfrxPrintDialogState state_;
+  std::vector<int> sheetNumbers_;  // the paper number of each item of Sheets
 };
 
 }  // namespace preview

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
@@ -10,6 +11,7 @@
 #include "platform/gui/stdctrls.h"
 #include "preview/vuzDialogControls_gui.h"
 #include "preview/vuzPrintDialogModel.h"
+#include "preview/vuzPrinterList_gui.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 
@@ -94,7 +96,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   SetCaption(vuzGet(200));
   SetBorderStyle(gui::bsDialog);
   SetClientWidth(557);
-  SetClientHeight(347);
+  SetClientHeight(333);
   SetPosition(gui::poScreenCenter);
   SetKeyPreview(true);
   Font().SetName("Tahoma");
@@ -104,7 +106,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   printer->SetCaption(vuzGet(201));
   vuzMakeControl<gui::TLabel>(this, printer, "NameL", 12, 22, 40, 16)->SetCaption(vuzGet(212));
   printers_ = vuzMakeControl<gui::TComboBox>(this, printer, "PrintersCB", 64, 18, 290, 21);
-  printers_->SetStyle(gui::csDropDownList);
+  vuzMakePrinterList(*printers_);
   vuzMakeControl<gui::TLabel>(this, printer, "WhereL", 12, 46, 40, 16)->SetCaption(vuzGet(208));
   // The port or host fills the line up to the file check box, however long.
   where_ = vuzMakeControl<gui::TLabel>(this, printer, "WhereL1", 64, 46, 312, 16);
@@ -114,22 +116,23 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   file_ = vuzMakeControl<gui::TCheckBox>(this, printer, "FileCB", 384, 46, 153, 17);
   file_->SetCaption(vuzGet(210));
 
-  // The hint under the page numbers takes three lines.
-  auto* pages = vuzMakeControl<gui::TGroupBox>(this, this, "Label1", 4, 80, 261, 131);
+  // The hint under the page numbers takes three lines: the choices above it
+  // sit close so that it fits the group.
+  auto* pages = vuzMakeControl<gui::TGroupBox>(this, this, "Label1", 4, 80, 261, 117);
   pages->SetCaption(vuzGet(202));
-  all_ = vuzMakeControl<gui::TRadioButton>(this, pages, "AllRB", 12, 20, 153, 17);
+  all_ = vuzMakeControl<gui::TRadioButton>(this, pages, "AllRB", 12, 17, 153, 17);
   all_->SetCaption(vuzGet(3));
-  current_ = vuzMakeControl<gui::TRadioButton>(this, pages, "CurPageRB", 12, 40, 153, 17);
+  current_ = vuzMakeControl<gui::TRadioButton>(this, pages, "CurPageRB", 12, 34, 153, 17);
   current_->SetCaption(vuzGet(4));
-  numbers_ = vuzMakeControl<gui::TRadioButton>(this, pages, "PageNumbersRB", 12, 60, 77, 17);
+  numbers_ = vuzMakeControl<gui::TRadioButton>(this, pages, "PageNumbersRB", 12, 53, 77, 17);
   numbers_->SetCaption(vuzGet(5));
-  pageNumbers_ = vuzMakeControl<gui::TEdit>(this, pages, "PageNumbersE", 92, 58, 157, 21);
-  auto* descr = vuzMakeControl<gui::TLabel>(this, pages, "DescrL", 12, 82, 237, 44);
+  pageNumbers_ = vuzMakeControl<gui::TEdit>(this, pages, "PageNumbersE", 92, 51, 157, 21);
+  auto* descr = vuzMakeControl<gui::TLabel>(this, pages, "DescrL", 12, 74, 241, 41);
   descr->SetAutoSize(false);
   descr->SetWordWrap(true);
   descr->SetCaption(vuzGet(9));
 
-  auto* copiesBox = vuzMakeControl<gui::TGroupBox>(this, this, "Label2", 272, 80, 281, 131);
+  auto* copiesBox = vuzMakeControl<gui::TGroupBox>(this, this, "Label2", 272, 80, 281, 117);
   copiesBox->SetCaption(vuzGet(205));
   vuzMakeControl<gui::TLabel>(this, copiesBox, "CopiesL", 12, 24, 80, 16)->SetCaption(vuzGet(203));
   copies_ = vuzMakeControl<gui::TEdit>(this, copiesBox, "CopiesE", 120, 20, 41, 21);
@@ -139,14 +142,14 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   upDown_->SetMax(32767);
   upDown_->SetAssociate(copies_);
   upDown_->SetPosition(1);
-  collate_ = vuzMakeControl<gui::TCheckBox>(this, copiesBox, "CollateCB", 12, 100, 153, 17);
+  collate_ = vuzMakeControl<gui::TCheckBox>(this, copiesBox, "CollateCB", 12, 94, 153, 17);
   collate_->SetCaption(vuzGet(204));
   copiesPicture_ = vuzMakeControl<gui::TPaintBox>(this, copiesBox, "CopiesPB", 168, 48, 110, 50);
   copiesPicture_->OnPaint = [this](gui::TObject*) {
     PaintCopies(copiesPicture_->Canvas(), collate_->Checked(), gfx::clBtnFace);
   };
 
-  auto* other = vuzMakeControl<gui::TGroupBox>(this, this, "OtherGB", 4, 214, 261, 97);
+  auto* other = vuzMakeControl<gui::TGroupBox>(this, this, "OtherGB", 4, 200, 261, 97);
   other->SetCaption(vuzGet(207));
   vuzMakeControl<gui::TLabel>(this, other, "PrintL", 12, 22, 80, 16)->SetCaption(vuzGet(206));
   printPages_ = vuzMakeControl<gui::TComboBox>(this, other, "PrintPagesCB", 100, 18, 149, 21);
@@ -161,7 +164,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   duplex_->SetStyle(gui::csDropDownList);
   duplex_->SetItems({Res("dupDefault"), Res("dupVert"), Res("dupHorz"), Res("dupSimpl")});
 
-  auto* scale = vuzMakeControl<gui::TGroupBox>(this, this, "ScaleGB", 272, 214, 281, 97);
+  auto* scale = vuzMakeControl<gui::TGroupBox>(this, this, "ScaleGB", 272, 200, 281, 97);
   scale->SetCaption(vuzGet(213));
   mode_ = vuzMakeControl<gui::TComboBox>(this, scale, "PrintModeCB", 12, 18, 257, 40);
   mode_->SetStyle(gui::csOwnerDrawFixed);
@@ -177,14 +180,20 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   sheet_ = vuzMakeControl<gui::TComboBox>(this, scale, "PagPageSizeCB", 128, 66, 141, 21);
   sheet_->SetStyle(gui::csDropDownList);
 
-  auto* ok = vuzMakeControl<gui::TButton>(this, this, "OkB", 398, 318, 75, 25);
+  auto* ok = vuzMakeControl<gui::TButton>(this, this, "OkB", 398, 304, 75, 25);
   ok->SetCaption(vuzGet(1));
   ok->SetDefault(true);
   ok->SetModalResult(gui::mrOk);
-  auto* cancel = vuzMakeControl<gui::TButton>(this, this, "CancelB", 478, 318, 75, 25);
+  auto* cancel = vuzMakeControl<gui::TButton>(this, this, "CancelB", 478, 304, 75, 25);
   cancel->SetCaption(vuzGet(2));
   cancel->SetCancel(true);
   cancel->SetModalResult(gui::mrCancel);
+
+  // The help topics of the controls.
+  const std::pair<gui::TControl*, int> topics[] = {
+      {printers_, 142}, {props, 152},    {all_, 108},        {current_, 118}, {numbers_, 124}, {pageNumbers_, 133},
+      {copies_, 99},    {collate_, 188}, {printPages_, 196}, {ok, 40},        {cancel, 50}};
+  for (const auto& [control, topic] : topics) control->SetHelpContext(topic);
 
   // Every control hands its change to the model, which may change others.
   auto changed = [this](gui::TObject*) {

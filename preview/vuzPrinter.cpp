@@ -8,10 +8,12 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzUtils.h"
 
 namespace preview {
 
 using report::vuzResources;
+using rtl::operator""_cp;
 
 // --- named numbers --------------------------------------------------------------
 
@@ -73,6 +75,15 @@ int TfrxCustomPrinter::BinNameToNumber(const AnsiString& name) const {
 int TfrxCustomPrinter::PaperNameToNumber(const AnsiString& name) const {
   const int i = papers_.IndexOfName(name);
   return papers_.Number(i >= 0 ? i : 0);
+}
+
+AnsiString vuzPaperShownName(const TfrxCustomPrinter& printer, int index) {
+  const TfrxNamedNumbers& papers = printer.Papers();
+  if (index < 0 || index >= papers.Count()) return "";
+  if (!papers.Name(index).empty()) return papers.Name(index);
+  long double width = 0, height = 0;
+  if (!report::vuzGetPaperDimensions(papers.Number(index), width, height)) return "";
+  return report::vuzFloatToStr(width) + " x " + report::vuzFloatToStr(height) + " " + "мм"_cp;
 }
 
 // --- virtual printer ------------------------------------------------------------------

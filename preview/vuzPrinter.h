@@ -168,6 +168,12 @@ class TfrxCustomPrinter {
   AnsiString lastError_;
 };
 
+// The name a dialog's paper list shows for the printer's paper at a position:
+// its own name, or, for a paper without one (the virtual printer's papers of
+// the table), its size, "210 x 297 мм". Lists are read back by position,
+// never by this text.
+AnsiString vuzPaperShownName(const TfrxCustomPrinter& printer, int index);
+
 // Stands in when no printer is installed: a 600 dpi A4 device that prints nothing.
 class TfrxVirtualPrinter : public TfrxCustomPrinter {
  public:

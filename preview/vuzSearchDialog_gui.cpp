@@ -22,6 +22,13 @@ bool vuzShowSearchDialog(AnsiString& text, bool& fromTop, bool& matchCase) {
   vuzMakeControl<gui::TLabel>(&dialog, &dialog, "TextL", 8, 8, 236, 16)->SetCaption(vuzGet(301));
   auto* edit = vuzMakeControl<gui::TEdit>(&dialog, &dialog, "TextE", 8, 26, 236, 21);
   edit->SetCaption(vuzLastSearchText());
+  // The replacement text's line is part of the form but never shown: the
+  // preview only searches.
+  auto* replace = vuzMakeControl<gui::TPanel>(&dialog, &dialog, "ReplacePanel", 0, 50, 252, 48);
+  replace->SetBevelOuter(gui::bvNone);
+  replace->SetVisible(false);
+  vuzMakeControl<gui::TLabel>(&dialog, replace, "ReplaceL", 8, 4, 236, 16)->SetCaption(vuzGet(303));
+  vuzMakeControl<gui::TEdit>(&dialog, replace, "ReplaceE", 8, 22, 236, 21);
   auto* group = vuzMakeControl<gui::TGroupBox>(&dialog, &dialog, "SearchL", 8, 54, 236, 56);
   group->SetCaption(vuzGet(302));
   auto* top = vuzMakeControl<gui::TCheckBox>(&dialog, group, "TopCB", 8, 16, 220, 17);

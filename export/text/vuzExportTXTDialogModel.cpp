@@ -136,28 +136,4 @@ void TfrxPrnInitModel::Close(int modalResult, int copies) {
   filter_.Copies = std::max(1, copies);
 }
 
-// ---- the printer list's items
-
-const gfx::TBitmap& vuzPrinterListPicture() {
-  static const std::unique_ptr<gfx::TBitmap> picture = [] {
-    constexpr int kPrintButton = 2;
-    auto b = std::make_unique<gfx::TBitmap>(18, 16, gfx::pf24bit);
-    b->Canvas().Brush().SetColor(gfx::clOlive);
-    b->Canvas().FillRect(gfx::Rect(0, 0, 18, 16));
-    vuzResources().GetPreviewButtonImages().Draw(b->Canvas(), 1, 0, kPrintButton);
-    b->SetTransparentColor(gfx::clOlive);
-    return b;
-  }();
-  return *picture;
-}
-
-void vuzDrawPrinterListItem(gfx::TCanvas& canvas, const gfx::TRect& rect, const AnsiString& name) {
-  canvas.FillRect(rect);
-  const gfx::TBitmap& picture = vuzPrinterListPicture();
-  const gfx::TRect all = gfx::Rect(0, 0, picture.Width(), picture.Height());
-  canvas.DrawBitmapTransparent(all.Offset(rect.Left + 2, rect.Top), picture, all, gfx::clOlive);
-  canvas.Brush().SetStyle(gfx::bsClear);
-  canvas.TextOut(rect.Left + 24, rect.Top + 1, name);
-}
-
 }  // namespace report

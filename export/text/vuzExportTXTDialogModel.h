@@ -54,15 +54,6 @@ class TfrxTXTPreview {
 // characters) or 1251; form feeds are left out.
 rtl::WideString vuzTXTPreviewDisplayText(const AnsiString& text, bool oem);
 
-// The printer list's picture: 18 x 16 pixels, olive (its transparent colour)
-// around the program's printer picture (the preview's print button).
-const gfx::TBitmap& vuzPrinterListPicture();
-// Draws one item of the printer dialog's printer list on canvas: rect filled
-// with the canvas's brush, the printer picture 2 pixels from the left edge
-// (its olive left out), the name 24 pixels from the left edge and 1 pixel
-// below the top, in the canvas's font.
-void vuzDrawPrinterListItem(gfx::TCanvas& canvas, const gfx::TRect& rect, const AnsiString& name);
-
 // The printer dialog's actions on the filter; the current printer it started
 // with comes back when the dialog is cancelled.
 class TfrxPrnInitModel {

@@ -19,6 +19,7 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/format.h"
 #include "preview/vuzPrinter.h"
+#include "preview/vuzPrinterList_gui.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 
@@ -278,15 +279,9 @@ class PrnInitDialog {
     auto* printer = vuzPutControl<gui::TGroupBox>(&f, "GroupBox1", 4, 4, 352, 56, vuzGet(8401));
     vuzPutControl<gui::TLabel>(printer, "Label4", 8, 24, 40, 17, vuzGet(8402));
     printers_ = vuzPutControl<gui::TComboBox>(printer, "CB1", 50, 20, 200, 22);
-    printers_->SetStyle(gui::csOwnerDrawFixed);
-    printers_->SetItemHeight(16);
+    preview::vuzMakePrinterList(*printers_);
     printers_->SetItems(preview::vuzPrinters().Printers());
     printers_->SetItemIndex(preview::vuzPrinters().PrinterIndex());
-    printers_->OnDrawItem = [this](rtl::TObject*, int index, gfx::TRect rect, unsigned) {
-      const auto& names = preview::vuzPrinters().Printers();
-      const bool known = index >= 0 && index < static_cast<int>(names.size());
-      vuzDrawPrinterListItem(printers_->Canvas(), rect, known ? names[static_cast<std::size_t>(index)] : AnsiString());
-    };
     printers_->OnChange = [this](rtl::TObject*) { model_.SelectPrinter(printers_->ItemIndex()); };
     auto* properties = vuzPutControl<gui::TButton>(printer, "PropButton", 256, 19, 88, 25, vuzGet(8403));
     properties->OnClick = [](rtl::TObject*) {

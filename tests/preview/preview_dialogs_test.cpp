@@ -5,7 +5,13 @@
 // and the search dialog remembers the last confirmed text.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +22,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/print/print_destinations.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
 #include "preview/vuzCtrls_gui.h"
@@ -24,6 +31,7 @@
 #include "preview/vuzPageSettings_gui.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
+#include "preview/vuzPrinterList.h"
 #include "preview/vuzScriptPrintDialogs_gui.h"
 #include "preview/vuzSearchDialog_gui.h"
 #include "report/res/vuzRes.h"
@@ -33,6 +41,7 @@
 #include "tests/preview/recording_printer.h"
 #include "tests/preview/store_fixture.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/watchdog.h"
 
 namespace preview_test {
 
@@ -105,6 +114,95 @@ TEST_F(PrintDialogWindow, ShowsTheOptionsAndWritesTheChoicesBack) {
   EXPECT_EQ(s.Duplex, preview::dmHorizontal);
   EXPECT_EQ(s.PageNumbers, "");
   EXPECT_EQ(preview::vuzPrinters().PrinterIndex(), 1);  // the chosen printer stays current
+}
+
+namespace {
+
+// A picture as the toolkit shows it: 0xRRGGBB.
+std::uint32_t Shown(gfx::TColor c) {
+  const std::uint32_t bgr = static_cast<std::uint32_t>(gfx::ColorToRGB(c));
+  return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+// Where an item drawn at item (in img) has the printer picture and its name:
+// the picture pixel for pixel 2 pixels from the item's left edge (the item's
+// background where the picture is transparent), and the name's first ink 24
+// to 26 pixels from that edge, nothing between the two.
+void ExpectPrinterItem(const QImage& img, const QRect& item) {
+  const gfx::TBitmap& picture = preview::vuzPrinterListPicture();
+  const std::uint32_t back = img.pixel(item.left() + 22, item.top()) & 0xFFFFFF;
+  // A closed box's field may be a pixel or two lower than the picture.
+  const int rows = std::min(picture.Height(), item.height());
+  EXPECT_GE(rows, 14);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const gfx::TColor p = picture.PixelColor(x, y);
+      ASSERT_EQ(img.pixel(item.left() + 2 + x, item.top() + y) & 0xFFFFFF, p == gfx::clOlive ? back : Shown(p))
+          << x << ", " << y;
+    }
+  int firstInk = -1;
+  for (int x = item.left() + 20; x < item.right() && firstInk < 0; ++x)
+    for (int y = item.top(); y <= item.bottom(); ++y)
+      if ((img.pixel(x, y) & 0xFFFFFF) != back) {
+        firstInk = x - item.left();
+        break;
+      }
+  EXPECT_GE(firstInk, 24);
+  EXPECT_LE(firstInk, 26);
+}
+
+}  // namespace
+
+// The dialog's client area, and its printer list drawn by its owner, closed
+// and open alike: the printer picture at the item's left + 2, the name at
+// left + 24, items 16 pixels high.
+TEST_F(PrintDialogWindow, ThePrinterListShowsThePictureAndTheName) {
+  support::Watchdog watchdog(std::chrono::seconds(30));
+  preview::TfrxPrintSettings s;
+  script_.OnModal([](gui::TForm& f) {
+    EXPECT_EQ(f.ClientWidth(), 557);
+    EXPECT_EQ(f.ClientHeight(), 333);
+    auto& printers = Control<gui::TComboBox>(f, "PrintersCB");
+    EXPECT_EQ(printers.Style(), gui::csOwnerDrawFixed);
+    EXPECT_EQ(printers.ItemHeight(), 16);
+    EXPECT_EQ(printers.Items(), (std::vector<AnsiString>{"First", "Second"}));
+    auto* box = static_cast<QComboBox*>(printers.Handle());
+    // The controls' help topics.
+    const std::pair<const char*, int> topics[] = {{"PrintersCB", 142}, {"PropButton", 152},    {"AllRB", 108},
+                                                  {"CurPageRB", 118},  {"PageNumbersRB", 124}, {"PageNumbersE", 133},
+                                                  {"CopiesE", 99},     {"CollateCB", 188},     {"PrintPagesCB", 196},
+                                                  {"OkB", 40},         {"CancelB", 50}};
+    for (const auto& [name, topic] : topics) EXPECT_EQ(Control<gui::TControl>(f, name).HelpContext(), topic) << name;
+
+    // Closed: the chosen printer in the box's field.
+    {
+      SCOPED_TRACE("closed");
+      QStyleOptionComboBox option;
+      option.initFrom(box);
+      option.editable = false;
+      option.frame = box->hasFrame();
+      const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+      const QImage closed = box->grab().toImage();
+      ExpectPrinterItem(closed, field);
+    }
+
+    // Open: each item of the list.
+    printers.SetDroppedDown(true);
+    QAbstractItemView* view = box->view();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!view->isVisible() && std::chrono::steady_clock::now() < until) gui::Application->HandleMessage(2);
+    ASSERT_TRUE(view->isVisible());
+    const QImage list = view->viewport()->grab().toImage();
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const QRect item = view->visualRect(box->model()->index(i, 0));
+      EXPECT_EQ(item.height(), 16);
+      ExpectPrinterItem(list, item);
+    }
+    printers.SetDroppedDown(false);
+    Press(f, gui::mrCancel);
+  });
+  EXPECT_FALSE(preview::vuzShowPrintDialog(nullptr, s));
 }
 
 // A script's print dialog is this dialog: its copies and pages go in and
@@ -296,11 +394,102 @@ TEST_F(PrintDialogWindow, TheOrientationPictureFollowsTheChoice) {
   }
 }
 
+namespace {
+// No printer installed: the virtual printer, whose papers of the table have
+// no names of their own, is the only one.
+class NoPrinterDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    print::SetServer("/nonexistent-zarnik/cups.sock");
+    preview::vuzResetPrinters();
+  }
+  void TearDown() override {
+    preview::vuzResetPrinters();
+    print::SetServer("");
+  }
+  gui::DialogScript script_;
+};
+}  // namespace
+
+// OK on an untouched page settings dialog leaves the page as it was: the
+// paper is read back by its place in the list, not by its (empty) name,
+// which used to find the first paper of the table and turn A4 into Letter.
+TEST_F(NoPrinterDialogs, AnUntouchedPageSettingsDialogKeepsThePaper) {
+  struct Case {
+    int paper, orientation;
+    long double width, height;
+    const char* shown;
+  } cases[] = {{9, 0, 210, 297, "210 x 297 мм"},
+               {11, 1, 210, 148, "148 x 210 мм"},
+               {66, 0, 420, 594, "420 x 594 мм"},
+               {256, 0, 100, 150, "Пользовательский"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paper);
+    TestPage page;
+    page.PaperSize = c.paper;
+    page.Orientation = c.orientation;
+    page.SetPaperWidth(c.width);
+    page.SetPaperHeight(c.height);
+    AnsiString shown;
+    script_.OnModal([&](gui::TForm& f) {
+      shown = Control<gui::TComboBox>(f, "SizeCB").Caption();
+      Press(f, gui::mrOk);
+    });
+    bool all = true;
+    ASSERT_TRUE(preview::vuzShowPageSettings(nullptr, &page, all));
+    EXPECT_EQ(shown, rtl::Utf8ToAnsi(c.shown));
+    EXPECT_EQ(page.PaperSize, c.paper);
+    EXPECT_NEAR(static_cast<double>(page.PaperWidth()), static_cast<double>(c.width), 1e-9);
+    EXPECT_NEAR(static_cast<double>(page.PaperHeight()), static_cast<double>(c.height), 1e-9);
+    EXPECT_EQ(page.Orientation, c.orientation);
+    EXPECT_FALSE(all);
+  }
+
+  // A paper chosen in the list is the one written, and its size comes along.
+  TestPage page;
+  page.SetPaperWidth(210);
+  page.SetPaperHeight(297);
+  script_.OnModal([](gui::TForm& f) {
+    Choose(f, "SizeCB", preview::vuzPrinters().GetCurrentPrinter()->PaperIndex(8));  // A3
+    EXPECT_EQ(Control<gui::TEdit>(f, "WidthE").Caption(), "29,70");
+    Press(f, gui::mrOk);
+  });
+  bool all = false;
+  ASSERT_TRUE(preview::vuzShowPageSettings(nullptr, &page, all));
+  EXPECT_EQ(page.PaperSize, 8);
+  EXPECT_NEAR(static_cast<double>(page.PaperWidth()), 297, 1e-9);
+  EXPECT_NEAR(static_cast<double>(page.PaperHeight()), 420, 1e-9);
+}
+
+// The print dialog's sheet is the paper chosen, found by its place too.
+TEST_F(NoPrinterDialogs, ThePrintDialogsSheetIsThePaperChosen) {
+  preview::TfrxPrintSettings s;
+  script_.OnModal([](gui::TForm& f) {
+    Choose(f, "PrintModeCB", 3);  // scaled: the sheet becomes A4
+    EXPECT_EQ(Control<gui::TComboBox>(f, "PagPageSizeCB").Caption(), "210 x 297 мм"_cp);
+    Press(f, gui::mrOk);
+  });
+  ASSERT_TRUE(preview::vuzShowPrintDialog(nullptr, s));
+  EXPECT_EQ(s.PrintOnSheet, 9);
+
+  script_.OnModal([](gui::TForm& f) {
+    Choose(f, "PrintModeCB", 1);
+    Choose(f, "PagPageSizeCB", 11);  // the eleventh paper of the table: A5
+    Press(f, gui::mrOk);
+  });
+  ASSERT_TRUE(preview::vuzShowPrintDialog(nullptr, s));
+  EXPECT_EQ(s.PrintOnSheet, 11);
+}
+
 TEST(SearchDialogWindow, OffersTheLastConfirmedText) {
   gui::DialogScript script;
   preview::vuzLastSearchText() = "";
   script.OnModal([](gui::TForm& f) {
     EXPECT_EQ(f.Caption(), report::vuzGet(300));
+    // The replacement line is there, hidden.
+    EXPECT_FALSE(Control<gui::TPanel>(f, "ReplacePanel").Visible());
+    EXPECT_EQ(Control<gui::TLabel>(f, "ReplaceL").Caption(), report::vuzGet(303));
+    EXPECT_FALSE(Control<gui::TEdit>(f, "ReplaceE").Showing());
     Control<gui::TEdit>(f, "TextE").SetCaption("Итого"_cp);
     Control<gui::TCheckBox>(f, "CaseCB").SetChecked(true);
     Press(f, gui::mrOk);

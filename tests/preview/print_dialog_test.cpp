@@ -6,6 +6,7 @@
 
 #include "preview/vuzPrintDialogModel.h"
 #include "preview/vuzPrinter.h"
+#include "preview/vuzPrinterList.h"
 #include "recording_printer.h"
 #include "report/res/vuzRes.h"
 
@@ -160,6 +161,54 @@ TEST_F(PrintDialog, PropertiesDuplexAndPrintToFile) {
   // printer back.
   EXPECT_FALSE(dialog.Accept(s, 1, [](AnsiString&) { return false; }));
   EXPECT_EQ(printers().PrinterIndex(), 0);
+}
+
+// An item of the printer list drawn into a bitmap: the background, the
+// printer picture from 2 pixels right of the item's left edge with its olive
+// left out, and the name from 24 pixels, in an item that does not start at
+// the bitmap's corner.
+TEST(PrinterList, AnItemIsThePictureAndTheName) {
+  const gfx::TBitmap& picture = preview::vuzPrinterListPicture();
+  ASSERT_EQ(picture.Width(), 18);
+  ASSERT_EQ(picture.Height(), 16);
+  EXPECT_EQ(picture.PixelColor(0, 0), gfx::clOlive);  // the transparent colour around it
+  EXPECT_EQ(picture.TransparentColor(), gfx::clOlive);
+  int printerPixels = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 18; ++x) printerPixels += picture.PixelColor(x, y) != gfx::clOlive;
+  EXPECT_GT(printerPixels, 100);  // the printer itself, not an empty square
+
+  gfx::TBitmap item(240, 24, gfx::pf24bit);
+  item.Canvas().Brush().SetColor(gfx::clBlue);
+  item.Canvas().FillRect(gfx::Rect(0, 0, 240, 24));
+  const gfx::TRect rect = gfx::Rect(10, 4, 230, 20);
+  item.Canvas().Brush().SetColor(gfx::clWhite);
+  item.Canvas().Font().SetColor(gfx::clBlack);
+  preview::vuzDrawPrinterListItem(item.Canvas(), rect, "Printer");
+
+  // Outside the item nothing changed; inside, the background was filled.
+  EXPECT_EQ(item.PixelColor(9, 10), gfx::clBlue);
+  EXPECT_EQ(item.PixelColor(10, 3), gfx::clBlue);
+  EXPECT_EQ(item.PixelColor(11, 10), gfx::clWhite);
+  // The picture, pixel for pixel, at 2 pixels from the left edge.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 18; ++x) {
+      const gfx::TColor p = picture.PixelColor(x, y);
+      ASSERT_EQ(item.PixelColor(rect.Left + 2 + x, rect.Top + y), p == gfx::clOlive ? gfx::clWhite : p)
+          << x << ", " << y;
+    }
+  // The name: dark pixels from 24 pixels on, none between the picture and it.
+  int firstInk = -1;
+  for (int x = rect.Left + 20; x < rect.Right && firstInk < 0; ++x)
+    for (int y = rect.Top; y < rect.Bottom; ++y)
+      if (gfx::ColorToRGB(item.PixelColor(x, y)) != 0xFFFFFF) {
+        firstInk = x - rect.Left;
+        break;
+      }
+  EXPECT_GE(firstInk, 24);
+  EXPECT_LE(firstInk, 26);
+  // Nothing of the text above its line, 1 pixel below the item's top.
+  for (int x = rect.Left + 24; x < rect.Right; ++x) EXPECT_EQ(item.PixelColor(x, rect.Top), gfx::clWhite) << x;
 }
 
 }  // namespace preview_test

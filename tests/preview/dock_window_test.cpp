@@ -1,0 +1,267 @@
+// The dock site and its splitter as windows, offscreen: a bar of a real form
+// docked into a site along each edge, the splitter dragged and its grip
+// clicked with the mouse, the sizes and places read back from the widgets
+// and the splitter's pixels; and the site's layout kept in a settings store
+// and put back on a new form.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/gui/forms.h"
+#include "platform/gui/simulate.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/rtl/inifiles.h"
+#include "preview/vuzDock_gui.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/watchdog.h"
+
+namespace preview_test {
+
+using preview::TfrxDockSitePanel;
+
+namespace {
+
+// A form with a site along one edge, the rest filled by a client panel, and
+// a bar of 120 x 30 not yet docked.
+struct DockForm {
+  explicit DockForm(preview::TfrxDockAlign align, const char* formName = "DockForm") {
+    form.SetName(formName);
+    form.SetBounds(0, 0, 600, 400);
+    site = new TfrxDockSitePanel(&form, "Site", align);
+    site->SetParent(&form);
+    site->SetOwnerForm(&form);
+    client = new gui::TPanel(&form);
+    client->SetName("Client");
+    client->SetParent(&form);
+    client->SetAlign(gui::alClient);
+    bar = new gui::TPanel(&form);
+    bar->SetName("ToolBar1");
+    bar->SetParent(&form);
+    bar->SetBounds(300, 200, 120, 30);
+    form.Show();
+  }
+  // The site's height or width, its bar's, the splitter's place against it.
+  int SiteSize() const { return site->Site().Horizontal() ? site->Height() : site->Width(); }
+  int BarSize() const { return site->Site().Horizontal() ? bar->Height() : bar->Width(); }
+  bool SplitterBeside() const {
+    const gui::TControl& s = site->Splitter();
+    switch (site->Site().Align()) {
+      case preview::daTop:
+        return s.Top() == site->Top() + site->Height() && s.Height() == 6 && s.Width() == site->Width();
+      case preview::daBottom: return s.Top() + 6 == site->Top() && s.Height() == 6 && s.Width() == site->Width();
+      case preview::daLeft:
+        return s.Left() == site->Left() + site->Width() && s.Width() == 6 && s.Height() == site->Height();
+      case preview::daRight: break;
+    }
+    return s.Left() + 6 == site->Left() && s.Width() == 6 && s.Height() == site->Height();
+  }
+  // The client area left beside the site and its splitter.
+  int ClientSize() const { return site->Site().Horizontal() ? client->Height() : client->Width(); }
+  int FormSize() const { return site->Site().Horizontal() ? form.ClientHeight() : form.ClientWidth(); }
+
+  gui::TForm form{nullptr};
+  TfrxDockSitePanel* site;
+  gui::TPanel* client;
+  gui::TPanel* bar;
+};
+
+// A point of the splitter `along` pixels along it, in its middle across.
+gui::TPoint At(const TfrxDockSitePanel& site, int along) {
+  return site.Site().Horizontal() ? gui::TPoint{along, 3} : gui::TPoint{3, along};
+}
+int Length(TfrxDockSitePanel& site) {
+  return site.Site().Horizontal() ? site.Splitter().Width() : site.Splitter().Height();
+}
+
+}  // namespace
+
+// Along every edge: the bar docks and the site takes its size, the splitter
+// shows beside it; dragging the splitter sizes the site and the bar with it;
+// the grip collapses the site and brings the size back; leaving hides the
+// splitter and the empty site shrinks away.
+TEST(DockSiteWindow, ABarDocksAndTheSplitterSizesTheSite) {
+  support::Watchdog watchdog(std::chrono::seconds(30));
+  struct Case {
+    preview::TfrxDockAlign align;
+    int docked;  // the bar's height or width
+    int dx, dy;  // a drag that grows the site by 40
+    gui::TCursor resize;
+  } cases[] = {{preview::daTop, 30, 0, 40, gui::crVSplit},
+               {preview::daBottom, 30, 0, -40, gui::crVSplit},
+               {preview::daLeft, 120, 40, 0, gui::crHSplit},
+               {preview::daRight, 120, -40, 0, gui::crHSplit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.align);
+    DockForm f(c.align);
+    gui::TControl& splitter = f.site->Splitter();
+    EXPECT_FALSE(splitter.Visible());
+    EXPECT_EQ(f.client->Parent(), &f.form);
+
+    ASSERT_TRUE(f.site->Dock(*f.bar));
+    EXPECT_EQ(f.bar->Parent(), f.site);
+    EXPECT_EQ(f.site->DockClientCount(), 1);
+    EXPECT_EQ(f.SiteSize(), c.docked);
+    EXPECT_EQ(f.BarSize(), c.docked);
+    EXPECT_TRUE(splitter.Showing());
+    EXPECT_TRUE(f.SplitterBeside());
+    EXPECT_EQ(f.ClientSize(), f.FormSize() - c.docked - 6);
+    EXPECT_EQ(f.site->Site().Size(), c.docked);  // the model follows the window
+
+    // The pointer over the splitter: the grip in its middle, resizing elsewhere.
+    const int mid = Length(*f.site) / 2;
+    gui::TPoint p = At(*f.site, mid + 20);
+    gui::simulate::MoveMouse(splitter, p.X, p.Y);
+    EXPECT_EQ(splitter.Cursor(), gui::crHandPoint);
+    p = At(*f.site, mid + 21);
+    gui::simulate::MoveMouse(splitter, p.X, p.Y);
+    EXPECT_EQ(splitter.Cursor(), c.resize);
+
+    // Dragged away from the grip: the site and the bar grow by 40.
+    p = At(*f.site, 8);
+    gui::simulate::Drag(splitter, p.X, p.Y, p.X + c.dx, p.Y + c.dy);
+    EXPECT_EQ(f.SiteSize(), c.docked + 40);
+    EXPECT_EQ(f.BarSize(), c.docked + 40);
+    EXPECT_TRUE(f.SplitterBeside());
+    EXPECT_EQ(f.ClientSize(), f.FormSize() - c.docked - 40 - 6);
+    EXPECT_FALSE(static_cast<preview::TDockSplitter&>(splitter).Dragging());
+
+    // The grip: collapsed to nothing, then back at its size.
+    p = At(*f.site, Length(*f.site) / 2);
+    gui::simulate::Click(splitter, p.X, p.Y);
+    EXPECT_EQ(f.SiteSize(), 0);
+    EXPECT_EQ(f.site->Site().SavedSize(), c.docked + 40);
+    EXPECT_TRUE(f.SplitterBeside());
+    EXPECT_EQ(f.ClientSize(), f.FormSize() - 6);
+    gui::simulate::Click(splitter, p.X, p.Y);
+    EXPECT_EQ(f.SiteSize(), c.docked + 40);
+    EXPECT_TRUE(f.SplitterBeside());
+
+    // The bar leaves: the splitter goes, the empty site shrinks away.
+    ASSERT_TRUE(f.site->UnDock(*f.bar, &f.form));
+    EXPECT_EQ(f.bar->Parent(), &f.form);
+    EXPECT_FALSE(splitter.Visible());
+    EXPECT_EQ(f.SiteSize(), 0);
+    EXPECT_EQ(f.ClientSize(), f.FormSize());
+  }
+}
+
+// Only the owner form's controls dock; they leave only for a place of that
+// owner (or none).
+TEST(DockSiteWindow, ControlsOfAnotherFormStayOut) {
+  DockForm f(preview::daLeft);
+  gui::TForm other(nullptr);
+  other.SetName("OtherForm");
+  auto* stranger = new gui::TPanel(&other);
+  stranger->SetParent(&other);
+  stranger->SetBounds(0, 0, 80, 80);
+  EXPECT_FALSE(f.site->Dock(*stranger));
+  EXPECT_EQ(stranger->Parent(), &other);
+  EXPECT_EQ(f.site->DockClientCount(), 0);
+  EXPECT_FALSE(f.site->Splitter().Visible());
+
+  ASSERT_TRUE(f.site->Dock(*f.bar));
+  EXPECT_FALSE(f.site->UnDock(*f.bar, &other));
+  EXPECT_EQ(f.bar->Parent(), f.site);
+  EXPECT_TRUE(f.site->Splitter().Visible());
+}
+
+// The splitter as drawn: its grip, 29 x 6 in the middle, in 0xC0D0D0 with
+// seven white dots shaded grey.
+TEST(DockSiteWindow, TheSplitterShowsItsGrip) {
+  DockForm f(preview::daTop);
+  ASSERT_TRUE(f.site->Dock(*f.bar));
+  gui::TControl& splitter = f.site->Splitter();
+  const gui::TGrabbedImage img = gui::GrabImage(splitter);
+  ASSERT_EQ(img.Height, 6);
+  const int mid = img.Width / 2;
+  auto rgb = [&](int x, int y) { return img.Pixel(x, y) & 0xFFFFFF; };
+  EXPECT_EQ(rgb(mid - 14, 0), 0xD0D0C0u);  // red 0xD0, green 0xD0, blue 0xC0
+  EXPECT_EQ(rgb(mid + 14, 5), 0xD0D0C0u);
+  EXPECT_NE(rgb(mid - 15, 0), 0xD0D0C0u);
+  EXPECT_NE(rgb(mid + 15, 0), 0xD0D0C0u);
+  for (int i = 0; i < 7; ++i) {
+    const int x = mid - 9 + 3 * i;
+    EXPECT_EQ(rgb(x, 2), 0xFFFFFFu) << i;
+    EXPECT_EQ(rgb(x + 1, 3), 0x808080u) << i;
+  }
+}
+
+// The site's docked bar, size and saved size through the settings store: a
+// new form gets the bar docked again at the stored size, and a collapsed
+// site comes back collapsed with its size for the grip.
+TEST(DockSiteWindow, TheLayoutComesBackThroughTheSettingsStore) {
+  support::ScratchFolder folder("dock-window-");
+  rtl::TMemIniFile ini(folder.File("layout.ini"));
+  {
+    DockForm f(preview::daLeft);
+    ASSERT_TRUE(f.site->Dock(*f.bar));
+    gui::simulate::Drag(f.site->Splitter(), 3, 8, 33, 8);
+    ASSERT_EQ(f.site->Width(), 150);
+    preview::vuzSaveDock(ini, *f.site);
+  }
+  EXPECT_EQ(ini.ReadInteger("Dock4.Site", "Width", 0), 150);
+  EXPECT_EQ(ini.ReadInteger("Dock4.Site", "Size", 0), 100);
+  EXPECT_EQ(ini.ReadString("Dock4.Site", "Data", ""), "546F6F6C426172310D0A");  // "ToolBar1" CR LF
+  {
+    DockForm f(preview::daLeft);
+    preview::vuzRestoreDock(ini, *f.site);
+    EXPECT_EQ(f.bar->Parent(), f.site);
+    EXPECT_EQ(f.site->Width(), 150);
+    EXPECT_EQ(f.bar->Width(), 150);
+    EXPECT_TRUE(f.site->Splitter().Showing());
+    EXPECT_TRUE(f.SplitterBeside());
+
+    // Collapsed with the grip and saved so.
+    gui::simulate::Click(f.site->Splitter(), 3, f.site->Splitter().Height() / 2);
+    ASSERT_EQ(f.site->Width(), 0);
+    preview::vuzSaveDock(ini, *f.site);
+  }
+  DockForm f(preview::daLeft);
+  preview::vuzRestoreDock(ini, *f.site);
+  EXPECT_EQ(f.bar->Parent(), f.site);
+  EXPECT_EQ(f.site->Width(), 0);
+  EXPECT_EQ(f.site->Site().SavedSize(), 150);
+  gui::simulate::Click(f.site->Splitter(), 3, f.site->Splitter().Height() / 2);
+  EXPECT_EQ(f.site->Width(), 150);
+}
+
+// A tool form docked into a site of its owner form keeps the site's name in
+// the settings store ("Dock4") and docks there again when restored.
+TEST(DockSiteWindow, AFormDockedInASiteComesBackThere) {
+  support::ScratchFolder folder("dock-form-");
+  rtl::TMemIniFile ini(folder.File("layout.ini"));
+  auto toolOf = [](DockForm& f) {
+    auto* tool = new gui::TForm(&f.form);
+    tool->SetName("ToolForm");
+    tool->SetBounds(0, 0, 160, 200);
+    return tool;
+  };
+  {
+    DockForm f(preview::daRight);
+    gui::TForm* tool = toolOf(f);
+    preview::TfrxGuiFormFace face(*tool, "TfrxToolForm");
+    EXPECT_EQ(face.HostDockSite(), "");
+    ASSERT_TRUE(face.DockInto("Site"));
+    EXPECT_EQ(tool->Parent(), f.site);
+    EXPECT_EQ(f.site->Width(), 160);
+    EXPECT_EQ(face.HostDockSite(), "Site");
+    preview::vuzSaveFormPosition(ini, face);
+  }
+  EXPECT_EQ(ini.ReadString("Form4.TfrxToolForm", "Dock4", ""), "Site");
+  DockForm f(preview::daRight);
+  gui::TForm* tool = toolOf(f);
+  preview::TfrxGuiFormFace face(*tool, "TfrxToolForm");
+  preview::vuzRestoreFormPosition(ini, face);
+  EXPECT_EQ(tool->Parent(), f.site);
+  EXPECT_EQ(f.site->Width(), 160);
+  EXPECT_TRUE(f.site->Splitter().Visible());
+  // A name the owner does not have, or names no control, docks nowhere.
+  gui::TForm loose(nullptr);
+  preview::TfrxGuiFormFace looseFace(loose, "TfrxToolForm");
+  EXPECT_FALSE(looseFace.DockInto("Site"));
+  EXPECT_FALSE(face.DockInto("Nobody"));
+  EXPECT_EQ(loose.Parent(), nullptr);
+}
+
+}  // namespace preview_test
