@@ -127,8 +127,12 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   void MouseMove(int x, int y);
   void MouseUp(int x, int y, int button, bool doubleClick);
   void ScrollTo(int horizontal, int vertical);
-  // A click in the thumbnail strip.
+  // A click in the thumbnail strip: its page becomes current, the strip
+  // stays where it is.
   void ThumbnailClick(int x, int y);
+  // The thumbnail strip scrolled by its scroll bar or the wheel over it.
+  void ScrollThumbnailsTo(int vertical);
+  void ThumbnailWheel(int delta);
 
   // ---- painting
   void PaintPages(gfx::TCanvas& canvas) { Paint(main_, canvas, false); }
@@ -182,7 +186,10 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   int pageNo_ = 1;
   report::TfrxZoomMode zoomMode_ = report::zmDefault;
   bool locked_ = false, refreshing_ = false, building_ = false, findArmed_ = false;
-  bool thumbnailVisible_ = false, syncing_ = false, showHint_ = false;
+  bool thumbnailVisible_ = false, showHint_ = false;
+  // The workspace whose own scrolling or click is changing the page number:
+  // it is not scrolled back to the page; the other one follows.
+  const TfrxPreviewWorkspace* syncing_ = nullptr;
   bool dragging_ = false;
   gfx::TPoint dragOrigin_;
   int searchPage_ = 0;
