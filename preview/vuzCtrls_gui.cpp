@@ -89,11 +89,11 @@ void TfrxComboBox::DropDown() {
     item->OnClick = [this, index](gui::TObject*) { Choose(index); };
     list_->Items()->Add(item);
   }
-  const int itemHeight = vuzGetFontHeight(Canvas().Font()) + 4;
-  const int listHeight = vuzComboListHeight(DropDownCount, static_cast<int>(items_.size()), itemHeight);
+  list_->SetWidth(ListWidth > 0 ? ListWidth : Width());
+  // The list's own height decides whether it fits below the box.
+  const int listHeight = list_->PreferredHeight();
   const gfx::TPoint top = ClientToScreen({0, 0});
   dropsUp_ = vuzComboListDropsUp(top.Y, Height(), listHeight, gui::Screen->Height());
-  list_->SetWidth(ListWidth > 0 ? ListWidth : Width());
   // Pressed until the list closes (its OnClose).
   dropped_ = true;
   Invalidate();

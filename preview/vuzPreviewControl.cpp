@@ -21,7 +21,8 @@ constexpr long double kThumbnailZoom = 0.1L;
 
 TfrxPreview::TfrxPreview(TfrxPreviewView& view, std::function<std::uint32_t()> clock)
     : view_(view),
-      buildDisplay_(clock ? std::move(clock) : std::function<std::uint32_t()>(SteadyMilliseconds)),
+      clock_(clock ? std::move(clock) : std::function<std::uint32_t()>(SteadyMilliseconds)),
+      buildDisplay_(clock_),
       search_([this](int page, gfx::TCanvas& canvas) {
         if (PreviewPages) PreviewPages->DrawPage(page, canvas, 1, 1, 0, 0);
       }) {
@@ -306,7 +307,7 @@ void TfrxPreview::MouseMove(int x, int y) {
   view_.SetCursor(cursor);
 }
 
-void TfrxPreview::MouseUp(int x, int y, int button, bool doubleClick) {
+void TfrxPreview::MouseUp(int x, int y, int button) {
   if (main_.Pages.Count() == 0 || main_.Locked) return;
   dragging_ = false;
   const gfx::TPoint v = main_.ViewOffset();
@@ -315,6 +316,10 @@ void TfrxPreview::MouseUp(int x, int y, int button, bool doubleClick) {
   SetPageNo(page + 1);
   syncing_ = nullptr;
   if (button == 1 || page < 0 || !PreviewPages) return;
+  // Unsigned, so the counter's wrap still measures the time between.
+  const std::uint32_t now = clock_();
+  const bool doubleClick = now - lastClick_ <= static_cast<std::uint32_t>(view_.DoubleClickTime());
+  lastClick_ = doubleClick ? 0 : now;
   const gfx::TRect b = main_.Pages.GetPageBounds(page, main_.Horz.Page(), false, main_.Zoom);
   int cursor = report::crHand;
   PreviewPages->ObjectOver(page, x, y, button, 0, main_.Zoom, b.Left - v.X, b.Top - v.Y, true, cursor, doubleClick);

@@ -63,7 +63,7 @@ class TPageArea : public gui::TCustomControl {
     if (thumbnails_)
       preview_->ThumbnailClick(x, y);
     else
-      preview_->MouseUp(x, y, button == gui::mbLeft ? 0 : 1, shift.Contains(gui::TShiftState::ssDouble));
+      preview_->MouseUp(x, y, button == gui::mbLeft ? 0 : 1);
   }
 
  private:

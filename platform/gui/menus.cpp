@@ -282,6 +282,8 @@ void TPopupMenu::SetWidth(int width) {
   }
 }
 
+int TPopupMenu::PreferredHeight() const { return menu_->sizeHint().height(); }
+
 TRect TPopupMenu::ShownBounds() const {
   if (!menu_->isVisible()) return {};
   const QRect r = menu_->geometry();

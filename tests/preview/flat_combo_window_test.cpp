@@ -104,6 +104,31 @@ TEST(FlatComboWindow, LightsUpUnderThePointerAndIsPressedWhileItsListIsOpen) {
   EXPECT_FALSE(box->DroppedDown());
 }
 
+// Near the screen's bottom the list opens above the box, ending at its top.
+TEST(FlatComboWindow, TheListDropsUpAtTheScreensBottom) {
+  const int screenHeight = gui::Screen->Height();
+  for (const bool nearBottom : {true, false}) {
+    SCOPED_TRACE(nearBottom ? "near the bottom" : "high up");
+    ShownForm f(40, nearBottom ? screenHeight - 60 : 40);
+    auto* box = new preview::TfrxComboBox(&f.form);
+    box->SetParent(&f.form);
+    box->SetBounds(10, 10, 59, 19);
+    box->SetItems({"25%", "50%", "75%", "100%", "150%", "200%", "Page width", "Whole page"});
+    box->DropDown();
+    Pump();
+    ASSERT_TRUE(box->List().IsShown());
+    EXPECT_EQ(box->ListDropsUp(), nearBottom);
+    const gfx::TPoint top = box->ClientToScreen({0, 0});
+    const gui::TRect list = box->List().ShownBounds();
+    if (nearBottom)
+      EXPECT_EQ(list.Bottom, top.Y);
+    else
+      EXPECT_EQ(list.Top, top.Y + box->Height());
+    box->List().CloseMenu();
+    Pump();
+  }
+}
+
 // The font box near the screen's bottom: its list drops up, so the sample
 // goes above the box; higher up it goes below. Either way the list opens on
 // the first entry while the font chosen is among the first five, and a line
