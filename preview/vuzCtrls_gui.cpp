@@ -18,6 +18,12 @@ TfrxComboBox::TfrxComboBox(gui::TComponent* owner) : gui::TCustomControl(owner) 
   edit_->SetParent(this);
   edit_->SetBorderStyle(gui::bsNone);
   list_ = new gui::TPopupMenu(this);
+  // Closing the list (an item chosen or not) leaves the button lit or
+  // normal again.
+  list_->OnClose = [this](gui::TObject*) {
+    dropped_ = false;
+    Invalidate();
+  };
   edit_->OnEnter = [this](gui::TObject*) { Invalidate(); };
   edit_->OnExit = [this](gui::TObject*) { Invalidate(); };
   SetBounds(0, 0, 100, 21);
@@ -34,7 +40,17 @@ bool TfrxComboBox::EditFocused() const { return edit_->Focused(); }
 
 TfrxComboPaintState TfrxComboBox::PaintState() const {
   if (dropped_) return cpsPressed;
-  return edit_->Focused() ? cpsHot : cpsNormal;
+  return edit_->Focused() || MouseInside() ? cpsHot : cpsNormal;
+}
+
+void TfrxComboBox::MouseEnter() {
+  gui::TCustomControl::MouseEnter();
+  Invalidate();
+}
+
+void TfrxComboBox::MouseLeave() {
+  gui::TCustomControl::MouseLeave();
+  Invalidate();
 }
 
 void TfrxComboBox::DoResize() {
@@ -52,7 +68,9 @@ void TfrxComboBox::Paint() {
 void TfrxComboBox::MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) {
   gui::TCustomControl::MouseDown(button, shift, x, y);
   TfrxFlatComboGeometry g{Width(), Height(), 0};
-  if (button == gui::mbLeft && Enabled() && g.OnButton(x, y)) DropDown();
+  if (button != gui::mbLeft || !Enabled() || !g.OnButton(x, y)) return;
+  edit_->SetFocus();
+  DropDown();
 }
 
 void TfrxComboBox::Choose(int index) {
@@ -71,15 +89,19 @@ void TfrxComboBox::DropDown() {
     item->OnClick = [this, index](gui::TObject*) { Choose(index); };
     list_->Items()->Add(item);
   }
-  const int itemHeight = vuzGetFontHeight(Canvas().Font()) + 4;
-  const int listHeight = vuzComboListHeight(DropDownCount, static_cast<int>(items_.size()), itemHeight);
+  list_->SetWidth(ListWidth > 0 ? ListWidth : Width());
+  // The list's own height decides whether it fits below the box.
+  const int listHeight = list_->PreferredHeight();
   const gfx::TPoint top = ClientToScreen({0, 0});
   dropsUp_ = vuzComboListDropsUp(top.Y, Height(), listHeight, gui::Screen->Height());
+  // Pressed until the list closes (its OnClose).
   dropped_ = true;
   Invalidate();
   list_->Popup(top.X, dropsUp_ ? top.Y - listHeight : top.Y + Height());
-  dropped_ = false;
-  Invalidate();
+  if (!list_->IsShown()) {  // nothing to list: no menu opened
+    dropped_ = false;
+    Invalidate();
+  }
 }
 
 // ---- font combo box
@@ -107,26 +129,39 @@ TfrxFontComboBox::TfrxFontComboBox(gui::TComponent* owner) : gui::TCustomControl
     c.Font().SetStyle(gfx::TFontStyles());
     c.Font().SetColor(state & gui::odSelected ? gfx::clHighlightText : gfx::clWindowText);
     c.TextOut(r.Left + 17, r.Top + 1, f.Name);
-    // The recent fonts end with a line.
-    if (index == list_.MRUCount()) {
+    // A line ends the recent fonts: under the last of them and over the
+    // first ordinary entry (the list only, not the closed box).
+    const int mru = list_.MRUCount();
+    if (mru >= 0 && !(state & gui::odComboBoxEdit) && (index == mru || index == mru + 1)) {
+      const int y = index == mru ? r.Bottom - 2 : r.Top;
       c.Pen().SetColor(gfx::clBtnShadow);
-      c.MoveTo(r.Left, r.Bottom - 2);
-      c.LineTo(r.Right, r.Bottom - 2);
+      c.Pen().SetWidth(1);
+      c.MoveTo(r.Left, y);
+      c.LineTo(r.Right, y);
     }
     if (state & gui::odSelected && sampleText_) {
       sampleText_->Font().SetName(f.Name);
       sampleText_->SetCaption(f.Name);
     }
   };
-  box_->OnDropDown = [this](gui::TObject*) {
+  // The list opens on the first entry while the current font is one of
+  // the recent ones (or none); the sample shows beside the box, on its
+  // left at the screen's right edge, and above it when the list drops up.
+  box_->OnListShown = [this](gui::TObject*) {
+    if (box_->ItemIndex() < 5 && box_->ItemCount() > 0) box_->SetListItemIndex(0);
     if (!sample_) return;
-    const gfx::TPoint corner = ClientToScreen({Width(), Height()});
+    const gfx::TPoint topLeft = ClientToScreen({0, 0}), corner = ClientToScreen({Width(), Height()});
     int left = corner.X + 1;
-    if (left + sample_->Width() > gui::Screen->Width()) left = ClientToScreen({0, 0}).X - sample_->Width() - 1;
-    sample_->SetBounds(left, corner.Y, 200, 50);
-    sample_->Show();
+    if (left + sample_->Width() > gui::Screen->Width()) left = topLeft.X - sample_->Width() - 1;
+    const int listHeight = vuzComboListHeight(box_->DropDownCount(), box_->ItemCount(), box_->ItemHeight());
+    const bool dropsUp = vuzComboListDropsUp(topLeft.Y, Height(), listHeight, gui::Screen->Height());
+    sample_->SetBounds(left, dropsUp ? topLeft.Y - sample_->Height() : corner.Y, sample_->Width(), sample_->Height());
+    sample_->ShowFloating();
   };
   box_->OnSelect = [this](gui::TObject*) { CloseUp(box_->ItemIndex()); };
+  box_->OnCloseUp = [this](gui::TObject*) {
+    if (sample_) sample_->Hide();
+  };
 
   sample_ = new gui::TForm(this);
   sample_->SetBorderStyle(gui::bsNone);
@@ -195,6 +230,8 @@ TfrxComboEdit::TfrxComboEdit(gui::TComponent* owner) : gui::TCustomControl(owner
   };
   SetBounds(0, 0, 121, 21);
 }
+
+bool TfrxComboEdit::Focused() const { return edit_->Focused(); }
 
 void TfrxComboEdit::SetButtonHint(const AnsiString& hint) {
   button_->SetHint(hint);

@@ -22,8 +22,8 @@ class TSpeedButton;
 namespace preview {
 
 // An editable combo box drawn flat: a one-pixel frame and a narrow arrow
-// button, lit while it has the focus, dropped down as a list under (or, at
-// the screen's bottom, above) the box.
+// button, lit while the pointer is over it or it has the focus, pressed
+// while its list is open under (or, at the screen's bottom, above) the box.
 class TfrxComboBox : public gui::TCustomControl {
  public:
   explicit TfrxComboBox(gui::TComponent* owner);
@@ -37,8 +37,13 @@ class TfrxComboBox : public gui::TCustomControl {
   bool ReadOnly() const;
   void SetReadOnly(bool value);
   bool EditFocused() const;
-  // Drops the list down (what a click on the arrow does).
+  // The box has the focus, itself or its edit part.
+  bool Focused() const { return gui::TCustomControl::Focused() || EditFocused(); }
+  // Drops the list down (what a click on the arrow does, which also
+  // focuses the box). The list is ListWidth wide, or as wide as the box.
   void DropDown();
+  bool DroppedDown() const { return dropped_; }
+  gui::TPopupMenu& List() { return *list_; }
   // Chooses an item as the list would.
   void Choose(int index);
   bool ListDropsUp() const { return dropsUp_; }
@@ -51,6 +56,8 @@ class TfrxComboBox : public gui::TCustomControl {
   void Paint() override;
   void DoResize() override;
   void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override;
+  void MouseEnter() override;
+  void MouseLeave() override;
 
  private:
   gui::TEdit* edit_;
@@ -73,6 +80,8 @@ class TfrxFontComboBox : public gui::TCustomControl {
   AnsiString Caption() const override;
   void SetCaption(const AnsiString& text) override;
   gui::TComboBox& Box() { return *box_; }
+  // The floating window that shows the marked font while the list is open.
+  gui::TForm& Sample() { return *sample_; }
   // The list closed with an item chosen.
   void CloseUp(int index);
   gui::TNotifyEvent OnClick;
@@ -92,6 +101,8 @@ class TfrxComboEdit : public gui::TCustomControl {
   explicit TfrxComboEdit(gui::TComponent* owner);
   gui::TEdit& Edit() { return *edit_; }
   gui::TSpeedButton& Button() { return *button_; }
+  // The control has the focus when its edit part has it.
+  bool Focused() const;
   void SetButtonHint(const AnsiString& hint);
   void SetButtonEnabled(bool enabled);
   void DoResize() override;

@@ -21,7 +21,8 @@ constexpr long double kThumbnailZoom = 0.1L;
 
 TfrxPreview::TfrxPreview(TfrxPreviewView& view, std::function<std::uint32_t()> clock)
     : view_(view),
-      buildDisplay_(clock ? std::move(clock) : std::function<std::uint32_t()>(SteadyMilliseconds)),
+      clock_(clock ? std::move(clock) : std::function<std::uint32_t()>(SteadyMilliseconds)),
+      buildDisplay_(clock_),
       search_([this](int page, gfx::TCanvas& canvas) {
         if (PreviewPages) PreviewPages->DrawPage(page, canvas, 1, 1, 0, 0);
       }) {
@@ -154,10 +155,8 @@ void TfrxPreview::InternalOnProgressStop(report::TfrxReport*, report::TfrxProgre
 void TfrxPreview::SetPageNo(int page) {
   const int old = pageNo_;
   pageNo_ = vuzClampPageNo(page, PageCount());
-  if (!syncing_) {
-    ScrollToPage(main_, pageNo_);
-    ScrollToPage(thumbs_, pageNo_);
-  }
+  if (syncing_ != &main_) ScrollToPage(main_, pageNo_);
+  if (syncing_ != &thumbs_) ScrollToPage(thumbs_, pageNo_);
   if (old != pageNo_ || !syncing_) view_.Repaint();
   view_.StateChanged();
 }
@@ -252,9 +251,9 @@ void TfrxPreview::ScrollTo(int horizontal, int vertical) {
 void TfrxPreview::VertChanged() {
   // The page at the top of the view becomes current, without scrolling back.
   const int top = main_.Pages.FindPage(main_.Vert.Position(), 0);
-  syncing_ = true;
+  syncing_ = &main_;
   SetPageNo(top + 1);
-  syncing_ = false;
+  syncing_ = nullptr;
 }
 
 void TfrxPreview::KeyDown(int key, bool ctrl) {
@@ -308,15 +307,19 @@ void TfrxPreview::MouseMove(int x, int y) {
   view_.SetCursor(cursor);
 }
 
-void TfrxPreview::MouseUp(int x, int y, int button, bool doubleClick) {
+void TfrxPreview::MouseUp(int x, int y, int button) {
   if (main_.Pages.Count() == 0 || main_.Locked) return;
   dragging_ = false;
   const gfx::TPoint v = main_.ViewOffset();
   const int page = main_.Pages.FindPage(y + v.Y, x + v.X);
-  syncing_ = true;
+  syncing_ = &main_;
   SetPageNo(page + 1);
-  syncing_ = false;
+  syncing_ = nullptr;
   if (button == 1 || page < 0 || !PreviewPages) return;
+  // Unsigned, so the counter's wrap still measures the time between.
+  const std::uint32_t now = clock_();
+  const bool doubleClick = now - lastClick_ <= static_cast<std::uint32_t>(view_.DoubleClickTime());
+  lastClick_ = doubleClick ? 0 : now;
   const gfx::TRect b = main_.Pages.GetPageBounds(page, main_.Horz.Page(), false, main_.Zoom);
   int cursor = report::crHand;
   PreviewPages->ObjectOver(page, x, y, button, 0, main_.Zoom, b.Left - v.X, b.Top - v.Y, true, cursor, doubleClick);
@@ -325,7 +328,19 @@ void TfrxPreview::MouseUp(int x, int y, int button, bool doubleClick) {
 void TfrxPreview::ThumbnailClick(int x, int y) {
   const gfx::TPoint v = thumbs_.ViewOffset();
   const int page = thumbs_.Pages.FindPage(y + v.Y, x + v.X);
-  if (page >= 0) SetPageNo(page + 1);
+  if (page < 0) return;
+  syncing_ = &thumbs_;
+  SetPageNo(page + 1);
+  syncing_ = nullptr;
+}
+
+void TfrxPreview::ScrollThumbnailsTo(int vertical) {
+  if (thumbs_.Vert.SetPosition(vertical)) view_.Repaint();
+}
+
+void TfrxPreview::ThumbnailWheel(int delta) {
+  const TfrxWheelStep step = vuzWheel(delta, false, false, thumbs_.Zoom);
+  if (delta != 0) ScrollThumbnailsTo(thumbs_.Vert.Position() + step.ScrollY);
 }
 
 // ---- painting

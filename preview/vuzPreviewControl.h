@@ -49,6 +49,8 @@ class TfrxPreviewView {
   // when cancelled. Without a window nothing asks, so nothing waits.
   virtual bool AskSaveFileName(AnsiString& /*fileName*/) { return false; }
   virtual bool AskOpenFileName(AnsiString& /*fileName*/) { return false; }
+  // Two clicks this close (milliseconds) make a double click on a report object.
+  virtual int DoubleClickTime() const { return 500; }
 };
 
 // One entry of the report's outline, as the outline tree shows it.
@@ -125,10 +127,17 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   void MouseWheel(int delta, bool horizontal, bool zoom);
   void MouseDown(int x, int y, int button);
   void MouseMove(int x, int y);
-  void MouseUp(int x, int y, int button, bool doubleClick);
+  // A second left click within the double-click time of the first is a
+  // double click on the object under it (the clock decides, as the
+  // desktop's tick count did).
+  void MouseUp(int x, int y, int button);
   void ScrollTo(int horizontal, int vertical);
-  // A click in the thumbnail strip.
+  // A click in the thumbnail strip: its page becomes current, the strip
+  // stays where it is.
   void ThumbnailClick(int x, int y);
+  // The thumbnail strip scrolled by its scroll bar or the wheel over it.
+  void ScrollThumbnailsTo(int vertical);
+  void ThumbnailWheel(int delta);
 
   // ---- painting
   void PaintPages(gfx::TCanvas& canvas) { Paint(main_, canvas, false); }
@@ -176,13 +185,18 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   auto Locked(F&& action);
 
   TfrxPreviewView& view_;
+  std::function<std::uint32_t()> clock_;
+  std::uint32_t lastClick_ = 0;
   TfrxPreviewWorkspace main_, thumbs_;
   TfrxBuildDisplay buildDisplay_;
   TfrxPageTextSearch search_;
   int pageNo_ = 1;
   report::TfrxZoomMode zoomMode_ = report::zmDefault;
   bool locked_ = false, refreshing_ = false, building_ = false, findArmed_ = false;
-  bool thumbnailVisible_ = false, syncing_ = false, showHint_ = false;
+  bool thumbnailVisible_ = false, showHint_ = false;
+  // The workspace whose own scrolling or click is changing the page number:
+  // it is not scrolled back to the page; the other one follows.
+  const TfrxPreviewWorkspace* syncing_ = nullptr;
   bool dragging_ = false;
   gfx::TPoint dragOrigin_;
   int searchPage_ = 0;

@@ -63,7 +63,7 @@ class TPageArea : public gui::TCustomControl {
     if (thumbnails_)
       preview_->ThumbnailClick(x, y);
     else
-      preview_->MouseUp(x, y, button == gui::mbLeft ? 0 : 1, shift.Contains(gui::TShiftState::ssDouble));
+      preview_->MouseUp(x, y, button == gui::mbLeft ? 0 : 1);
   }
 
  private:
@@ -158,6 +158,7 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   void SideChanged();
   void Guarded(const std::function<void()>& action);
   void SyncScrollBars();
+  void FitStatusPanels();
 
   report::TfrxReport& report_;
   TfrxPreview* preview_ = nullptr;  // what the page areas paint
@@ -180,6 +181,7 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   TPageArea* thumbs_ = nullptr;
   gui::TScrollBar* vbar_ = nullptr;
   gui::TScrollBar* hbar_ = nullptr;
+  gui::TScrollBar* thumbBar_ = nullptr;
   bool freeOnClose_ = false, syncing_ = false;
   bool fullScreen_ = false;
   bool wasBuilding_ = false;
@@ -208,6 +210,16 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
   TfrxPreviewView& view = *this;
   control_ = std::make_unique<TfrxPreview>(view);
   preview_ = control_.get();
+  // The window had its size before its resize handler was there.
+  FitStatusPanels();
+}
+
+// Panels 1 and 2 share what panel 0 leaves of the width (halves to even,
+// as the program rounds).
+void TfrxPreviewForm::FitStatusPanels() {
+  const int half = static_cast<int>(std::nearbyint((ClientWidth() - status_->Panels(0).Width) / 2.0));
+  status_->SetPanelWidth(1, std::max(0, half));
+  status_->SetPanelWidth(2, std::max(0, half));
 }
 
 // The toolbar: the buttons in their fixed order, the zoom and page boxes in panels.
@@ -335,6 +347,21 @@ void TfrxPreviewForm::BuildPageAreas() {
   thumbs_->SetAlign(gui::alLeft);
   thumbs_->SetWidth(kThumbnailWidth);
   thumbs_->SetVisible(false);
+  // The strip scrolls on its own: a bar at its right edge (shown when the
+  // pages do not fit) and the wheel over it.
+  thumbBar_ = new gui::TScrollBar(this);
+  thumbBar_->SetParent(thumbs_);
+  thumbBar_->SetKind(gui::sbVertical);
+  thumbBar_->SetAlign(gui::alRight);
+  thumbBar_->SetWidth(17);
+  thumbBar_->SetVisible(false);
+  thumbBar_->OnChange = [this](gui::TObject*) {
+    if (!syncing_) control_->ScrollThumbnailsTo(thumbBar_->Position());
+  };
+  thumbs_->OnMouseWheel = [this](gui::TObject*, gui::TShiftState, int delta, gui::TPoint, bool& handled) {
+    control_->ThumbnailWheel(delta);
+    handled = true;
+  };
   splitter_ = new gui::TSplitter(this);
   splitter_->SetParent(this);
   splitter_->SetAlign(gui::alLeft);
@@ -357,6 +384,10 @@ void TfrxPreviewForm::BuildPageAreas() {
   pages_ = new TPageArea(this, preview_, false);
   pages_->SetParent(this);
   pages_->SetAlign(gui::alClient);
+  // A double click on the pages leaves full screen.
+  pages_->OnDblClick = [this](gui::TObject*) {
+    if (fullScreen_) SwitchToFullScreen();
+  };
   auto scrolled = [this](gui::TObject*) {
     if (!syncing_) control_->ScrollTo(hbar_->Position(), vbar_->Position());
   };
@@ -367,9 +398,7 @@ void TfrxPreviewForm::BuildPageAreas() {
     handled = true;
   };
   OnResize = [this](gui::TObject*) {
-    const int half = static_cast<int>(std::lround((ClientWidth() - status_->Panels(0).Width) / 2.0));
-    status_->SetPanelWidth(1, std::max(0, half));
-    status_->SetPanelWidth(2, std::max(0, half));
+    FitStatusPanels();
     if (control_->PreviewPages) control_->UpdatePages();
   };
 }
@@ -379,8 +408,10 @@ void TfrxPreviewForm::BuildDrillMenu() {
   rightMenu_ = new gui::TPopupMenu(this);
   collapseItem_ = new gui::TMenuItem(rightMenu_);
   collapseItem_->SetCaption(vuzGet(601));
+  collapseItem_->SetImageIndex(13);
   expandItem_ = new gui::TMenuItem(rightMenu_);
   expandItem_->SetCaption(vuzGet(600));
+  expandItem_->SetImageIndex(14);
   drillLine_ = new gui::TMenuItem(rightMenu_);
   drillLine_->SetCaption("-");
   for (gui::TMenuItem* item : {collapseItem_, expandItem_, drillLine_}) {
@@ -531,6 +562,7 @@ void TfrxPreviewForm::OutlineChanged() {
 void TfrxPreviewForm::BuildRightMenu(const TfrxToolbarState& visible) {
   for (auto& [tool, item] : rightItems_) delete item;
   rightItems_.clear();
+  rightMenu_->SetImages(images_);
   for (const int t : vuzRightMenuTools(visible)) {
     auto* item = new gui::TMenuItem(rightMenu_);
     if (t == kMenuSeparator) {
@@ -538,6 +570,7 @@ void TfrxPreviewForm::BuildRightMenu(const TfrxToolbarState& visible) {
     } else {
       gui::TToolButton* button = tools_[t];
       item->SetCaption(button->Hint());
+      item->SetImageIndex(button->ImageIndex());
       item->OnClick = [button](gui::TObject*) { button->Click(); };
       if (gui::TPopupMenu* drop = button->DropdownMenu())
         for (int i = 0; i < drop->Items()->Count(); ++i) {
@@ -615,6 +648,13 @@ void TfrxPreviewForm::SyncScrollBars() {
   hbar_->SetMax(std::max(0, w.Horz.Range()));
   hbar_->SetPageSize(std::max(1, w.Horz.Page()));
   hbar_->SetPosition(w.Horz.Position());
+  const TfrxPreviewWorkspace& t = control_->ThumbnailWorkspace();
+  thumbBar_->SetVisible(t.Vert.Range() > t.Vert.Page());
+  thumbBar_->SetMax(std::max(0, t.Vert.Range()));
+  thumbBar_->SetPageSize(std::max(1, t.Vert.Page()));
+  thumbBar_->SetLargeChange(300);
+  thumbBar_->SetSmallChange(8);
+  thumbBar_->SetPosition(t.Vert.Position());
   syncing_ = false;
 }
 
@@ -647,7 +687,9 @@ void TfrxPreviewForm::StateChanged() {
   SyncScrollBars();
 }
 
+// The zoom or page entered, the pages take the keys again (arrows scroll).
 void TfrxPreviewForm::ZoomEntered(int itemIndex) {
+  if (pages_->CanFocus()) pages_->SetFocus();
   if (const auto choice = vuzZoomBoxChoice(itemIndex, zoomBox_->Caption())) {
     if (choice->IsMode)
       control_->SetZoomMode(choice->Mode);
@@ -658,7 +700,10 @@ void TfrxPreviewForm::ZoomEntered(int itemIndex) {
 }
 
 void TfrxPreviewForm::PageEntered() {
-  if (const auto n = vuzPageBoxNumber(pageBox_->Caption())) control_->SetPageNo(*n);
+  if (const auto n = vuzPageBoxNumber(pageBox_->Caption())) {
+    control_->SetPageNo(*n);
+    if (pages_->CanFocus()) pages_->SetFocus();
+  }
   pageBox_->SetCaption(std::to_string(control_->PageNo()));
 }
 

@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFont>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <unordered_map>
@@ -265,13 +267,23 @@ bool DispatchControlEvent(QObject* receiver, QEvent* e) {
       return handled;
     }
     case QEvent::ToolTip: {
-      // A hint shows only where ShowHint says so.
+      // As the desktop's hints go: the control under the pointer, or the
+      // nearest parent that shows hints, shows its own hint, or its
+      // nearest parent's when it has none (an edit inside a combo box
+      // shows the box's hint).
       TControl* c = ControlOf(receiver);
-      if (c && !c->HintShown()) {
+      if (!c) return false;
+      while (c && !c->ShowHint()) c = c->Parent();
+      AnsiString hint;
+      for (TControl* p = c; p && hint.empty(); p = p->Parent()) hint = p->Hint();
+      hint = hint.substr(0, hint.find('|'));
+      if (hint.empty()) {
+        QToolTip::hideText();
         e->ignore();
         return true;
       }
-      return false;
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), ToQ(hint), static_cast<QWidget*>(receiver));
+      return true;
     }
     case QEvent::ContextMenu: {
       TControl* c = ControlOf(receiver);
@@ -337,6 +349,20 @@ void AfterControlEvent(QObject* receiver, QEvent* e) {
       }
       QPoint p = ToControl(c, receiver, me->position().toPoint());
       Guarded([&] { c->MouseMove(ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
+      return;
+    }
+    case QEvent::Enter:
+    case QEvent::Leave: {
+      // Only the control's own widget: its inner widgets and children lie
+      // inside it, and the window system tells the outer one once.
+      TControl* c = ControlAt(receiver);
+      if (!c || c->Handle() != receiver) return;
+      Guarded([&] {
+        if (e->type() == QEvent::Enter)
+          c->MouseEnter();
+        else
+          c->MouseLeave();
+      });
       return;
     }
     case QEvent::FocusIn: {
@@ -587,6 +613,14 @@ void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 }
 void TControl::DblClick() {
   if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseEnter() {
+  mouseInside_ = true;
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+void TControl::MouseLeave() {
+  mouseInside_ = false;
+  if (OnMouseLeave) OnMouseLeave(this);
 }
 
 void TControl::DoResize() {

@@ -162,6 +162,10 @@ class TControl : public TComponent, public TActionClient {
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;
   TNotifyEvent OnResize;
+  // The pointer came over the control or left it (its children count as
+  // the control: moving onto one is no leaving).
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
   // The wheel turned over the control (delta 120 per notch, the pointer in
   // screen coordinates); the parents are asked in turn until one handles it.
   std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)> OnMouseWheel;
@@ -187,6 +191,11 @@ class TControl : public TComponent, public TActionClient {
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void DblClick();
+  // The pointer entering and leaving; the defaults run OnMouseEnter and
+  // OnMouseLeave. MouseInside tells whether it is over the control now.
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  bool MouseInside() const { return mouseInside_; }
   // The keys likewise (after the form's key preview): the defaults run
   // OnKeyDown, OnKeyPress and OnKeyUp; setting the key to 0 swallows it.
   virtual void KeyDown(Word& key, TShiftState shift);
@@ -225,6 +234,7 @@ class TControl : public TComponent, public TActionClient {
   TPopupMenu* popupMenu_ = nullptr;
   TAction* action_ = nullptr;
   bool realigning_ = false;
+  bool mouseInside_ = false;
   int notifiedWidth_ = -1, notifiedHeight_ = -1;
   std::vector<QObject*> registered_;
 

@@ -1,8 +1,11 @@
 #include "platform/gui/forms.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -285,6 +288,23 @@ void TForm::SetVisible(bool v) {
   }
 }
 
+void TForm::ShowFloating() {
+  QWidget* w = Handle();
+  // A tip's kind of window: the window system neither activates it nor
+  // closes an open pop-up for it.
+  if (!(w->windowType() == Qt::ToolTip)) {
+    const QRect geometry = w->geometry();
+    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    w->setGeometry(geometry);
+  }
+  w->setAttribute(Qt::WA_ShowWithoutActivating);
+  shownOnce_ = true;
+  if (OnShow && !w->isVisible()) OnShow(this);
+  TControl::SetVisible(true);
+  if (!w->isVisible()) w->show();
+  Realign();
+}
+
 TWindowState TForm::WindowState() const {
   Qt::WindowStates s = Handle()->windowState();
   if (s & Qt::WindowMinimized) return wsMinimized;
@@ -480,8 +500,9 @@ bool GrabToPng(TControl& control, const AnsiString& fileName) {
   return p.save(detail::PathToQ(fileName), "PNG");
 }
 
-TGrabbedImage GrabImage(TControl& control) {
-  QImage img = control.Handle()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+namespace {
+TGrabbedImage FromImage(const QImage& picture) {
+  const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
   TGrabbedImage out;
   out.Width = img.width();
   out.Height = img.height();
@@ -492,6 +513,18 @@ TGrabbedImage GrabImage(TControl& control) {
   }
   return out;
 }
+// A pop-up that is not open has no picture.
+TGrabbedImage GrabPopup(QWidget* popup) {
+  if (!popup || !popup->isVisible()) return {};
+  return FromImage(popup->grab().toImage());
+}
+}  // namespace
+
+TGrabbedImage GrabImage(TControl& control) { return FromImage(control.Handle()->grab().toImage()); }
+
+TGrabbedImage GrabImage(TPopupMenu& menu) { return GrabPopup(menu.NativeMenu()); }
+
+TGrabbedImage GrabDroppedList(TComboBox& box) { return GrabPopup(static_cast<QComboBox*>(box.Handle())->view()); }
 
 }  // namespace gui
 

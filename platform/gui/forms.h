@@ -15,6 +15,8 @@ class QPainter;
 namespace gui {
 
 class TMainMenu;
+class TPopupMenu;
+class TComboBox;
 class TButton;
 
 // Placements and states are the runtime layer's (templates store them too).
@@ -45,6 +47,10 @@ class TForm : public TControl {
   void SetCaption(const AnsiString& text) override;
 
   void SetVisible(bool v) override;
+  // Shows the form as a floating window over the others (the font box's
+  // sample of a font): no frame, never activated and given no focus, so
+  // the window and the open list under it keep theirs.
+  void ShowFloating();
   // Shows the form modally and returns its modal result.
   TModalResult ShowModal();
   TModalResult ModalResult() const { return modalResult_; }
@@ -178,6 +184,9 @@ struct TGrabbedImage {
   std::uint32_t Pixel(int x, int y) const { return Pixels[static_cast<std::size_t>(y) * Width + x]; }
 };
 TGrabbedImage GrabImage(TControl& control);
+// The open pop-up menu, or the open list of a combo box (empty when closed).
+TGrabbedImage GrabImage(TPopupMenu& menu);
+TGrabbedImage GrabDroppedList(TComboBox& box);
 // The same picture in a bitmap (24 bits per pixel, the control's size).
 void GrabToBitmap(TControl& control, gfx::TBitmap& out);
 

@@ -249,6 +249,11 @@ TPopupMenu::TPopupMenu(TComponent* owner) : TMenu(owner) {
       if (OnPopup && !inPopup_) OnPopup(this);
     });
   });
+  QObject::connect(menu_, &QMenu::aboutToHide, menu_, [this] {
+    detail::Guarded([&] {
+      if (OnClose) OnClose(this);
+    });
+  });
 }
 
 TPopupMenu::~TPopupMenu() {
@@ -267,6 +272,23 @@ void TPopupMenu::Popup(int x, int y) {
 
 bool TPopupMenu::IsShown() const { return menu_->isVisible(); }
 void TPopupMenu::CloseMenu() { menu_->hide(); }
+
+void TPopupMenu::SetWidth(int width) {
+  if (width > 0) {
+    menu_->setFixedWidth(width);
+  } else {
+    menu_->setMinimumWidth(0);
+    menu_->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+}
+
+int TPopupMenu::PreferredHeight() const { return menu_->sizeHint().height(); }
+
+TRect TPopupMenu::ShownBounds() const {
+  if (!menu_->isVisible()) return {};
+  const QRect r = menu_->geometry();
+  return Bounds(r.x(), r.y(), r.width(), r.height());
+}
 
 TMenuItem* NewItem(TComponent* owner, const AnsiString& caption, TShortCut sc, bool checked, bool enabled,
                    TNotifyEvent onClick, const AnsiString& name) {

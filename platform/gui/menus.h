@@ -118,9 +118,19 @@ class TPopupMenu : public TMenu {
   TPoint PopupPoint() const { return popupPoint_; }
   bool IsShown() const;
   void CloseMenu();
+  // The width the menu opens with (a list drawn as a menu has its own);
+  // 0: as wide as its items need.
+  void SetWidth(int width);
+  // Where the open menu lies on the screen (empty when it is closed), and
+  // the height it opens with.
+  TRect ShownBounds() const;
+  int PreferredHeight() const;
   // Platform-internal: the toolkit menu (drop-down buttons show it).
   QMenu* NativeMenu() const { return menu_; }
   TNotifyEvent OnPopup;
+  // The menu closed, with or without an item chosen (before the item's
+  // click runs).
+  TNotifyEvent OnClose;
 
  private:
   bool autoPopup_ = true;

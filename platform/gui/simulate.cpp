@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEnterEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,9 +12,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/describe_window_p.h"
 #include "platform/gui/qt_bridge_p.h"
@@ -72,11 +76,50 @@ void TypeText(TControl& control, const AnsiString& text) {
 }
 
 namespace {
+
+// The widget the simulated pointer is over.
+QPointer<QWidget>& Hovered() {
+  static QPointer<QWidget> hovered;
+  return hovered;
+}
+
+// The chain from a widget up to its window.
+std::vector<QWidget*> UpToWindow(QWidget* w) {
+  std::vector<QWidget*> chain;
+  for (; w; w = w->isWindow() ? nullptr : w->parentWidget()) chain.push_back(w);
+  return chain;
+}
+
+// Leave events for the widgets the pointer left, innermost first, and
+// enter events for those it came over, outermost first; the widgets both
+// chains share see nothing.
+void HoverTo(QWidget* target, QPointF global) {
+  QWidget* old = Hovered();
+  if (old == target) return;
+  std::vector<QWidget*> left = UpToWindow(old), entered = UpToWindow(target);
+  while (!left.empty() && !entered.empty() && left.back() == entered.back()) {
+    left.pop_back();
+    entered.pop_back();
+  }
+  Hovered() = target;
+  for (QWidget* w : left) {
+    QPointer<QWidget> alive(w);
+    QEvent leave(QEvent::Leave);
+    if (alive) QCoreApplication::sendEvent(w, &leave);
+  }
+  for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
+    const QPointF local = (*it)->mapFromGlobal(global);
+    QEnterEvent enter(local, local, global);
+    QCoreApplication::sendEvent(*it, &enter);
+  }
+}
+
 void SendMouse(TControl& control, int x, int y, TMouseButton button, bool dbl) {
   QWidget* top = control.Handle();
   QPoint p(x, y);
   QWidget* target = top->childAt(p);
   if (!target) target = top;
+  HoverTo(target, top->mapToGlobal(QPointF(p)));
   QPoint local = target->mapFrom(top, p);
   QPointF global = top->mapToGlobal(QPointF(p));
   Qt::MouseButton b = button == mbRight ? Qt::RightButton : button == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
@@ -97,6 +140,7 @@ void Wheel(TControl& control, int x, int y, int delta, TShiftState shift) {
   QWidget* top = control.Handle();
   QWidget* target = top->childAt(QPoint(x, y));
   if (!target) target = top;
+  HoverTo(target, top->mapToGlobal(QPointF(x, y)));
   QPointF local = QPointF(target->mapFrom(top, QPoint(x, y)));
   QPointF global = top->mapToGlobal(QPointF(x, y));
   QWheelEvent ev(local, global, QPoint(), QPoint(0, delta), Qt::NoButton, ModsOf(shift), Qt::NoScrollPhase, false);
@@ -107,6 +151,7 @@ void DragWith(TControl& control, TMouseButton button, int x1, int y1, int x2, in
   QWidget* top = control.Handle();
   QWidget* target = top->childAt(QPoint(x1, y1));
   if (!target) target = top;
+  HoverTo(target, top->mapToGlobal(QPointF(x1, y1)));
   Qt::MouseButton b = button == mbRight ? Qt::RightButton : button == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
   auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
     QPoint local = target->mapFrom(top, QPoint(x, y));
@@ -127,8 +172,27 @@ void MoveMouse(TControl& control, int x, int y) {
   if (!target) target = top;
   QPoint local = target->mapFrom(top, QPoint(x, y));
   QPointF global = top->mapToGlobal(QPointF(x, y));
+  HoverTo(target, global);
   QMouseEvent ev(QEvent::MouseMove, QPointF(local), global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &ev);
+}
+
+void MoveMouseAway() { HoverTo(nullptr, {}); }
+
+AnsiString HintAt(TControl& control, int x, int y) {
+  QWidget* top = control.Handle();
+  QWidget* target = top->childAt(QPoint(x, y));
+  if (!target) target = top;
+  const QPoint global = top->mapToGlobal(QPoint(x, y));
+  HoverTo(target, QPointF(global));
+  QHelpEvent help(QEvent::ToolTip, target->mapFromGlobal(global), global);
+  help.setAccepted(true);
+  QCoreApplication::sendEvent(target, &help);
+  // A widget that shows no tip ignores the event (a tip shown before may
+  // still be fading out).
+  const AnsiString shown = help.isAccepted() && QToolTip::isVisible() ? detail::FromQ(QToolTip::text()) : AnsiString();
+  QToolTip::hideText();
+  return shown;
 }
 
 void Click(TControl& control, int x, int y, TMouseButton button) { SendMouse(control, x, y, button, false); }

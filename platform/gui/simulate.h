@@ -26,8 +26,16 @@ void Wheel(TControl& control, int x, int y, int delta, TShiftState shift = {});
 void Drag(TControl& control, int x1, int y1, int x2, int y2);
 // The same with any button (a right-drag scrolls a chart).
 void DragWith(TControl& control, TMouseButton button, int x1, int y1, int x2, int y2);
-// Moves the pointer over the control to a point, no button held.
+// Moves the pointer over the control to a point, no button held. As on the
+// desktop, the widgets the pointer leaves get their leave events and the
+// ones it comes over their enter events first (the clicks, drags and wheel
+// turns above move it too).
 void MoveMouse(TControl& control, int x, int y);
+// Takes the pointer off every window.
+void MoveMouseAway();
+// Rests the pointer on a point of the control until its hint would show:
+// the hint shown there, empty when none shows.
+AnsiString HintAt(TControl& control, int x, int y);
 
 // What a real dialog showed before the key was pressed in it.
 struct TDialogSeen {

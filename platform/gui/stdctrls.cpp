@@ -371,7 +371,7 @@ namespace {
 // A combo box that tells when its list opens and gives the list its width.
 class ComboWidget : public QComboBox {
  public:
-  std::function<void()> beforePopup;
+  std::function<void()> beforePopup, afterPopup, afterHide;
   // The delegate that draws the items when their owner draws them, else
   // nullptr.
   std::function<detail::CanvasDelegate*()> ownerDraw;
@@ -380,6 +380,12 @@ class ComboWidget : public QComboBox {
     if (beforePopup) beforePopup();
     if (listWidth > 0) view()->setMinimumWidth(listWidth);
     QComboBox::showPopup();
+    if (afterPopup) afterPopup();
+  }
+  void hidePopup() override {
+    const bool wasOpen = view()->isVisible();
+    QComboBox::hidePopup();
+    if (wasOpen && afterHide) afterHide();
   }
 
  protected:
@@ -415,6 +421,16 @@ TComboBox::TComboBox(TComponent* owner) : TControl(owner) {
   c->beforePopup = [this] {
     Guarded([&] {
       if (OnDropDown) OnDropDown(this);
+    });
+  };
+  c->afterPopup = [this] {
+    Guarded([&] {
+      if (OnListShown) OnListShown(this);
+    });
+  };
+  c->afterHide = [this] {
+    Guarded([&] {
+      if (OnCloseUp) OnCloseUp(this);
     });
   };
   c->ownerDraw = [this]() -> detail::CanvasDelegate* {
@@ -541,6 +557,11 @@ void TComboBox::SetDroppedDown(bool d) {
     Combo(this)->showPopup();
   else
     Combo(this)->hidePopup();
+}
+int TComboBox::ListItemIndex() const { return Combo(this)->view()->currentIndex().row(); }
+void TComboBox::SetListItemIndex(int i) {
+  QComboBox* c = Combo(this);
+  c->view()->setCurrentIndex(c->model()->index(i, c->modelColumn(), c->rootModelIndex()));
 }
 int TComboBox::DropDownCount() const { return Combo(this)->maxVisibleItems(); }
 void TComboBox::SetDropDownCount(int n) { Combo(this)->setMaxVisibleItems(n); }

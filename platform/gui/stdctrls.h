@@ -171,6 +171,13 @@ class TComboBox : public TControl {
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
   TNotifyEvent OnDropDown;
+  // The list has opened (OnDropDown runs before it shows).
+  TNotifyEvent OnListShown;
+  // The list has closed, an item chosen or not.
+  TNotifyEvent OnCloseUp;
+  // The row the open list marks (where the keys start from), -1 for none.
+  int ListItemIndex() const;
+  void SetListItemIndex(int i);
   // Owner drawing of the items (styles csOwnerDrawFixed/Variable): those of
   // the list, and the current one in the closed box (with odComboBoxEdit).
   TDrawItemEvent OnDrawItem;

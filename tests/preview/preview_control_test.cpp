@@ -62,7 +62,7 @@ class TestView : public preview::TfrxPreviewView {
 };
 
 struct PreviewFixture {
-  explicit PreviewFixture(int pages) : preview(view) {
+  explicit PreviewFixture(int pages, std::function<std::uint32_t()> clock = nullptr) : preview(view, clock) {
     f.store->AddPageAction = report::apAdd;
     f.store->AddSourcePage(t.page.get());
     for (int p = 0; p < pages; ++p) {
@@ -145,6 +145,29 @@ TEST(PreviewControl, PaintsThePagesAroundTheView) {
   std::vector<std::string> numbers;
   for (const auto& t : thumbs.Texts()) numbers.push_back(rtl::WideToAnsi(t));
   EXPECT_NE(std::find(numbers.begin(), numbers.end(), " 3 "), numbers.end());
+}
+
+// A second click on an object within the double-click time is a double
+// click; the one after it starts again, as does a click after a pause.
+TEST(PreviewControl, ClicksCloseInTimeMakeADoubleClickOnTheObject) {
+  std::uint32_t now = 100'000;
+  PreviewFixture p(1, [&] { return now; });
+  const preview::TfrxPreviewWorkspace& w = p.preview.MainWorkspace();
+  const gfx::TRect page = w.Pages.GetPageBounds(0, w.Horz.Page(), false, w.Zoom);
+  // Into the title memo: the page's 10 mm margin, then (10, 5) in the header.
+  const int x = page.Left + 38 + 60 - w.Horz.Position(), y = page.Top + 38 + 12 - w.Vert.Position();
+  std::vector<std::string> clicks;
+  const std::pair<std::uint32_t, int> steps[] = {{0, 0}, {200, 0}, {200, 0}, {1'000, 0}, {499, 0}, {10, 1}};
+  for (const auto& [after, button] : steps) {
+    now += after;
+    p.f.host->log.clear();
+    p.preview.MouseUp(x, y, button);
+    for (const std::string& entry : p.f.host->log)
+      if (entry.find("click") != std::string::npos) clicks.push_back(entry);
+  }
+  // The right button clicks nothing.
+  EXPECT_EQ(clicks, (std::vector<std::string>{"click Memo1", "dblclick Memo1", "click Memo1", "click Memo1",
+                                              "dblclick Memo1"}));
 }
 
 TEST(PreviewControl, SearchWalksThePagesAndF3Continues) {

@@ -29,6 +29,7 @@
 #include "report/vuzClass.h"
 #include "report/vuzClassRTTI.h"
 #include "tests/preview/log_report.h"
+#include "tests/preview/preview_window_support.h"
 #include "tests/support/scratch_folder.h"
 
 namespace preview_test {
@@ -36,38 +37,7 @@ namespace preview_test {
 using rtl::operator""_cp;
 
 namespace {
-struct Started {
-  Started() {
-    report::ReportClassesStartup();
-    report::vuzClassRTTIStartup();
-    preview::vuzPreviewStartup();
-    preview::vuzPreviewGuiStartup();
-  }
-  ~Started() {
-    report::vuzReportHooks().CreatePreviewForm = nullptr;
-    preview::vuzPreviewShutdown();
-    report::vuzClassRTTIShutdown();
-    report::ReportClassesShutdown();
-  }
-};
-
-preview::TfrxPreviewForm* OpenPreview() {
-  for (int i = 0; i < gui::Screen->FormCount(); ++i)
-    if (auto* f = preview::vuzPreviewFormOf(gui::Screen->Forms(i))) return f;
-  return nullptr;
-}
-
-void Pump() {
-  for (int i = 0; i < 20; ++i) gui::Application->ProcessMessages();
-}
-
-// How many pixels two grabs of the same size differ in.
-long Differing(const gui::TGrabbedImage& a, const gui::TGrabbedImage& b) {
-  if (a.Width != b.Width || a.Height != b.Height) return -1;
-  long n = 0;
-  for (std::size_t i = 0; i < a.Pixels.size() && i < b.Pixels.size(); ++i) n += a.Pixels[i] != b.Pixels[i];
-  return n;
-}
+using Started = PreviewWindowStarted;
 }  // namespace
 
 TEST(PreviewWindow, ShowsBrowsesZoomsAndFinds) {

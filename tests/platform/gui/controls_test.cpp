@@ -401,3 +401,57 @@ TEST(Hints, ShowWhereShowHintIsOnTakingTheParentsSettingByDefault) {
   button->SetHint("");
   EXPECT_FALSE(button->HintShown());
 }
+
+// The pointer coming over a control and leaving it: a child counts as the
+// control (moving onto it is no leaving), moving to a sibling or off the
+// window leaves.
+TEST(MouseEnterLeave, ThePointerOverAControlAndItsChildren) {
+  OnForm f;
+  auto* panel = f.Add<TPanel>(10, 10, 200, 100);
+  auto* inner = new TEdit(&f.form);
+  inner->SetParent(panel);
+  inner->SetBounds(20, 20, 80, 21);
+  auto* other = f.Add<TPaintBox>(250, 10, 100, 100);
+  std::string log;
+  panel->OnMouseEnter = [&](TObject*) { log += "E"; };
+  panel->OnMouseLeave = [&](TObject*) { log += "L"; };
+  other->OnMouseEnter = [&](TObject*) { log += "e"; };
+  other->OnMouseLeave = [&](TObject*) { log += "l"; };
+  simulate::MoveMouse(*panel, 5, 5);
+  EXPECT_EQ(log, "E");
+  EXPECT_TRUE(panel->MouseInside());
+  simulate::MoveMouse(*panel, 30, 25);  // onto the edit inside
+  EXPECT_EQ(log, "E");
+  EXPECT_TRUE(panel->MouseInside());
+  EXPECT_TRUE(inner->MouseInside());
+  simulate::MoveMouse(*other, 5, 5);
+  EXPECT_EQ(log, "ELe");
+  EXPECT_FALSE(panel->MouseInside());
+  EXPECT_FALSE(inner->MouseInside());
+  simulate::Click(*panel, 5, 5);  // a click brings the pointer along
+  EXPECT_EQ(log, "ELelE");
+  simulate::MoveMouseAway();
+  EXPECT_EQ(log, "ELelEL");
+  EXPECT_FALSE(panel->MouseInside());
+}
+
+// As on the desktop, a control without a hint of its own shows the hint of
+// the nearest parent that has one: an edit inside a composite control
+// shows the control's hint wherever the pointer rests on it.
+TEST(Hints, AControlWithoutAHintShowsItsParentsHint) {
+  OnForm f;
+  f.form.SetShowHint(true);
+  auto* box = f.Add<TPanel>(10, 10, 100, 30);
+  box->SetHint("Масштаб|Масштаб страницы"_cp);
+  auto* inner = new TEdit(&f.form);
+  inner->SetParent(box);
+  inner->SetBounds(2, 2, 60, 20);
+  auto* plain = f.Add<TPanel>(10, 60, 100, 30);
+  EXPECT_EQ(simulate::HintAt(*box, 90, 15), "Масштаб"_cp);  // the panel itself
+  EXPECT_EQ(simulate::HintAt(*box, 10, 10), "Масштаб"_cp);  // over the edit
+  EXPECT_EQ(simulate::HintAt(*plain, 10, 10), "");          // nobody has a hint
+  inner->SetHint("Своя"_cp);
+  EXPECT_EQ(simulate::HintAt(*box, 10, 10), "Своя"_cp);
+  box->SetShowHint(false);  // the edit takes the box's setting
+  EXPECT_EQ(simulate::HintAt(*box, 10, 10), "");
+}

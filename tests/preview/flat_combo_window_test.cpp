@@ -1,0 +1,212 @@
+// The engine's own combo boxes as widgets, driven with the pointer through
+// the real event path offscreen and read back from their pixels and state:
+// the flat combo box lights up under the pointer, is pressed while its list
+// is open and opens a list of its ListWidth; the font box places its sample
+// above itself when its list would drop up, opens on the first entry while a
+// recent font is chosen, and draws a line on both sides of the recent fonts;
+// the combo edit's button focuses the edit part.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "platform/gfx/colors.h"
+#include "platform/gui/application.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/menus.h"
+#include "platform/gui/simulate.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/rtl/registry.h"
+#include "preview/vuzCtrls.h"
+#include "preview/vuzCtrls_gui.h"
+#include "tests/support/scratch_folder.h"
+
+namespace preview_test {
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 10; ++i) gui::Application->ProcessMessages();
+}
+
+// A TColor as the grab's 0xAARRGGBB pixel, alpha left out.
+std::uint32_t Rgb(gfx::TColor c) {
+  const std::uint32_t bgr = gfx::ColorToRGB(c);
+  return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+struct ShownForm {
+  gui::TForm form{nullptr};
+  ShownForm(int left, int top) {
+    form.SetBounds(left, top, 300, 120);
+    form.Show();
+    Pump();
+  }
+  ~ShownForm() { gui::simulate::MoveMouseAway(); }
+};
+
+// The colour of the arrow button's face, away from the arrow.
+std::uint32_t ButtonFace(preview::TfrxComboBox& box) {
+  return gui::GrabImage(box).Pixel(box.Width() - 4, 3) & 0xFFFFFF;
+}
+
+TEST(FlatComboWindow, LightsUpUnderThePointerAndIsPressedWhileItsListIsOpen) {
+  ShownForm f(40, 40);
+  auto* box = new preview::TfrxComboBox(&f.form);
+  box->SetParent(&f.form);
+  box->SetBounds(10, 10, 59, 19);
+  box->ListWidth = 100;
+  box->SetItems({"25%", "50%", "100%", "150%"});
+  Pump();
+  const std::uint32_t normal = Rgb(gfx::clBtnFace);
+  const std::uint32_t hot = Rgb(preview::vuzMixColors(gfx::clHighlight, gfx::clWindow, 30));
+  const std::uint32_t pressed = Rgb(preview::vuzMixColors(gfx::clHighlight, gfx::clWindow, 50));
+  ASSERT_NE(normal, hot);
+  EXPECT_EQ(ButtonFace(*box), normal);
+
+  // Over the edit part and over the button alike.
+  gui::simulate::MoveMouse(*box, 10, 9);
+  EXPECT_EQ(box->PaintState(), preview::cpsHot);
+  EXPECT_EQ(ButtonFace(*box), hot);
+  gui::simulate::MoveMouse(*box, 52, 9);
+  EXPECT_EQ(ButtonFace(*box), hot);
+  gui::simulate::MoveMouseAway();
+  EXPECT_EQ(box->PaintState(), preview::cpsNormal);
+  EXPECT_EQ(ButtonFace(*box), normal);
+
+  // A click on the arrow focuses the box and opens the list, ListWidth
+  // wide; the button stays pressed until the list closes.
+  gui::simulate::Click(*box, 52, 9);
+  Pump();
+  ASSERT_TRUE(box->List().IsShown());
+  EXPECT_TRUE(box->DroppedDown());
+  EXPECT_EQ(box->PaintState(), preview::cpsPressed);
+  EXPECT_EQ(ButtonFace(*box), pressed);
+  EXPECT_EQ(box->List().ShownBounds().Right - box->List().ShownBounds().Left, 100);
+  EXPECT_EQ(gui::GrabImage(box->List()).Width, 100);
+  box->List().CloseMenu();
+  Pump();
+  EXPECT_FALSE(box->DroppedDown());
+  EXPECT_TRUE(box->Focused());
+  EXPECT_EQ(box->PaintState(), preview::cpsHot);  // the pointer is still there
+  gui::simulate::MoveMouseAway();
+  EXPECT_EQ(box->PaintState(), preview::cpsHot);  // and it has the focus
+
+  // Without a list width the list is as wide as the box; choosing an item
+  // closes it.
+  box->ListWidth = 0;
+  box->DropDown();
+  Pump();
+  EXPECT_EQ(box->List().ShownBounds().Right - box->List().ShownBounds().Left, 59);
+  box->List().Items()->Items(1)->Click();
+  box->List().CloseMenu();
+  Pump();
+  EXPECT_EQ(box->Caption(), "50%");
+  EXPECT_FALSE(box->DroppedDown());
+}
+
+// Near the screen's bottom the list opens above the box, ending at its top.
+TEST(FlatComboWindow, TheListDropsUpAtTheScreensBottom) {
+  const int screenHeight = gui::Screen->Height();
+  for (const bool nearBottom : {true, false}) {
+    SCOPED_TRACE(nearBottom ? "near the bottom" : "high up");
+    ShownForm f(40, nearBottom ? screenHeight - 60 : 40);
+    auto* box = new preview::TfrxComboBox(&f.form);
+    box->SetParent(&f.form);
+    box->SetBounds(10, 10, 59, 19);
+    box->SetItems({"25%", "50%", "75%", "100%", "150%", "200%", "Page width", "Whole page"});
+    box->DropDown();
+    Pump();
+    ASSERT_TRUE(box->List().IsShown());
+    EXPECT_EQ(box->ListDropsUp(), nearBottom);
+    const gfx::TPoint top = box->ClientToScreen({0, 0});
+    const gui::TRect list = box->List().ShownBounds();
+    if (nearBottom)
+      EXPECT_EQ(list.Bottom, top.Y);
+    else
+      EXPECT_EQ(list.Top, top.Y + box->Height());
+    box->List().CloseMenu();
+    Pump();
+  }
+}
+
+// The font box near the screen's bottom: its list drops up, so the sample
+// goes above the box; higher up it goes below. Either way the list opens on
+// the first entry while the font chosen is among the first five, and a line
+// closes the recent fonts on both sides of the gap.
+TEST(FlatComboWindow, FontBoxSampleListStartAndRecentFontLines) {
+  support::ScratchFolder folder("font-box-");
+  rtl::SetSettingsFolder(folder.Path() + "/");
+  const int screenHeight = gui::Screen->Height();
+  ASSERT_GT(screenHeight, 300);
+  for (const bool nearBottom : {true, false}) {
+    SCOPED_TRACE(nearBottom ? "near the bottom" : "high up");
+    ShownForm f(40, nearBottom ? screenHeight - 90 : 40);
+    auto* fonts = new preview::TfrxFontComboBox(&f.form);
+    fonts->SetParent(&f.form);
+    fonts->SetBounds(10, 10, 150, 21);
+    fonts->PopulateList();
+    ASSERT_GT(fonts->List().Items().size(), 8u);
+    // One recent font: the last of the list, now on top.
+    fonts->CloseUp(static_cast<int>(fonts->List().Items().size()) - 1);
+    ASSERT_EQ(fonts->List().MRUCount(), 0);
+    gui::TComboBox& box = fonts->Box();
+
+    box.SetItemIndex(3);
+    box.SetDroppedDown(true);
+    Pump();
+    ASSERT_TRUE(box.DroppedDown());
+    EXPECT_EQ(box.ListItemIndex(), 0);
+    gui::TForm& sample = fonts->Sample();
+    EXPECT_TRUE(sample.Visible());
+    const gfx::TPoint top = fonts->ClientToScreen({0, 0});
+    EXPECT_EQ(sample.Top(), nearBottom ? top.Y - sample.Height() : top.Y + fonts->Height());
+
+    // The lines: under the recent font and over the first ordinary one.
+    const gui::TGrabbedImage list = gui::GrabDroppedList(box);
+    ASSERT_GT(list.Width, 0);
+    const std::uint32_t shadow = Rgb(gfx::clBtnShadow);
+    int lines = 0;
+    for (int y = 0; y < list.Height; ++y) {
+      int n = 0;
+      for (int x = 0; x < list.Width; ++x) n += (list.Pixel(x, y) & 0xFFFFFF) == shadow;
+      lines += n > list.Width / 2;
+    }
+    EXPECT_EQ(lines, 2);
+    box.SetDroppedDown(false);
+    Pump();
+    EXPECT_FALSE(sample.Visible());
+
+    // A font further down keeps its place in the list.
+    box.SetItemIndex(7);
+    box.SetDroppedDown(true);
+    Pump();
+    EXPECT_EQ(box.ListItemIndex(), 7);
+    box.SetDroppedDown(false);
+    Pump();
+  }
+  rtl::SetSettingsFolder("");
+}
+
+TEST(FlatComboWindow, TheComboEditsButtonFocusesTheEditAndRaisesItsEvent) {
+  ShownForm f(40, 40);
+  auto* other = new gui::TEdit(&f.form);
+  other->SetParent(&f.form);
+  other->SetBounds(10, 60, 80, 21);
+  auto* edit = new preview::TfrxComboEdit(&f.form);
+  edit->SetParent(&f.form);
+  edit->SetBounds(10, 10, 120, 21);
+  Pump();
+  other->SetFocus();
+  Pump();
+  ASSERT_FALSE(edit->Focused());
+  int pressed = 0;
+  edit->OnButtonClick = [&](gui::TObject*) { ++pressed; };
+  gui::simulate::Click(edit->Button(), 5, 5);
+  Pump();
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_TRUE(edit->Edit().Focused());
+}
+
+}  // namespace
+}  // namespace preview_test
