@@ -1,8 +1,6 @@
 // The file an export writes: the temporary name of an export for the
 // program to open, a bare name joined with the default folder, and every
 // filter's Start() settling it the same way.
-#include "export/core/vuzExportFileName.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +9,7 @@
 
 #include "export/automation/vuzExportXLS.h"
 #include "export/biff/vuzExportBIFF.h"
+#include "export/core/vuzExportFileName.h"
 #include "export/image/vuzExportImage.h"
 #include "export/markup/vuzExportHTML.h"
 #include "export/markup/vuzExportODF.h"
