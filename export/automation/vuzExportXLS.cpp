@@ -8,6 +8,7 @@
 
 #include "export/automation/vuzExportXLSExcel.h"
 #include "export/core/vuzAutomation.h"
+#include "export/core/vuzExportFileName.h"
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
 #include "export/core/vuzImageConverter.h"
@@ -189,16 +190,9 @@ int TfrxXLSExport::ShowModal() {
 bool TfrxXLSExport::Start() {
   vuzLoadExportResources();
   matrix_.reset();
-  if (ExportToTemp) {
-    auto* report = dynamic_cast<TfrxReport*>(Report);
-    const AnsiString name = report ? rtl::ExtractFileName(report->FileName()) : AnsiString();
-    FileName = name.empty() ? rtl::ChangeFileExt(GetTempFile(), DefaultExt)
-                            : GetTemporaryFolder() + rtl::ChangeFileExt(name, DefaultExt);
-    OpenExcelAfterExport = false;
-  }
+  if (ExportToTemp) OpenExcelAfterExport = false;
+  vuzSettleExportFileName(*this, DefaultExt);
   if (FileName.empty()) return false;
-  if (!DefaultPath.empty() && rtl::ExtractFilePath(FileName).empty())
-    FileName = DefaultPath + (DefaultPath.back() == '/' || DefaultPath.back() == '\\' ? "" : "/") + FileName;
   firstPage_ = true;
   matrix_ = std::make_unique<TfrxIEMatrix>(UseFileCache);
   TfrxIEMatrix& m = *matrix_;

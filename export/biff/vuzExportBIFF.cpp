@@ -8,6 +8,7 @@
 #include "export/biff/biffSheet.h"
 #include "export/biff/biffWorkbook.h"
 #include "export/biff/dpDraftPool.h"
+#include "export/core/vuzExportFileName.h"
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
 #include "platform/rtl/classes.h"
@@ -116,15 +117,8 @@ bool TfrxBIFFExport::Start() {
   matrix_.reset();
   pool_.reset();
   if (chunkSize_ > 0 && SingleSheet) throw rtl::Exception(vuzGet(9161));
-  if (ExportToTemp) {
-    auto* report = dynamic_cast<TfrxReport*>(Report);
-    const AnsiString name = report ? rtl::ExtractFileName(report->FileName()) : AnsiString();
-    FileName = name.empty() ? rtl::ChangeFileExt(GetTempFile(), DefaultExt)
-                            : GetTemporaryFolder() + rtl::ChangeFileExt(name, DefaultExt);
-  }
+  vuzSettleExportFileName(*this, DefaultExt);
   if (FileName.empty() && !Stream) return false;
-  if (!Stream && rtl::ExtractFilePath(FileName).empty() && !DefaultPath.empty())
-    FileName = DefaultPath + "/" + FileName;
   SuppressPageHeadersFooters = SingleSheet || chunkSize_ > 0;
   workbook_ = std::make_unique<TBiffWorkbook>();
   if (TBiffFont* font = workbook_->GetFont(0)) {

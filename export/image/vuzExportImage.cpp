@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "export/core/Gif.h"
+#include "export/core/vuzExportFileName.h"
 #include "export/image/vuzTiff.h"
 #include "platform/gfx/jpeg_codec.h"
 #include "platform/rtl/files.h"
@@ -56,18 +57,24 @@ TfrxCustomImageExport::TPictureSize TfrxCustomImageExport::PictureSize(long doub
   return size;
 }
 
+double TfrxCustomImageExport::FitScale(long double width, long double height, double scale) {
+  const long double w = std::max<long double>(width, 1), h = std::max<long double>(height, 1);
+  long double fit = std::min<long double>(
+      {static_cast<long double>(scale), kMaxSide / w, kMaxSide / h, std::sqrt(kMaxPixels / (w * h))});
+  // The sides are rounded: step down until the rounded picture fits too.
+  while (fit > 0 && (RoundEven(w * fit) > kMaxSide || RoundEven(h * fit) > kMaxSide ||
+                     static_cast<long long>(RoundEven(w * fit)) * RoundEven(h * fit) > kMaxPixels))
+    fit *= 0.9999L;
+  return static_cast<double>(fit);
+}
+
 void TfrxCustomImageExport::SetDialogHandler(DialogHandler handler) { Dialog() = std::move(handler); }
 
 int TfrxCustomImageExport::ShowModal() { return Dialog() ? Dialog()(*this) : rtl::mrOk; }
 
 bool TfrxCustomImageExport::Start() {
-  if (ExportToTemp) {
-    TfrxReport* report = ReportOf(Report);
-    const AnsiString reportName = report ? rtl::ExtractFileName(report->FileName()) : AnsiString();
-    FileName = reportName.empty() ? rtl::ChangeFileExt(GetTempFile(), DefaultExt)
-                                  : GetTemporaryFolder() + rtl::ChangeFileExt(reportName, DefaultExt);
-    SeparateFiles = false;
-  }
+  if (ExportToTemp) SeparateFiles = false;
+  vuzSettleExportFileName(*this, DefaultExt);
   Resolution = std::clamp(Resolution, kMinResolution, kMaxResolution);
   JPEGQuality = std::clamp(JPEGQuality, 1, 100);
   CurPage = false;
@@ -80,9 +87,7 @@ bool TfrxCustomImageExport::Start() {
     maxX_ = maxY_ = 0;
     firstPage_ = true;
   }
-  const bool result = !FileName.empty() || Stream != nullptr;
-  if (result && !DefaultPath.empty() && rtl::ExtractFilePath(FileName).empty()) FileName = DefaultPath + "/" + FileName;
-  return result;
+  return !FileName.empty() || Stream != nullptr;
 }
 
 void TfrxCustomImageExport::NewPicture(int width, int height) {
@@ -97,11 +102,21 @@ void TfrxCustomImageExport::NewPicture(int width, int height) {
 void TfrxCustomImageExport::StartPage(TfrxComponent* page, int index) {
   ++pageCounter_;
   pageNumber_ = index + 1;
-  const double scale = static_cast<double>(std::clamp(Resolution, kMinResolution, kMaxResolution)) / 96.0;
+  double scale = static_cast<double>(std::clamp(Resolution, kMinResolution, kMaxResolution)) / 96.0;
+  pictureResolution_ = Resolution;
+  // A page of its own is drawn whole: a page too large for the limits at
+  // the resolution asked for is drawn at the highest one they allow.
+  const double fit = SeparateFiles ? FitScale(page->Width(), page->Height(), scale) : scale;
+  const bool fitted = fit < scale;
+  if (fitted) {
+    pictureResolution_ = std::max(1, static_cast<int>(Resolution * (fit / scale)));
+    scale = fit;
+  }
   pageHeight_ = std::max(0, RoundEven(page->Height() * scale));
   if (SeparateFiles) {
     const TPictureSize size = PictureSize(page->Width(), page->Height(), scale);
     NewPicture(size.Width, size.Height);
+    if (fitted) scale_ *= scale * 96.0 / Resolution;
     maxX_ = maxY_ = 0;
     minX_ = bitmap_->Width();
     minY_ = bitmap_->Height();
@@ -295,7 +310,7 @@ TfrxTIFFExport::TfrxTIFFExport(rtl::TComponent* owner) : TfrxCustomImageExport(o
 AnsiString TfrxTIFFExport::GetDescription() const { return vuzResources().Get("TIFFexport"); }
 void TfrxTIFFExport::Save() {
   TfrxCustomImageExport::Save();
-  const TfrxTiffPaper paper{paperWidthMM_, paperHeightMM_, Resolution};
+  const TfrxTiffPaper paper{paperWidthMM_, paperHeightMM_, pictureResolution_};
   // Pages written one by one into one stream chain into one file of
   // several images.
   const bool header = !Stream || !SeparateFiles || pageCounter_ == 1;

@@ -45,8 +45,9 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   bool MultiImage = false;
 
   // Limits that keep a picture within memory: each side at most this many
-  // pixels, and the whole picture at most kMaxPixels (a larger picture is cut
-  // at the bottom, like one taller than kMaxSide).
+  // pixels, and the whole picture at most kMaxPixels. The one picture of all
+  // pages is cut at the bottom there; a page of its own is drawn whole,
+  // at the highest resolution within the limits (FitScale).
   static constexpr int kMaxSide = 30000;
   static constexpr long long kMaxPixels = 1LL << 27;
   static constexpr int kMinResolution = 1, kMaxResolution = 1200;
@@ -56,6 +57,9 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   // The picture of a width and height in report pixels at a scale, within
   // the limits above.
   static TPictureSize PictureSize(long double width, long double height, double scale);
+  // The scale, at most scale, at which a width and height in report pixels
+  // make a picture within the limits above, nothing of it cut.
+  static double FitScale(long double width, long double height, double scale);
   // Rows the one picture draws on at a time (at least; an object taller
   // than that widens the band); a larger value than the picture's height
   // draws it on one bitmap. The tests set it.
@@ -96,6 +100,7 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   int pageHeight_ = 0;  // of the page being drawn, in pixels
   int minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   double scale_ = 1;
+  int pictureResolution_ = 96;  // dots per inch of the picture being drawn
   bool firstPage_ = true;
   AnsiString suffix_;
   double paperWidthMM_ = 0, paperHeightMM_ = 0;

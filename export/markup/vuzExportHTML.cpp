@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "export/core/vuzExportFileName.h"
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
 #include "export/core/vuzExportStaging.h"
@@ -139,16 +140,12 @@ bool TfrxHTMLExport::Start() {
   if (ExportToTemp) {
     OpenAfterExport = Navigator = Multipage = Background = false;
     ExportPictures = PicsInSameFolder = true;
-    const AnsiString name = rtl::ExtractFileName(rtl::ToSlashes(ReportFileName()));
-    FileName = name.empty() ? rtl::ChangeFileExt(GetTempFile(), DefaultExt)
-                            : GetTemporaryFolder() + rtl::ChangeFileExt(name, DefaultExt);
   }
+  vuzSettleExportFileName(*this, DefaultExt);
   if (FileName.empty() && !Stream) {
     CreatedFiles->Clear();
     return false;
   }
-  if (!DefaultPath.empty() && !FileName.empty() && rtl::ExtractFilePath(rtl::ToSlashes(FileName)).empty())
-    FileName = DefaultPath + "/" + FileName;
   if (Stream) Multipage = ExportPictures = Navigator = false;
   pageCount_ = pictureCount_ = 0;
   auto* report = dynamic_cast<TfrxReport*>(Report);

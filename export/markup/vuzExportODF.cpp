@@ -17,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "export/core/vuzExportFileName.h"
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
 #include "export/core/vuzFileUtils.h"
@@ -385,17 +386,10 @@ int TfrxODFExport::ShowModal() {
 
 bool TfrxODFExport::Start() {
   vuzLoadExportResources();
-  if (ExportToTemp) {
-    auto* report = dynamic_cast<TfrxReport*>(Report);
-    const AnsiString name = report ? rtl::ExtractFileName(report->FileName()) : AnsiString();
-    FileName = name.empty() ? rtl::ChangeFileExt(GetTempFile(), DefaultExt)
-                            : GetTemporaryFolder() + rtl::ChangeFileExt(name, DefaultExt);
-  }
+  vuzSettleExportFileName(*this, DefaultExt);
   matrix_.reset();
   thumbnail_ = std::make_unique<gfx::TBitmap>();
   if (FileName.empty() && !Stream) return false;
-  if (!DefaultPath.empty() && !FileName.empty() && rtl::ExtractFilePath(FileName).empty())
-    FileName = DefaultPath + "/" + FileName;
   firstPage_ = true;
   matrix_ = std::make_unique<TfrxIEMatrix>(UseFileCache);
   TfrxIEMatrix& m = *matrix_;

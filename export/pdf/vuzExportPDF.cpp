@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "export/core/vuzCrypto.h"
+#include "export/core/vuzExportFileName.h"
 #include "export/core/vuzExportRes.h"
 #include "export/pdf/vuzMD5.h"
 #include "platform/rtl/classes.h"
@@ -152,16 +153,8 @@ void TfrxPDFExport::SetXRef(int number) {
 // ---------------------------------------------------------------- start
 
 bool TfrxPDFExport::Start() {
-  TfrxReport* report = ReportOf(Report);
-  if (ExportToTemp) {
-    const AnsiString temp = rtl::IncludeTrailingPathDelimiter(rtl::GetTempPath());
-    const AnsiString base =
-        report && !report->FileName().empty() ? rtl::ExtractFileName(report->FileName()) : AnsiString("report");
-    FileName = temp + rtl::ChangeFileExt(base, vuzGet(8708));
-  }
+  vuzSettleExportFileName(*this, vuzGet(8708));
   if (FileName.empty() && !Stream) return false;
-  if (!FileName.empty() && rtl::ExtractFilePath(FileName).empty() && !DefaultPath.empty())
-    FileName = rtl::IncludeTrailingPathDelimiter(DefaultPath) + FileName;
   encrypted_ = !OwnerPassword.empty() || !UserPassword.empty();
   target_ = Stream ? AnsiString() : FileName;
   ClearState();

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "export/core/vuzExportFileName.h"
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
 #include "export/core/vuzMatrixFilter.h"
@@ -64,15 +65,9 @@ int TfrxRTFExport::ShowModal() {
 bool TfrxRTFExport::Start() {
   vuzLoadExportResources();
   auto* report = dynamic_cast<TfrxReport*>(Report);
-  if (ExportToTemp) {
-    const AnsiString name = report ? rtl::ExtractFileName(report->FileName()) : AnsiString();
-    FileName = name.empty() ? rtl::ChangeFileExt(GetTempFile(), DefaultExt)
-                            : GetTemporaryFolder() + rtl::ChangeFileExt(name, DefaultExt);
-  }
+  vuzSettleExportFileName(*this, DefaultExt);
   matrix_.reset();
   if (FileName.empty() && !Stream) return false;
-  if (!DefaultPath.empty() && !FileName.empty() && rtl::ExtractFilePath(FileName).empty())
-    FileName = DefaultPath + "/" + FileName;
   matrix_ = std::make_unique<TfrxIEMatrix>(UseFileCache, report ? report->EngineOptions()->TempDir : AnsiString());
   TfrxIEMatrix& m = *matrix_;
   m.ShowProgress = ShowProgress;

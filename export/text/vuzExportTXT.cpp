@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 
+#include "export/core/vuzExportFileName.h"
 #include "export/text/vuzTextScreen.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
@@ -171,19 +172,11 @@ void TfrxTXTExport::ClearPage() {
 }
 
 bool TfrxTXTExport::Start() {
-  if (ExportToTemp) {
-    auto* report = dynamic_cast<TfrxReport*>(Report);
-    const AnsiString name = report ? rtl::ExtractFileName(report->FileName()) : AnsiString();
-    const AnsiString ext = vuzResources().Get("8326");
-    FileName =
-        name.empty() ? rtl::ChangeFileExt(GetTempFile(), ext) : GetTemporaryFolder() + rtl::ChangeFileExt(name, ext);
-  }
+  vuzSettleExportFileName(*this, vuzResources().Get("8326"));
   ClearPage();
   out_.clear();
   started_ = false;
   if (FileName.empty() && !Stream) return false;
-  if (!DefaultPath.empty() && !FileName.empty() && rtl::ExtractFilePath(FileName).empty())
-    FileName = DefaultPath + "/" + FileName;
   started_ = true;
   if (!PreviewMode && !InitString.empty()) WriteBytes(InitString);
   return true;

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -89,10 +90,35 @@ class MissingToolkitTexts : public QTranslator {
 TApplication* const Application = &applicationInstance;
 TScreen* const Screen = &screenInstance;
 
+namespace {
+
+// The toolkit ends the process with exit() when it finds its X server gone:
+// static objects are then destroyed while the program's threads still run
+// and its windows still hold them (the heap was seen corrupted). The loss
+// of the display ends the process at once instead, saying so; nothing of
+// the program can be shown or saved without it.
+QtMessageHandler previousMessageHandler = nullptr;
+
+void EndWhenTheDisplayIsGone(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("The X11 connection broke"))) {
+    std::fprintf(stderr, "zarnik: the display is gone (%s)\n", message.toLocal8Bit().constData());
+    std::fflush(nullptr);
+    std::_Exit(1);
+  }
+  if (previousMessageHandler) {
+    previousMessageHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+  }
+}
+
+}  // namespace
+
 namespace detail {
 
 void EnsureQtApp() {
   if (QCoreApplication::instance()) return;
+  previousMessageHandler = qInstallMessageHandler(EndWhenTheDisplayIsGone);
   // A program started without any display still runs (headless CI, tests).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

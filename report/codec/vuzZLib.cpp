@@ -22,7 +22,25 @@ int CheckInflate(int code) {
   return Check<EZDecompressionError>(code);
 }
 
+// A buffer larger than zlib's 32-bit counts goes to it in slices.
+constexpr std::size_t kZSlice = std::size_t(1) << 30;
+// The first output buffer of a whole-buffer deflate is at most this large.
+constexpr std::size_t kFirstOutputCap = std::size_t(1) << 26;
+
 }  // namespace
+
+uInt ZSlice(std::size_t left) { return static_cast<uInt>(std::min(left, kZSlice)); }
+
+TZSlices::TZSlices(z_stream& z, const void* data, std::size_t size) : z_(z), left_(size) {
+  z_.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+  z_.avail_in = 0;
+}
+
+void TZSlices::Refill() {
+  if (z_.avail_in > 0 || left_ == 0) return;
+  z_.avail_in = ZSlice(left_);
+  left_ -= z_.avail_in;
+}
 
 const char* ZErrorText(int code) {
   switch (code) {
@@ -95,7 +113,7 @@ std::int64_t TZCompressionStream::Write(const void* buffer, std::int64_t count) 
   std::int64_t left = count;
   while (left > 0) {
     // avail_in is 32-bit: feed very large writes in slices.
-    const auto slice = static_cast<uInt>(std::min<std::int64_t>(left, 1 << 30));
+    const uInt slice = ZSlice(static_cast<std::size_t>(left));
     zrec_.next_in = const_cast<Bytef*>(p);
     zrec_.avail_in = slice;
     while (zrec_.avail_in > 0) {
@@ -136,7 +154,7 @@ TZDecompressionStream::~TZDecompressionStream() { inflateEnd(&zrec_); }
 
 std::int64_t TZDecompressionStream::Read(void* buffer, std::int64_t count) {
   if (count <= 0) return 0;
-  count = std::min<std::int64_t>(count, 1 << 30);
+  count = ZSlice(static_cast<std::size_t>(count));
   zrec_.next_out = static_cast<Bytef*>(buffer);
   zrec_.avail_out = static_cast<uInt>(count);
   if (strm_.Position() != strmPos_) strm_.SetPosition(strmPos_);
@@ -199,18 +217,22 @@ std::int64_t TZDecompressionStream::Seek(std::int64_t offset, rtl::TSeekOrigin o
 
 std::string ZCompress(const void* in, std::size_t inSize, TZCompressionLevel level) {
   std::string out;
-  out.resize(((inSize + inSize / 10 + 12) + 255) / 256 * 256);
+  // Room for the whole result as a rule; a very large input starts smaller
+  // and grows, so that memory follows the output rather than the input.
+  out.resize(std::min<std::size_t>(((inSize + inSize / 10 + 12) + 255) / 256 * 256, kFirstOutputCap));
   z_stream z{};
-  z.next_in = static_cast<Bytef*>(const_cast<void*>(in));
-  z.avail_in = static_cast<uInt>(inSize);
+  TZSlices input(z, in, inSize);
   Check<EZCompressionError>(deflateInit_(&z, ZLevel(level), kZLibVersion, sizeof(z_stream)));
   try {
     z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    while (Check<EZCompressionError>(deflate(&z, Z_FINISH)) != Z_STREAM_END) {
-      out.resize(out.size() + 256);
+    z.avail_out = ZSlice(out.size());
+    for (;;) {
+      input.Refill();
+      if (Check<EZCompressionError>(deflate(&z, input.AllHanded() ? Z_FINISH : Z_NO_FLUSH)) == Z_STREAM_END) break;
+      if (z.avail_out > 0) continue;
+      if (z.total_out == out.size()) out.resize(out.size() + std::max<std::size_t>(256, out.size() / 4));
       z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
-      z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+      z.avail_out = ZSlice(out.size() - z.total_out);
     }
   } catch (...) {
     deflateEnd(&z);
@@ -233,18 +255,23 @@ std::string ZDecompress(const void* in, std::size_t inSize, std::size_t estimate
   std::string out;
   out.resize(std::min(estimate ? estimate : step, limit + 1));
   z_stream z{};
-  z.next_in = static_cast<Bytef*>(const_cast<void*>(in));
-  z.avail_in = static_cast<uInt>(inSize);
+  TZSlices input(z, in, inSize);
   Check<EZDecompressionError>(inflateInit_(&z, kZLibVersion, sizeof(z_stream)));
   try {
     z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    while (CheckInflate(inflate(&z, Z_NO_FLUSH)) != Z_STREAM_END) {
+    z.avail_out = ZSlice(out.size());
+    for (;;) {
+      input.Refill();
+      // An input that ends inside the compressed data gives Z_BUF_ERROR.
+      if (CheckInflate(inflate(&z, Z_NO_FLUSH)) == Z_STREAM_END) break;
       if (z.total_out > limit) throw EZDecompressionError(InflateLimitText(limit));
-      step = std::max(step, out.size());
-      out.resize(std::min(out.size() + step, limit + 1));
+      if (z.avail_out > 0) continue;
+      if (z.total_out == out.size()) {
+        step = std::max(step, out.size());
+        out.resize(std::min(out.size() + step, limit + 1));
+      }
       z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
-      z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+      z.avail_out = ZSlice(out.size() - z.total_out);
     }
   } catch (...) {
     inflateEnd(&z);

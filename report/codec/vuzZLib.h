@@ -85,7 +85,24 @@ inline constexpr std::size_t kMaxInflatedSize = std::size_t(1) << 30;
 // The error text of an inflation that went past its limit.
 std::string InflateLimitText(std::size_t limit);
 
-// Whole-buffer deflate and inflate in zlib format.
+// zlib counts bytes in 32 bits: the part of left bytes one call may take.
+uInt ZSlice(std::size_t left);
+// Feeds a buffer of any size to a zlib stream: Refill, before each call of
+// deflate or inflate, hands it the next slice once it has taken the last;
+// AllHanded says the last slice has been handed (a deflate may finish).
+class TZSlices {
+ public:
+  TZSlices(z_stream& z, const void* data, std::size_t size);
+  void Refill();
+  bool AllHanded() const { return left_ == 0; }
+
+ private:
+  z_stream& z_;
+  std::size_t left_;
+};
+
+// Whole-buffer deflate and inflate in zlib format, inputs and outputs of any
+// size.
 std::string ZCompress(const void* in, std::size_t inSize, TZCompressionLevel level = zcDefault);
 std::string ZCompress(std::string_view in, TZCompressionLevel level = zcDefault);
 // estimate is a first guess of the output size (0 = none); more than limit

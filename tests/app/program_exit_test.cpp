@@ -29,6 +29,7 @@
 #include "preview/vuzPreviewControl.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "report/vuzClassReport.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/process_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/simulated_recorder.h"
@@ -193,6 +194,90 @@ TEST(ProgramExit, TerminationSignalWithThePreviewOpen) {
       EXPECT_LT(pages, 200) << "the build was not cancelled";
     else
       EXPECT_GE(pages, 200);
+  }
+  server.Stop();
+}
+
+// ---- the display lost
+
+// Runs the program on an X server of its own (or, with a child mode, this
+// test program as the child with the preview open), waits until it has
+// started (the child: until it is ready) and settleSeconds more, sends
+// SIGTERM first when asked, then ends the X server at once, and answers the
+// exit status as RunAndSignal does (137 when the program still ran 10 s
+// after the display went).
+int RunAndLoseTheDisplay(const ScratchFolder& folder, const std::string& xvfb, const std::string& portsLine,
+                         const std::string& childMode, bool stopFirst, int settleSeconds) {
+  fs::create_directories(folder.Folder() / "config" / "zarnik");
+  fs::create_directories(folder.Folder() / "tmp");
+  fs::create_directories(folder.Folder() / "run");
+  fs::permissions(folder.Folder() / "run", fs::perms::owner_all);
+  std::ofstream(folder.Folder() / "config" / "zarnik" / "ports") << portsLine;
+  std::string program, started;
+  if (childMode.empty()) {
+    fs::copy_file(ZARNIK_PROGRAM, folder.Folder() / "zarnik");
+    program = "./zarnik";
+    started = "grep -q Uses Zarnik.ini 2>/dev/null";
+  } else {
+    program = std::string(kChildMode) + "=" + childMode + " '" + SelfPath() +
+              "' --gtest_filter=ProgramExitChild.RunsWithThePreview";
+    started = "test -e ready";
+  }
+  const std::string script =
+      "cd '" + folder.Path() +
+      "' && export XDG_CONFIG_HOME=\"$PWD/config\" TMPDIR=\"$PWD/tmp\" XDG_RUNTIME_DIR=\"$PWD/run\"; '" + xvfb +
+      "' -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display.txt 2>/dev/null & x=$!; "
+      "for i in $(seq 200); do test -s display.txt && break; sleep 0.05; done; "
+      "export DISPLAY=:$(cat display.txt) QT_QPA_PLATFORM=xcb; " +
+      program + " >out.txt 2>&1 & pid=$!; for i in $(seq 1200); do " + started + " && break; sleep 0.05; done; sleep " +
+      std::to_string(settleSeconds) + "; " + (stopFirst ? "kill -TERM $pid; " : "") +
+      "kill -KILL $x; wait $x 2>/dev/null; "
+      "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; "
+      "kill -KILL $pid 2>/dev/null; wait $pid; exit $?";
+  const int status = std::system(script.c_str());
+  return (status >> 8) & 0xFF;
+}
+
+// The X server goes away under the program: idle, with the start-up
+// question open, with the report's preview open, and just after it was told
+// to stop. It ends at once, saying why, with status 1 (or, stopped first,
+// 0 when it had closed before): no crash, no abort, no hang, and no
+// sanitizer report in a sanitizer build.
+TEST(ProgramExit, LosingTheDisplayEndsTheProgramCleanly) {
+  const std::string xvfb = support::FindTool("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << support::Missing("Xvfb", "xvfb");
+  auto recorder = std::make_shared<sim::SimulatedRecorder>();
+  serial::Rfc2217Server server(recorder);
+  ASSERT_TRUE(server.Listen("127.0.0.1", 0));
+  struct Case {
+    const char* what;
+    std::string ports, childMode;
+    bool stopFirst;
+    int settleSeconds;
+  } cases[] = {
+      {"idle", PortsLine(server.BoundPort()), "", false, 2},
+      {"stopped", PortsLine(server.BoundPort()), "", true, 2},
+      {"the start-up question", "", "", false, 3},
+      {"the preview", PortsLine(server.BoundPort()), "idle", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder("zarnik-display-");
+    if (!c.childMode.empty()) {
+      fs::create_directories(folder.Folder() / "Data");
+      support::ProcessFileSpec spec;
+      spec.points = 2000;
+      support::WriteProcessFile((folder.Folder() / "Data").string(), spec);
+    }
+    const int status = RunAndLoseTheDisplay(folder, xvfb, c.ports, c.childMode, c.stopFirst, c.settleSeconds);
+    const std::string out = FileText(folder.Folder() / "out.txt");
+    // Stopped first, it may have closed before the display went.
+    if (!(c.stopFirst && status == 0)) {
+      EXPECT_EQ(status, 1) << out;
+      EXPECT_NE(out.find("the display is gone"), std::string::npos) << out;
+    }
+    for (const char* fault : {"malloc", "free()", "corrupted", "AddressSanitizer", "runtime error", "Aborted"})
+      EXPECT_EQ(out.find(fault), std::string::npos) << out;
   }
   server.Stop();
 }

@@ -155,7 +155,15 @@ class Watchdog {
 // under ctest) and no scripted answers: a box there would wait for ever, so
 // the GUI's handlers behave as the headless ones. Printing with no printer
 // reports through this route.
+// The hooks the test program runs with, back after a test installed the
+// GUI's own (they would show real boxes where a display is set).
+struct KeepHooks {
+  const TfrxGuiHooks saved = vuzGuiHooks();
+  ~KeepHooks() { vuzGuiHooks() = saved; }
+};
+
 TEST(NoOneToAnswer, TheGuiHandlersWriteErrorsAndTakeDefaultsInsteadOfWaiting) {
+  const KeepHooks keep;
   vuzUseGuiHandlers();
   if (gui::UserCanAnswer()) GTEST_SKIP() << "a real display: a box would be answered";
   Watchdog watchdog(std::chrono::seconds(20));
@@ -166,6 +174,7 @@ TEST(NoOneToAnswer, TheGuiHandlersWriteErrorsAndTakeDefaultsInsteadOfWaiting) {
 }
 
 TEST(NoOneToAnswer, AScriptedAnswerStillGetsTheBox) {
+  const KeepHooks keep;
   vuzUseGuiHandlers();
   gui::DialogScript script;
   script.AnswerMessageBox(rtl::IDYES);

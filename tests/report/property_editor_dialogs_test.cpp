@@ -81,6 +81,8 @@ TEST_F(EditorDialogs, WithoutAnyoneToAnswerEditAnswersFalseAtOnce) {
   support::Watchdog watchdog(std::chrono::seconds(20));
   // The GUI's handlers are installed (as the program does), but there is
   // no display; then no handlers at all, as in a program without a GUI.
+  // The test program's own hooks are back afterwards.
+  const TfrxGuiHooks before = vuzGuiHooks();
   vuzUseGuiHandlers();
   EXPECT_FALSE(FontEditor().Edit());
   EXPECT_FALSE(ColorEditor().Edit());
@@ -88,7 +90,7 @@ TEST_F(EditorDialogs, WithoutAnyoneToAnswerEditAnswersFalseAtOnce) {
   vuzGuiHooks() = TfrxGuiHooks{};
   EXPECT_FALSE(FontEditor().Edit());
   EXPECT_FALSE(ColorEditor().Edit());
-  vuzGuiHooks() = saved;
+  vuzGuiHooks() = before;
   EXPECT_EQ(memo->Font()->Name(), "Liberation Sans");
   EXPECT_EQ(memo->Font()->Color(), gfx::clBlack);
 }

@@ -5,6 +5,15 @@
 //   std::string convert = support::FindTool("convert");
 //   if (convert.empty()) GTEST_SKIP() << support::Missing("convert", "imagemagick");
 #pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,14 +50,61 @@ inline std::string Missing(const std::string& tool, const std::string& package) 
   return "needs " + tool + " (Debian package " + package + ")";
 }
 
-// What a shell command writes to its standard output ("" when it cannot start).
-inline std::string CommandOutput(const std::string& command) {
+// What a shell command writes to its standard output ("" when it cannot
+// start). The command runs in a process group of its own; once the limit has
+// passed, the group is killed (a command that hangs, and whatever it
+// started) and the output read so far is the answer.
+inline std::string CommandOutput(const std::string& command,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(300)) {
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    return {};
+  }
+  if (child == 0) {
+    ::setpgid(0, 0);
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(child, child);  // also here: no race with the child's own call
+  ::close(pipeEnds[1]);
   std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool expired = false;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      expired = true;
+      break;
+    }
+    pollfd readable{pipeEnds[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left, 1000)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
     char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
+    const ssize_t n = ::read(pipeEnds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // every writer has closed its end
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(pipeEnds[0]);
+  // A command may close its output and still go on: it too has the limit.
+  int status = 0;
+  for (;;) {
+    if (!expired && std::chrono::steady_clock::now() >= deadline) expired = true;
+    if (expired) {
+      std::fprintf(stderr, "CommandOutput: stopped after %lld ms: %s\n", static_cast<long long>(limit.count()),
+                   command.c_str());
+      ::kill(-child, SIGKILL);
+    }
+    const pid_t ended = ::waitpid(child, &status, expired ? 0 : WNOHANG);
+    if (ended == child || (ended < 0 && errno != EINTR)) break;
+    if (ended == 0) ::usleep(10000);
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "tools/zarnik-report/OutputFiles.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,20 +80,104 @@ std::size_t LongestName(const fs::path& folder) {
   return longest > 0 ? static_cast<std::size_t>(longest) : 255;
 }
 
+namespace {
+
+// A work folder holds, beside its mark, the results as the export writes
+// them ("new"), the earlier outputs a result of several names steps aside
+// ("old"), and, from the moment every earlier output is aside until "old"
+// is gone, a sign that the results are moving in: a run killed with the
+// sign present goes forward (what "new" still holds moves out), without it
+// back (what "old" holds returns). So a kill at any step leaves the earlier
+// output or the new one whole once the folder is settled.
+constexpr const char* kResults = "new";
+constexpr const char* kEarlier = "old";
+constexpr const char* kMovingIn = "moving-in";
+
+bool MakeEmptyFile(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  return fd >= 0 && ::close(fd) == 0;
+}
+
+// Every entry of from moved to the name it has in to, where that name is
+// free. False when one could not go: a name taken since, a failure.
+bool MoveEachWhereFree(const fs::path& from, const fs::path& to) {
+  if (KindAt(from) != TKind::Folder) return true;
+  std::error_code ec;
+  std::vector<fs::path> entries;  // listed first: the folder changes as they go
+  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  if (ec) return false;
+  bool all = true;
+  for (const fs::path& entry : entries) {
+    const fs::path target = to / entry.filename();
+    if (KindAt(target) != TKind::None) {
+      all = false;
+      continue;
+    }
+    fs::rename(entry, target, ec);
+    all = all && !ec;
+  }
+  return all;
+}
+
+// Finishes what the run of folder was doing when it stopped (forward or
+// back, as above). True when the folder holds nothing of the user's any
+// more and may go.
+bool Settle(const fs::path& folder, const fs::path& parent) {
+  if (KindAt(folder / kMovingIn) != TKind::None) return MoveEachWhereFree(folder / kResults, parent);
+  return MoveEachWhereFree(folder / kEarlier, parent);
+}
+
+// Removes a settled folder, its mark last: a run killed on the way leaves a
+// folder that still says whose it was (or, after the mark, an empty one).
+void RemoveSettled(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder / kResults, ec);
+  fs::remove_all(folder / kEarlier, ec);
+  fs::remove(folder / kMovingIn, ec);
+  fs::remove(folder / kWorkFolderMark, ec);
+  fs::remove(folder, ec);  // only if nothing else is in it
+}
+
+// The folder is what a run killed before its mark was whole leaves: empty,
+// or holding only a mark with the first digits of its number.
+bool OnlyAnUnfinishedMark(const fs::path& folder, const std::string& digits) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return false;
+  if (it == fs::directory_iterator()) return true;
+  if (it->path().filename() != kWorkFolderMark || KindAt(it->path()) != TKind::File) return false;
+  if (++it != fs::directory_iterator()) return false;
+  std::ifstream in(folder / kWorkFolderMark, std::ios::binary);
+  std::string text(32, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return digits.rfind(text, 0) == 0;
+}
+
+}  // namespace
+
 void RemoveAbandonedWorkFolders(const fs::path& folder) {
   std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind(kWorkFolderPrefix, 0) != 0 || KindAt(e.path()) != TKind::Folder) continue;
-    const std::string digits = name.substr(std::strlen(kWorkFolderPrefix));
-    if (MarkedAsWorkFolder(e.path(), digits) && ProcessIsGone(digits)) fs::remove_all(e.path(), ec);
+  std::vector<fs::path> candidates;  // listed first: settling adds names to the folder
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kWorkFolderPrefix, 0) == 0 && KindAt(it->path()) == TKind::Folder) candidates.push_back(it->path());
+  }
+  for (const fs::path& candidate : candidates) {
+    const std::string digits = candidate.filename().string().substr(std::strlen(kWorkFolderPrefix));
+    if (!ProcessIsGone(digits)) continue;
+    if (MarkedAsWorkFolder(candidate, digits)) {
+      if (Settle(candidate, folder)) RemoveSettled(candidate);
+    } else if (OnlyAnUnfinishedMark(candidate, digits)) {
+      RemoveSettled(candidate);
+    }
   }
 }
 
 TWorkFolder::TWorkFolder(const fs::path& output) : output_(output), parent_(ParentOf(output)) {
   const std::string pid = std::to_string(::getpid());
   folder_ = parent_ / (kWorkFolderPrefix + pid);
-  results_ = folder_ / "new";
+  results_ = folder_ / kResults;
   std::error_code ec;
   if (!fs::create_directory(folder_, ec)) return;
   // The mark first, so that a later run may take away what a killed one
@@ -101,12 +186,11 @@ TWorkFolder::TWorkFolder(const fs::path& output) : output_(output), parent_(Pare
   mark << pid;
   mark.close();
   created_ = mark.good() && fs::create_directory(results_, ec);
-  if (!created_) fs::remove_all(folder_, ec);
+  if (!created_) RemoveSettled(folder_);
 }
 
 TWorkFolder::~TWorkFolder() {
-  std::error_code ec;
-  if (created_) fs::remove_all(folder_, ec);
+  if (created_ && Settle(folder_, parent_)) RemoveSettled(folder_);
 }
 
 std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::string>& companions) {
@@ -135,16 +219,30 @@ std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::s
     if (!made && KindAt(earlier) == TKind::Folder) moves.push_back(TMove{{}, earlier, {}});
   }
 
-  // First the earlier results step aside into the work folder, then the new
-  // ones take their places; a failure on the way puts everything back.
-  const fs::path kept = folder_ / "old";
+  // One file takes the place of the earlier one in one step.
+  if (moves.size() == 1 && KindAt(moves[0].from) == TKind::File) {
+    fs::rename(moves[0].from, moves[0].to, ec);
+    return ec ? "cannot write " + moves[0].to.string() + ": " + ec.message() : std::string();
+  }
+
+  // Several names: the earlier results step aside into the work folder, the
+  // sign goes up, and the new ones take their places. A failure on the way
+  // puts everything back, the new ones first, while the sign still says
+  // forward; a kill on the way is settled by the next run.
+  const fs::path kept = folder_ / kEarlier, sign = folder_ / kMovingIn;
   fs::create_directory(kept, ec);
   auto undo = [&] {
     std::error_code ignored;
     for (TMove& m : moves) {
-      if (m.placed) fs::rename(m.to, m.from, ignored);
-      if (!m.keptAt.empty()) fs::rename(m.keptAt, m.to, ignored);
+      if (!m.placed) continue;
+      fs::rename(m.to, m.from, ignored);
+      // One that cannot go back leaves the sign up: the clean-up then
+      // finishes the move, and the new result stands whole.
+      if (ignored) return;
     }
+    fs::remove(sign, ignored);
+    for (TMove& m : moves)
+      if (!m.keptAt.empty()) fs::rename(m.keptAt, m.to, ignored);
   };
   for (TMove& m : moves) {
     if (KindAt(m.to) == TKind::None) continue;
@@ -155,6 +253,11 @@ std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::s
       return "cannot replace " + m.to.string() + ": " + ec.message();
     }
     m.keptAt = aside;
+  }
+  if (!MakeEmptyFile(sign)) {
+    const std::string why = std::strerror(errno);
+    undo();
+    return "cannot write " + output_.string() + ": " + why;
   }
   for (TMove& m : moves) {
     if (m.from.empty()) continue;  // only taken away

@@ -1,7 +1,9 @@
 // Where zarnik-report puts what it writes. An export writes into a work
 // folder of its own beside the output; only a whole result leaves it, and
 // the files of one result (a picture per page, a page with its folder of
-// pictures) replace the earlier ones together or not at all.
+// pictures) replace the earlier ones together or not at all: a run killed
+// on the way is settled by the next one, back to the earlier output or
+// forward to the new one.
 #pragma once
 #include <cstddef>
 #include <filesystem>
@@ -19,15 +21,19 @@ std::string OutputRefusal(const fs::path& output, const fs::path& input);
 // The longest name, in bytes, the file system of folder takes.
 std::size_t LongestName(const fs::path& folder);
 
-// The work folders of runs whose process is gone, in folder: removed. Only
-// folders this tool made go: those that hold its mark. A folder of another's
-// that happens to have such a name stays.
+// The work folders of runs whose process is gone, in folder: settled (the
+// earlier output put back, or the new one moved in, as far as the run had
+// come) and removed. Only folders this tool made go: those that hold its
+// mark, or nothing but the start of one. A folder of another's that happens
+// to have such a name stays, and so does one that cannot be settled (a name
+// taken since).
 void RemoveAbandonedWorkFolders(const fs::path& folder);
 
 class TWorkFolder {
  public:
   // A fresh folder beside output, named after this process.
   explicit TWorkFolder(const fs::path& output);
+  // Settles the folder as the sweep does, then removes it, its mark last.
   ~TWorkFolder();
   TWorkFolder(const TWorkFolder&) = delete;
   TWorkFolder& operator=(const TWorkFolder&) = delete;
@@ -37,9 +43,10 @@ class TWorkFolder {
   fs::path File() const { return results_ / output_.filename(); }
   // Moves every result out beside the output: each replaces the file or
   // folder of its name as a whole, and on any failure every earlier one is
-  // put back. A folder of one of the companion names (the page's folder of
-  // pictures) belongs to the earlier result: it goes even when this result
-  // has none. Nothing replaces the input. "" on success, else why.
+  // put back. One file is renamed over the earlier one; several go in
+  // through the work folder, in steps a later run can finish or undo. A folder of one of the companion names (the
+  // page's folder of pictures) belongs to the earlier result: it goes even when this result has none. Nothing replaces
+  // the input. "" on success, else why.
   std::string MoveOut(const fs::path& input, const std::vector<std::string>& companions = {});
 
  private:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -13,6 +14,7 @@
 #include "export/biff/biffFormulaCompiler.h"
 #include "export/biff/biffWorkbook.h"
 #include "tests/export/biff/biff_test_util.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
@@ -26,7 +28,13 @@ class Draft : public rtl::TObject {
   std::unique_ptr<TBiffSheet> sheet;
 };
 
-TEST(DraftPool, DistributesToTheLeastBusyWorker) {
+// Every test waits for workers: a pool that never wakes one, or never
+// counts a draft as done, ends the run within seconds instead of hanging.
+class DraftPool : public ::testing::Test {
+  support::Watchdog watchdog_{std::chrono::seconds(60)};
+};
+
+TEST_F(DraftPool, DistributesToTheLeastBusyWorker) {
   std::mutex m;
   TDpDraftPool pool(2, 3, [&](rtl::TObject* d) {
     std::lock_guard<std::mutex> hold(m);
@@ -40,7 +48,7 @@ TEST(DraftPool, DistributesToTheLeastBusyWorker) {
   EXPECT_NE(worker(0), worker(1));
 }
 
-TEST(DraftPool, OneWorkerWakesAtTheEighthAndFinishesAll) {
+TEST_F(DraftPool, OneWorkerWakesAtTheEighthAndFinishesAll) {
   std::atomic<int> done{0};
   TDpDraftPool pool(1, 20, [&](rtl::TObject*) { ++done; });
   for (int i = 0; i < 20; ++i) pool.AddDraft(std::make_unique<Draft>(i));
@@ -49,7 +57,7 @@ TEST(DraftPool, OneWorkerWakesAtTheEighthAndFinishesAll) {
   EXPECT_TRUE(pool.Errors().empty());
 }
 
-TEST(DraftPool, WaitsOnlyForTheDraftsHandedOver) {
+TEST_F(DraftPool, WaitsOnlyForTheDraftsHandedOver) {
   TDpDraftPool none(3, 0, [](rtl::TObject*) {});
   none.WaitForThreads();
   // A page range: 3 of 10 pages exported.
@@ -65,7 +73,7 @@ TEST(DraftPool, WaitsOnlyForTheDraftsHandedOver) {
   EXPECT_EQ(done.load(), 4);
 }
 
-TEST(DraftPool, ErrorsAreReportedAfterTheWait) {
+TEST_F(DraftPool, ErrorsAreReportedAfterTheWait) {
   TDpDraftPool pool(2, 5, [](rtl::TObject* d) {
     if (static_cast<Draft*>(d)->number == 3) throw rtl::Exception("page 4 failed");
   });
@@ -134,7 +142,7 @@ std::vector<std::string> Cells(TBiffWorkbook& book) {
   return out;
 }
 
-TEST(DraftPool, PooledAndSerialWorkbooksHoldTheSameCells) {
+TEST_F(DraftPool, PooledAndSerialWorkbooksHoldTheSameCells) {
   const int pages = 40;
   TBiffWorkbook serial;
   for (int i = 0; i < pages; ++i) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "export/image/vuzTiff.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "report/vuzClassMemo.h"
 #include "report/vuzClassPicture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
@@ -468,6 +470,68 @@ TEST_F(ImageExport, PicturesWiderThanACanvasAreDrawnNotLeftBlank) {
     EXPECT_GE(dark, 390 * 38);
     EXPECT_LE(dark, 402 * 42);
   }
+}
+
+// A page of its own too large for the picture limits at the resolution
+// asked for is drawn whole, at the highest resolution the limits allow, not
+// cut at 30,000 pixels: a black box at the right end of a page 8.5 metres
+// wide (about 32,100 pixels at 96 dpi) is in its picture.
+TEST_F(ImageExport, APageBeyondTheLimitsIsDrawnWholeNotCut) {
+  using E = report::TfrxCustomImageExport;
+  struct Case {
+    long double w, h;
+    double scale;
+  } cases[] = {
+      {794, 1123, 1},     // fits: the scale asked for
+      {32126, 227, 1},    // too wide
+      {227, 40000, 1},    // too tall
+      {794, 1123, 12.5},  // A4 at 1200 dpi: beyond the pixel count
+      {1e30L, 1e30L, 1},  // absurd
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at " << c.scale);
+    const double fit = E::FitScale(c.w, c.h, c.scale);
+    EXPECT_LE(fit, c.scale);
+    const E::TPictureSize size = E::PictureSize(c.w, c.h, fit);
+    // Nothing cut: the sides are the page's at the fitted scale.
+    EXPECT_EQ(size.Width, std::max(1, static_cast<int>(std::nearbyint(c.w * fit))));
+    EXPECT_EQ(size.Height, std::max(1, static_cast<int>(std::nearbyint(c.h * fit))));
+    EXPECT_LE(static_cast<long long>(size.Width) * size.Height, E::kMaxPixels);
+    if (c.w * c.scale <= E::kMaxSide && c.h * c.scale <= E::kMaxSide && c.w * c.h * c.scale * c.scale < E::kMaxPixels) {
+      EXPECT_EQ(fit, c.scale);
+    } else {
+      // As large as the limits allow, within a pixel.
+      EXPECT_TRUE(size.Width >= E::kMaxSide - 2 || size.Height >= E::kMaxSide - 2 ||
+                  static_cast<long long>(size.Width + 2) * (size.Height + 2) > E::kMaxPixels);
+    }
+  }
+
+  ReportBuilder b;
+  engine_test::PageSetup wide;
+  wide.paperSize = 256;
+  wide.paperWidth = 8500;
+  wide.paperHeight = 60;
+  auto* page = b.AddPage(wide);
+  auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 100);
+  const long double right = (8500 - 20) * report::fr01cm;  // the band's width in report pixels
+  report::TfrxMemoView* box = b.AddMemo(band, right - 400, 10, 300, 40, "");
+  box->SetColor(gfx::clBlack);
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  auto f = NewFilter<report::TfrxBMPExport>(b.Report(), dir.File("wide.bmp"));
+  ASSERT_TRUE(b.Store().Export(f.get())) << b.Errors();
+  gfx::TBitmap written;
+  written.LoadFromFile(dir.File("wide.1.bmp"));
+  EXPECT_LE(written.Width(), E::kMaxSide);
+  const double shrink = written.Width() / static_cast<double>(page->Width());
+  EXPECT_LT(shrink, 1.0);
+  int dark = 0, rightmost = 0;
+  for (int y = 0; y < written.Height(); ++y)
+    for (int x = 0; x < written.Width(); ++x)
+      if (written.PixelColor(x, y) == gfx::clBlack) ++dark, rightmost = std::max(rightmost, x);
+  // The box's 300 x 40 report pixels, shrunk as the page, give or take its edges.
+  EXPECT_GE(dark, static_cast<int>(298 * shrink * 38 * shrink));
+  EXPECT_LE(dark, static_cast<int>(302 * shrink * 42 * shrink) + 1);
+  EXPECT_GT(rightmost, written.Width() * 9 / 10);
 }
 
 // Without a file name or a stream there is nothing to write to.

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "report/codec/vuzGZip.h"
 #include "report/codec/vuzZLib.h"
 #include "report/test_util.h"
+#include "tests/support/watchdog.h"
 
 using namespace report;
 using namespace report_test;
@@ -313,6 +321,56 @@ TEST(InflationLimit, OutputBeyondTheLimitIsAClearError) {
   }
   // Without a limit of the caller's, the default one applies.
   EXPECT_EQ(ZDecompress(zlibData), big);
+}
+
+}  // namespace
+
+namespace {
+
+// A buffer beyond zlib's 32-bit counts is packed whole, not cut at 4 GiB:
+// 4 GiB and 64 KiB of zeros mapped from the zero page (no memory of their
+// own), read back through the inflate stream in pieces. About ten seconds
+// on an idle machine.
+TEST(ZLibBuffers, InputsBeyondFourGiBArePackedWhole) {
+  support::Watchdog watchdog(std::chrono::seconds(600));
+  const std::size_t size = (std::size_t(1) << 32) + (1 << 16);
+  void* zeros = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (zeros == MAP_FAILED) GTEST_SKIP() << "no room to map 4 GiB";
+  const std::string packed = ZCompress(zeros, size, zcFastest);
+  ::munmap(zeros, size);
+  TMemoryStream src(packed);
+  TZDecompressionStream unpacked(src);
+  std::vector<char> piece(1 << 23);
+  const std::vector<char> zero(piece.size(), 0);
+  std::size_t total = 0, piecesNotZero = 0;
+  for (std::int64_t n; (n = unpacked.Read(piece.data(), static_cast<std::int64_t>(piece.size()))) > 0;) {
+    total += static_cast<std::size_t>(n);
+    piecesNotZero += std::memcmp(piece.data(), zero.data(), static_cast<std::size_t>(n)) != 0;
+  }
+  EXPECT_EQ(total, size);
+  EXPECT_EQ(piecesNotZero, 0u);
+}
+
+// The slices of a buffer: each at most what zlib's counts hold, together the
+// whole buffer.
+TEST(ZLibBuffers, SlicesCoverTheWholeBuffer) {
+  const std::size_t gib = std::size_t(1) << 30;
+  EXPECT_EQ(ZSlice(0), 0u);
+  EXPECT_EQ(ZSlice(5), 5u);
+  EXPECT_EQ(ZSlice(gib), gib);
+  EXPECT_EQ(ZSlice(std::size_t(9) << 32), gib);
+  z_stream z{};
+  const std::size_t size = (std::size_t(1) << 32) + 3;
+  TZSlices slices(z, nullptr, size);
+  std::vector<std::size_t> handed;
+  while (!slices.AllHanded()) {
+    slices.Refill();
+    handed.push_back(z.avail_in);
+    slices.Refill();  // nothing more while the slice is not taken
+    EXPECT_EQ(z.avail_in, handed.back());
+    z.avail_in = 0;  // taken
+  }
+  EXPECT_EQ(handed, (std::vector<std::size_t>{gib, gib, gib, gib, 3}));
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "tests/support/errors.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/watchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +67,31 @@ TEST(ExternalTools, FindsInstalledProgramsOnly) {
   support::ScratchFolder scratch;
   ASSERT_TRUE(support::WriteFile(scratch.File("plain"), "not executable"));
   EXPECT_FALSE(support::IsProgram(scratch.File("plain")));
+}
+
+// A process that has ended: gone, or a zombie its new parent has yet to reap.
+bool Ended(const std::string& pid) {
+  const std::string stat = support::ReadFile("/proc/" + pid + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return stat.empty() || (close != std::string::npos && stat.compare(close, 4, ") Z ") == 0);
+}
+
+TEST(ExternalTools, CommandOutputHasATimeLimit) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  support::ScratchFolder scratch;
+  EXPECT_EQ(support::CommandOutput("printf 'a\\nb'; echo c >&2"), "a\nb");
+  // A command that hangs, with a child of its own that holds the output:
+  // both end at the limit, and what came before is the answer.
+  const std::string pidFile = scratch.File("pid");
+  EXPECT_EQ(support::CommandOutput("echo started; sleep 300 & echo $! > '" + pidFile + "'; wait",
+                                   std::chrono::milliseconds(500)),
+            "started\n");
+  const std::string pid = support::ReadFile(pidFile).substr(0, support::ReadFile(pidFile).find('\n'));
+  ASSERT_FALSE(pid.empty());
+  for (int i = 0; i < 100 && !Ended(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(Ended(pid)) << "the command's child still runs";
+  // One that closes its output and goes on.
+  EXPECT_EQ(support::CommandOutput("echo x; exec >&-; sleep 300", std::chrono::milliseconds(500)), "x\n");
 }
 
 TEST(ErrorOf, GivesTheRuntimeMessageOrNoError) {

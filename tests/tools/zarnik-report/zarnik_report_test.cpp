@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -356,7 +357,18 @@ TEST(ZarnikReport, WorkFoldersOfEndedRunsAreRemovedAndNoOtherFolder) {
   }
   // A file of such a name is no folder of the tool's either.
   support::WriteFile(dir.File(".zarnik-report-4194299"), "a file");
+  // What a run killed before its mark was whole, or after it was removed,
+  // leaves: nothing, or the start of the mark. A mark of other digits stays.
+  const fs::path empty = dir.Folder() / ".zarnik-report-4194298", started = dir.Folder() / ".zarnik-report-4194297",
+                 other = dir.Folder() / ".zarnik-report-4194296";
+  for (const fs::path& folder : {empty, started, other}) fs::create_directory(folder);
+  support::WriteFile((started / "made-by-zarnik-report").string(), "41942");
+  support::WriteFile((other / "made-by-zarnik-report").string(), "9");
   ASSERT_EQ(RunTool(dir, Quoted(process) + " -o " + Quoted(dir.File("r.pdf"))).exitCode, 0);
+  EXPECT_FALSE(fs::exists(empty));
+  EXPECT_FALSE(fs::exists(started));
+  EXPECT_EQ(support::ReadFile((other / "made-by-zarnik-report").string()), "9");
+  fs::remove_all(other);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path folder = dir.Folder() / (".zarnik-report-" + c.pid);
@@ -369,6 +381,89 @@ TEST(ZarnikReport, WorkFoldersOfEndedRunsAreRemovedAndNoOtherFolder) {
   EXPECT_EQ(support::ReadFile(dir.File(".zarnik-report-4194299")), "a file");
   fs::remove(dir.File(".zarnik-report-4194299"));
   EXPECT_EQ(Names(dir.Folder()), (std::vector<std::string>{fs::path(process).filename().string(), "r.pdf"}));
+}
+
+// What a folder holds, by path below it: a file's bytes, a folder as "/".
+std::map<std::string, std::string> Contents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(e.path(), folder).string();
+    contents[name] = e.is_directory() ? "/" : support::ReadFile(e.path().string());
+  }
+  return contents;
+}
+
+// A run killed at any step of its file work (each creation, renaming and
+// removal of a file or folder, one after another) leaves the earlier output
+// or the new one, whole, once the next run has settled the folder, and no
+// work folder: one file, a page with its folder of pictures, a page that
+// takes the earlier folder away, a picture per page.
+TEST(ZarnikReport, AKilledRunLeavesTheEarlierOutputOrTheNewOneWhole) {
+  const std::string strace = support::FindTool("strace");
+  if (strace.empty()) GTEST_SKIP() << support::Missing("strace", "strace") << " to kill the tool at each step";
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  struct Case {
+    const char* what;
+    std::string output, args;
+    std::map<std::string, std::string> earlier;
+  } cases[] = {
+      {"one file", "r.fp3", "", {{"r.fp3", "earlier"}}},
+      {"a page and its pictures",
+       "r.html",
+       "",
+       {{"r.html", "earlier page"}, {"r.files", "/"}, {"r.files/img0.png", "earlier picture"}}},
+      {"a page that takes the folder away",
+       "r.html",
+       "--pages 2",
+       {{"r.html", "earlier page"}, {"r.files", "/"}, {"r.files/img0.png", "earlier picture"}}},
+      {"a picture per page", "r.png", "", {{"r.1.png", "earlier 1"}, {"r.2.png", "earlier 2"}}},
+  };
+  const char* steps[] = {"mkdir", "mkdirat", "rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir"};
+  const fs::path work = dir.Folder() / "work";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The new output, from a run that is not killed.
+    fs::remove_all(work);
+    fs::create_directory(work);
+    ASSERT_EQ(RunTool(dir, Quoted(process) + " " + c.args + " -o " + Quoted((work / c.output).string())).exitCode, 0);
+    const std::map<std::string, std::string> made = Contents(work);
+    int kills = 0;
+    for (const char* step : steps) {
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(step) + " " + std::to_string(n));
+        ASSERT_LT(n, 1000) << "the run never ends";
+        fs::remove_all(work);
+        fs::create_directory(work);
+        for (const auto& [name, bytes] : c.earlier) {
+          if (bytes == "/")
+            fs::create_directory(work / name);
+          else
+            support::WriteFile((work / name).string(), bytes);
+        }
+        // In a shell of its own, which says the kill on the error output.
+        const Result r =
+            RunShell(dir, "sh -c " + Quoted("timeout 60 " + strace + " -f -o /dev/null -e trace=" + step +
+                                            " -e inject=" + step + ":signal=SIGKILL:when=" + std::to_string(n) + " '" +
+                                            std::string(ZARNIK_REPORT_TOOL) + "' " + Quoted(process) + " " + c.args +
+                                            " -o " + Quoted((work / c.output).string())));
+        if (r.exitCode == 0) break;  // no step left to kill it at
+        ASSERT_EQ(r.exitCode, 128 + 9) << "killed, not failed: " << r.errors;
+        ++kills;
+        // The next run, which settles the killed one's folder and then finds
+        // no process file.
+        const Result next = RunTool(dir, Quoted(dir.File("none.bin")) + " -o " + Quoted((work / "other.fp3").string()));
+        ASSERT_NE(next.errors.find("cannot read process file"), std::string::npos) << next.errors;
+        const std::map<std::string, std::string> left = Contents(work);
+        EXPECT_TRUE(left == c.earlier || left == made) << [&] {
+          std::string names;
+          for (const auto& [name, bytes] : left) names += name + (bytes.size() < 20 ? " = " + bytes : "") + "; ";
+          return names;
+        }();
+      }
+    }
+    EXPECT_GT(kills, 5) << "killed at each step";
+  }
 }
 
 // Every format writes into a folder whose name Windows-1251 cannot spell,
