@@ -196,8 +196,8 @@ std::vector<Member> Members() {
        "' [' + VarToStr(o.Value['A']) + ']'; l.Free",
        "[] 10 0 []"},
       // TfrxComponent.
-      {"TfrxComponent: FindObject, Parent, Page",
-       "r := Report.FindObject('Memo2').Parent.Name + ' ' + Memo2.Page.Name", "ReportTitle1 Page1"},
+      {"TfrxComponent: FindObject, Parent, Page", "r := Report.FindObject('Memo2').Parent.Name + ' ' + Memo2.Page.Name",
+       "ReportTitle1 Page1"},
       {"TfrxComponent: Objects, AllObjects",
        "r := IntToStr(ReportTitle1.Objects.Count) + ' ' + IntToStr(Page1.AllObjects.Count)", "5 20"},
       {"TfrxComponent: Parent (write), SetBounds, AbsLeft, AbsTop",
@@ -226,7 +226,7 @@ std::vector<Member> Members() {
        [](report::TfrxReport& report) {
          auto& picture = Named<report::TfrxPictureView>(report, "Picture1");
          return picture.Picture()->Graphic() && picture.Picture()->Width() > 0 ? std::string(" picture")
-                                                                              : std::string(" no picture");
+                                                                               : std::string(" no picture");
        }},
       {"TfrxBand: Overflow",
        "x := ReportTitle1.Overflow; o := TfrxMasterData.Create(nil); r := VarToStr(o.Overflow); o.Free", "False"},
@@ -238,8 +238,7 @@ std::vector<Member> Members() {
       {"TfrxDialogControl: SetFocus", "Control1.SetFocus; r := 'focused'", "focused 1"},
       // Collections, options and the report.
       {"TfrxEngineOptions: DestroyForms",
-       "Report.EngineOptions.DestroyForms := False; if not Report.EngineOptions.DestroyForms then r := 'kept'",
-       "kept"},
+       "Report.EngineOptions.DestroyForms := False; if not Report.EngineOptions.DestroyForms then r := 'kept'", "kept"},
       {"TfrxVariables: Create, Variables",
        "o := TfrxVariables.Create; o['a'] := 5; o.Variables['b'] := 2; r := o['a'] + o.Variables['b']; o.Free", "7"},
       {"TfrxStyles: Create, Add, Find, Items, GetList, Apply",
@@ -255,11 +254,12 @@ std::vector<Member> Members() {
        "o := TfrxStyles.Create(nil); o.Add.Name := 'S3'; o.SaveToFile('{dir}/s.fs3'); l := TfrxStyles.Create(nil); "
        "l.LoadFromFile('{dir}/s.fs3'); r := l[0].Name; o.Free; l.Free",
        "S3"},
-      {"TfrxArray: Create, Variables", "o := TfrxArray.Create; o[1] := 'one'; o.Variables[2] := 'two'; "
-                                       "r := o[1] + o.Variables[2]; o.Free",
+      {"TfrxArray: Create, Variables",
+       "o := TfrxArray.Create; o[1] := 'one'; o.Variables[2] := 'two'; "
+       "r := o[1] + o.Variables[2]; o.Free",
        "onetwo"},
-      {"TfrxReport: Calc, GetDataset", "r := VarToStr(Report.Calc('1 + 2')) + Report.GetDataset('vuzUserDataSet1').ClassName",
-       "3TfrxUserDataSet"},
+      {"TfrxReport: Calc, GetDataset",
+       "r := VarToStr(Report.Calc('1 + 2')) + Report.GetDataset('vuzUserDataSet1').ClassName", "3TfrxUserDataSet"},
       {"TfrxReport: SaveToFile, LoadFromFile",
        "Report.SaveToFile('{dir}/r.fr3'); o := TfrxReport.Create(nil); if o.LoadFromFile('{dir}/r.fr3') then "
        "r := TfrxComponent(o.FindObject('Memo2')).Name; o.Free",
@@ -289,8 +289,8 @@ std::vector<Member> Members() {
          report.PreviewPages()->Outline()->LevelRoot();
          return " " + std::to_string(report.PreviewPages()->Outline()->GetCount());
        }},
-      {"TfrxEngine, TfrxOutline", "if TfrxEngine(Engine).FreeSpace > 0 then r := 'engine'; TfrxOutline(Outline).LevelRoot",
-       "engine"},
+      {"TfrxEngine, TfrxOutline",
+       "if TfrxEngine(Engine).FreeSpace > 0 then r := 'engine'; TfrxOutline(Outline).LevelRoot", "engine"},
       {"TfrxCheckBoxView", "o := TfrxCheckBoxView.Create(nil); r := o.ClassName; o.Free", "TfrxCheckBoxView"},
   };
   // The enumerations and sets, with exactly the scripts' lists of names.
@@ -329,15 +329,16 @@ std::vector<Member> Members() {
   // The classes without members of their own: each one is declared.
   std::string declared = "r := 'declared'";
   for (const char* name :
-       {"TJPEGImage", "TPNGObject", "TfrxUserDataSet", "TfrxCustomDBDataSet", "TfrxReportComponent",
-        "TfrxDialogComponent", "TfrxFrameLine", "TfrxFrame", "TfrxHighlight", "TfrxFormat", "TfrxPrintOptions",
-        "TfrxPreviewOptions", "TfrxReportOptions", "TfrxShapeView", "TfrxDMPCommand", "TfrxSubreport", "TfrxMemoView",
-        "TfrxSysMemoView", "TfrxDMPMemoView", "TfrxCustomLineView", "TfrxLineView", "TfrxDMPLineView", "TfrxDataBand",
-        "TfrxHeader", "TfrxFooter", "TfrxPageHeader", "TfrxPageFooter", "TfrxColumnHeader", "TfrxColumnFooter",
-        "TfrxGroupHeader", "TfrxGroupFooter", "TfrxReportTitle", "TfrxReportSummary", "TfrxChild", "TfrxOverlay",
-        "TfrxMasterData", "TfrxDetailData", "TfrxSubdetailData", "TfrxDataBand4", "TfrxDataBand5", "TfrxDataBand6",
-        "TfrxPage", "TfrxReportPage", "TfrxDataPage", "TfrxDMPPage", "TfrxVariable", "TfrxStyleItem", "TfrxEngine",
-        "TfrxOutline"})
+       {"TJPEGImage",          "TPNGObject",         "TfrxUserDataSet",   "TfrxCustomDBDataSet", "TfrxReportComponent",
+        "TfrxDialogComponent", "TfrxFrameLine",      "TfrxFrame",         "TfrxHighlight",       "TfrxFormat",
+        "TfrxPrintOptions",    "TfrxPreviewOptions", "TfrxReportOptions", "TfrxShapeView",       "TfrxDMPCommand",
+        "TfrxSubreport",       "TfrxMemoView",       "TfrxSysMemoView",   "TfrxDMPMemoView",     "TfrxCustomLineView",
+        "TfrxLineView",        "TfrxDMPLineView",    "TfrxDataBand",      "TfrxHeader",          "TfrxFooter",
+        "TfrxPageHeader",      "TfrxPageFooter",     "TfrxColumnHeader",  "TfrxColumnFooter",    "TfrxGroupHeader",
+        "TfrxGroupFooter",     "TfrxReportTitle",    "TfrxReportSummary", "TfrxChild",           "TfrxOverlay",
+        "TfrxMasterData",      "TfrxDetailData",     "TfrxSubdetailData", "TfrxDataBand4",       "TfrxDataBand5",
+        "TfrxDataBand6",       "TfrxPage",           "TfrxReportPage",    "TfrxDataPage",        "TfrxDMPPage",
+        "TfrxVariable",        "TfrxStyleItem",      "TfrxEngine",        "TfrxOutline"})
     declared += std::string("; x := ") + name + "(nil)";
   members.push_back({"the classes without members", declared, "declared", nullptr});
   return members;
@@ -405,7 +406,8 @@ TEST_F(ProgramMembers, EveryMemberOfTheReportClassBindingsIsReached) {
     dialogs.OnModal([](gui::TForm& dialog) { dialog.SetModalResult(gui::mrOk); });
     const std::string statements =
         Substituted(Substituted(m.statements, "{dir}", files.Folder().string()), "{png}", png);
-    std::string answer = AnswerWhileBuilt(report(), [this] { return Prepare(); }, statements);
+    std::string answer = AnswerWhileBuilt(
+        report(), [this] { return Prepare(); }, statements);
     if (m.expected.rfind("error: ", 0) == 0) {
       EXPECT_EQ(answer.rfind("error: ", 0), 0u) << answer;
       EXPECT_NE(answer.find(m.expected.substr(7)), std::string::npos) << answer;
@@ -422,11 +424,12 @@ TEST_F(ProgramMembers, EveryMemberOfTheReportClassBindingsIsReached) {
 class ToolMembers : public apptest::ToolReportFixture {};
 
 TEST_F(ToolMembers, AnchorsAndAScriptsOwnStreamsWork) {
-  EXPECT_EQ(AnswerWhileBuilt(report(), [this] { return Prepare(); },
-                             "Engine.AddAnchor('end'); s := TMemoryStream.Create; Memo2.SaveToStream(s); "
-                             "o := TWideStrings.Create; o.Add('w'); o.SaveToStream(s); "
-                             "r := IntToStr(Engine.GetAnchorPage('end')) + IntToStr(Engine.GetAnchorPage('none')); "
-                             "if s.Size > 0 then r := r + ' saved'; o.Free; s.Free"),
+  EXPECT_EQ(AnswerWhileBuilt(
+                report(), [this] { return Prepare(); },
+                "Engine.AddAnchor('end'); s := TMemoryStream.Create; Memo2.SaveToStream(s); "
+                "o := TWideStrings.Create; o.Add('w'); o.SaveToStream(s); "
+                "r := IntToStr(Engine.GetAnchorPage('end')) + IntToStr(Engine.GetAnchorPage('none')); "
+                "if s.Size > 0 then r := r + ' saved'; o.Free; s.Free"),
             "11 saved");
 }
 
