@@ -55,6 +55,8 @@ class TfrxPreviewPages : public report::TfrxCustomPreviewPages {
   void ResetLogicalPageNumber() override;
   void PasteObjects(long double x, long double y) override;
   void ShiftAnchors(int from, int top, bool nextPage = true) override;
+  void AddAnchor(const AnsiString& text) override;
+  int GetAnchorPage(const AnsiString& text) override { return tree_.GetAnchorPage(text); }
   void AddPicture(TfrxComponent* picture) override;
   bool BandExists(TfrxComponent* band) override;
   int GetCurPosition() override;
@@ -88,9 +90,7 @@ class TfrxPreviewPages : public report::TfrxCustomPreviewPages {
   TfrxXMLItem* CurXMLPage();
   void ClearPageCache();
   void ClearSourcePages();
-  void AddAnchor(const AnsiString& text);
   TfrxXMLItem* FindAnchor(const AnsiString& text) const { return tree_.FindAnchor(text); }
-  int GetAnchorPage(const AnsiString& text) const { return tree_.GetAnchorPage(text); }
   // The source copy of that template page becomes a custom paper of that
   // size in pixels; every page made from it takes the new size.
   void UpdatePageDimensions(TfrxComponent* page, long double width, long double height) override;

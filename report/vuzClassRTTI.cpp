@@ -15,9 +15,12 @@
 #include "report/vuzClassRTTI_p.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDataSet.h"
+#include "report/vuzDialogControl.h"
+#include "report/vuzEngine.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
 #include "report/vuzWalk.h"
+#include "script/fs_ibindings.h"
 #include "script/fs_iclassesrtti.h"
 #include "script/fs_idialogsrtti.h"
 #include "script/fs_iinirtti.h"
@@ -36,11 +39,6 @@ using script::TfsScript;
 
 namespace {
 
-TfrxAnchorService& Anchors() {
-  static TfrxAnchorService service;
-  return service;
-}
-
 // Picture classes that are not runtime objects: scripts know only their names.
 const rtl::TClassInfo& GraphicInfo() {
   static const rtl::TClassInfo info("TGraphic", &rtl::TPersistent::StaticClass());
@@ -56,6 +54,12 @@ const rtl::TClassInfo& PNGObjectInfo() {
 }
 const rtl::TClassInfo& CustomOutlineInfo() {
   return *script::fsHostClass<TfrxCustomOutline>("TfrxCustomOutline", &rtl::TPersistent::StaticClass());
+}
+// The prepared pages' outline class lives in the preview layer: scripts
+// know its name (for typecasts) and reach it through its base.
+const rtl::TClassInfo& OutlineInfo() {
+  static const rtl::TClassInfo info("TfrxOutline", &CustomOutlineInfo());
+  return info;
 }
 
 // The classes of this library and its platform, known without the registry.
@@ -76,6 +80,9 @@ const rtl::TClassInfo* OwnClassInfo(std::string_view name) {
       {"TfrxStyles", &TfrxStyles::StaticClass},
       {"TfrxCustomEngine", &TfrxCustomEngine::StaticClass},
       {"TfrxCustomOutline", &CustomOutlineInfo},
+      {"TfrxEngine", &TfrxEngine::StaticClass},
+      {"TfrxOutline", &OutlineInfo},
+      {"TfrxDialogControl", &TfrxDialogControl::StaticClass},
       {"TGraphic", &GraphicInfo},
       {"TJPEGImage", &JPEGImageInfo},
       {"TPNGObject", &PNGObjectInfo},
@@ -141,7 +148,10 @@ rtl::TObject* ArgObject(TfsMethodHelper* caller, int index) { return script::fsV
 }
 
 rtl::TStream& ArgStream(TfsMethodHelper* caller, int index) {
-  auto* stream = dynamic_cast<rtl::TStream*>(ArgObject(caller, index));
+  // A stream a script made is a holder object of the script engine.
+  const Variant value = Arg(caller, index);
+  if (rtl::TStream* held = script::fsStreamOf(value)) return *held;
+  auto* stream = dynamic_cast<rtl::TStream*>(script::fsVariantToObject(value));
   if (!stream) WrongObject("TStream");
   return *stream;
 }
@@ -283,16 +293,6 @@ TfrxCustomPreviewPages& PreviewPagesOf(TfrxCustomEngine& engine) {
   return *engine.PreviewPages;
 }
 
-void AddAnchor(TfrxCustomEngine& engine, const AnsiString& text) {
-  if (!Anchors().add) throw rtl::EAbstractError("Abstract Error");
-  Anchors().add(PreviewPagesOf(engine), text);
-}
-
-int GetAnchorPage(TfrxCustomEngine& engine, const AnsiString& text) {
-  if (!Anchors().page) throw rtl::EAbstractError("Abstract Error");
-  return Anchors().page(PreviewPagesOf(engine), text);
-}
-
 // A page, a column or a band a script asks for is a walk like a run's,
 // also when no run is under way: its objects' expressions free nothing.
 void WalkWith(TfrxCustomEngine& engine, const AnsiString& name, TfsMethodHelper* caller) {
@@ -307,7 +307,7 @@ void WalkWith(TfrxCustomEngine& engine, const AnsiString& name, TfsMethodHelper*
 
 Variant EngineMethod(TfrxCustomEngine& engine, const AnsiString& name, TfsMethodHelper* caller) {
   if (name == "ADDANCHOR")
-    AddAnchor(engine, ArgText(caller, 0));
+    PreviewPagesOf(engine).AddAnchor(ArgText(caller, 0));
   else if (name == "NEWPAGE" || name == "NEWCOLUMN" || name == "SHOWBAND")
     WalkWith(engine, name, caller);
   else if (name == "STOPREPORT")
@@ -315,7 +315,7 @@ Variant EngineMethod(TfrxCustomEngine& engine, const AnsiString& name, TfsMethod
   else if (name == "FREESPACE")
     return Float(engine.FreeSpace());
   else if (name == "GETANCHORPAGE")
-    return Variant(GetAnchorPage(engine, ArgText(caller, 0)));
+    return Variant(PreviewPagesOf(engine).GetAnchorPage(ArgText(caller, 0)));
   return Variant(0);
 }
 
@@ -626,8 +626,6 @@ void TFunctions::SetProp(rtl::TObject* instance, TClass classType, const AnsiStr
 }
 
 }  // namespace vuzClassRTTI
-
-void vuzSetAnchorService(TfrxAnchorService service) { Anchors() = std::move(service); }
 
 // ---------------------------------------------------------------- start-up
 

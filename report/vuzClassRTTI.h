@@ -62,16 +62,6 @@ class TFunctions : public script::TfsRTTIModule {
 // parents and published object properties. nullptr when none is known.
 const rtl::TClassInfo* vuzFindReportClassInfo(const rtl::AnsiString& name);
 
-// The prepared pages' anchors, which live in the preview layer: scripts'
-// Engine.AddAnchor and Engine.GetAnchorPage go through these (without them
-// the two raise EAbstractError).
-class TfrxCustomPreviewPages;
-struct TfrxAnchorService {
-  std::function<void(TfrxCustomPreviewPages& pages, const rtl::AnsiString& text)> add;
-  std::function<int(TfrxCustomPreviewPages& pages, const rtl::AnsiString& text)> page;
-};
-void vuzSetAnchorService(TfrxAnchorService service);
-
 // Add the modules to the script engine's module list (and take them out).
 // Counted: only the first start-up and the last shut-down act. Every script
 // that asks for the bindings afterwards (AddRTTI) receives them.

@@ -1,11 +1,13 @@
-// Script members of the views, pictures and bands (registered when those
-// classes exist).
+// Script members of the views, pictures, bands, dialog pages and dialog
+// controls (registered when those classes exist).
 #include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassRTTI_p.h"
 #include "report/vuzClassView.h"
+#include "report/vuzDialogControl.h"
+#include "report/vuzDialogPage.h"
 
 namespace report::rtti {
 
@@ -26,6 +28,12 @@ void RegisterViewClasses(script::TfsScript& script, const MethodHandler& method,
     c->AddMethod("procedure LoadFromFile(filename: String)", method);
   if (script::TfsClassVariable* c = AddReportClass(script, "TfrxBand", "TfrxReportComponent"))
     c->AddProperty("Overflow", "Boolean", getter);
+  if (script::TfsClassVariable* c = AddReportClass(script, "TfrxDialogControl", "TfrxReportComponent"))
+    c->AddMethod("procedure SetFocus", method);
+  if (script::TfsClassVariable* c = AddReportClass(script, "TfrxDialogPage", "TfrxPage")) {
+    c->AddMethod("function ShowModal: Integer", method);
+    c->AddProperty("ModalResult", "Integer", getter, setter);
+  }
 }
 
 bool CallViewMethod(rtl::TObject* instance, script::TClass classType, const rtl::AnsiString& name,
@@ -36,6 +44,14 @@ bool CallViewMethod(rtl::TObject* instance, script::TClass classType, const rtl:
   }
   if (Is(classType, "TfrxCustomMemoView")) {
     if (name == "CALCWIDTH") result = Float(Need<TfrxCustomMemoView>(instance, "TfrxCustomMemoView").CalcWidth());
+    return true;
+  }
+  if (Is(classType, "TfrxDialogControl")) {
+    if (name == "SETFOCUS") Need<TfrxDialogControl>(instance, "TfrxDialogControl").SetFocus();
+    return true;
+  }
+  if (Is(classType, "TfrxDialogPage")) {
+    if (name == "SHOWMODAL") result = rtl::Variant(Need<TfrxDialogPage>(instance, "TfrxDialogPage").ShowModal());
     return true;
   }
   if (Is(classType, "TfrxPictureView")) {
@@ -66,6 +82,10 @@ bool GetViewProp(rtl::TObject* instance, script::TClass classType, const rtl::An
     if (name == "OVERFLOW") result = rtl::Variant(Need<TfrxBand>(instance, "TfrxBand").Overflow);
     return true;
   }
+  if (Is(classType, "TfrxDialogPage")) {
+    if (name == "MODALRESULT") result = rtl::Variant(Need<TfrxDialogPage>(instance, "TfrxDialogPage").GetModalResult());
+    return true;
+  }
   return false;
 }
 
@@ -90,6 +110,10 @@ bool SetViewProp(rtl::TObject* instance, script::TClass classType, const rtl::An
   }
   if (Is(classType, "TfrxView")) {
     if (name == "TAGSTR") Need<TfrxView>(instance, "TfrxView").SetTagStr(value.AsString());
+    return true;
+  }
+  if (Is(classType, "TfrxDialogPage")) {
+    if (name == "MODALRESULT") Need<TfrxDialogPage>(instance, "TfrxDialogPage").SetModalResult(value.AsInteger());
     return true;
   }
   return false;

@@ -29,17 +29,27 @@ std::unique_ptr<TfrxExpressionCache, TfrxExpressionCacheDeleter> vuzCreateExpres
 
 namespace {
 
-// A variable met again while its own value is being evaluated. It is not a
-// runtime exception, so the compiled functions it passes on its way out do
-// not turn it into more error lines; the outermost evaluation raises it as
-// one exception.
-struct TfrxVariableCycle {
+// An evaluation that cannot end: a variable met again while its own value
+// is being evaluated, or evaluations nested past kMaxCalcNesting. Its one
+// error line is listed where it is met. It is not a runtime exception, so
+// the compiled functions and the Calc levels it passes on its way out do
+// not turn it into more error lines (each level would prefix the text and
+// list it again, and a deep recursion would pile up gigabytes of text);
+// the outermost evaluation raises it as one exception.
+struct TfrxEndlessEvaluation {
   AnsiString message;
 };
 
-// Evaluations in progress (everything runs on the GUI thread), and the
-// variables among them.
+// Calc inside Calc: a memo whose expression calls Report.Calc of itself,
+// or shows the band it lies in. Real templates nest a few levels (a
+// variable naming another); recursion stops here, long before the stack
+// would run out.
+constexpr int kMaxCalcNesting = 64;
+
+// Evaluations in progress (everything runs on the GUI thread), the Calc
+// levels among them, and the variables among them.
 thread_local int g_evaluationDepth = 0;
+thread_local int g_calcDepth = 0;
 thread_local std::vector<std::pair<const TfrxReport*, AnsiString>> g_variablesInProgress;
 
 class VariableInProgress {
@@ -65,8 +75,8 @@ auto Evaluation(F&& body) {
   rtl::ScopeGuard level([] { --g_evaluationDepth; });
   try {
     return body();
-  } catch (const TfrxVariableCycle& cycle) {
-    if (g_evaluationDepth == 1) throw rtl::Exception(cycle.message);
+  } catch (const TfrxEndlessEvaluation& endless) {
+    if (g_evaluationDepth == 1) throw rtl::Exception(endless.message);
     throw;
   }
 }
@@ -119,6 +129,14 @@ Variant TfrxReport::Calc(const AnsiString& expression, TfsScript* script) {
   return Evaluation([&] {
     const bool scriptCall = script == ScriptCallMarker();
     if (scriptCall || !script) script = Script();
+    ++g_calcDepth;
+    rtl::ScopeGuard level([] { --g_calcDepth; });
+    if (g_calcDepth > kMaxCalcNesting) {
+      AnsiString message = vuzCalcNestingText(kMaxCalcNesting);
+      if (!curObject_.empty()) message = curObject_ + ": " + message;
+      AddError(*errors_, message);
+      throw TfrxEndlessEvaluation{message};
+    }
     Variant result = Variant::Null();
     if (DoGetValue(expression, result)) return result;
     // <Alias."Field"> alone compiles to a call of Get for the field, which
@@ -208,7 +226,7 @@ bool TfrxReport::DoGetValue(const AnsiString& name, Variant& value) {
           AnsiString message = vuzVariableCycleText(name);
           if (!curObject_.empty()) message = curObject_ + ": " + message;
           AddError(*errors_, message);
-          throw TfrxVariableCycle{message};
+          throw TfrxEndlessEvaluation{message};
         }
         VariableInProgress inProgress(this, name);
         value = Calc(stored.AsString(), script_.get());

@@ -157,6 +157,10 @@ void TfrxDialogControl::SetTabStop(bool value) {
   if (control_ && control_->IsWindowControl()) control_->SetTabStop(value);
 }
 
+void TfrxDialogControl::SetFocus() {
+  if (control_ && control_->IsWindowControl()) control_->SetFocus();
+}
+
 // ---- drawing
 
 void TfrxDialogControl::Draw(gfx::TCanvas& canvas, long double, long double, long double, long double) {

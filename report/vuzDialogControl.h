@@ -38,6 +38,7 @@ class TfrxDialogControlWindow {
   virtual bool IsWindowControl() const = 0;
   virtual bool TabStop() const = 0;
   virtual void SetTabStop(bool value) = 0;
+  virtual void SetFocus() = 0;
   virtual void SetParentFont(bool value) = 0;
   virtual void SetFont(const gfx::TFont& font) = 0;
   // The window the control lies in: another control's, a dialog page's, or
@@ -94,6 +95,8 @@ class TfrxDialogControl : public TfrxReportComponent {
   // Window controls only; other controls report True.
   bool TabStop() const;
   void SetTabStop(bool value);
+  // Focuses the control when it is a window control.
+  void SetFocus();
 
   // A picture of the control at its absolute position (scale and offset
   // are ignored: this is the designer's view).

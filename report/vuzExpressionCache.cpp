@@ -134,6 +134,12 @@ TfrxCalcHooks& vuzCalcHooks() {
   return hooks;
 }
 
+AnsiString vuzCalcNestingText(int limit) {
+  return "Expressions nested more than " + rtl::IntToStr(limit) +
+         " levels deep: an expression that evaluates itself (through Report.Calc or the band it is shown in) "
+         "never ends";
+}
+
 AnsiString vuzVariableCycleText(const AnsiString& name) { return "Циклическая ссылка в переменной '"_cp + name + "'"; }
 
 }  // namespace report

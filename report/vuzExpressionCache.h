@@ -97,5 +97,8 @@ TfrxCalcHooks& vuzCalcHooks();
 
 // The text of a variable met again while its own value is evaluated.
 AnsiString vuzVariableCycleText(const AnsiString& name);
+// The text of evaluations nested past the limit (an expression that
+// evaluates itself, directly or through the band it is shown in).
+AnsiString vuzCalcNestingText(int limit);
 
 }  // namespace report

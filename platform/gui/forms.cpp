@@ -151,6 +151,9 @@ void TForm::NoteMoved() {
   if (Handle()->isVisible() && WindowState() == wsNormal) normalPos_ = {Left(), Top()};
 }
 
+int TForm::OuterWidth() const { return Handle()->frameGeometry().width(); }
+int TForm::OuterHeight() const { return Handle()->frameGeometry().height(); }
+
 int TForm::ClientWidth() const { return clientArea_->width(); }
 int TForm::ClientHeight() const { return clientArea_->height(); }
 void TForm::SetClientWidth(int w) { SetBounds(Left(), Top(), w, Height()); }

@@ -84,6 +84,12 @@ class TForm : public TControl {
   void SetClientHeight(int h) override;
   // The normal (not maximized) bounds of the window.
   TRect NormalBounds() const;
+  // The window's outer size: with the frame (title bar, borders) the window
+  // system draws around it, once it has framed the window; Width and
+  // Height without it. Equal to them before the window is first shown and
+  // where nothing draws a frame.
+  int OuterWidth() const;
+  int OuterHeight() const;
 
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* m);

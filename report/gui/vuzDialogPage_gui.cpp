@@ -37,12 +37,14 @@ class TfrxDialogForm final : public TfrxDialogWindow {
 
   int Left() const override { return form_->Left(); }
   int Top() const override { return form_->Top(); }
-  int Width() const override { return form_->Width(); }
-  int Height() const override { return form_->Height(); }
+  // The page's size is the window's outer one: the frame the window
+  // manager draws is part of it.
+  int Width() const override { return form_->OuterWidth(); }
+  int Height() const override { return form_->OuterHeight(); }
   void SetLeft(int v) override { form_->SetLeft(v); }
   void SetTop(int v) override { form_->SetTop(v); }
-  void SetWidth(int v) override { form_->SetWidth(v); }
-  void SetHeight(int v) override { form_->SetHeight(v); }
+  void SetWidth(int v) override { form_->SetWidth(v - (form_->OuterWidth() - form_->Width())); }
+  void SetHeight(int v) override { form_->SetHeight(v - (form_->OuterHeight() - form_->Height())); }
   int ClientWidth() const override { return form_->ClientWidth(); }
   int ClientHeight() const override { return form_->ClientHeight(); }
   void SetClientWidth(int v) override { form_->SetClientWidth(v); }

@@ -1,5 +1,6 @@
 // The reports' scripts as the program and the report tool start them, for
-// the script tests (script_bindings_test, script_lifetime_test): the tool's
+// the script tests (script_bindings_test, script_lifetime_test,
+// script_members_test): the tool's
 // TReportEngineStartup with its recorder report, and the program's
 // TProgramStartup with the main window's first report; both quiet (errors
 // stay in the report's list, no progress window).
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 #include "app/ProcessReport.h"
 #include "app/ProgramStartup.h"
@@ -14,6 +17,7 @@
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzDsgnIntf.h"
 #include "tests/app/form_fixture.h"
 
 namespace apptest {
@@ -48,6 +52,9 @@ class ToolReportScripts : public ::testing::Test {
     recorder.Report().SetShowProgress(false);
     recorder.Report().EngineOptions()->NewSilentMode = report::simSilent;
   }
+  report::TfrxReport& report() { return recorder.Report(); }
+  bool Prepare() { return recorder.Prepare(); }
+
   app::TReportEngineStartup engine;
   BlankRows source;
   app::TRecorderReport recorder{source, app::DataColumnCount(3)};
@@ -64,9 +71,19 @@ class ProgramReportScripts : public FormFixture {
   }
   ~ProgramReportScripts() override { form.reset(); }  // before the start-up goes
   report::TfrxReport& report() { return *form->vuzReport1; }
+  bool Prepare() { return report().PrepareReport(true); }
 
   app::TProgramStartup startup;
   std::function<bool()> prepare = [this] { return report().PrepareReport(true); };
 };
+
+// The report's object of that name and class; a template without it ends
+// the test with its name.
+template <class T>
+T& Named(report::TfrxReport& report, const char* name) {
+  auto* object = dynamic_cast<T*>(report.FindObject(name));
+  if (!object) throw std::runtime_error(std::string("the template has no ") + name);
+  return *object;
+}
 
 }  // namespace apptest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/rtl/datetime.h"
 #include "report/vuzClass.h"
@@ -218,26 +219,28 @@ TEST_F(BindingsFixture, TextObjectsHaveTheirMembersAndTheComponentChain) {
   EXPECT_NE(Run("begin Memo1.Value := 1; end."), "");
 }
 
+// Prepared pages that keep the anchors the test reads.
+class AnchorPages : public report::TfrxCustomPreviewPages {
+ public:
+  using TfrxCustomPreviewPages::TfrxCustomPreviewPages;
+  void AddAnchor(const AnsiString& text) override { added.push_back(text); }
+  int GetAnchorPage(const AnsiString& text) override { return text == "total" ? 3 : 1; }
+  std::vector<AnsiString> added;
+};
+
 TEST_F(BindingsFixture, EngineAnchorsGoToThePreparedPages) {
   RegisterTestClasses();
   TfrxTestReport report;
   FakeEngine engine(&report);
-  report::TfrxCustomPreviewPages pages(&report);
+  AnchorPages pages(&report);
   engine.PreviewPages = &pages;
   script->AddVariable("Engine", "TfrxCustomEngine", script::fsObjectToVariant(&engine));
-  // Without the preview layer's service the members are abstract.
-  EXPECT_THROW(script->Evaluate("Engine.GetAnchorPage('x')"), rtl::EAbstractError);
-  std::vector<AnsiString> added;
-  report::vuzSetAnchorService(
-      {[&](report::TfrxCustomPreviewPages& p, const AnsiString& text) {
-         EXPECT_EQ(&p, &pages);
-         added.push_back(text);
-       },
-       [&](report::TfrxCustomPreviewPages&, const AnsiString& text) { return text == "total" ? 3 : 1; }});
   EXPECT_EQ(Run("begin Engine.AddAnchor('total'); end."), "");
-  EXPECT_EQ(added, std::vector<AnsiString>{"total"});
+  EXPECT_EQ(pages.added, std::vector<AnsiString>{"total"});
   EXPECT_EQ(Eval("Engine.GetAnchorPage('total')"), Variant(3));
-  report::vuzSetAnchorService({});
+  // Without prepared pages the members raise instead of crashing.
+  engine.PreviewPages = nullptr;
+  EXPECT_THROW(script->Evaluate("Engine.GetAnchorPage('x')"), rtl::EInvalidPointer);
 }
 
 TEST_F(BindingsFixture, AMemberOnTheWrongObjectRaisesInsteadOfCrashing) {

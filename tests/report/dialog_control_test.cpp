@@ -26,6 +26,7 @@ struct FakeControl : TfrxDialogControlWindow {
   struct State {
     int left = 0, top = 0, width = 0, height = 0;
     bool visible = true, enabled = true, showHint = false, parentFont = false, windowControl = true, tabStop = true;
+    int focused = 0;
     AnsiString caption, hint, parent;
     gfx::TColor color = gfx::clBtnFace;
     Events events;
@@ -47,6 +48,7 @@ struct FakeControl : TfrxDialogControlWindow {
   bool IsWindowControl() const override { return state->windowControl; }
   bool TabStop() const override { return state->tabStop; }
   void SetTabStop(bool v) override { state->tabStop = v; }
+  void SetFocus() override { ++state->focused; }
   void SetParentFont(bool v) override { state->parentFont = v; }
   void SetFont(const gfx::TFont&) override {}
   void SetParentControl(TfrxDialogControlWindow*) override { state->parent = "control"; }
@@ -109,6 +111,11 @@ TEST_F(DialogControls, PropertiesReachTheControl) {
   auto* text = new TfrxButtonControl(page, label);
   text->SetTabStop(false);
   EXPECT_TRUE(text->TabStop());
+  // Only window controls take the focus.
+  button->SetFocus();
+  text->SetFocus();
+  EXPECT_EQ(s.focused, 1);
+  EXPECT_EQ(label->focused, 0);
   EXPECT_FALSE(static_cast<bool>(label->events.KeyPress));  // no key events for such controls
 }
 
