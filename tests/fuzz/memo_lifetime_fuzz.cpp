@@ -47,15 +47,14 @@ const char* const kTemplate =
 
 // The objects a statement names.
 const std::array<const char*, 16> kObjects = {
-    "Report",          "Page1",           "ReportTitle1",    "MasterData1",     "PageFooter1",     "Memo1",
-    "Memo2",           "Memo11",          "Memo12",          "Picture1",        "Get('v0')",       "Get('v1')",
-    "Get('v2')",       "Get('v3')",       "Get('v4')",       "nil",
+    "Report", "Page1",    "ReportTitle1", "MasterData1", "PageFooter1", "Memo1",     "Memo2",     "Memo11",
+    "Memo12", "Picture1", "Get('v0')",    "Get('v1')",   "Get('v2')",   "Get('v3')", "Get('v4')", "nil",
 };
 
 // The classes a statement makes.
 const std::array<const char*, 8> kClasses = {
-    "TfrxMemoView", "TfrxMasterData", "TfrxReportPage", "TfrxPictureView",
-    "TfrxReportTitle", "TfrxChild", "TfrxPageFooter", "TfrxHeader",
+    "TfrxMemoView",    "TfrxMasterData", "TfrxReportPage", "TfrxPictureView",
+    "TfrxReportTitle", "TfrxChild",      "TfrxPageFooter", "TfrxHeader",
 };
 
 std::string Obj(std::uint8_t b) { return kObjects[b % kObjects.size()]; }
@@ -68,7 +67,8 @@ std::string Quoted(const std::string& text) { return rtl::StringReplace(text, "'
 // innermost level).
 std::string Statement(std::uint8_t op, std::uint8_t a, std::uint8_t b, const std::string& nested) {
   switch (op % 20) {
-    case 0: return "Set(" + Slot(a) + ", " + std::string(kClasses[b % kClasses.size()]) + ".Create(" + Obj(a / 5) + "))";
+    case 0:
+      return "Set(" + Slot(a) + ", " + std::string(kClasses[b % kClasses.size()]) + ".Create(" + Obj(a / 5) + "))";
     case 1: return "TObject(" + Obj(a) + ").Free";
     case 2: return Comp(a) + ".Parent := " + Comp(b);
     case 3: return Comp(a) + ".Clear";
