@@ -34,7 +34,7 @@ void Settle() {
   while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-class ProgramDialogFrame : public apptest::ProgramReportFixture {};
+class ProgramDialogFrame : public apptest::ProgramReportScripts {};
 
 TEST_F(ProgramDialogFrame, APagesWidthAndHeightAreTheFramedWindowsOuterSize) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
