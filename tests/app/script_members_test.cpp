@@ -94,6 +94,10 @@ struct Member {
   std::string expected;
   // What the run left, checked afterwards (appended to r).
   std::function<std::string(report::TfrxReport&)> after = nullptr;
+  // Members that free, clear or reload an object the script made run after
+  // the build: while an engine walks, no report object may go or be
+  // reloaded (script_lifetime_test.cpp).
+  bool afterTheRun = false;
 };
 
 // A window control that only counts its focus.
@@ -204,15 +208,15 @@ std::vector<Member> Members() {
        "o := TfrxMasterData.Create(nil); o.SetBounds(5, 7, 100, 50); l := TfrxMemoView.Create(nil); l.Parent := o; "
        "l.SetBounds(10, 20, 30, 40); r := IntToStr(Round(l.AbsLeft)) + ' ' + IntToStr(Round(l.AbsTop)) + ' ' + "
        "IntToStr(Round(l.Width)); o.Free",
-       "15 27 30"},
+       "15 27 30", nullptr, true},
       {"TfrxComponent: SaveToStream, LoadFromStream",
        "s := TMemoryStream.Create; Memo2.SaveToStream(s); s.Position := 0; o := TfrxMemoView.Create(nil); "
        "o.LoadFromStream(s); r := IntToStr(Round(o.Width)) + ' ' + IntToStr(Round(o.Height)); o.Free; s.Free",
-       "265 19"},
+       "265 19", nullptr, true},
       {"TfrxComponent: Clear",
        "o := TfrxMasterData.Create(nil); TfrxMemoView.Create(o); r := IntToStr(o.Objects.Count); o.Clear; "
        "r := r + IntToStr(o.Objects.Count); o.Free",
-       "10"},
+       "10", nullptr, true},
       // Views, text, pictures, bands.
       {"TfrxView: TagStr", "Memo2.TagStr := 'tag'; r := Memo2.TagStr", "tag"},
       {"TfrxStretcheable: CalcHeight", "if Memo2.CalcHeight > 0 then r := 'h'", "h"},
@@ -220,7 +224,7 @@ std::vector<Member> Members() {
        "o := TfrxMemoView.Create(nil); o.Text := 'ab'; r := Trim(o.AnsiText) + IntToStr(o.Lines.Count); "
        "o.AnsiText := 'cd'; r := r + Trim(o.Text); o.Lines := Memo2.Lines; r := r + IntToStr(o.Lines.Count); "
        "if o.CalcWidth > 0 then r := r + 'w'; o.Free",
-       "ab1cd1w"},
+       "ab1cd1w", nullptr, true},
       {"TfrxCustomMemoView: Value", "r := Memo1.Value", "7"},
       {"TfrxPictureView: LoadFromFile", "Picture1.LoadFromFile('{png}'); r := 'loaded'", "loaded picture",
        [](report::TfrxReport& report) {
@@ -229,7 +233,8 @@ std::vector<Member> Members() {
                                                                                : std::string(" no picture");
        }},
       {"TfrxBand: Overflow",
-       "x := ReportTitle1.Overflow; o := TfrxMasterData.Create(nil); r := VarToStr(o.Overflow); o.Free", "False"},
+       "x := ReportTitle1.Overflow; o := TfrxMasterData.Create(nil); r := VarToStr(o.Overflow); o.Free", "False",
+       nullptr, true},
       // Dialog pages and controls.
       {"TfrxDialogPage: ShowModal, ModalResult",
        "r := IntToStr(DialogPage1.ShowModal) + ' ' + IntToStr(DialogPage1.ModalResult); DialogPage1.ModalResult := 3; "
@@ -263,7 +268,7 @@ std::vector<Member> Members() {
       {"TfrxReport: SaveToFile, LoadFromFile",
        "Report.SaveToFile('{dir}/r.fr3'); o := TfrxReport.Create(nil); if o.LoadFromFile('{dir}/r.fr3') then "
        "r := TfrxComponent(o.FindObject('Memo2')).Name; o.Free",
-       "Memo2"},
+       "Memo2", nullptr, true},
       {"TfrxReport: LoadFromFile of the report being built", "Report.LoadFromFile('{dir}/none.fr3')",
        "error: Cannot load"},
       {"TfrxReport: ShowReport", "Report.ShowReport", "error: Cannot show"},
@@ -291,7 +296,8 @@ std::vector<Member> Members() {
        }},
       {"TfrxEngine, TfrxOutline",
        "if TfrxEngine(Engine).FreeSpace > 0 then r := 'engine'; TfrxOutline(Outline).LevelRoot", "engine"},
-      {"TfrxCheckBoxView", "o := TfrxCheckBoxView.Create(nil); r := o.ClassName; o.Free", "TfrxCheckBoxView"},
+      {"TfrxCheckBoxView", "o := TfrxCheckBoxView.Create(nil); r := o.ClassName; o.Free", "TfrxCheckBoxView", nullptr,
+       true},
   };
   // The enumerations and sets, with exactly the scripts' lists of names.
   const std::vector<std::pair<std::vector<std::string>, bool>> enumerations = {
@@ -352,12 +358,13 @@ std::string Substituted(std::string text, const std::string& from, const std::st
 
 // Runs a PascalScript program in the scope of the report's script while
 // the report is built (just before Memo2 is printed, so Memo1 has its
-// value): the program's r, or "error: " and what went wrong.
+// value), or once it is built: the program's r, or "error: " and what went
+// wrong.
+enum class TWhen { WhileBuilt, AfterTheRun };
 std::string AnswerWhileBuilt(report::TfrxReport& report, const std::function<bool()>& prepare,
-                             const std::string& statements) {
+                             const std::string& statements, TWhen when = TWhen::WhileBuilt) {
   std::string answer = "(not run)";
-  report.OnBeforePrint = [&](report::TfrxReportComponent* c) {
-    if (c->Name() != "Memo2" || answer != "(not run)") return;
+  auto run = [&] {
     script::TfsScript program(nullptr);
     program.ParentScript = report.Script();
     program.SyntaxType = "PascalScript";
@@ -373,10 +380,14 @@ std::string AnswerWhileBuilt(report::TfrxReport& report, const std::function<boo
       answer = std::string("error: ") + e.what();
     }
   };
+  report.OnBeforePrint = [&](report::TfrxReportComponent* c) {
+    if (when == TWhen::WhileBuilt && c->Name() == "Memo2" && answer == "(not run)") run();
+  };
   Named<report::TfrxMemoView>(report, "Memo1").SetAnsiText("[7]");
   const bool built = prepare();
   report.OnBeforePrint = nullptr;
   if (!built) return "not built: " + report.Errors().Text();
+  if (when == TWhen::AfterTheRun) run();
   return answer;
 }
 
@@ -407,7 +418,7 @@ TEST_F(ProgramMembers, EveryMemberOfTheReportClassBindingsIsReached) {
     const std::string statements =
         Substituted(Substituted(m.statements, "{dir}", files.Folder().string()), "{png}", png);
     std::string answer = AnswerWhileBuilt(
-        report(), [this] { return Prepare(); }, statements);
+        report(), [this] { return Prepare(); }, statements, m.afterTheRun ? TWhen::AfterTheRun : TWhen::WhileBuilt);
     if (m.expected.rfind("error: ", 0) == 0) {
       EXPECT_EQ(answer.rfind("error: ", 0), 0u) << answer;
       EXPECT_NE(answer.find(m.expected.substr(7)), std::string::npos) << answer;
