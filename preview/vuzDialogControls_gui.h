@@ -19,7 +19,7 @@ T* vuzMakeControl(gui::TComponent* owner, gui::TControl* parent, const char* nam
 
 // A 75 x 25 button with the language table's text; OK is the default
 // button, any other result the cancelling one.
-inline gui::TButton* vuzDialogButton(gui::TForm& form, const char* name, int left, int top, int text,
+inline gui::TButton* vuzDialogButton(gui::TForm& form, const char* name, int left, int top, report::TfrxTextId text,
                                      gui::TModalResult result) {
   auto* b = vuzMakeControl<gui::TButton>(&form, &form, name, left, top, 75, 25);
   b->SetCaption(report::vuzGet(text));

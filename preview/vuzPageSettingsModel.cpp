@@ -87,14 +87,16 @@ void TfrxPageSettingsModel::SizeEdited() {
 bool TfrxPageSettingsModel::Accept(TfrxComponent* page, AnsiString& error) {
   struct Field {
     const AnsiString* text;
-    const char* name;
+    report::TfrxTextId name;
     long double mm;
-  } fields[] = {{&state_.Width, "401", 0}, {&state_.Height, "402", 0}, {&state_.Left, "405", 0},
-                {&state_.Right, "407", 0}, {&state_.Top, "406", 0},    {&state_.Bottom, "408", 0}};
+  } fields[] = {
+      {&state_.Width, report::TfrxTextId::PageWidth, 0}, {&state_.Height, report::TfrxTextId::PageHeight, 0},
+      {&state_.Left, report::TfrxTextId::MarginLeft, 0}, {&state_.Right, report::TfrxTextId::MarginRight, 0},
+      {&state_.Top, report::TfrxTextId::MarginTop, 0},   {&state_.Bottom, report::TfrxTextId::MarginBottom, 0}};
   for (Field& f : fields) {
     long double v = 0;
     if (!ReadNumber(*f.text, v)) {
-      error = report::vuzGet(std::atoi(f.name)) + ": \"" + *f.text + "\"";
+      error = report::vuzGet(f.name) + ": \"" + *f.text + "\"";
       return false;
     }
     f.mm = vuzUnitsToMm(units_, v);

@@ -14,6 +14,7 @@
 namespace preview {
 
 namespace {
+using report::TfrxTextId;
 using report::vuzGet;
 
 // A sheet upright or turned, as the orientation box shows it.
@@ -49,7 +50,7 @@ bool vuzShowPageSettings(report::TfrxReport* report, report::TfrxComponent* page
 
   gui::TForm form(nullptr);
   form.SetName("PageSettingsForm");
-  form.SetCaption(vuzGet(400));
+  form.SetCaption(vuzGet(TfrxTextId::PageSettingsCaption));
   form.SetBorderStyle(gui::bsDialog);
   form.SetClientWidth(286);
   form.SetClientHeight(359);
@@ -58,40 +59,41 @@ bool vuzShowPageSettings(report::TfrxReport* report, report::TfrxComponent* page
   bool updating = true;
 
   auto* size = vuzMakeControl<gui::TGroupBox>(&form, &form, "SizeL", 4, 4, 277, 101);
-  size->SetCaption(vuzGet(403));
+  size->SetCaption(vuzGet(TfrxTextId::PageSize));
   auto* paper = vuzMakeControl<gui::TComboBox>(&form, size, "SizeCB", 12, 18, 253, 21);
   paper->SetStyle(gui::csDropDownList);
   paper->SetItems(s.Papers);
-  vuzMakeControl<gui::TLabel>(&form, size, "WidthL", 12, 50, 60, 16)->SetCaption(vuzGet(401));
+  vuzMakeControl<gui::TLabel>(&form, size, "WidthL", 12, 50, 60, 16)->SetCaption(vuzGet(TfrxTextId::PageWidth));
   auto* width = vuzMakeControl<gui::TEdit>(&form, size, "WidthE", 80, 46, 61, 21);
   vuzMakeControl<gui::TLabel>(&form, size, "UnitL1", 146, 50, 30, 16)->SetCaption(s.UnitName);
-  vuzMakeControl<gui::TLabel>(&form, size, "HeightL", 12, 76, 60, 16)->SetCaption(vuzGet(402));
+  vuzMakeControl<gui::TLabel>(&form, size, "HeightL", 12, 76, 60, 16)->SetCaption(vuzGet(TfrxTextId::PageHeight));
   auto* height = vuzMakeControl<gui::TEdit>(&form, size, "HeightE", 80, 72, 61, 21);
   vuzMakeControl<gui::TLabel>(&form, size, "UnitL2", 146, 76, 30, 16)->SetCaption(s.UnitName);
 
   auto* orientation = vuzMakeControl<gui::TGroupBox>(&form, &form, "OrientationL", 4, 108, 277, 73);
-  orientation->SetCaption(vuzGet(404));
+  orientation->SetCaption(vuzGet(TfrxTextId::PageOrientation));
   // One picture per orientation in the same place; the checked one shows.
   auto* portraitImg = vuzMakeControl<gui::TPaintBox>(&form, orientation, "PortraitImg", 12, 18, 48, 48);
   auto* landscapeImg = vuzMakeControl<gui::TPaintBox>(&form, orientation, "LandscapeImg", 12, 18, 48, 48);
   auto* portrait = vuzMakeControl<gui::TRadioButton>(&form, orientation, "PortraitRB", 80, 22, 180, 17);
-  portrait->SetCaption(vuzGet(410));
+  portrait->SetCaption(vuzGet(TfrxTextId::OrientationPortrait));
   auto* landscape = vuzMakeControl<gui::TRadioButton>(&form, orientation, "LandscapeRB", 80, 44, 180, 17);
-  landscape->SetCaption(vuzGet(411));
+  landscape->SetCaption(vuzGet(TfrxTextId::OrientationLandscape));
   portraitImg->OnPaint = [portraitImg](gui::TObject*) { PaintOrientation(portraitImg->Canvas(), true); };
   landscapeImg->OnPaint = [landscapeImg](gui::TObject*) { PaintOrientation(landscapeImg->Canvas(), false); };
 
   auto* margins = vuzMakeControl<gui::TGroupBox>(&form, &form, "MarginsL", 4, 184, 277, 81);
-  margins->SetCaption(vuzGet(409));
+  margins->SetCaption(vuzGet(TfrxTextId::PageMargins));
   struct MarginField {
     const char *label, *edit, *unit;
-    int text, left, top;
+    TfrxTextId text;
+    int left, top;
     AnsiString* value;
     gui::TEdit* control = nullptr;
-  } fields[] = {{"LeftL", "MarginLeftE", "UnitL3", 405, 12, 22, &s.Left},
-                {"TopL", "MarginTopE", "UnitL4", 406, 12, 50, &s.Top},
-                {"RightL", "MarginRightE", "UnitL5", 407, 144, 22, &s.Right},
-                {"BottomL", "MarginBottomE", "UnitL6", 408, 144, 50, &s.Bottom}};
+  } fields[] = {{"LeftL", "MarginLeftE", "UnitL3", TfrxTextId::MarginLeft, 12, 22, &s.Left},
+                {"TopL", "MarginTopE", "UnitL4", TfrxTextId::MarginTop, 12, 50, &s.Top},
+                {"RightL", "MarginRightE", "UnitL5", TfrxTextId::MarginRight, 144, 22, &s.Right},
+                {"BottomL", "MarginBottomE", "UnitL6", TfrxTextId::MarginBottom, 144, 50, &s.Bottom}};
   for (MarginField& f : fields) {
     vuzMakeControl<gui::TLabel>(&form, margins, f.label, f.left, f.top + 4, 56, 16)->SetCaption(vuzGet(f.text));
     f.control = vuzMakeControl<gui::TEdit>(&form, margins, f.edit, f.left + 58, f.top, 41, 21);
@@ -99,13 +101,13 @@ bool vuzShowPageSettings(report::TfrxReport* report, report::TfrxComponent* page
   }
 
   auto* other = vuzMakeControl<gui::TGroupBox>(&form, &form, "OtherL", 4, 268, 277, 57);
-  other->SetCaption(vuzGet(412));
+  other->SetCaption(vuzGet(TfrxTextId::PageOther));
   auto* current = vuzMakeControl<gui::TRadioButton>(&form, other, "ApplyToCurRB", 12, 16, 253, 17);
-  current->SetCaption(vuzGet(413));
+  current->SetCaption(vuzGet(TfrxTextId::ApplyToCurrentPage));
   auto* all = vuzMakeControl<gui::TRadioButton>(&form, other, "ApplyToAllRB", 12, 34, 253, 17);
-  all->SetCaption(vuzGet(414));
-  vuzDialogButton(form, "OKB", 126, 330, 1, gui::mrOk);
-  vuzDialogButton(form, "CancelB", 206, 330, 2, gui::mrCancel);
+  all->SetCaption(vuzGet(TfrxTextId::ApplyToAllPages));
+  vuzDialogButton(form, "OKB", 126, 330, report::TfrxTextId::Ok, gui::mrOk);
+  vuzDialogButton(form, "CancelB", 206, 330, report::TfrxTextId::Cancel, gui::mrCancel);
 
   auto push = [&] {
     updating = true;

@@ -31,6 +31,7 @@
 namespace preview {
 
 namespace {
+using report::TfrxTextId;
 using report::vuzGet;
 AnsiString Res(const char* name) { return report::vuzResources().Get(name); }
 constexpr int kThumbnailWidth = 150;
@@ -190,7 +191,7 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
 };
 
 TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullptr), report_(report) {
-  SetCaption(vuzGet(100));
+  SetCaption(vuzGet(TfrxTextId::PreviewCaption));
   SetClientWidth(803);
   SetClientHeight(584);
   SetKeyPreview(true);
@@ -233,21 +234,26 @@ void TfrxPreviewForm::BuildToolbar() {
   const report::TfrxImageList& pictures = report::vuzResources().GetPreviewButtonImages();
   for (int i = 0; i < pictures.Count(); ++i) images_->AddMasked(pictures.Image(i), pictures.MaskColor(i));
   toolbar_->SetImages(images_);
-  tools_[tbPrint] = AddButton(vuzGet(101), vuzGet(102), [this] { control_->Print(); });
-  tools_[tbOpen] = AddButton(vuzGet(103), vuzGet(104), [this] {
+  tools_[tbPrint] =
+      AddButton(vuzGet(TfrxTextId::PreviewPrint), vuzGet(TfrxTextId::PreviewPrintHint), [this] { control_->Print(); });
+  tools_[tbOpen] = AddButton(vuzGet(TfrxTextId::PreviewOpen), vuzGet(TfrxTextId::PreviewOpenHint), [this] {
     control_->LoadFromFile();
-    SetCaption(report_.ReportOptions()->Name.empty() ? vuzGet(100) : report_.ReportOptions()->Name);
+    SetCaption(report_.ReportOptions()->Name.empty() ? vuzGet(TfrxTextId::PreviewCaption)
+                                                     : report_.ReportOptions()->Name);
   });
-  tools_[tbSave] = AddButton(vuzGet(105), vuzGet(106), [this] { control_->SaveToFile(); });
-  tools_[tbExport] = AddButton(vuzGet(107), vuzGet(108), nullptr);
+  tools_[tbSave] = AddButton(vuzGet(TfrxTextId::PreviewSave), vuzGet(TfrxTextId::PreviewSaveHint),
+                             [this] { control_->SaveToFile(); });
+  tools_[tbExport] = AddButton(vuzGet(TfrxTextId::Export), vuzGet(TfrxTextId::PreviewExportHint), nullptr);
   exportMenu_ = new gui::TPopupMenu(this);
   tools_[tbExport]->SetStyle(gui::tbsDropDown);
   tools_[tbExport]->SetDropdownMenu(exportMenu_);
-  tools_[tbPdf] = AddButton("", vuzGet(151), nullptr);
-  tools_[tbEmail] = AddButton("", vuzGet(152), nullptr);
-  tools_[tbFind] = AddButton(vuzGet(109), vuzGet(110), [this] { control_->Find(); });
+  tools_[tbPdf] = AddButton("", vuzGet(TfrxTextId::PreviewPdfHint), nullptr);
+  tools_[tbEmail] = AddButton("", vuzGet(TfrxTextId::PreviewEmailHint), nullptr);
+  tools_[tbFind] =
+      AddButton(vuzGet(TfrxTextId::PreviewFind), vuzGet(TfrxTextId::PreviewFindHint), [this] { control_->Find(); });
   tools_[tbSep1] = AddSeparator();
-  tools_[tbZoomPlus] = AddButton(vuzGet(124), vuzGet(125), [this] { control_->SetZoom(control_->Zoom() + 0.25L); });
+  tools_[tbZoomPlus] = AddButton(vuzGet(TfrxTextId::PreviewZoomIn), vuzGet(TfrxTextId::PreviewZoomInHint),
+                                 [this] { control_->SetZoom(control_->Zoom() + 0.25L); });
   // A little wider than the stored form's 56 and 49 pixels: the desktop's
   // font for Tahoma is wider, and "100%" must show whole.
   zoomPanel_ = AddPanel("Sep3", 66);
@@ -258,32 +264,37 @@ void TfrxPreviewForm::BuildToolbar() {
   zoomBox_->ListWidth = 100;
   zoomBox_->SetItems(vuzZoomItems());
   zoomBox_->SetCaption("100%");
-  zoomBox_->SetHint(vuzGet(119));
+  zoomBox_->SetHint(vuzGet(TfrxTextId::PreviewZoomHint));
   zoomBox_->SetShowHint(true);
   zoomBox_->OnSelect = [this](gui::TObject*) { Guarded([this] { ZoomEntered(zoomBox_->ItemIndex()); }); };
-  tools_[tbZoomMinus] = AddButton(vuzGet(126), vuzGet(127), [this] { control_->SetZoom(control_->Zoom() - 0.25L); });
-  tools_[tbFullScreen] = AddButton("", vuzGet(150), [this] { SwitchToFullScreen(); });
+  tools_[tbZoomMinus] = AddButton(vuzGet(TfrxTextId::PreviewZoomOut), vuzGet(TfrxTextId::PreviewZoomOutHint),
+                                  [this] { control_->SetZoom(control_->Zoom() - 0.25L); });
+  tools_[tbFullScreen] = AddButton("", vuzGet(TfrxTextId::PreviewFullScreenHint), [this] { SwitchToFullScreen(); });
   tools_[tbSep2] = AddSeparator();
-  tools_[tbOutline] = AddButton(vuzGet(128), vuzGet(129), [this] {
+  tools_[tbOutline] = AddButton(vuzGet(TfrxTextId::PreviewOutline), vuzGet(TfrxTextId::PreviewOutlineHint), [this] {
     outline_->SetVisible(!outline_->Visible());
     if (outline_->Visible()) thumbs_->SetVisible(false);
     SideChanged();
   });
-  tools_[tbThumbnails] = AddButton(vuzGet(130), vuzGet(131), [this] {
-    thumbs_->SetVisible(!thumbs_->Visible());
-    if (thumbs_->Visible()) outline_->SetVisible(false);
-    SideChanged();
-  });
+  tools_[tbThumbnails] =
+      AddButton(vuzGet(TfrxTextId::PreviewThumbnails), vuzGet(TfrxTextId::PreviewThumbnailsHint), [this] {
+        thumbs_->SetVisible(!thumbs_->Visible());
+        if (thumbs_->Visible()) outline_->SetVisible(false);
+        SideChanged();
+      });
   for (TfrxPreviewTool t : {tbOutline, tbThumbnails}) {
     tools_[t]->SetStyle(gui::tbsCheck);
     tools_[t]->SetGrouped(true);
     tools_[t]->SetAllowAllUp(true);
   }
-  tools_[tbPageSettings] = AddButton(vuzGet(120), vuzGet(121), [this] { control_->PageSetupDlg(); });
-  tools_[tbDesigner] = AddButton(vuzGet(132), vuzGet(133), nullptr);
+  tools_[tbPageSettings] = AddButton(vuzGet(TfrxTextId::PreviewPageSettings),
+                                     vuzGet(TfrxTextId::PreviewPageSettingsHint), [this] { control_->PageSetupDlg(); });
+  tools_[tbDesigner] = AddButton(vuzGet(TfrxTextId::PreviewEdit), vuzGet(TfrxTextId::PreviewEditHint), nullptr);
   tools_[tbSep5] = AddSeparator();
-  tools_[tbFirst] = AddButton(vuzGet(134), vuzGet(135), [this] { control_->First(); });
-  tools_[tbPrior] = AddButton(vuzGet(136), vuzGet(137), [this] { control_->Prior(); });
+  tools_[tbFirst] =
+      AddButton(vuzGet(TfrxTextId::PreviewFirst), vuzGet(TfrxTextId::PreviewFirstHint), [this] { control_->First(); });
+  tools_[tbPrior] =
+      AddButton(vuzGet(TfrxTextId::PreviewPrior), vuzGet(TfrxTextId::PreviewPriorHint), [this] { control_->Prior(); });
   pagePanel_ = AddPanel("Sep4", 47);
   pageBox_ = new gui::TEdit(this);
   pageBox_->SetName("PageE");
@@ -291,11 +302,13 @@ void TfrxPreviewForm::BuildToolbar() {
   pageBox_->SetBounds(4, 4, 37, 15);
   pageBox_->SetBorderStyle(gui::bsNone);
   pageBox_->SetNumbersOnly(true);
-  pageBox_->SetHint(vuzGet(142));
+  pageBox_->SetHint(vuzGet(TfrxTextId::PreviewPageNumberHint));
   pageBox_->SetShowHint(true);
   pageBox_->SetCaption("1");
-  tools_[tbNext] = AddButton(vuzGet(138), vuzGet(139), [this] { control_->Next(); });
-  tools_[tbLast] = AddButton(vuzGet(140), vuzGet(141), [this] { control_->Last(); });
+  tools_[tbNext] =
+      AddButton(vuzGet(TfrxTextId::PreviewNext), vuzGet(TfrxTextId::PreviewNextHint), [this] { control_->Next(); });
+  tools_[tbLast] =
+      AddButton(vuzGet(TfrxTextId::PreviewLast), vuzGet(TfrxTextId::PreviewLastHint), [this] { control_->Last(); });
   AddPanel("frTBPanel1", 35);
   tools_[tbClose] = AddButton(Res("clClose"), "", [this] {
     if (control_->Building())
@@ -407,10 +420,10 @@ void TfrxPreviewForm::BuildPageAreas() {
 void TfrxPreviewForm::BuildDrillMenu() {
   rightMenu_ = new gui::TPopupMenu(this);
   collapseItem_ = new gui::TMenuItem(rightMenu_);
-  collapseItem_->SetCaption(vuzGet(601));
+  collapseItem_->SetCaption(vuzGet(TfrxTextId::OutlineCollapseAll));
   collapseItem_->SetImageIndex(13);
   expandItem_ = new gui::TMenuItem(rightMenu_);
-  expandItem_->SetCaption(vuzGet(600));
+  expandItem_->SetCaption(vuzGet(TfrxTextId::OutlineExpandAll));
   expandItem_->SetImageIndex(14);
   drillLine_ = new gui::TMenuItem(rightMenu_);
   drillLine_->SetCaption("-");

@@ -18,6 +18,7 @@
 namespace preview {
 
 namespace {
+using report::TfrxTextId;
 using report::vuzGet;
 AnsiString Res(const char* name) { return report::vuzResources().Get(name); }
 
@@ -93,7 +94,7 @@ class TfrxPrintDialog : public gui::TForm {
 TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
     : gui::TForm(nullptr), model_(model), currentPage_(currentPage) {
   SetName("PrintDialog");
-  SetCaption(vuzGet(200));
+  SetCaption(vuzGet(TfrxTextId::PrintCaption));
   SetBorderStyle(gui::bsDialog);
   SetClientWidth(557);
   SetClientHeight(333);
@@ -103,38 +104,39 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   Font().SetHeight(-11);
 
   auto* printer = vuzMakeControl<gui::TGroupBox>(this, this, "Label12", 4, 4, 549, 73);
-  printer->SetCaption(vuzGet(201));
-  vuzMakeControl<gui::TLabel>(this, printer, "NameL", 12, 22, 40, 16)->SetCaption(vuzGet(212));
+  printer->SetCaption(vuzGet(TfrxTextId::PrintPrinter));
+  vuzMakeControl<gui::TLabel>(this, printer, "NameL", 12, 22, 40, 16)->SetCaption(vuzGet(TfrxTextId::PrintName));
   printers_ = vuzMakeControl<gui::TComboBox>(this, printer, "PrintersCB", 64, 18, 290, 21);
   vuzMakePrinterList(*printers_);
-  vuzMakeControl<gui::TLabel>(this, printer, "WhereL", 12, 46, 40, 16)->SetCaption(vuzGet(208));
+  vuzMakeControl<gui::TLabel>(this, printer, "WhereL", 12, 46, 40, 16)->SetCaption(vuzGet(TfrxTextId::PrintWhere));
   // The port or host fills the line up to the file check box, however long.
   where_ = vuzMakeControl<gui::TLabel>(this, printer, "WhereL1", 64, 46, 312, 16);
   where_->SetAutoSize(false);
   auto* props = vuzMakeControl<gui::TButton>(this, printer, "PropButton", 384, 16, 153, 25);
-  props->SetCaption(vuzGet(209));
+  props->SetCaption(vuzGet(TfrxTextId::PrintProperties));
   file_ = vuzMakeControl<gui::TCheckBox>(this, printer, "FileCB", 384, 46, 153, 17);
-  file_->SetCaption(vuzGet(210));
+  file_->SetCaption(vuzGet(TfrxTextId::PrintToFile));
 
   // The hint under the page numbers takes three lines: the choices above it
   // sit close so that it fits the group.
   auto* pages = vuzMakeControl<gui::TGroupBox>(this, this, "Label1", 4, 80, 261, 117);
-  pages->SetCaption(vuzGet(202));
+  pages->SetCaption(vuzGet(TfrxTextId::PrintPages));
   all_ = vuzMakeControl<gui::TRadioButton>(this, pages, "AllRB", 12, 17, 153, 17);
-  all_->SetCaption(vuzGet(3));
+  all_->SetCaption(vuzGet(TfrxTextId::RangeAll));
   current_ = vuzMakeControl<gui::TRadioButton>(this, pages, "CurPageRB", 12, 34, 153, 17);
-  current_->SetCaption(vuzGet(4));
+  current_->SetCaption(vuzGet(TfrxTextId::RangeCurrent));
   numbers_ = vuzMakeControl<gui::TRadioButton>(this, pages, "PageNumbersRB", 12, 53, 77, 17);
-  numbers_->SetCaption(vuzGet(5));
+  numbers_->SetCaption(vuzGet(TfrxTextId::RangeNumbers));
   pageNumbers_ = vuzMakeControl<gui::TEdit>(this, pages, "PageNumbersE", 92, 51, 157, 21);
   auto* descr = vuzMakeControl<gui::TLabel>(this, pages, "DescrL", 12, 74, 241, 41);
   descr->SetAutoSize(false);
   descr->SetWordWrap(true);
-  descr->SetCaption(vuzGet(9));
+  descr->SetCaption(vuzGet(TfrxTextId::RangeNumbersHint));
 
   auto* copiesBox = vuzMakeControl<gui::TGroupBox>(this, this, "Label2", 272, 80, 281, 117);
-  copiesBox->SetCaption(vuzGet(205));
-  vuzMakeControl<gui::TLabel>(this, copiesBox, "CopiesL", 12, 24, 80, 16)->SetCaption(vuzGet(203));
+  copiesBox->SetCaption(vuzGet(TfrxTextId::PrintCopies));
+  vuzMakeControl<gui::TLabel>(this, copiesBox, "CopiesL", 12, 24, 80, 16)
+      ->SetCaption(vuzGet(TfrxTextId::PrintCopiesCount));
   copies_ = vuzMakeControl<gui::TEdit>(this, copiesBox, "CopiesE", 120, 20, 41, 21);
   copies_->SetNumbersOnly(true);
   upDown_ = vuzMakeControl<gui::TUpDown>(this, copiesBox, "UpDown1", 161, 20, 16, 21);
@@ -143,29 +145,29 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
   upDown_->SetAssociate(copies_);
   upDown_->SetPosition(1);
   collate_ = vuzMakeControl<gui::TCheckBox>(this, copiesBox, "CollateCB", 12, 94, 153, 17);
-  collate_->SetCaption(vuzGet(204));
+  collate_->SetCaption(vuzGet(TfrxTextId::PrintCollate));
   copiesPicture_ = vuzMakeControl<gui::TPaintBox>(this, copiesBox, "CopiesPB", 168, 48, 110, 50);
   copiesPicture_->OnPaint = [this](gui::TObject*) {
     PaintCopies(copiesPicture_->Canvas(), collate_->Checked(), gfx::clBtnFace);
   };
 
   auto* other = vuzMakeControl<gui::TGroupBox>(this, this, "OtherGB", 4, 200, 261, 97);
-  other->SetCaption(vuzGet(207));
-  vuzMakeControl<gui::TLabel>(this, other, "PrintL", 12, 22, 80, 16)->SetCaption(vuzGet(206));
+  other->SetCaption(vuzGet(TfrxTextId::PrintOther));
+  vuzMakeControl<gui::TLabel>(this, other, "PrintL", 12, 22, 80, 16)->SetCaption(vuzGet(TfrxTextId::PrintWhat));
   printPages_ = vuzMakeControl<gui::TComboBox>(this, other, "PrintPagesCB", 100, 18, 149, 21);
   printPages_->SetStyle(gui::csDropDownList);
   printPages_->SetItems({Res("ppAll"), Res("ppOdd"), Res("ppEven")});
-  vuzMakeControl<gui::TLabel>(this, other, "OrderL", 12, 46, 80, 16)->SetCaption(vuzGet(211));
+  vuzMakeControl<gui::TLabel>(this, other, "OrderL", 12, 46, 80, 16)->SetCaption(vuzGet(TfrxTextId::PrintOrder));
   order_ = vuzMakeControl<gui::TComboBox>(this, other, "OrderCB", 100, 42, 149, 21);
   order_->SetStyle(gui::csDropDownList);
   order_->SetItems({Res("poDirect"), Res("poReverse")});
-  vuzMakeControl<gui::TLabel>(this, other, "DuplexL", 12, 70, 80, 16)->SetCaption(vuzGet(216));
+  vuzMakeControl<gui::TLabel>(this, other, "DuplexL", 12, 70, 80, 16)->SetCaption(vuzGet(TfrxTextId::PrintDuplex));
   duplex_ = vuzMakeControl<gui::TComboBox>(this, other, "DuplexCB", 100, 66, 149, 21);
   duplex_->SetStyle(gui::csDropDownList);
   duplex_->SetItems({Res("dupDefault"), Res("dupVert"), Res("dupHorz"), Res("dupSimpl")});
 
   auto* scale = vuzMakeControl<gui::TGroupBox>(this, this, "ScaleGB", 272, 200, 281, 97);
-  scale->SetCaption(vuzGet(213));
+  scale->SetCaption(vuzGet(TfrxTextId::PrintMode));
   mode_ = vuzMakeControl<gui::TComboBox>(this, scale, "PrintModeCB", 12, 18, 257, 40);
   mode_->SetStyle(gui::csOwnerDrawFixed);
   mode_->SetItemHeight(34);
@@ -176,16 +178,16 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
     c.Brush().SetStyle(gfx::bsClear);
     c.TextOut(r.Left + 74, r.Top + 10, mode_->Item(index));
   };
-  vuzMakeControl<gui::TLabel>(this, scale, "PagSizeL", 12, 70, 100, 16)->SetCaption(vuzGet(214));
+  vuzMakeControl<gui::TLabel>(this, scale, "PagSizeL", 12, 70, 100, 16)->SetCaption(vuzGet(TfrxTextId::PrintOnSheet));
   sheet_ = vuzMakeControl<gui::TComboBox>(this, scale, "PagPageSizeCB", 128, 66, 141, 21);
   sheet_->SetStyle(gui::csDropDownList);
 
   auto* ok = vuzMakeControl<gui::TButton>(this, this, "OkB", 398, 304, 75, 25);
-  ok->SetCaption(vuzGet(1));
+  ok->SetCaption(vuzGet(TfrxTextId::Ok));
   ok->SetDefault(true);
   ok->SetModalResult(gui::mrOk);
   auto* cancel = vuzMakeControl<gui::TButton>(this, this, "CancelB", 478, 304, 75, 25);
-  cancel->SetCaption(vuzGet(2));
+  cancel->SetCaption(vuzGet(TfrxTextId::Cancel));
   cancel->SetCancel(true);
   cancel->SetModalResult(gui::mrCancel);
 
@@ -293,8 +295,8 @@ bool TfrxPrintDialog::Run(TfrxPrintSettings& settings) {
   Pull();
   return model_.Accept(settings, currentPage_, [](AnsiString& file) {
     gui::TSaveDialog dialog(nullptr);
-    dialog.Title = vuzGet(507);
-    dialog.Filter = vuzGet(510);
+    dialog.Title = vuzGet(TfrxTextId::PrintToFileTitle);
+    dialog.Filter = vuzGet(TfrxTextId::PrintFileFilter);
     dialog.DefaultExt = "prn";
     if (!dialog.Execute()) return false;
     file = dialog.FileName;

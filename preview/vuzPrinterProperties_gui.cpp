@@ -48,8 +48,8 @@ class TfrxPrinterPropertiesDialog : public gui::TForm {
       lists_.push_back(list);
     }
     if (properties.empty()) Place<gui::TLabel>("NoneL", at.NoSettings)->SetCaption(model.NoSettingsText());
-    vuzDialogButton(*this, "OkB", at.Ok.Left, at.Ok.Top, 1, gui::mrOk);
-    vuzDialogButton(*this, "CancelB", at.Cancel.Left, at.Cancel.Top, 2, gui::mrCancel);
+    vuzDialogButton(*this, "OkB", at.Ok.Left, at.Ok.Top, report::TfrxTextId::Ok, gui::mrOk);
+    vuzDialogButton(*this, "CancelB", at.Cancel.Left, at.Cancel.Top, report::TfrxTextId::Cancel, gui::mrCancel);
     SetClientWidth(at.Width);
     SetClientHeight(at.Height);
   }

@@ -169,8 +169,8 @@ bool TfrxXLSExport::NumericValue(const rtl::WideString& text, const AnsiString& 
 
 TfrxXLSExport::TfrxXLSExport(rtl::TComponent* owner) : TfrxCustomExportFilter(owner) {
   vuzLoadExportResources();
-  FileFilter = vuzResources().Get("8009");
-  DefaultExt = vuzResources().Get("8010");
+  FileFilter = vuzGet(TfrxTextId::XlsFilter);
+  DefaultExt = vuzGet(TfrxTextId::XlsExtension);
 }
 
 TfrxXLSExport::~TfrxXLSExport() = default;

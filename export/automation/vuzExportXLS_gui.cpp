@@ -17,7 +17,7 @@ namespace report {
 namespace {
 
 struct XlsDialog {
-  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxXLSExportDialog", 8000);
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxXLSExportDialog", TfrxTextId::XlsCaption);
   TfrxPageRangeControls range{};
   gui::TCheckBox *continuous, *pictures, *merge, *pageBreaks, *fast, *wysiwyg, *asText, *background, *grid;
   gui::TCheckBox* openExcel;
@@ -27,17 +27,17 @@ struct XlsDialog {
     f.SetClientWidth(290);
     f.SetClientHeight(330);
     range = vuzPlacePageRange(&f, 4, 4, 282, 120);
-    auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 140, vuzGet(8));
-    continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(8950));
-    pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(8002));
-    merge = vuzPlaceControl<gui::TCheckBox>(quality, 8, 60, 130, 17, vuzGet(8003));
-    pageBreaks = vuzPlaceControl<gui::TCheckBox>(quality, 8, 80, 130, 17, vuzGet(6));
-    fast = vuzPlaceControl<gui::TCheckBox>(quality, 8, 100, 130, 17, vuzGet(8004));
-    wysiwyg = vuzPlaceControl<gui::TCheckBox>(quality, 144, 20, 130, 17, vuzGet(8005));
-    asText = vuzPlaceControl<gui::TCheckBox>(quality, 144, 40, 130, 17, vuzGet(8006));
-    background = vuzPlaceControl<gui::TCheckBox>(quality, 144, 60, 130, 17, vuzGet(8007));
-    grid = vuzPlaceControl<gui::TCheckBox>(quality, 144, 80, 130, 17, vuzGet(9155));
-    openExcel = vuzPlaceControl<gui::TCheckBox>(&f, 8, 274, 270, 17, vuzGet(8008));
+    auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 140, vuzGet(TfrxTextId::OptionsCaption));
+    continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(TfrxTextId::Continuous));
+    pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(TfrxTextId::XlsPictures));
+    merge = vuzPlaceControl<gui::TCheckBox>(quality, 8, 60, 130, 17, vuzGet(TfrxTextId::XlsMergeCells));
+    pageBreaks = vuzPlaceControl<gui::TCheckBox>(quality, 8, 80, 130, 17, vuzGet(TfrxTextId::PageBreaks));
+    fast = vuzPlaceControl<gui::TCheckBox>(quality, 8, 100, 130, 17, vuzGet(TfrxTextId::XlsFastExport));
+    wysiwyg = vuzPlaceControl<gui::TCheckBox>(quality, 144, 20, 130, 17, vuzGet(TfrxTextId::XlsWysiwyg));
+    asText = vuzPlaceControl<gui::TCheckBox>(quality, 144, 40, 130, 17, vuzGet(TfrxTextId::XlsAsText));
+    background = vuzPlaceControl<gui::TCheckBox>(quality, 144, 60, 130, 17, vuzGet(TfrxTextId::XlsBackground));
+    grid = vuzPlaceControl<gui::TCheckBox>(quality, 144, 80, 130, 17, vuzGet(TfrxTextId::GridLines));
+    openExcel = vuzPlaceControl<gui::TCheckBox>(&f, 8, 274, 270, 17, vuzGet(TfrxTextId::XlsOpenAfter));
     vuzPutOkCancel(f, 130, 298);
   }
 
@@ -79,7 +79,8 @@ int RunDialog(TfrxXLSExport& filter) {
   if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
   dialog.Read(values);
   vuzXLSDialogApply(values, filter);
-  return vuzAskExportFileName(filter, vuzGet(8009), vuzGet(8010)) ? gui::mrOk : gui::mrCancel;
+  return vuzAskExportFileName(filter, vuzGet(TfrxTextId::XlsFilter), vuzGet(TfrxTextId::XlsExtension)) ? gui::mrOk
+                                                                                                       : gui::mrCancel;
 }
 
 }  // namespace

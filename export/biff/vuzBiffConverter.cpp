@@ -147,9 +147,9 @@ void TfrxBiffConverter::NormaliseBlock() {
 
 void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
   vuzLoadExportResources();
-  sheet.Name = !o_.PageInfo.Name.empty()
-                   ? o_.PageInfo.Name
-                   : rtl::AnsiToWide(vuzGet(9154)) + u" " + rtl::AnsiToWide(std::to_string(o_.SheetIndex));
+  sheet.Name = !o_.PageInfo.Name.empty() ? o_.PageInfo.Name
+                                         : rtl::AnsiToWide(vuzGet(TfrxTextId::BiffSheetName)) + u" " +
+                                               rtl::AnsiToWide(std::to_string(o_.SheetIndex));
   if (!o_.GridLines) sheet.Window.Options &= static_cast<std::uint16_t>(~2u);
   const TfrxPageInfo& page = o_.PageInfo;
   sheet.LeftMargin = static_cast<double>(page.LeftMargin / 25.4L);

@@ -51,14 +51,14 @@ TfrxDraftSheet::~TfrxDraftSheet() = default;
 TfrxBIFFExport::TfrxBIFFExport(rtl::TComponent* owner) : TfrxCustomExportFilter(owner) {
   DefaultExt = ".xls";
   vuzLoadExportResources();
-  FileFilter = vuzGet(9151);
+  FileFilter = vuzGet(TfrxTextId::BiffDescription);
 }
 
 TfrxBIFFExport::~TfrxBIFFExport() = default;
 
 AnsiString TfrxBIFFExport::GetDescription() const {
   vuzLoadExportResources();
-  return vuzGet(9151);
+  return vuzGet(TfrxTextId::BiffDescription);
 }
 
 void TfrxBIFFExport::SetDialogHandler(DialogHandler handler) { DialogSlot() = std::move(handler); }
@@ -70,13 +70,14 @@ void TfrxBIFFExport::SetRowHeightScale(long double value) {
 
 void TfrxBIFFExport::SetChunkSize(int value) {
   vuzLoadExportResources();
-  if (value < 0) throw rtl::Exception(vuzGet(9160));
+  if (value < 0) throw rtl::Exception(vuzGet(TfrxTextId::BiffChunkSizeError));
   chunkSize_ = value;
 }
 
 void TfrxBIFFExport::SetPassword(const WideString& value) {
   vuzLoadExportResources();
-  if (value.size() >= 256) throw rtl::Exception(rtl::Format(vuzGet(9180), {static_cast<int>(value.size()), 255}));
+  if (value.size() >= 256)
+    throw rtl::Exception(rtl::Format(vuzGet(TfrxTextId::BiffPasswordTooLong), {static_cast<int>(value.size()), 255}));
   password_ = value;
 }
 
@@ -116,7 +117,7 @@ bool TfrxBIFFExport::Start() {
   workbook_.reset();
   matrix_.reset();
   pool_.reset();
-  if (chunkSize_ > 0 && SingleSheet) throw rtl::Exception(vuzGet(9161));
+  if (chunkSize_ > 0 && SingleSheet) throw rtl::Exception(vuzGet(TfrxTextId::BiffSingleSheetWithChunksError));
   vuzSettleExportFileName(*this, DefaultExt);
   if (FileName.empty() && !Stream) return false;
   SuppressPageHeadersFooters = SingleSheet || chunkSize_ > 0;
@@ -289,7 +290,7 @@ void TfrxBIFFExport::Finish(bool completed) {
 void TfrxBIFFExport::WriteFile() {
   std::unique_ptr<TfrxCustomProgress> progress;
   if (ShowProgress) progress = vuzCreateProgress();
-  if (progress) progress->Execute(2, vuzGet(9406), true, false);
+  if (progress) progress->Execute(2, vuzGet(TfrxTextId::BiffWritingProgress), true, false);
   if (!password_.empty()) {
     workbook_->SetEncryptionSeed(EncryptionSeed);
     workbook_->SetPassword(password_);

@@ -41,11 +41,11 @@ TfrxBIFFDialogValues vuzBIFFDialogLoad(const TfrxBIFFExport& f) {
 bool vuzBIFFDialogValidate(const TfrxBIFFDialogValues& v, AnsiString& error) {
   vuzLoadExportResources();
   if (v.password != v.confirmation) {
-    error = vuzGet(9179);
+    error = vuzGet(TfrxTextId::BiffPasswordMismatch);
     return false;
   }
   if (v.password.size() >= 256) {
-    error = rtl::Format(vuzGet(9180), {static_cast<int>(v.password.size()), 255});
+    error = rtl::Format(vuzGet(TfrxTextId::BiffPasswordTooLong), {static_cast<int>(v.password.size()), 255});
     return false;
   }
   return true;

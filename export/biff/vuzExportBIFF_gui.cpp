@@ -18,7 +18,7 @@ namespace report {
 namespace {
 
 struct BiffDialog {
-  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("BIFFExportDialog", 9182);
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("BIFFExportDialog", TfrxTextId::BiffCaption);
   gui::TRadioButton *all, *current, *numbers, *original, *single, *chunks;
   gui::TEdit *pageNumbers, *chunk, *pass1, *pass2;
   gui::TCheckBox *openAfter, *autoCreate;
@@ -33,66 +33,75 @@ struct BiffDialog {
     f.SetClientWidth(302);
     f.SetClientHeight(367);
     auto* tabs = vuzPlaceControl<gui::TPageControl>(&f, 4, 4, 294, 324);
-    auto tab = [&](int key) {
+    auto tab = [&](TfrxTextId key) {
       auto* t = new gui::TTabSheet(tabs);
       t->SetPageControl(tabs);
       t->SetCaption(vuzGet(key));
       return t;
     };
-    gui::TTabSheet* general = tab(9173);
-    auto* range = vuzPlaceControl<gui::TGroupBox>(general, 4, 4, 278, 116, vuzGet(7));
-    all = vuzPutControl<gui::TRadioButton>(range, "rbAll", 8, 18, 120, 17, vuzGet(3));
+    gui::TTabSheet* general = tab(TfrxTextId::BiffGeneralTab);
+    auto* range = vuzPlaceControl<gui::TGroupBox>(general, 4, 4, 278, 116, vuzGet(TfrxTextId::RangeCaption));
+    all = vuzPutControl<gui::TRadioButton>(range, "rbAll", 8, 18, 120, 17, vuzGet(TfrxTextId::RangeAll));
     all->SetChecked(true);
-    current = vuzPutControl<gui::TRadioButton>(range, "rbCurrent", 8, 38, 120, 17, vuzGet(4));
-    numbers = vuzPutControl<gui::TRadioButton>(range, "rbNumbers", 8, 58, 80, 17, vuzGet(5));
+    current = vuzPutControl<gui::TRadioButton>(range, "rbCurrent", 8, 38, 120, 17, vuzGet(TfrxTextId::RangeCurrent));
+    numbers = vuzPutControl<gui::TRadioButton>(range, "rbNumbers", 8, 58, 80, 17, vuzGet(TfrxTextId::RangeNumbers));
     pageNumbers = vuzPutControl<gui::TEdit>(range, "PageNumbersE", 92, 56, 178, 21);
-    auto* hint = vuzPlaceControl<gui::TLabel>(range, 8, 80, 262, 32, vuzGet(9));
+    auto* hint = vuzPlaceControl<gui::TLabel>(range, 8, 80, 262, 32, vuzGet(TfrxTextId::RangeNumbersHint));
     hint->SetWordWrap(true);
     pageNumbers->OnChange = [this](rtl::TObject*) { numbers->SetChecked(true); };
     pageNumbers->OnKeyPress = [](rtl::TObject*, char& key) {
       if (!vuzBIFFPageNumberKey(key)) key = 0;
     };
-    auto* grouping = vuzPlaceControl<gui::TGroupBox>(general, 4, 124, 278, 100, vuzGet(9157));
-    original = vuzPutControl<gui::TRadioButton>(grouping, "rbOriginal", 8, 18, 260, 17, vuzGet(9158));
-    single = vuzPutControl<gui::TRadioButton>(grouping, "rbSingle", 8, 38, 260, 17, vuzGet(9156));
-    chunks = vuzPutControl<gui::TRadioButton>(grouping, "rbChunks", 8, 58, 200, 30, vuzGet(9159));
+    auto* grouping = vuzPlaceControl<gui::TGroupBox>(general, 4, 124, 278, 100, vuzGet(TfrxTextId::BiffGrouping));
+    original =
+        vuzPutControl<gui::TRadioButton>(grouping, "rbOriginal", 8, 18, 260, 17, vuzGet(TfrxTextId::BiffAsInReport));
+    single =
+        vuzPutControl<gui::TRadioButton>(grouping, "rbSingle", 8, 38, 260, 17, vuzGet(TfrxTextId::BiffSingleSheet));
+    chunks = vuzPutControl<gui::TRadioButton>(grouping, "rbChunks", 8, 58, 200, 30, vuzGet(TfrxTextId::BiffChunks));
     chunk = vuzPutControl<gui::TEdit>(grouping, "edChunk", 212, 60, 56, 21);
-    openAfter = vuzPutControl<gui::TCheckBox>(general, "OpenCB", 8, 232, 270, 17, vuzGet(8706));
-    autoCreate = vuzPutControl<gui::TCheckBox>(general, "cbAutoCreateFile", 8, 252, 270, 17, vuzGet(9152));
+    openAfter = vuzPutControl<gui::TCheckBox>(general, "OpenCB", 8, 232, 270, 17, vuzGet(TfrxTextId::OpenAfterExport));
+    autoCreate = vuzPutControl<gui::TCheckBox>(general, "cbAutoCreateFile", 8, 252, 270, 17,
+                                               vuzGet(TfrxTextId::BiffAutoCreateFile));
 
-    gui::TTabSheet* infoTab = tab(9174);
-    const int labels[] = {9171, 9162, 9164, 9165, 9167, 9168, 9169, 9170, 9172};
+    gui::TTabSheet* infoTab = tab(TfrxTextId::BiffInfoTab);
+    const TfrxTextId labels[] = {TfrxTextId::BiffTitle,    TfrxTextId::BiffAuthor,      TfrxTextId::BiffKeywords,
+                                 TfrxTextId::BiffRevision, TfrxTextId::BiffApplication, TfrxTextId::BiffSubject,
+                                 TfrxTextId::BiffCategory, TfrxTextId::BiffCompany,     TfrxTextId::BiffManager};
     const char* edits[] = {"edTitle",   "edAuthor",   "edKeywords", "edRevision", "edAppName",
                            "edSubject", "edCategory", "edCompany",  "edManager"};
     for (int i = 0; i < 9; ++i) {
       vuzPlaceControl<gui::TLabel>(infoTab, 8, 10 + i * 26, 96, 17, vuzGet(labels[i]));
       info[i] = vuzPutControl<gui::TEdit>(infoTab, edits[i], 108, 8 + i * 26, 172, 21);
     }
-    vuzPlaceControl<gui::TLabel>(infoTab, 8, 246, 96, 17, vuzGet(9163));
+    vuzPlaceControl<gui::TLabel>(infoTab, 8, 246, 96, 17, vuzGet(TfrxTextId::BiffComment));
     comment = vuzPutControl<gui::TMemo>(infoTab, "edComment", 108, 244, 172, 48);
 
-    gui::TTabSheet* protection = tab(9175);
-    vuzPlaceControl<gui::TLabel>(protection, 8, 12, 100, 17, vuzGet(9176));
+    gui::TTabSheet* protection = tab(TfrxTextId::BiffProtectionTab);
+    vuzPlaceControl<gui::TLabel>(protection, 8, 12, 100, 17, vuzGet(TfrxTextId::BiffPassword));
     pass1 = vuzPutControl<gui::TEdit>(protection, "edPass1", 112, 10, 168, 21);
-    vuzPlaceControl<gui::TLabel>(protection, 8, 40, 100, 17, vuzGet(9178));
+    vuzPlaceControl<gui::TLabel>(protection, 8, 40, 100, 17, vuzGet(TfrxTextId::BiffConfirmPassword));
     pass2 = vuzPutControl<gui::TEdit>(protection, "edPass2", 112, 38, 168, 21);
     pass1->SetPasswordChar('*');
     pass2->SetPasswordChar('*');
-    auto* explanation = vuzPlaceControl<gui::TLabel>(protection, 8, 70, 272, 80, vuzGet(9177));
+    auto* explanation =
+        vuzPlaceControl<gui::TLabel>(protection, 8, 70, 272, 80, vuzGet(TfrxTextId::BiffPasswordExplanation));
     explanation->SetWordWrap(true);
 
-    gui::TTabSheet* options = tab(9153);
-    precise = vuzPutControl<gui::TCheckBox>(options, "cbPreciseQuality", 8, 10, 270, 17, vuzGet(8502));
-    pictures = vuzPutControl<gui::TCheckBox>(options, "cbPictures", 8, 30, 270, 17, vuzGet(8002));
-    gridLines = vuzPutControl<gui::TCheckBox>(options, "cbGridLines", 8, 50, 270, 17, vuzGet(9155));
-    fit = vuzPutControl<gui::TCheckBox>(options, "cbFit", 8, 70, 270, 17, vuzGet(9181));
-    deleteEmpty = vuzPutControl<gui::TCheckBox>(options, "cbDelEmptyRows", 8, 90, 270, 17, vuzGet(9183));
-    formulas = vuzPutControl<gui::TCheckBox>(options, "cbFormulas", 8, 110, 270, 17, vuzGet(9184));
+    gui::TTabSheet* options = tab(TfrxTextId::BiffOptionsTab);
+    precise =
+        vuzPutControl<gui::TCheckBox>(options, "cbPreciseQuality", 8, 10, 270, 17, vuzGet(TfrxTextId::RtfWysiwyg));
+    pictures = vuzPutControl<gui::TCheckBox>(options, "cbPictures", 8, 30, 270, 17, vuzGet(TfrxTextId::XlsPictures));
+    gridLines = vuzPutControl<gui::TCheckBox>(options, "cbGridLines", 8, 50, 270, 17, vuzGet(TfrxTextId::GridLines));
+    fit = vuzPutControl<gui::TCheckBox>(options, "cbFit", 8, 70, 270, 17, vuzGet(TfrxTextId::BiffFitColumns));
+    deleteEmpty = vuzPutControl<gui::TCheckBox>(options, "cbDelEmptyRows", 8, 90, 270, 17,
+                                                vuzGet(TfrxTextId::BiffRemoveEmptyRows));
+    formulas =
+        vuzPutControl<gui::TCheckBox>(options, "cbFormulas", 8, 110, 270, 17, vuzGet(TfrxTextId::BiffExportFormulas));
 
-    auto* ok = vuzPutControl<gui::TButton>(&f, "OkB", 142, 336, 75, 25, vuzGet(1));
+    auto* ok = vuzPutControl<gui::TButton>(&f, "OkB", 142, 336, 75, 25, vuzGet(TfrxTextId::Ok));
     ok->SetDefault(true);
     ok->SetModalResult(gui::mrOk);
-    auto* cancel = vuzPutControl<gui::TButton>(&f, "CancelB", 223, 336, 75, 25, vuzGet(2));
+    auto* cancel = vuzPutControl<gui::TButton>(&f, "CancelB", 223, 336, 75, 25, vuzGet(TfrxTextId::Cancel));
     cancel->SetCancel(true);
     cancel->SetModalResult(gui::mrCancel);
   }
@@ -156,7 +165,7 @@ int RunDialog(TfrxBIFFExport& filter) {
     if (vuzBIFFDialogValidate(values, error)) break;
     // A mismatched or too long password: say so and ask again, so that the
     // export never runs with settings the user did not confirm.
-    gui::MessageBox(error, vuzGet(9182), gui::MB_OK | gui::MB_ICONERROR);
+    gui::MessageBox(error, vuzGet(TfrxTextId::BiffCaption), gui::MB_OK | gui::MB_ICONERROR);
   }
   vuzBIFFDialogApply(values, filter);
   if (filter.ExportToTemp) return gui::mrOk;

@@ -7,7 +7,7 @@
 
 namespace report {
 
-std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, int captionKey) {
+std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, TfrxTextId captionKey) {
   vuzLoadExportResources();
   return vuzNewExportDialog(name, vuzGet(captionKey));
 }
@@ -28,22 +28,23 @@ std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, const AnsiStrin
 }
 
 void vuzPutOkCancel(gui::TForm& form, int left, int top) {
-  auto* ok = vuzPutControl<gui::TButton>(&form, "OK", left, top, 75, 25, vuzGet(1));
+  auto* ok = vuzPutControl<gui::TButton>(&form, "OK", left, top, 75, 25, vuzGet(TfrxTextId::Ok));
   ok->SetDefault(true);
   ok->SetModalResult(gui::mrOk);
-  auto* cancel = vuzPutControl<gui::TButton>(&form, "Cancel", left + 81, top, 75, 25, vuzGet(2));
+  auto* cancel = vuzPutControl<gui::TButton>(&form, "Cancel", left + 81, top, 75, 25, vuzGet(TfrxTextId::Cancel));
   cancel->SetCancel(true);
   cancel->SetModalResult(gui::mrCancel);
 }
 
 TfrxPageRangeControls vuzPlacePageRange(gui::TControl* parent, int left, int top, int width, int height) {
-  auto* range = vuzPlaceControl<gui::TGroupBox>(parent, left, top, width, height, vuzGet(7));
+  auto* range = vuzPlaceControl<gui::TGroupBox>(parent, left, top, width, height, vuzGet(TfrxTextId::RangeCaption));
   TfrxPageRangeControls c{};
-  c.All = vuzPlaceControl<gui::TRadioButton>(range, 8, 20, 120, 17, vuzGet(3));
-  c.Current = vuzPlaceControl<gui::TRadioButton>(range, 8, 40, 120, 17, vuzGet(4));
-  c.Numbers = vuzPlaceControl<gui::TRadioButton>(range, 8, 60, 80, 17, vuzGet(5));
+  c.All = vuzPlaceControl<gui::TRadioButton>(range, 8, 20, 120, 17, vuzGet(TfrxTextId::RangeAll));
+  c.Current = vuzPlaceControl<gui::TRadioButton>(range, 8, 40, 120, 17, vuzGet(TfrxTextId::RangeCurrent));
+  c.Numbers = vuzPlaceControl<gui::TRadioButton>(range, 8, 60, 80, 17, vuzGet(TfrxTextId::RangeNumbers));
   c.PageNumbers = vuzPlaceControl<gui::TEdit>(range, 92, 58, width - 100, 21);
-  auto* hint = vuzPlaceControl<gui::TLabel>(range, 8, height - 38, width - 16, 32, vuzGet(9));
+  auto* hint =
+      vuzPlaceControl<gui::TLabel>(range, 8, height - 38, width - 16, 32, vuzGet(TfrxTextId::RangeNumbersHint));
   hint->SetWordWrap(true);
   gui::TRadioButton* numbers = c.Numbers;
   c.PageNumbers->OnChange = [numbers](rtl::TObject*) { numbers->SetChecked(true); };

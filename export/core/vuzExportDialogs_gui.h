@@ -7,6 +7,7 @@
 #include "export/core/vuzExportDialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
+#include "report/res/vuzTextIds.h"
 #include "report/vuzClassServices.h"
 
 namespace report {
@@ -35,7 +36,7 @@ T* vuzPlaceControl(gui::TControl* parent, int left, int top, int width, int heig
 
 // A window named name with the export text captionKey as caption: a fixed
 // dialog frame centred on the screen that opens the help on F1.
-std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, int captionKey);
+std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, TfrxTextId captionKey);
 // The same with a caption of its own (a filter's description).
 std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, const AnsiString& caption);
 // OK (default button) and Cancel (cancel button) side by side from left.

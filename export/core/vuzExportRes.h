@@ -1,6 +1,6 @@
 // The export texts: captions, filters, progress messages and errors of the
 // export filters and their dialogs, added to the process-wide language table
-// (vuzResources) on first use. Readers ask vuzGet(number) or
+// (vuzResources) on first use. Readers ask vuzGet(TfrxTextId) or
 // vuzResources().Get(name); a key without a text reads back as the key.
 #pragma once
 #include <string>

@@ -19,7 +19,7 @@ namespace report {
 namespace {
 
 struct ImageDialog {
-  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxIMGExportDialog", 8600);
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxIMGExportDialog", TfrxTextId::ImageCaption);
   gui::TRadioButton *all, *current, *numbers;
   gui::TEdit *pageNumbers, *quality, *resolution;
   gui::TCheckBox *separate, *crop, *mono;
@@ -28,12 +28,12 @@ struct ImageDialog {
     gui::TForm& f = *form;
     f.SetClientWidth(260);
     f.SetClientHeight(300);
-    auto* range = vuzPutControl<gui::TGroupBox>(&f, "GroupPageRange", 4, 4, 252, 124, vuzGet(7));
-    all = vuzPutControl<gui::TRadioButton>(range, "AllRB", 8, 20, 150, 17, vuzGet(3));
-    current = vuzPutControl<gui::TRadioButton>(range, "CurPageRB", 8, 40, 150, 17, vuzGet(4));
-    numbers = vuzPutControl<gui::TRadioButton>(range, "PageNumbersRB", 8, 60, 80, 17, vuzGet(5));
+    auto* range = vuzPutControl<gui::TGroupBox>(&f, "GroupPageRange", 4, 4, 252, 124, vuzGet(TfrxTextId::RangeCaption));
+    all = vuzPutControl<gui::TRadioButton>(range, "AllRB", 8, 20, 150, 17, vuzGet(TfrxTextId::RangeAll));
+    current = vuzPutControl<gui::TRadioButton>(range, "CurPageRB", 8, 40, 150, 17, vuzGet(TfrxTextId::RangeCurrent));
+    numbers = vuzPutControl<gui::TRadioButton>(range, "PageNumbersRB", 8, 60, 80, 17, vuzGet(TfrxTextId::RangeNumbers));
     pageNumbers = vuzPutControl<gui::TEdit>(range, "PageNumbersE", 92, 58, 152, 21);
-    auto* hint = vuzPutControl<gui::TLabel>(range, "DescrL", 8, 84, 236, 34, vuzGet(9));
+    auto* hint = vuzPutControl<gui::TLabel>(range, "DescrL", 8, 84, 236, 34, vuzGet(TfrxTextId::RangeNumbersHint));
     hint->SetAutoSize(false);
     hint->SetWordWrap(true);
     all->SetChecked(true);
@@ -41,14 +41,15 @@ struct ImageDialog {
     pageNumbers->OnKeyPress = [](rtl::TObject*, char& key) {
       if (!TfrxIMGDialogOptions::PageKeyAllowed(key)) key = 0;
     };
-    auto* options = vuzPutControl<gui::TGroupBox>(&f, "GroupBox1", 4, 132, 252, 130, vuzGet(8601));
-    vuzPutControl<gui::TLabel>(options, "Label2", 8, 22, 140, 17, vuzGet(8602));
+    auto* options = vuzPutControl<gui::TGroupBox>(&f, "GroupBox1", 4, 132, 252, 130, vuzGet(TfrxTextId::ImageOptions));
+    vuzPutControl<gui::TLabel>(options, "Label2", 8, 22, 140, 17, vuzGet(TfrxTextId::ImageJpegQuality));
     quality = vuzPutControl<gui::TEdit>(options, "Quality", 180, 20, 60, 21);
-    vuzPutControl<gui::TLabel>(options, "Label1", 8, 48, 140, 17, vuzGet(8603));
+    vuzPutControl<gui::TLabel>(options, "Label1", 8, 48, 140, 17, vuzGet(TfrxTextId::ImageResolution));
     resolution = vuzPutControl<gui::TEdit>(options, "Resolution", 180, 46, 60, 21);
-    separate = vuzPutControl<gui::TCheckBox>(options, "SeparateCB", 8, 72, 236, 17, vuzGet(8604));
-    crop = vuzPutControl<gui::TCheckBox>(options, "CropPage", 8, 90, 236, 17, vuzGet(8605));
-    mono = vuzPutControl<gui::TCheckBox>(options, "Mono", 8, 108, 236, 17, vuzGet(8606));
+    separate =
+        vuzPutControl<gui::TCheckBox>(options, "SeparateCB", 8, 72, 236, 17, vuzGet(TfrxTextId::ImageSeparateFiles));
+    crop = vuzPutControl<gui::TCheckBox>(options, "CropPage", 8, 90, 236, 17, vuzGet(TfrxTextId::ImageCropPages));
+    mono = vuzPutControl<gui::TCheckBox>(options, "Mono", 8, 108, 236, 17, vuzGet(TfrxTextId::ImageMonochrome));
     vuzPutOkCancel(f, 100, 270);
   }
 

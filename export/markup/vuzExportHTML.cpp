@@ -84,8 +84,8 @@ TfrxHTMLExport::TfrxHTMLExport(rtl::TComponent* owner) : TfrxCustomExportFilter(
   HTMLDocumentBegin.Add("<meta name=\"Generator\" content=\"Zarnik report engine\">");
   HTMLDocumentEnd.Add("</body></html>");
   ShowDialog = true;
-  FileFilter = vuzGet(8210);
-  DefaultExt = vuzGet(8211);
+  FileFilter = vuzGet(TfrxTextId::HtmlFilter);
+  DefaultExt = vuzGet(TfrxTextId::HtmlExtension);
   CreatedFiles = std::make_unique<rtl::TStringList>();
 }
 

@@ -32,11 +32,11 @@ struct ExportDialog {
     f.SetClientWidth(330);
     f.SetClientHeight(170 + optionsHeight);
     range = vuzPlacePageRange(&f, 4, 4, 322, 124);
-    options = vuzPlaceControl<gui::TGroupBox>(&f, 4, 132, 322, optionsHeight, vuzGet(8));
+    options = vuzPlaceControl<gui::TGroupBox>(&f, 4, 132, 322, optionsHeight, vuzGet(TfrxTextId::OptionsCaption));
     vuzPutOkCancel(f, 170, 140 + optionsHeight);
   }
   // A check box in one of two columns, or across the group (column -1).
-  gui::TCheckBox* Check(int row, int column, int key, bool checked) {
+  gui::TCheckBox* Check(int row, int column, TfrxTextId key, bool checked) {
     const int width = column < 0 ? 306 : 150;
     auto* c =
         vuzPlaceControl<gui::TCheckBox>(options, 8 + std::max(column, 0) * 156, 20 + row * 20, width, 17, vuzGet(key));
@@ -52,20 +52,20 @@ int Save(TfrxCustomExportFilter& filter) {
 
 int RunHTMLDialog(TfrxHTMLExport& filter) {
   TfrxHTMLDialogValues v = vuzHTMLDialogLoad(filter);
-  ExportDialog d("TfrxHTMLExportDialog", vuzGet(8200), 150);
+  ExportDialog d("TfrxHTMLExportDialog", vuzGet(TfrxTextId::HtmlCaption), 150);
   d.range.Show(v.pages, v.pageNumbers);
-  gui::TCheckBox* styles = d.Check(0, 0, 8202, v.styles);
-  gui::TCheckBox* fixed = d.Check(1, 0, 8205, v.fixedWidth);
-  gui::TCheckBox* background = d.Check(2, 0, 8209, v.background);
-  gui::TCheckBox* navigator = d.Check(0, 1, 8206, v.navigator);
-  gui::TCheckBox* multipage = d.Check(1, 1, 8207, v.multipage);
-  gui::TCheckBox* same = d.Check(2, 1, 8204, v.picsSame);
-  vuzPlaceControl<gui::TLabel>(d.options, 8, 84, 100, 17, vuzGet(8203));
+  gui::TCheckBox* styles = d.Check(0, 0, TfrxTextId::HtmlStyles, v.styles);
+  gui::TCheckBox* fixed = d.Check(1, 0, TfrxTextId::HtmlFixedWidth, v.fixedWidth);
+  gui::TCheckBox* background = d.Check(2, 0, TfrxTextId::HtmlBackground, v.background);
+  gui::TCheckBox* navigator = d.Check(0, 1, TfrxTextId::HtmlNavigator, v.navigator);
+  gui::TCheckBox* multipage = d.Check(1, 1, TfrxTextId::HtmlMultipage, v.multipage);
+  gui::TCheckBox* same = d.Check(2, 1, TfrxTextId::HtmlPicturesInOneFolder, v.picsSame);
+  vuzPlaceControl<gui::TLabel>(d.options, 8, 84, 100, 17, vuzGet(TfrxTextId::HtmlPictures));
   auto* format = vuzPlaceControl<gui::TComboBox>(d.options, 110, 82, 100, 21);
   format->SetStyle(gui::csDropDownList);
-  format->SetItems({vuzGet(8313), "JPEG", "BMP", "GIF"});
+  format->SetItems({vuzGet(TfrxTextId::ChoiceNone), "JPEG", "BMP", "GIF"});
   format->SetItemIndex(v.pictureFormat);
-  gui::TCheckBox* open = d.Check(5, -1, 8201, v.openAfter);
+  gui::TCheckBox* open = d.Check(5, -1, TfrxTextId::HtmlOpenAfter, v.openAfter);
   open->SetVisible(v.openAfterVisible);
   same->SetEnabled(v.picsSameEnabled);
   navigator->SetEnabled(v.navigatorEnabled);
@@ -90,11 +90,11 @@ int RunODFDialog(TfrxODFExport& filter) {
   TfrxODFDialogValues v = vuzODFDialogLoad(filter);
   ExportDialog d("TfrxODFExportDialog", filter.GetDescription(), 110);
   d.range.Show(v.pages, v.pageNumbers);
-  gui::TCheckBox* wysiwyg = d.Check(0, 0, 8102, v.wysiwyg);
-  gui::TCheckBox* continuous = d.Check(1, 0, 8950, v.continuous);
-  gui::TCheckBox* breaks = d.Check(2, 0, 6, v.pageBreaks);
-  gui::TCheckBox* background = d.Check(0, 1, 8103, v.background);
-  gui::TCheckBox* open = d.Check(3, -1, 8706, v.openAfter);
+  gui::TCheckBox* wysiwyg = d.Check(0, 0, TfrxTextId::OdfWysiwyg, v.wysiwyg);
+  gui::TCheckBox* continuous = d.Check(1, 0, TfrxTextId::Continuous, v.continuous);
+  gui::TCheckBox* breaks = d.Check(2, 0, TfrxTextId::PageBreaks, v.pageBreaks);
+  gui::TCheckBox* background = d.Check(0, 1, TfrxTextId::OdfBackground, v.background);
+  gui::TCheckBox* open = d.Check(3, -1, TfrxTextId::OpenAfterExport, v.openAfter);
   open->SetVisible(v.openAfterVisible);
   if (d.form->ShowModal() != gui::mrOk) return gui::mrCancel;
   v.pages = d.range.Selected();

@@ -801,7 +801,7 @@ bool TfrxODFExport::ContentDocument::WriteTables() {
 void TfrxODFExport::ContentDocument::WriteTable(int page, int first, int last) {
   while (last >= first && m_.RowEmpty(last)) --last;
   while (first < last && m_.RowEmpty(first)) ++first;
-  body_ += "<table:table table:name=\"" + EscAnsi(vuzResources().Get("8322")) + " " + std::to_string(page + 1) +
+  body_ += "<table:table table:name=\"" + EscAnsi(vuzGet(TfrxTextId::TextPage)) + " " + std::to_string(page + 1) +
            "\" table:style-name=\"ta1\" table:print=\"false\">";
   for (int c = 0; c + 1 < m_.ColumnCount; ++c)
     body_ += "<table:table-column table:style-name=\"co" + columnWidth_[static_cast<std::size_t>(c)] + "\"/>";
@@ -1014,7 +1014,7 @@ TfrxODSExport::TfrxODSExport(rtl::TComponent* owner) : TfrxODFExport(owner) {
   vuzLoadExportResources();
   SetKind("spreadsheet");
   FileFilter = vuzResources().Get("ODSExportFilter");
-  DefaultExt = vuzResources().Get("8960");
+  DefaultExt = vuzGet(TfrxTextId::OdsExtension);
 }
 AnsiString TfrxODSExport::GetDescription() const { return vuzResources().Get("ODSExport"); }
 
@@ -1022,7 +1022,7 @@ TfrxODTExport::TfrxODTExport(rtl::TComponent* owner) : TfrxODFExport(owner) {
   vuzLoadExportResources();
   SetKind("text");
   FileFilter = vuzResources().Get("ODTExportFilter");
-  DefaultExt = vuzResources().Get("8961");
+  DefaultExt = vuzGet(TfrxTextId::OdtExtension);
 }
 AnsiString TfrxODTExport::GetDescription() const { return vuzResources().Get("ODTExport"); }
 

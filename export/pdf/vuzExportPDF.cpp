@@ -84,8 +84,8 @@ std::int32_t vuzPDFPermissionValue(TfrxPDFEncBits flags) {
 
 TfrxPDFExport::TfrxPDFExport(rtl::TComponent* owner) : TfrxCustomExportFilter(owner) {
   vuzLoadExportResources();
-  FileFilter = vuzGet(8707);
-  DefaultExt = vuzGet(8708);
+  FileFilter = vuzGet(TfrxTextId::PdfFilter);
+  DefaultExt = vuzGet(TfrxTextId::PdfExtension);
   Author = u"ReziZuzore";
   Subject = u"ReziZuzore PDF export";
   Creator = u"ReziZuzore";
@@ -93,8 +93,8 @@ TfrxPDFExport::TfrxPDFExport(rtl::TComponent* owner) : TfrxCustomExportFilter(ow
 
 TfrxPDFExport::TfrxPDFExport() : TfrxCustomExportFilter() {
   vuzLoadExportResources();
-  FileFilter = vuzGet(8707);
-  DefaultExt = vuzGet(8708);
+  FileFilter = vuzGet(TfrxTextId::PdfFilter);
+  DefaultExt = vuzGet(TfrxTextId::PdfExtension);
   Author = u"ReziZuzore";
   Subject = u"ReziZuzore PDF export";
   Creator = u"ReziZuzore";
@@ -153,7 +153,7 @@ void TfrxPDFExport::SetXRef(int number) {
 // ---------------------------------------------------------------- start
 
 bool TfrxPDFExport::Start() {
-  vuzSettleExportFileName(*this, vuzGet(8708));
+  vuzSettleExportFileName(*this, vuzGet(TfrxTextId::PdfExtension));
   if (FileName.empty() && !Stream) return false;
   encrypted_ = !OwnerPassword.empty() || !UserPassword.empty();
   target_ = Stream ? AnsiString() : FileName;

@@ -18,7 +18,7 @@ namespace report {
 namespace {
 
 struct PdfDialog {
-  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxPDFExportDialog", 8700);
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxPDFExportDialog", TfrxTextId::PdfCaption);
   TfrxPageRangeControls range{};
   gui::TEdit *quality, *owner, *user;
   gui::TCheckBox *compressed, *embedded, *optimized, *outline, *background, *openAfter;
@@ -33,51 +33,52 @@ struct PdfDialog {
     f.SetClientWidth(340);
     f.SetClientHeight(370);
     auto* tabs = vuzPlaceControl<gui::TPageControl>(&f, 4, 4, 332, 326);
-    auto tab = [&](int key) {
+    auto tab = [&](TfrxTextId key) {
       auto* t = new gui::TTabSheet(tabs);
       t->SetPageControl(tabs);
       t->SetCaption(vuzGet(key));
       return t;
     };
-    gui::TTabSheet* exportTab = tab(107);
+    gui::TTabSheet* exportTab = tab(TfrxTextId::Export);
     range = vuzPlacePageRange(exportTab, 4, 4, 316, 120);
-    auto* options = vuzPlaceControl<gui::TGroupBox>(exportTab, 4, 128, 316, 150, vuzGet(8));
-    compressed = vuzPlaceControl<gui::TCheckBox>(options, 8, 20, 150, 17, vuzGet(8701));
-    embedded = vuzPlaceControl<gui::TCheckBox>(options, 8, 40, 150, 17, vuzGet(8702));
-    optimized = vuzPlaceControl<gui::TCheckBox>(options, 8, 60, 150, 17, vuzGet(8703));
-    outline = vuzPlaceControl<gui::TCheckBox>(options, 160, 20, 150, 17, vuzGet(8704));
-    background = vuzPlaceControl<gui::TCheckBox>(options, 160, 40, 150, 17, vuzGet(8705));
+    auto* options = vuzPlaceControl<gui::TGroupBox>(exportTab, 4, 128, 316, 150, vuzGet(TfrxTextId::OptionsCaption));
+    compressed = vuzPlaceControl<gui::TCheckBox>(options, 8, 20, 150, 17, vuzGet(TfrxTextId::PdfCompressed));
+    embedded = vuzPlaceControl<gui::TCheckBox>(options, 8, 40, 150, 17, vuzGet(TfrxTextId::PdfEmbedFonts));
+    optimized = vuzPlaceControl<gui::TCheckBox>(options, 8, 60, 150, 17, vuzGet(TfrxTextId::PdfPrintOptimized));
+    outline = vuzPlaceControl<gui::TCheckBox>(options, 160, 20, 150, 17, vuzGet(TfrxTextId::PdfOutline));
+    background = vuzPlaceControl<gui::TCheckBox>(options, 160, 40, 150, 17, vuzGet(TfrxTextId::PdfBackground));
     vuzPlaceControl<gui::TLabel>(options, 8, 88, 90, 17, "JPEG Quality");
     quality = vuzPutControl<gui::TEdit>(options, "QualityE", 100, 86, 50, 21);
     quality->SetNumbersOnly(true);
-    openAfter = vuzPlaceControl<gui::TCheckBox>(exportTab, 8, 282, 300, 17, vuzGet(8706));
+    openAfter = vuzPlaceControl<gui::TCheckBox>(exportTab, 8, 282, 300, 17, vuzGet(TfrxTextId::OpenAfterExport));
 
-    gui::TTabSheet* infoTab = tab(8972);
+    gui::TTabSheet* infoTab = tab(TfrxTextId::PdfInfoTab);
     // The fields inside their group, not drawn over it.
-    auto* document = vuzPlaceControl<gui::TGroupBox>(infoTab, 4, 4, 316, 200, vuzGet(8971));
+    auto* document = vuzPlaceControl<gui::TGroupBox>(infoTab, 4, 4, 316, 200, vuzGet(TfrxTextId::PdfDocumentInfo));
     for (int i = 0; i < 6; ++i) {
-      vuzPlaceControl<gui::TLabel>(document, 8, 22 + i * 28, 80, 17, vuzGet(8973 + i));
+      vuzPlaceControl<gui::TLabel>(document, 8, 22 + i * 28, 80, 17, vuzGet(TfrxTextId::PdfTitle + i));
       info[i] = vuzPlaceControl<gui::TEdit>(document, 92, 20 + i * 28, 216, 21);
     }
 
-    gui::TTabSheet* securityTab = tab(8962);
-    auto* auth = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 4, 316, 80, vuzGet(8979));
-    vuzPlaceControl<gui::TLabel>(auth, 8, 22, 120, 17, vuzGet(8964));
+    gui::TTabSheet* securityTab = tab(TfrxTextId::PdfSecurityTab);
+    auto* auth = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 4, 316, 80, vuzGet(TfrxTextId::PdfAuthentication));
+    vuzPlaceControl<gui::TLabel>(auth, 8, 22, 120, 17, vuzGet(TfrxTextId::PdfOwnerPassword));
     owner = vuzPutControl<gui::TEdit>(auth, "OwnPassE", 130, 20, 178, 21);
-    vuzPlaceControl<gui::TLabel>(auth, 8, 50, 120, 17, vuzGet(8965));
+    vuzPlaceControl<gui::TLabel>(auth, 8, 50, 120, 17, vuzGet(TfrxTextId::PdfUserPassword));
     user = vuzPutControl<gui::TEdit>(auth, "UserPassE", 130, 48, 178, 21);
     owner->SetPasswordChar('*');
     user->SetPasswordChar('*');
-    auto* rights = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 90, 316, 110, vuzGet(8980));
-    print = vuzPlaceControl<gui::TCheckBox>(rights, 8, 20, 300, 17, vuzGet(8966));
-    modify = vuzPlaceControl<gui::TCheckBox>(rights, 8, 40, 300, 17, vuzGet(8967));
-    copy = vuzPlaceControl<gui::TCheckBox>(rights, 8, 60, 300, 17, vuzGet(8968));
-    annot = vuzPlaceControl<gui::TCheckBox>(rights, 8, 80, 300, 17, vuzGet(8969));
+    auto* rights = vuzPlaceControl<gui::TGroupBox>(securityTab, 4, 90, 316, 110, vuzGet(TfrxTextId::PdfPermissions));
+    print = vuzPlaceControl<gui::TCheckBox>(rights, 8, 20, 300, 17, vuzGet(TfrxTextId::PdfPrintDocument));
+    modify = vuzPlaceControl<gui::TCheckBox>(rights, 8, 40, 300, 17, vuzGet(TfrxTextId::PdfModifyDocument));
+    copy = vuzPlaceControl<gui::TCheckBox>(rights, 8, 60, 300, 17, vuzGet(TfrxTextId::PdfCopyContent));
+    annot = vuzPlaceControl<gui::TCheckBox>(rights, 8, 80, 300, 17, vuzGet(TfrxTextId::PdfAnnotations));
 
-    gui::TTabSheet* viewerTab = tab(8981);
-    auto* prefs = vuzPlaceControl<gui::TGroupBox>(viewerTab, 4, 4, 316, 150, vuzGet(8982));
+    gui::TTabSheet* viewerTab = tab(TfrxTextId::PdfViewerTab);
+    auto* prefs = vuzPlaceControl<gui::TGroupBox>(viewerTab, 4, 4, 316, 150, vuzGet(TfrxTextId::PdfViewerPreferences));
     for (int i = 0; i < 6; ++i)
-      viewer[i] = vuzPlaceControl<gui::TCheckBox>(prefs, 8, 20 + i * 20, 300, 17, vuzGet(8983 + i));
+      viewer[i] =
+          vuzPlaceControl<gui::TCheckBox>(prefs, 8, 20 + i * 20, 300, 17, vuzGet(TfrxTextId::PdfHideToolbar + i));
 
     vuzPutOkCancel(f, 180, 338);
   }
@@ -140,7 +141,8 @@ int RunDialog(TfrxPDFExport& filter) {
     gui::ShowMessage(error);  // the dialog stays open for a correction
   }
   vuzPDFDialogApply(values, filter);
-  return vuzAskExportFileName(filter, vuzGet(8707), vuzGet(8708)) ? gui::mrOk : gui::mrCancel;
+  return vuzAskExportFileName(filter, vuzGet(TfrxTextId::PdfFilter), vuzGet(TfrxTextId::PdfExtension)) ? gui::mrOk
+                                                                                                       : gui::mrCancel;
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TfrxRTFProgressHooks& vuzRTFProgressHooks() {
 TfrxRTFExport::TfrxRTFExport(rtl::TComponent* owner) : TfrxCustomExportFilter(owner) {
   vuzLoadExportResources();
   ShowDialog = true;
-  FileFilter = vuzGet(8504);
-  DefaultExt = vuzGet(8505);
+  FileFilter = vuzGet(TfrxTextId::RtfFilter);
+  DefaultExt = vuzGet(TfrxTextId::RtfExtension);
 }
 
 TfrxRTFExport::~TfrxRTFExport() = default;

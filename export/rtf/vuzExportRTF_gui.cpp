@@ -21,7 +21,7 @@ namespace report {
 namespace {
 
 struct RtfDialog {
-  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxRTFExportDialog", 8500);
+  std::unique_ptr<gui::TForm> form = vuzNewExportDialog("TfrxRTFExportDialog", TfrxTextId::RtfCaption);
   TfrxPageRangeControls range{};
   gui::TCheckBox *continuous, *pictures, *pageBreaks, *wysiwyg, *openAfter;
   gui::TComboBox* headerFooter;
@@ -31,16 +31,17 @@ struct RtfDialog {
     f.SetClientWidth(290);
     f.SetClientHeight(330);
     range = vuzPlacePageRange(&f, 4, 4, 282, 120);
-    auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 130, vuzGet(8));
-    continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(8950));
-    pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(8501));
-    pageBreaks = vuzPlaceControl<gui::TCheckBox>(quality, 8, 60, 130, 17, vuzGet(6));
-    wysiwyg = vuzPlaceControl<gui::TCheckBox>(quality, 144, 20, 130, 17, vuzGet(8502));
-    vuzPlaceControl<gui::TLabel>(quality, 8, 86, 110, 17, vuzGet(8951));
+    auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 130, vuzGet(TfrxTextId::OptionsCaption));
+    continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(TfrxTextId::Continuous));
+    pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(TfrxTextId::RtfPictures));
+    pageBreaks = vuzPlaceControl<gui::TCheckBox>(quality, 8, 60, 130, 17, vuzGet(TfrxTextId::PageBreaks));
+    wysiwyg = vuzPlaceControl<gui::TCheckBox>(quality, 144, 20, 130, 17, vuzGet(TfrxTextId::RtfWysiwyg));
+    vuzPlaceControl<gui::TLabel>(quality, 8, 86, 110, 17, vuzGet(TfrxTextId::RtfHeadersFooters));
     headerFooter = vuzPlaceControl<gui::TComboBox>(quality, 120, 84, 154, 21);
-    headerFooter->SetItems({vuzGet(8952), vuzGet(8953), vuzGet(8954)});
+    headerFooter->SetItems({vuzGet(TfrxTextId::RtfHeadersAsText), vuzGet(TfrxTextId::RtfHeadersAsHeaders),
+                            vuzGet(TfrxTextId::RtfHeadersNone)});
     headerFooter->SetReadOnly(true);
-    openAfter = vuzPlaceControl<gui::TCheckBox>(&f, 8, 266, 270, 17, vuzGet(8503));
+    openAfter = vuzPlaceControl<gui::TCheckBox>(&f, 8, 266, 270, 17, vuzGet(TfrxTextId::RtfOpenAfter));
     vuzPutOkCancel(f, 130, 298);
   }
 
@@ -75,7 +76,8 @@ int RunDialog(TfrxRTFExport& filter) {
   if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
   dialog.Read(values);
   vuzRTFDialogApply(values, filter);
-  return vuzAskExportFileName(filter, vuzGet(8504), vuzGet(8505)) ? gui::mrOk : gui::mrCancel;
+  return vuzAskExportFileName(filter, vuzGet(TfrxTextId::RtfFilter), vuzGet(TfrxTextId::RtfExtension)) ? gui::mrOk
+                                                                                                       : gui::mrCancel;
 }
 
 std::unique_ptr<TfrxProgress>& ProgressWindow() {

@@ -48,8 +48,8 @@ constexpr long long kMaxScreenCells = 1LL << 26;
 
 TfrxTXTExport::TfrxTXTExport(rtl::TComponent* owner) : TfrxCustomExportFilter(owner) {
   ShowDialog = true;
-  DefaultExt = vuzResources().Get("8802");
-  FileFilter = vuzResources().Get("8801");
+  DefaultExt = vuzGet(TfrxTextId::PlainTextExtension);
+  FileFilter = vuzGet(TfrxTextId::PlainTextFilter);
   SelectedPrinterType = 0;
   Copies = 1;
   RegisterPrinterType("NONE");
@@ -172,7 +172,7 @@ void TfrxTXTExport::ClearPage() {
 }
 
 bool TfrxTXTExport::Start() {
-  vuzSettleExportFileName(*this, vuzResources().Get("8326"));
+  vuzSettleExportFileName(*this, vuzGet(TfrxTextId::TextExtension));
   ClearPage();
   out_.clear();
   started_ = false;

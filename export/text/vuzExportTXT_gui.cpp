@@ -37,16 +37,16 @@ class TxtExportDialog {
   static constexpr int kNarrowWidth = 277, kWideWidth = 631, kShift = 177;
 
   explicit TxtExportDialog(TfrxTXTExport& filter) : filter_(filter), preview_(filter) {
-    form = vuzNewExportDialog("TfrxTXTExportDialog", 8300);
+    form = vuzNewExportDialog("TfrxTXTExportDialog", TfrxTextId::TextCaption);
     gui::TForm& f = *form;
     f.SetClientHeight(392);
 
-    auto* scale = vuzPutControl<gui::TGroupBox>(&f, "GroupScaleSettings", 4, 4, 263, 70, vuzGet(8309));
-    vuzPutControl<gui::TLabel>(scale, "Label5", 8, 20, 70, 17, vuzGet(8310));
+    auto* scale = vuzPutControl<gui::TGroupBox>(&f, "GroupScaleSettings", 4, 4, 263, 70, vuzGet(TfrxTextId::TextScale));
+    vuzPutControl<gui::TLabel>(scale, "Label5", 8, 20, 70, 17, vuzGet(TfrxTextId::TextScaleX));
     scaleX_ = vuzPutControl<gui::TEdit>(scale, "E_ScaleX", 90, 18, 50, 21);
     upDownX_ = vuzPutControl<gui::TUpDown>(scale, "UpDown1", 140, 18, 17, 21);
     vuzPutControl<gui::TLabel>(scale, "Label6", 164, 20, 12, 17, "%");
-    vuzPutControl<gui::TLabel>(scale, "Label7", 8, 44, 70, 17, vuzGet(8311));
+    vuzPutControl<gui::TLabel>(scale, "Label7", 8, 44, 70, 17, vuzGet(TfrxTextId::TextScaleY));
     scaleY_ = vuzPutControl<gui::TEdit>(scale, "E_ScaleY", 90, 42, 50, 21);
     upDownY_ = vuzPutControl<gui::TUpDown>(scale, "UpDown2", 140, 42, 17, 21);
     vuzPutControl<gui::TLabel>(scale, "Label8", 164, 44, 12, 17, "%");
@@ -58,52 +58,58 @@ class TxtExportDialog {
       updown->SetPosition(100);
     }
 
-    auto* frames = vuzPutControl<gui::TGroupBox>(&f, "GroupFramesSettings", 4, 78, 263, 44, vuzGet(8312));
-    none_ = vuzPutControl<gui::TRadioButton>(frames, "RB_NoneFrames", 8, 20, 66, 17, vuzGet(8313));
-    simple_ = vuzPutControl<gui::TRadioButton>(frames, "RB_Simple", 76, 20, 86, 17, vuzGet(8314));
-    graph_ = vuzPutControl<gui::TRadioButton>(frames, "RB_Graph", 164, 20, 96, 17, vuzGet(8315));
-    graph_->SetHint(vuzGet(8316));
+    auto* frames =
+        vuzPutControl<gui::TGroupBox>(&f, "GroupFramesSettings", 4, 78, 263, 44, vuzGet(TfrxTextId::TextFrames));
+    none_ = vuzPutControl<gui::TRadioButton>(frames, "RB_NoneFrames", 8, 20, 66, 17, vuzGet(TfrxTextId::ChoiceNone));
+    simple_ = vuzPutControl<gui::TRadioButton>(frames, "RB_Simple", 76, 20, 86, 17, vuzGet(TfrxTextId::FramesText));
+    graph_ = vuzPutControl<gui::TRadioButton>(frames, "RB_Graph", 164, 20, 96, 17, vuzGet(TfrxTextId::FramesGraphic));
+    graph_->SetHint(vuzGet(TfrxTextId::TextOemOnly));
     graph_->SetShowHint(true);
     none_->SetChecked(true);
 
-    auto* cells = vuzPutControl<gui::TGroupBox>(&f, "GroupCellProp", 4, 126, 263, 64, vuzGet(8302));
-    pageBreaks_ = vuzPutControl<gui::TCheckBox>(cells, "CB_PageBreaks", 8, 18, 124, 17, vuzGet(8303));
-    oem_ = vuzPutControl<gui::TCheckBox>(cells, "CB_OEM", 136, 18, 124, 17, vuzGet(8304));
-    emptyLines_ = vuzPutControl<gui::TCheckBox>(cells, "CB_EmptyLines", 8, 40, 124, 17, vuzGet(8305));
-    leadSpaces_ = vuzPutControl<gui::TCheckBox>(cells, "CB_LeadSpaces", 136, 40, 124, 17, vuzGet(8306));
+    auto* cells = vuzPutControl<gui::TGroupBox>(&f, "GroupCellProp", 4, 126, 263, 64, vuzGet(TfrxTextId::TextOptions));
+    pageBreaks_ =
+        vuzPutControl<gui::TCheckBox>(cells, "CB_PageBreaks", 8, 18, 124, 17, vuzGet(TfrxTextId::TextPageBreaks));
+    oem_ = vuzPutControl<gui::TCheckBox>(cells, "CB_OEM", 136, 18, 124, 17, vuzGet(TfrxTextId::TextOemCodePage));
+    emptyLines_ =
+        vuzPutControl<gui::TCheckBox>(cells, "CB_EmptyLines", 8, 40, 124, 17, vuzGet(TfrxTextId::TextEmptyLines));
+    leadSpaces_ =
+        vuzPutControl<gui::TCheckBox>(cells, "CB_LeadSpaces", 136, 40, 124, 17, vuzGet(TfrxTextId::TextLeadSpaces));
 
-    auto* range = vuzPutControl<gui::TGroupBox>(&f, "GroupPageRange", 4, 194, 263, 96, vuzGet(7));
-    vuzPutControl<gui::TLabel>(range, "Pages", 8, 22, 60, 17, vuzGet(8307));
+    auto* range =
+        vuzPutControl<gui::TGroupBox>(&f, "GroupPageRange", 4, 194, 263, 96, vuzGet(TfrxTextId::RangeCaption));
+    vuzPutControl<gui::TLabel>(range, "Pages", 8, 22, 60, 17, vuzGet(TfrxTextId::TextPageNumbers));
     range_ = vuzPutControl<gui::TEdit>(range, "E_Range", 70, 20, 185, 21);
-    auto* descr = vuzPutControl<gui::TLabel>(range, "Descr", 8, 46, 247, 44, vuzGet(8308));
+    auto* descr = vuzPutControl<gui::TLabel>(range, "Descr", 8, 46, 247, 44, vuzGet(TfrxTextId::TextPageNumbersHint));
     descr->SetAutoSize(false);
     descr->SetWordWrap(true);
     range_->OnKeyPress = [](rtl::TObject*, char& key) {
       if (!vuzPageNumberKey(key)) key = 0;
     };
 
-    printAfter_ = vuzPutControl<gui::TCheckBox>(&f, "CB_PrintAfter", 8, 298, 200, 17, vuzGet(8317));
+    printAfter_ =
+        vuzPutControl<gui::TCheckBox>(&f, "CB_PrintAfter", 8, 298, 200, 17, vuzGet(TfrxTextId::TextPrintAfter));
     previewButton_ = vuzPutControl<gui::TSpeedButton>(&f, "BtnPreview", 236, 294, 28, 25, ">>");
     previewButton_->SetGroupIndex(1);
     previewButton_->SetAllowAllUp(true);
-    previewButton_->SetHint(vuzGet(8301));
+    previewButton_->SetHint(vuzGet(TfrxTextId::TextPreviewResult));
     previewButton_->SetShowHint(true);
     vuzPutOkCancel(f, 110, 360);
 
     panel_ = vuzPutControl<gui::TPanel>(&f, "Panel2", kNarrowWidth - 4, 4, 354, 384);
     panel_->SetBevelOuter(gui::bvNone);
-    auto* box = vuzPutControl<gui::TGroupBox>(panel_, "GroupBox1", 0, 0, 350, 380, vuzGet(8319));
-    vuzPutControl<gui::TLabel>(box, "Label1", 8, 20, 50, 17, vuzGet(8320));
+    auto* box = vuzPutControl<gui::TGroupBox>(panel_, "GroupBox1", 0, 0, 350, 380, vuzGet(TfrxTextId::TextPreview));
+    vuzPutControl<gui::TLabel>(box, "Label1", 8, 20, 50, 17, vuzGet(TfrxTextId::TextWidth));
     pageWidth_ = vuzPutControl<gui::TLabel>(box, "PgWidth", 60, 20, 40, 17, "0");
-    vuzPutControl<gui::TLabel>(box, "Label3", 104, 20, 50, 17, vuzGet(8321));
+    vuzPutControl<gui::TLabel>(box, "Label3", 104, 20, 50, 17, vuzGet(TfrxTextId::TextHeight));
     pageHeight_ = vuzPutControl<gui::TLabel>(box, "PgHeight", 156, 20, 40, 17, "0");
     auto* larger = vuzPutControl<gui::TSpeedButton>(box, "ToolButton1", 292, 14, 23, 22, "+");
     auto* smaller = vuzPutControl<gui::TSpeedButton>(box, "ToolButton2", 318, 14, 23, 22, "-");
-    larger->SetHint(vuzGet(8323));
-    smaller->SetHint(vuzGet(8324));
+    larger->SetHint(vuzGet(TfrxTextId::TextZoomIn));
+    smaller->SetHint(vuzGet(TfrxTextId::TextZoomOut));
     larger->SetShowHint(true);
     smaller->SetShowHint(true);
-    vuzPutControl<gui::TLabel>(box, "LBPage", 8, 46, 60, 17, vuzGet(8322));
+    vuzPutControl<gui::TLabel>(box, "LBPage", 8, 46, 60, 17, vuzGet(TfrxTextId::TextPage));
     page_ = vuzPutControl<gui::TEdit>(box, "EPage", 70, 44, 50, 21);
     pageUpDown_ = vuzPutControl<gui::TUpDown>(box, "PageUpDown", 120, 44, 17, 21);
     pageUpDown_->SetMin(1);
@@ -271,25 +277,26 @@ class TxtExportDialog {
 class PrnInitDialog {
  public:
   explicit PrnInitDialog(TfrxTXTExport& filter) : filter_(filter), model_(filter) {
-    form = vuzNewExportDialog("TfrxPrnInit", 8400);
+    form = vuzNewExportDialog("TfrxPrnInit", TfrxTextId::TextPrintCaption);
     gui::TForm& f = *form;
     f.SetClientWidth(360);
     f.SetClientHeight(372);
 
-    auto* printer = vuzPutControl<gui::TGroupBox>(&f, "GroupBox1", 4, 4, 352, 56, vuzGet(8401));
-    vuzPutControl<gui::TLabel>(printer, "Label4", 8, 24, 40, 17, vuzGet(8402));
+    auto* printer = vuzPutControl<gui::TGroupBox>(&f, "GroupBox1", 4, 4, 352, 56, vuzGet(TfrxTextId::TextPrinter));
+    vuzPutControl<gui::TLabel>(printer, "Label4", 8, 24, 40, 17, vuzGet(TfrxTextId::TextPrinterName));
     printers_ = vuzPutControl<gui::TComboBox>(printer, "CB1", 50, 20, 200, 22);
     preview::vuzMakePrinterList(*printers_);
     printers_->SetItems(preview::vuzPrinters().Printers());
     printers_->SetItemIndex(preview::vuzPrinters().PrinterIndex());
     printers_->OnChange = [this](rtl::TObject*) { model_.SelectPrinter(printers_->ItemIndex()); };
-    auto* properties = vuzPutControl<gui::TButton>(printer, "PropButton", 256, 19, 88, 25, vuzGet(8403));
+    auto* properties =
+        vuzPutControl<gui::TButton>(printer, "PropButton", 256, 19, 88, 25, vuzGet(TfrxTextId::TextPrinterSetup));
     properties->OnClick = [](rtl::TObject*) {
       if (auto* p = preview::vuzPrinters().GetCurrentPrinter()) p->PropertiesDlg();
     };
 
-    auto* copies = vuzPutControl<gui::TGroupBox>(&f, "GroupBox3", 4, 64, 352, 52, vuzGet(8404));
-    vuzPutControl<gui::TLabel>(copies, "Label2", 8, 24, 80, 17, vuzGet(8405));
+    auto* copies = vuzPutControl<gui::TGroupBox>(&f, "GroupBox3", 4, 64, 352, 52, vuzGet(TfrxTextId::TextCopies));
+    vuzPutControl<gui::TLabel>(copies, "Label2", 8, 24, 80, 17, vuzGet(TfrxTextId::TextCopiesCount));
     copiesEdit_ = vuzPutControl<gui::TMaskEdit>(copies, "E1", 100, 20, 50, 21);
     // Up to five digits (the mask's blanks are not part of the text).
     copiesEdit_->SetEditMask("99999;0;_");
@@ -300,8 +307,9 @@ class PrnInitDialog {
     copiesUpDown_->SetAssociate(copiesEdit_);
     copiesUpDown_->SetPosition(1);
 
-    auto* options = vuzPutControl<gui::TGroupBox>(&f, "GroupBox2", 4, 120, 352, 216, vuzGet(8406));
-    vuzPutControl<gui::TLabel>(options, "Label1", 8, 24, 80, 17, vuzGet(8407));
+    auto* options =
+        vuzPutControl<gui::TGroupBox>(&f, "GroupBox2", 4, 120, 352, 216, vuzGet(TfrxTextId::TextPrintOptions));
+    vuzPutControl<gui::TLabel>(options, "Label1", 8, 24, 80, 17, vuzGet(TfrxTextId::TextPrinterType));
     types_ = vuzPutControl<gui::TComboBox>(options, "ComboBox1", 96, 20, 194, 22);
     types_->SetStyle(gui::csDropDownList);
     std::vector<AnsiString> names;
@@ -361,8 +369,8 @@ class PrnInitDialog {
 
   void Load() {
     gui::TOpenDialog open;
-    open.DefaultExt = vuzGet(8408);
-    open.Filter = vuzGet(8409);
+    open.DefaultExt = vuzGet(TfrxTextId::TextPrinterLoadExtension);
+    open.Filter = vuzGet(TfrxTextId::TextPrinterLoadFilter);
     if (!open.Execute()) return;
     try {
       filter_.LoadPrinterInit(open.FileName);
@@ -375,8 +383,8 @@ class PrnInitDialog {
 
   void Save() {
     gui::TSaveDialog save;
-    save.DefaultExt = vuzGet(8410);
-    save.Filter = vuzGet(8411);
+    save.DefaultExt = vuzGet(TfrxTextId::TextPrinterSaveExtension);
+    save.Filter = vuzGet(TfrxTextId::TextPrinterSaveFilter);
     if (!save.Execute()) return;
     try {
       filter_.SavePrinterInit(save.FileName);
@@ -403,7 +411,9 @@ int vuzShowTXTExportDialog(TfrxTXTExport& filter) {
     if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
     if (dialog.Apply()) break;
   }
-  return vuzAskExportFileName(filter, vuzGet(8325), vuzGet(8326)) ? gui::mrOk : gui::mrCancel;
+  return vuzAskExportFileName(filter, vuzGet(TfrxTextId::TextFilter), vuzGet(TfrxTextId::TextExtension))
+             ? gui::mrOk
+             : gui::mrCancel;
 }
 
 int vuzShowPrnInitDialog(TfrxTXTExport& filter) {

@@ -90,12 +90,12 @@ TfrxInheritErrorForm::TfrxInheritErrorForm() : impl_(std::make_unique<Impl>()) {
   p.renameRB->SetCaption("Rename duplicates");
 
   // The creation handler: texts from the language table.
-  f.SetCaption(vuzGet(6000));
-  p.ok->SetCaption(vuzGet(1));
-  p.cancel->SetCaption(vuzGet(2));
-  p.message->SetCaption(vuzGet(6001));
-  p.deleteRB->SetCaption(vuzGet(6002));
-  p.renameRB->SetCaption(vuzGet(6003));
+  f.SetCaption(vuzGet(TfrxTextId::InheritErrorCaption));
+  p.ok->SetCaption(vuzGet(TfrxTextId::Ok));
+  p.cancel->SetCaption(vuzGet(TfrxTextId::Cancel));
+  p.message->SetCaption(vuzGet(TfrxTextId::InheritErrorText));
+  p.deleteRB->SetCaption(vuzGet(TfrxTextId::InheritDeleteDuplicates));
+  p.renameRB->SetCaption(vuzGet(TfrxTextId::InheritRenameDuplicates));
 }
 
 TfrxInheritErrorForm::~TfrxInheritErrorForm() = default;

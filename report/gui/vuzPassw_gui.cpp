@@ -70,10 +70,10 @@ TfrxPasswordForm::TfrxPasswordForm() : impl_(std::make_unique<Impl>()) {
   p.cancel->SetModalResult(gui::mrCancel);
 
   // The creation handler: texts from the language table.
-  f.SetCaption(vuzGet(5000));
-  p.label->SetCaption(vuzGet(5001));
-  p.ok->SetCaption(vuzGet(1));
-  p.cancel->SetCaption(vuzGet(2));
+  f.SetCaption(vuzGet(TfrxTextId::PasswordCaption));
+  p.label->SetCaption(vuzGet(TfrxTextId::PasswordPrompt));
+  p.ok->SetCaption(vuzGet(TfrxTextId::Ok));
+  p.cancel->SetCaption(vuzGet(TfrxTextId::Cancel));
   f.SetActiveControl(p.edit);
 }
 

@@ -75,7 +75,7 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
   p.cancel->OnClick = [this](rtl::TObject*) { SetTerminated(true); };
 
   // What the stored layout's creation handler does.
-  p.cancel->SetCaption(vuzGet(2));
+  p.cancel->SetCaption(vuzGet(TfrxTextId::Cancel));
   p.activeForm = gui::Screen->ActiveForm();
   if (p.activeForm) p.activeForm->SetEnabled(false);
   p.bar->SetMin(0);

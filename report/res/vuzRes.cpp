@@ -212,7 +212,7 @@ TfrxResources& vuzResources() {
   return *table;
 }
 
-AnsiString vuzGet(int id) { return vuzResources().Get(std::to_string(id)); }
+AnsiString vuzGet(TfrxTextId id) { return vuzResources().Get(std::to_string(static_cast<int>(id))); }
 
 void vuzSetHelpViewer(THelpViewer viewer) { HelpViewer() = std::move(viewer); }
 

@@ -12,6 +12,7 @@
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/strings.h"
 #include "report/res/vuzGraphicUtils.h"
+#include "report/res/vuzTextIds.h"
 #include "report/text/vuzUnicodeUtils.h"
 
 namespace report {
@@ -96,8 +97,8 @@ TResourcesLoaded vuzSetResourcesLoadedHandler(TResourcesLoaded handler);
 
 // The process-wide table, made (with the core texts) by the first call.
 TfrxResources& vuzResources();
-// Get of the number in decimal.
-AnsiString vuzGet(int id);
+// Get of the key's number in decimal.
+AnsiString vuzGet(TfrxTextId id);
 
 // The core table: 227 texts as the built-in XML language table.
 const std::string& vuzCoreResourceXML();

@@ -126,7 +126,8 @@ TEST_F(RecorderPreview, ShowsBrowsesZoomsFindsAndOffersTheExports) {
   gui::TPopupMenu& menu = preview::vuzPreviewFormRightMenu(*form);
   const gui::TMenuItem* exportItem = nullptr;
   for (int i = 0; i < menu.Items()->Count(); ++i)
-    if (menu.Items()->Items(i)->Caption() == report::vuzGet(108)) exportItem = menu.Items()->Items(i);
+    if (menu.Items()->Items(i)->Caption() == report::vuzGet(report::TfrxTextId::PreviewExportHint))
+      exportItem = menu.Items()->Items(i);
   ASSERT_NE(exportItem, nullptr);
   ASSERT_EQ(exportItem->Count(), int(exports.size()));
   for (int i = 0; i < exportItem->Count(); ++i) {

@@ -86,7 +86,7 @@ TEST_F(PrintDialogWindow, ShowsTheOptionsAndWritesTheChoicesBack) {
   s.PageNumbers = "2-3";
   s.Duplex = preview::dmNone;
   script_.OnModal([](gui::TForm& f) {
-    EXPECT_EQ(f.Caption(), report::vuzGet(200));
+    EXPECT_EQ(f.Caption(), report::vuzGet(report::TfrxTextId::PrintCaption));
     EXPECT_EQ(Control<gui::TEdit>(f, "CopiesE").Caption(), "2");
     EXPECT_FALSE(Control<gui::TCheckBox>(f, "CollateCB").Checked());
     EXPECT_TRUE(Control<gui::TRadioButton>(f, "PageNumbersRB").Checked());
@@ -274,7 +274,7 @@ TEST_F(PrintDialogWindow, PrintToFileAsksForAFileNamedPrn) {
   EXPECT_EQ(s.OutputFile, folder.File("report.prn"));
   ASSERT_EQ(script_.FileDialogs().size(), 1u);
   EXPECT_TRUE(script_.FileDialogs()[0].Save);
-  EXPECT_EQ(script_.FileDialogs()[0].Title, report::vuzGet(507));
+  EXPECT_EQ(script_.FileDialogs()[0].Title, report::vuzGet(report::TfrxTextId::PrintToFileTitle));
 
   // Cancelling the file dialog cancels the print and brings the printer
   // that was current before the dialog back.
@@ -295,7 +295,7 @@ TEST_F(PrintDialogWindow, PageSettingsStayOpenUntilEveryFieldIsANumber) {
   page.SetPaperWidth(210);
   page.SetPaperHeight(297);
   script_.OnModal([](gui::TForm& f) {
-    EXPECT_EQ(f.Caption(), report::vuzGet(400));
+    EXPECT_EQ(f.Caption(), report::vuzGet(report::TfrxTextId::PageSettingsCaption));
     EXPECT_EQ(Control<gui::TEdit>(f, "MarginLeftE").Caption(), "1");  // 10 mm in centimetres
     EXPECT_EQ(Control<gui::TLabel>(f, "UnitL3").Caption(), report::vuzResources().Get("uCm"));
     Control<gui::TEdit>(f, "MarginLeftE").SetCaption("2");
@@ -485,10 +485,10 @@ TEST(SearchDialogWindow, OffersTheLastConfirmedText) {
   gui::DialogScript script;
   preview::vuzLastSearchText() = "";
   script.OnModal([](gui::TForm& f) {
-    EXPECT_EQ(f.Caption(), report::vuzGet(300));
+    EXPECT_EQ(f.Caption(), report::vuzGet(report::TfrxTextId::SearchCaption));
     // The replacement line is there, hidden.
     EXPECT_FALSE(Control<gui::TPanel>(f, "ReplacePanel").Visible());
-    EXPECT_EQ(Control<gui::TLabel>(f, "ReplaceL").Caption(), report::vuzGet(303));
+    EXPECT_EQ(Control<gui::TLabel>(f, "ReplaceL").Caption(), report::vuzGet(report::TfrxTextId::SearchReplace));
     EXPECT_FALSE(Control<gui::TEdit>(f, "ReplaceE").Showing());
     Control<gui::TEdit>(f, "TextE").SetCaption("Итого"_cp);
     Control<gui::TCheckBox>(f, "CaseCB").SetChecked(true);

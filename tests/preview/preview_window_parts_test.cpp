@@ -160,7 +160,7 @@ TEST(PreviewWindowParts, RightMenuPicturesStatusPanelsAndTheZoomBoxHint) {
 
   auto* zoom = dynamic_cast<preview::TfrxComboBox*>(window.FindComponent("ZoomCB"));
   ASSERT_NE(zoom, nullptr);
-  const AnsiString hint = report::vuzGet(119);
+  const AnsiString hint = report::vuzGet(report::TfrxTextId::PreviewZoomHint);
   EXPECT_EQ(gui::simulate::HintAt(*zoom, zoom->Width() - 5, 9), hint);  // the arrow
   EXPECT_EQ(gui::simulate::HintAt(*zoom, 10, 9), hint);                 // the edit part
   window.Close();

@@ -128,8 +128,8 @@ TEST(PreviewWindow, AFailedExportLeavesTheWindowUsable) {
   gui::TMenuItem* printItem = nullptr;
   for (int i = 0; i < menu.Items()->Count(); ++i) {
     gui::TMenuItem* item = menu.Items()->Items(i);
-    if (item->Caption() == report::vuzGet(108)) exportItem = item;
-    if (item->Caption() == report::vuzGet(102)) printItem = item;
+    if (item->Caption() == report::vuzGet(report::TfrxTextId::PreviewExportHint)) exportItem = item;
+    if (item->Caption() == report::vuzGet(report::TfrxTextId::PreviewPrintHint)) printItem = item;
   }
   ASSERT_NE(exportItem, nullptr);
   ASSERT_NE(printItem, nullptr);

@@ -101,7 +101,7 @@ TEST_F(PrinterPropertiesWindow, ThePrintDialogsPropertiesButtonOpensIt) {
     EXPECT_EQ(SettingList(f, "Источник бумаги"_cp).Items().size(), 4u);
     ChooseItem(sides, "Переплёт по короткому краю"_cp);
     ChooseItem(SettingList(f, "Цвет"_cp), "Оттенки серого"_cp);
-    EXPECT_EQ(Control<gui::TButton>(f, "OkB").Caption(), report::vuzGet(1));
+    EXPECT_EQ(Control<gui::TButton>(f, "OkB").Caption(), report::vuzGet(report::TfrxTextId::Ok));
     // A look at the window, in the test's scratch folder.
     EXPECT_TRUE(gui::GrabToPng(f, folder.File("printer_properties.png")));
     f.SetModalResult(gui::mrOk);

@@ -41,7 +41,7 @@ TEST(BiffDialogGui, PasswordMismatchAsksAgainAndCancelKeepsTheSettings) {
     script.OnModal([](gui::TForm& form) { form.SetModalResult(gui::mrCancel); });
     EXPECT_EQ(f.ShowModal(), gui::mrCancel);
     ASSERT_EQ(script.MessageBoxes().size(), 1u);
-    EXPECT_EQ(script.MessageBoxes()[0].Text, vuzGet(9179));
+    EXPECT_EQ(script.MessageBoxes()[0].Text, vuzGet(TfrxTextId::BiffPasswordMismatch));
     EXPECT_EQ(script.FileDialogs().size(), 0u);
   }
   EXPECT_EQ(f.Password(), u"old");

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace rtl::literals;
+using report::TfrxTextId;
 using report::vuzGet;
 using report::vuzResources;
 
@@ -50,9 +51,9 @@ TEST(ExportTexts, LookupsAfterStartUp) {
       {"9166", "Версия"_cp},
   };
   for (const Case& c : cases) EXPECT_EQ(vuzResources().Get(c.key), c.text) << c.key;
-  EXPECT_EQ(vuzGet(8000), "Экспорт в Excel"_cp);
-  EXPECT_EQ(vuzGet(9406), "9406");
-  EXPECT_EQ(vuzGet(1), "ОК"_cp) << "the core table is still there";
+  EXPECT_EQ(vuzGet(TfrxTextId::XlsCaption), "Экспорт в Excel"_cp);
+  EXPECT_EQ(vuzGet(TfrxTextId::BiffWritingProgress), "9406");
+  EXPECT_EQ(vuzGet(TfrxTextId::Ok), "ОК"_cp) << "the core table is still there";
 }
 
 TEST(ExportTexts, EveryRowReadsBackAsItsText) {
@@ -110,13 +111,13 @@ TEST(ExportTexts, TheTableIsOneLineOfXml) {
 TEST(ExportTexts, LoadingTwiceChangesNothing) {
   report::vuzLoadExportResources();
   const int count = vuzResources().Count();
-  const std::string text = vuzGet(8600);
+  const std::string text = vuzGet(TfrxTextId::ImageCaption);
   report::vuzLoadExportResources();
   EXPECT_EQ(vuzResources().Count(), count);
   // Adding the table itself again replaces each text with the same text.
   vuzResources().AddXML(report::vuzExportResourceXML());
   EXPECT_EQ(vuzResources().Count(), count);
-  EXPECT_EQ(vuzGet(8600), text);
+  EXPECT_EQ(vuzGet(TfrxTextId::ImageCaption), text);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(ExportDialogs, WindowsTakeTheAnswers) {
       std::vector<gui::TCheckBox*> boxes;
       CheckBoxes(form, boxes);
       for (gui::TCheckBox* box : boxes)
-        if (box->Caption() == vuzGet(8207)) box->SetChecked(true);
+        if (box->Caption() == vuzGet(TfrxTextId::HtmlMultipage)) box->SetChecked(true);
       form.SetModalResult(gui::mrOk);
     });
     script.ChooseFile("/tmp/out.html");
@@ -129,7 +129,7 @@ TEST(ExportDialogs, WindowsTakeTheAnswers) {
     EXPECT_EQ(f.FileName, "/tmp/out.html");
     ASSERT_EQ(script.FileDialogs().size(), 1u);
     EXPECT_TRUE(script.FileDialogs()[0].Save);
-    EXPECT_EQ(script.FileDialogs()[0].Filter, vuzGet(8210));
+    EXPECT_EQ(script.FileDialogs()[0].Filter, vuzGet(TfrxTextId::HtmlFilter));
   }
   {
     gui::DialogScript script;

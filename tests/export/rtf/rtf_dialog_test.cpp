@@ -93,14 +93,14 @@ TEST(RtfDialogGui, OptionsAndSaveDialogReachTheFilter) {
   f.DefaultPath = "/tmp";
   gui::DialogScript script;
   script.OnModal([](gui::TForm& form) {
-    EXPECT_EQ(form.Caption(), vuzGet(8500));
+    EXPECT_EQ(form.Caption(), vuzGet(TfrxTextId::RtfCaption));
     auto* mode = Find<gui::TComboBox>(&form);
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->ItemCount(), 3);
     EXPECT_EQ(mode->ItemIndex(), 0);
     EXPECT_TRUE(mode->ReadOnly());
     mode->SetItemIndex(1);
-    Find<gui::TCheckBox>(&form, vuzGet(8501))->SetChecked(false);
+    Find<gui::TCheckBox>(&form, vuzGet(TfrxTextId::RtfPictures))->SetChecked(false);
     Find<gui::TEdit>(&form)->SetText("1-2");
     form.SetModalResult(gui::mrOk);
   });
@@ -113,7 +113,7 @@ TEST(RtfDialogGui, OptionsAndSaveDialogReachTheFilter) {
   EXPECT_EQ(f.FileName, "/tmp/out.rtf");
   ASSERT_EQ(script.FileDialogs().size(), 1u);
   EXPECT_TRUE(script.FileDialogs()[0].Save);
-  EXPECT_EQ(script.FileDialogs()[0].Filter, vuzGet(8504));
+  EXPECT_EQ(script.FileDialogs()[0].Filter, vuzGet(TfrxTextId::RtfFilter));
   EXPECT_EQ(script.FileDialogs()[0].InitialDir, "/tmp");
 
   // Cancel in the window, or in the save dialog: no export.

@@ -46,11 +46,11 @@ TEST(Resources, LookupsOfTheCoreTable) {
       {"Invalid password", "Invalid password"},
   };
   for (const auto& c : cases) EXPECT_EQ(vuzResources().Get(c.key), c.text) << c.key;
-  EXPECT_EQ(vuzGet(215), "215");
-  EXPECT_EQ(vuzGet(216), std::string("Дуплекс"_cp));
-  EXPECT_EQ(vuzGet(5000), std::string("Пароль"_cp));
-  EXPECT_EQ(vuzGet(6003), std::string("Переименовать дубликаты"_cp));
-  EXPECT_EQ(vuzGet(6004), "6004");
+  EXPECT_EQ(vuzResources().Get("215"), "215");  // a key between texts has none
+  EXPECT_EQ(vuzGet(TfrxTextId::PrintDuplex), std::string("Дуплекс"_cp));
+  EXPECT_EQ(vuzGet(TfrxTextId::PasswordCaption), std::string("Пароль"_cp));
+  EXPECT_EQ(vuzGet(TfrxTextId::InheritRenameDuplicates), std::string("Переименовать дубликаты"_cp));
+  EXPECT_EQ(vuzResources().Get("6004"), "6004");
 }
 
 TEST(Resources, AddReplaceAndBang) {
