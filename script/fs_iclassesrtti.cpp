@@ -1,10 +1,15 @@
 #include "script/fs_iclassesrtti.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/rtl/classes.h"
 #include "platform/rtl/components.h"
 #include "platform/rtl/lists.h"
+#include "platform/rtl/object_handles.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_ibindings.h"
@@ -55,6 +60,52 @@ rtl::TObject* CreateByName(const AnsiString& name, rtl::TComponent* owner) {
   if (const rtl::TClassEntry* entry = rtl::GetClass(name)) return entry->create(owner);
   if (rtl::SameText(name, "TComponent")) return new rtl::TComponent(owner);
   throw rtl::EInvalidOperation("Cannot create an object of class " + name + " here");
+}
+
+// The objects scripts stored in each list (TList items, TStrings objects), by
+// the list's handle. A list keeps only an object's address, and the script
+// may free the object while the list still holds it.
+struct TStoredObjects {
+  std::mutex lock;
+  std::unordered_map<std::int32_t, std::unordered_set<const void*>> byList;
+  std::size_t sweepAt = 256;
+};
+TStoredObjects& StoredObjects() {
+  static TStoredObjects stored;
+  return stored;
+}
+
+// The object of a script value, noted as stored in the list.
+rtl::TObject* StoreIn(rtl::TObject& list, const Variant& value) {
+  rtl::TObject* object = fsVariantToObject(value);
+  if (!object) return nullptr;
+  const std::int32_t handle = rtl::ObjectHandles::HandleOf<rtl::TObject>(&list);
+  TStoredObjects& s = StoredObjects();
+  std::lock_guard guard(s.lock);
+  // Lists that are gone leave their entries behind: swept out as the map grows.
+  if (s.byList.size() >= s.sweepAt) {
+    std::erase_if(s.byList, [](const auto& entry) { return !rtl::ObjectHandles::IsValid(entry.first); });
+    s.sweepAt = std::max<std::size_t>(256, 2 * s.byList.size());
+  }
+  s.byList[handle].insert(object);
+  return object;
+}
+
+// An object read from a list, as a script value. What a script stored came
+// from a handle, so it keeps one for as long as it lives: one without a
+// handle was freed since, and giving its address a new handle would hand the
+// script freed memory. What the host put in a list is its to keep alive.
+Variant StoredObject(rtl::TObject& list, rtl::TObject* object) {
+  if (!object) return fsObjectToVariant(nullptr);
+  if (const std::int32_t handle = rtl::ObjectHandles::Find(object)) return Variant(handle);
+  {
+    TStoredObjects& s = StoredObjects();
+    std::lock_guard guard(s.lock);
+    const auto stored = s.byList.find(rtl::ObjectHandles::Find(&list));
+    if (stored != s.byList.end() && stored->second.count(object))
+      throw rtl::EInvalidPointer("The " + list.ClassName() + " holds an object that has been freed");
+  }
+  return fsObjectToVariant(object);
 }
 
 // Reads up to count bytes into a text; the count is clamped to what the
@@ -213,34 +264,34 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
     if (name == "ITEMS.GET") return fsObjectToVariant(c.Items(integer(0)));
   } else if (classType == fsListClass()) {
     auto& l = fsNeed<rtl::TList>(instance);
-    if (name == "ADD") return Variant(l.Add(fsVariantToObject(arg(0))));
+    if (name == "ADD") return Variant(l.Add(StoreIn(l, arg(0))));
     if (name == "CLEAR") l.Clear();
     if (name == "DELETE") l.Delete(integer(0));
     if (name == "INDEXOF") return Variant(l.IndexOf(fsVariantToObject(arg(0))));
-    if (name == "INSERT") l.Insert(integer(0), fsVariantToObject(arg(1)));
+    if (name == "INSERT") l.Insert(integer(0), StoreIn(l, arg(1)));
     if (name == "REMOVE") return Variant(l.Remove(fsVariantToObject(arg(0))));
-    if (name == "ITEMS.GET") return fsObjectToVariant(static_cast<rtl::TObject*>(l.Items(integer(0))));
-    if (name == "ITEMS.SET") l.SetItems(integer(0), fsVariantToObject(arg(1)));
+    if (name == "ITEMS.GET") return StoredObject(l, static_cast<rtl::TObject*>(l.Items(integer(0))));
+    if (name == "ITEMS.SET") l.SetItems(integer(0), StoreIn(l, arg(1)));
   } else if (classType == &rtl::TStrings::StaticClass()) {
     if (name == "CREATE") return fsObjectToVariant(CreateByName(fsCalledOn(caller, classType)->Name(), nullptr));
     auto& l = fsNeed<rtl::TStrings>(instance);
     if (name == "ADD") return Variant(l.Add(text(0)));
-    if (name == "ADDOBJECT") return Variant(l.AddObject(text(0), fsVariantToObject(arg(1))));
+    if (name == "ADDOBJECT") return Variant(l.AddObject(text(0), StoreIn(l, arg(1))));
     if (name == "CLEAR") l.Clear();
     if (name == "DELETE") l.Delete(integer(0));
     if (name == "INDEXOF") return Variant(l.IndexOf(text(0)));
     if (name == "INDEXOFNAME") return Variant(l.IndexOfName(text(0)));
     if (name == "INDEXOFOBJECT") return Variant(l.IndexOfObject(fsVariantToObject(arg(0))));
     if (name == "INSERT") l.Insert(integer(0), text(1));
-    if (name == "INSERTOBJECT") l.InsertObject(integer(0), text(1), fsVariantToObject(arg(2)));
+    if (name == "INSERTOBJECT") l.InsertObject(integer(0), text(1), StoreIn(l, arg(2)));
     if (name == "LOADFROMFILE") l.LoadFromFile(text(0));
     if (name == "LOADFROMSTREAM") l.LoadFromStream(needStream(arg(0)));
     if (name == "SAVETOFILE") l.SaveToFile(text(0));
     if (name == "MOVE") l.Move(integer(0), integer(1));
     if (name == "SAVETOSTREAM") l.SaveToStream(needStream(arg(0)));
     if (name == "NAMES.GET") return Variant(l.Names(integer(0)));
-    if (name == "OBJECTS.GET") return fsObjectToVariant(l.Objects(integer(0)));
-    if (name == "OBJECTS.SET") l.SetObjects(integer(0), fsVariantToObject(arg(1)));
+    if (name == "OBJECTS.GET") return StoredObject(l, l.Objects(integer(0)));
+    if (name == "OBJECTS.SET") l.SetObjects(integer(0), StoreIn(l, arg(1)));
     if (name == "VALUES.GET") return Variant(l.Values(text(0)));
     if (name == "VALUES.SET") l.SetValues(text(0), text(1));
     if (name == "STRINGS.GET") return Variant(l.Strings(integer(0)));

@@ -232,7 +232,8 @@ enum class TfrxTextId : int {
   PdfViewerTab = 8981,
   PdfViewerPreferences = 8982,
 
-  // Hide toolbar, then hide menu bar, hide the window interface, fit the window, centre it, print scaling and show the document title in key order.
+  // Hide toolbar, then hide menu bar, hide the window interface, fit the window, centre it, print scaling and show the
+  // document title in key order.
   PdfHideToolbar = 8983,
 
   // The OpenDocument file extensions.

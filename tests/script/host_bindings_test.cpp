@@ -125,6 +125,35 @@ TEST_F(HostBindings, StringListFindWritesTheInsertionPosition) {
   }
 }
 
+// A list keeps only the address of what a script put in it. Reading an
+// object back after the script freed it must raise, not hand the script a
+// handle to freed memory; a live one, and nil, read back as they went in.
+TEST_F(HostBindings, ListsRefuseToHandBackAnObjectFreedSinceItWasStored) {
+  struct Case {
+    const char* what;
+    const char* list;  // the class of l
+    const char* make;  // makes l and puts o in it
+    const char* read;  // reads o back into r
+  } cases[] = {
+      {"TList item", "TList", "l := TList.Create; l.Add(o);", "r := l.Items[0];"},
+      {"TList item set", "TList", "l := TList.Create; l.Add(nil); l.Items[0] := o;", "r := l[0];"},
+      {"TList item inserted", "TList", "l := TList.Create; l.Insert(0, o);", "r := l.Items[0];"},
+      {"string list object", "TStringList", "l := TStringList.Create; l.AddObject('a', o);", "r := l.Objects[0];"},
+      {"string list object set", "TStringList", "l := TStringList.Create; l.Add('a'); l.Objects[0] := o;",
+       "r := l.Objects[0];"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const AnsiString declare =
+        AnsiString("var l: ") + c.list + "; o, r: TObject; n: String;\nbegin o := TStringList.Create; ";
+    Run(declare + c.make + " " + c.read + " n := r.ClassName; o.Free; end.");
+    EXPECT_EQ(Var("n"), "TStringList");
+    EXPECT_THROW(Run(declare + c.make + " o.Free; " + c.read + " n := r.ClassName; end."), rtl::Exception);
+  }
+  Run("var l: TList; r: TObject; n: Boolean;\nbegin l := TList.Create; l.Add(nil); r := l[0]; n := r = nil; end.");
+  EXPECT_EQ(Var("n"), "True");
+}
+
 TEST_F(HostBindings, StreamReadsAndWritesStayWithinTheirText) {
   struct Case {
     const char* action;  // after writing "0123456789" and seeking to 0
