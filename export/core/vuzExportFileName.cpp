@@ -9,7 +9,12 @@ namespace report {
 
 rtl::AnsiString vuzTemporaryExportName(const rtl::AnsiString& reportFileName, const rtl::AnsiString& ext) {
   const rtl::AnsiString name = rtl::ExtractFileName(reportFileName);
-  return name.empty() ? rtl::ChangeFileExt(GetTempFile(), ext) : GetTemporaryFolder() + rtl::ChangeFileExt(name, ext);
+  if (!name.empty()) return GetTemporaryFolder() + rtl::ChangeFileExt(name, ext);
+  // A fresh name from an empty file made to be unique; the file itself goes,
+  // or every export that never wrote would leave one behind.
+  const rtl::AnsiString reserved = GetTempFile();
+  rtl::DeleteFile(reserved);
+  return rtl::ChangeFileExt(reserved, ext);
 }
 
 rtl::AnsiString vuzInDefaultFolder(const rtl::AnsiString& fileName, const rtl::AnsiString& defaultPath) {

@@ -3,6 +3,8 @@
 // filter's Start() settling it the same way.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +69,23 @@ TEST(ExportFileName, TemporaryNamesFollowTheReport) {
   EXPECT_EQ(rtl::ExtractFilePath(first), rtl::ExtractFilePath(temp + "x"));
   EXPECT_EQ(rtl::ExtractFileExt(first), ".xls");
   EXPECT_NE(first, second);
+}
+
+// Naming an export reserves no file: a run that never writes (cancelled,
+// failed) leaves nothing in the temporary folder.
+TEST(ExportFileName, ATemporaryNameLeavesNoFileBehind) {
+  support::ScratchFolder dir;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string oldTmp = saved ? saved : "";
+  setenv("TMPDIR", dir.Path().c_str(), 1);
+  const AnsiString name = vuzTemporaryExportName("", ".pdf");
+  if (saved)
+    setenv("TMPDIR", oldTmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(rtl::ExtractFilePath(name), rtl::FromNativePath(dir.Path()));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Folder()))
+      << "left " << std::filesystem::directory_iterator(dir.Folder())->path();
 }
 
 // Each filter's Start() settles its name alike: in the default folder, or
