@@ -6,6 +6,15 @@
 //   - a text object's display format (plain zeros, a single fixed-point
 //     specifier) against the same format by the general paths alone;
 //   - a stored float property's text against FloatToStr.
+// Each input also walks the parameters these direct paths depend on, for
+// its value and its negation: every plain-zero format of 1 to 20 integer
+// zeros (and the input's own count) with 0 to 19 decimals (and its own),
+// the formats next to them that the direct path must refuse (grouped,
+// exponent, a # or a literal added, a bare point), the fixed-point
+// specifier with no precision, a bare point and 0 to 20 decimals, each
+// unpadded, padded to the text's length and one more, and to the input's
+// width, left or right, for each kind of variant; and the stored float
+// text of the value's leading digits as whole values of 1 to 20 digits.
 // Input: a first line "<settings> <zeros> <decimals> <value>" (settings "ru"
 // or anything else for the invariant ones; the value as strtold reads it,
 // hexadecimal, inf and nan included), then the format, which may hold line
@@ -18,6 +27,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "first_line.h"
 #include "platform/rtl/format.h"
@@ -26,6 +36,7 @@
 #include "platform/rtl/variant.h"
 #include "report/vuzClassMemoFormat.h"
 #include "report/vuzXMLSerializer.h"
+#include "walks.h"
 
 namespace {
 
@@ -53,6 +64,61 @@ void CompareDisplayFormat(const std::string& format, const rtl::Variant& v, long
   if (direct != general) Differ("display format", format, value, rtl::WideToUtf8(direct), rtl::WideToUtf8(general));
 }
 
+// The plain-zero formats of the walk and, for each decimal count, the
+// formats next to them that the direct path must leave to the sections.
+void WalkPlainZeros(long double value, int ownIntZeros, int ownDecimals, const rtl::FormatSettings& fs) {
+  using fuzz_support::PlainZeroFormat;
+  auto bothSigns = [&](const std::string& f) {
+    CompareFormatFloat(f, value, fs);
+    CompareFormatFloat(f, -value, fs);
+  };
+  auto walkDecimals = [&](auto each) {
+    for (int decimals = 0; decimals <= fuzz_support::kLastWalkedDecimals; ++decimals) each(decimals);
+    if (ownDecimals > fuzz_support::kLastWalkedDecimals) each(ownDecimals);
+  };
+  walkDecimals([&](int decimals) {
+    for (int intZeros = 1; intZeros <= fuzz_support::kLastWalkedIntegerDigits; ++intZeros)
+      bothSigns(PlainZeroFormat(intZeros, decimals));
+    if (ownIntZeros > fuzz_support::kLastWalkedIntegerDigits) bothSigns(PlainZeroFormat(ownIntZeros, decimals));
+    const std::string plain = PlainZeroFormat(ownIntZeros, decimals);
+    for (const std::string& near : {"0," + plain, plain + "E+00", plain + "#", "#" + plain, "x" + plain})
+      bothSigns(near);
+    if (decimals == 0) bothSigns(plain + ".");
+  });
+}
+
+// A single fixed-point specifier ("%-12.3f") of each precision, padded to
+// nothing, to the input's width, to the general text's length and to one
+// more: the direct path pads by itself.
+void WalkFixedSpecifier(const rtl::Variant& v, long double value, unsigned long ownWidth) {
+  std::vector<std::string> precisions = {"", "."};
+  for (int decimals = 0; decimals <= fuzz_support::kLastWalkedDecimals + 1; ++decimals)
+    precisions.push_back("." + std::to_string(decimals));
+  for (const std::string& precision : precisions) {
+    report::TfrxValueFormat f;
+    f.Kind = report::kFormatNumeric;
+    f.FormatStr = "%" + precision + "f";
+    const std::size_t length = report::detail::vuzFormatValueWithoutShortcuts(v, f, report::kNoConversion).size();
+    for (const char* align : {"", "-"})
+      for (const std::size_t width : {std::size_t{0}, std::size_t{ownWidth}, length, length + 1})
+        CompareDisplayFormat(std::string("%") + align + (width ? std::to_string(width) : "") + precision + "f", v,
+                             value, ',');
+  }
+}
+
+// The stored text of whole values of 1 to 20 digits, the value's leading
+// digits: the direct path writes those of up to 15 itself.
+void WalkStoredWholeValues(long double value) {
+  for (int digits = 1; digits <= fuzz_support::kLastWalkedIntegerDigits; ++digits) {
+    const long double whole = std::floor(fuzz_support::WithIntegerDigits(value, digits));
+    for (const long double v : {whole, -whole}) {
+      const rtl::AnsiString stored = report::detail::vuzStoredFloatText(v);
+      const rtl::AnsiString general = rtl::FloatToStr(v);
+      if (stored != general) Differ("stored float", "", v, stored, general);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,13 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const rtl::FormatSettings& fs = rtl::CurrentFormatSettings();
   // A plain-zero format of the length the input asks: the direct path takes
   // up to 18 decimals, more go to the walk.
-  std::string plain(1 + zeros % 6000, '0');
-  if (decimals % 22 > 0) plain += "." + std::string(decimals % 22, '0');
+  const int ownIntZeros = 1 + static_cast<int>(zeros % 6000);
+  const int ownDecimals = static_cast<int>(decimals % 22);
+  const std::string plain = fuzz_support::PlainZeroFormat(ownIntZeros, ownDecimals);
 
-  for (const std::string& f : {format, plain}) {
-    CompareFormatFloat(f, value, fs);
-    CompareFormatFloat(f, -value, fs);
-  }
+  CompareFormatFloat(format, value, fs);
+  CompareFormatFloat(format, -value, fs);
+  WalkPlainZeros(value, ownIntZeros, ownDecimals, fs);
   // A single fixed-point specifier of the input's sizes ("%-12.3f").
   const std::string fixed = std::string("%") + (zeros & 1 ? "-" : "") + std::to_string(zeros % 1200) + "." +
                             std::to_string(decimals % 25) + "f";
@@ -86,12 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t asInteger = finite && std::fabs(value) < 9e18L ? static_cast<std::int64_t>(value) : 0;
   const rtl::Variant values[] = {rtl::Variant::FromExtended(value), rtl::Variant(asDouble), rtl::Variant(asInteger),
                                  rtl::Variant(rtl::AnsiString(valueText))};
-  for (const std::string& f : {format, plain, fixed})
-    for (const rtl::Variant& v : values)
+  for (const rtl::Variant& v : values) {
+    for (const std::string& f : {format, plain, fixed})
       for (char separator : {'\0', ','}) CompareDisplayFormat(f, v, value, separator);
+    WalkFixedSpecifier(v, value, zeros % 1200);
+  }
 
   const rtl::AnsiString stored = report::detail::vuzStoredFloatText(value);
   const rtl::AnsiString general = rtl::FloatToStr(value);
   if (stored != general) Differ("stored float", "", value, stored, general);
+  WalkStoredWholeValues(value);
   return 0;
 }
