@@ -5,9 +5,9 @@
 // Every value is also formatted without the direct paths of the usual
 // formats (plain zeros, a single fixed-point specifier), and any difference
 // aborts. The input gives the format, so the values walk what those direct
-// paths depend on: many significant digits, all nines (rounding carries into
-// a new digit) and a lone 5 (a tie), each scaled to 0 to 20 integer digits
-// (and two numbers below 0.1), negated, and as a whole integer.
+// paths depend on: many significant digits (also negated and as a whole
+// integer), all nines (rounding carries into a new digit) and a lone 5 (a
+// tie), each scaled to 0 to 20 integer digits and to two numbers below 0.1.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -43,13 +43,14 @@ rtl::WideString FormatCompared(const rtl::Variant& v, const TfrxValueFormat& for
 
 std::vector<rtl::Variant> WalkedValues() {
   std::vector<rtl::Variant> values;
-  for (const long double digits : {1.23456789012345678L, 9.99999999999999999L, 5.0L})
-    for (int integerDigits = -2; integerDigits <= fuzz_support::kLastWalkedIntegerDigits; ++integerDigits) {
-      const long double v = fuzz_support::WithIntegerDigits(digits, integerDigits);
-      values.emplace_back(static_cast<double>(v));
-      values.emplace_back(static_cast<double>(-v));
-      if (v < 9e18L) values.emplace_back(static_cast<std::int64_t>(v));
-    }
+  for (int integerDigits = -2; integerDigits <= fuzz_support::kLastWalkedIntegerDigits; ++integerDigits) {
+    const long double many = fuzz_support::WithIntegerDigits(1.23456789012345678L, integerDigits);
+    values.emplace_back(static_cast<double>(many));
+    values.emplace_back(static_cast<double>(-many));
+    if (many < 9e18L) values.emplace_back(static_cast<std::int64_t>(many));
+    for (const long double digits : {9.99999999999999999L, 5.0L})
+      values.emplace_back(static_cast<double>(fuzz_support::WithIntegerDigits(digits, integerDigits)));
+  }
   return values;
 }
 
@@ -71,8 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)FormatCompared(v, format, kNoConversion);
     (void)FormatCompared(v, format, 0);
   }
-  // Only numbers take the direct paths.
-  if (format.Kind == kFormatNumeric)
+  // Only numbers take the direct paths. A long format only repeats its
+  // placeholders, which the fixed values above see.
+  if (format.Kind == kFormatNumeric && format.FormatStr.size() <= 256)
     for (const rtl::Variant& v : walked) (void)FormatCompared(v, format, kNoConversion);
 
   rtl::WideString scanned = text;

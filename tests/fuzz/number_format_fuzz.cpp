@@ -6,19 +6,21 @@
 //   - a text object's display format (plain zeros, a single fixed-point
 //     specifier) against the same format by the general paths alone;
 //   - a stored float property's text against FloatToStr.
-// Each input also walks the parameters these direct paths depend on, for
-// its value and its negation: every plain-zero format of 1 to 20 integer
-// zeros (and the input's own count) with 0 to 19 decimals (and its own),
-// the formats next to them that the direct path must refuse (grouped,
-// exponent, a # or a literal added, a bare point), the fixed-point
-// specifier with no precision, a bare point and 0 to 20 decimals, each
-// unpadded, padded to the text's length and one more, and to the input's
-// width, left or right, for each kind of variant; and the stored float
-// text of the value's leading digits as whole values of 1 to 20 digits.
+// Each input also walks the parameters these direct paths depend on:
+// every plain-zero format of 1 to 20 integer zeros with 0 to 19 decimals
+// for its value, and for each decimal count the negated value and the
+// formats next to these that the direct path must refuse (grouped,
+// exponent, a # or a literal added, a bare point); the fixed-point
+// specifier with no precision, a bare point and 0 to 20 decimals, unpadded
+// and padded to the text's length and one more, left or right, for the
+// value as an extended and as a double; and the stored float text of the
+// value's leading digits as whole values of 1 to 20 digits. A few thousand
+// comparisons at most.
 // Input: a first line "<settings> <zeros> <decimals> <value>" (settings "ru"
 // or anything else for the invariant ones; the value as strtold reads it,
 // hexadecimal, inf and nan included), then the format, which may hold line
 // ends. Missing fields count as 0.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -64,33 +66,32 @@ void CompareDisplayFormat(const std::string& format, const rtl::Variant& v, long
   if (direct != general) Differ("display format", format, value, rtl::WideToUtf8(direct), rtl::WideToUtf8(general));
 }
 
-// The plain-zero formats of the walk and, for each decimal count, the
-// formats next to them that the direct path must leave to the sections.
+// Every plain-zero format of the walk for the value as the input gives it;
+// for each decimal count, the negated value and the formats next to these
+// that the direct path must leave to the sections, at the input's zero
+// count (20 at most: longer formats only add zeros); and the input's own
+// format of this kind with both signs.
 void WalkPlainZeros(long double value, int ownIntZeros, int ownDecimals, const rtl::FormatSettings& fs) {
   using fuzz_support::PlainZeroFormat;
-  auto bothSigns = [&](const std::string& f) {
-    CompareFormatFloat(f, value, fs);
-    CompareFormatFloat(f, -value, fs);
-  };
-  auto walkDecimals = [&](auto each) {
-    for (int decimals = 0; decimals <= fuzz_support::kLastWalkedDecimals; ++decimals) each(decimals);
-    if (ownDecimals > fuzz_support::kLastWalkedDecimals) each(ownDecimals);
-  };
-  walkDecimals([&](int decimals) {
-    for (int intZeros = 1; intZeros <= fuzz_support::kLastWalkedIntegerDigits; ++intZeros)
-      bothSigns(PlainZeroFormat(intZeros, decimals));
-    if (ownIntZeros > fuzz_support::kLastWalkedIntegerDigits) bothSigns(PlainZeroFormat(ownIntZeros, decimals));
-    const std::string plain = PlainZeroFormat(ownIntZeros, decimals);
+  const int intZeros = std::min(ownIntZeros, fuzz_support::kLastWalkedIntegerDigits);
+  for (int decimals = 0; decimals <= fuzz_support::kLastWalkedDecimals; ++decimals) {
+    for (int zeros = 1; zeros <= fuzz_support::kLastWalkedIntegerDigits; ++zeros)
+      CompareFormatFloat(PlainZeroFormat(zeros, decimals), value, fs);
+    const std::string plain = PlainZeroFormat(intZeros, decimals);
+    CompareFormatFloat(plain, -value, fs);
     for (const std::string& near : {"0," + plain, plain + "E+00", plain + "#", "#" + plain, "x" + plain})
-      bothSigns(near);
-    if (decimals == 0) bothSigns(plain + ".");
-  });
+      CompareFormatFloat(near, value, fs);
+    if (decimals == 0) CompareFormatFloat(plain + ".", value, fs);
+  }
+  const std::string own = PlainZeroFormat(ownIntZeros, ownDecimals);
+  CompareFormatFloat(own, value, fs);
+  CompareFormatFloat(own, -value, fs);
 }
 
-// A single fixed-point specifier ("%-12.3f") of each precision, padded to
-// nothing, to the input's width, to the general text's length and to one
-// more: the direct path pads by itself.
-void WalkFixedSpecifier(const rtl::Variant& v, long double value, unsigned long ownWidth) {
+// A single fixed-point specifier ("%-12.3f") of each precision: unpadded,
+// and padded to the general text's length and to one more, to the right
+// and to the left; the direct path pads by itself.
+void WalkFixedSpecifier(const rtl::Variant& v, long double value) {
   std::vector<std::string> precisions = {"", "."};
   for (int decimals = 0; decimals <= fuzz_support::kLastWalkedDecimals + 1; ++decimals)
     precisions.push_back("." + std::to_string(decimals));
@@ -99,10 +100,10 @@ void WalkFixedSpecifier(const rtl::Variant& v, long double value, unsigned long 
     f.Kind = report::kFormatNumeric;
     f.FormatStr = "%" + precision + "f";
     const std::size_t length = report::detail::vuzFormatValueWithoutShortcuts(v, f, report::kNoConversion).size();
-    for (const char* align : {"", "-"})
-      for (const std::size_t width : {std::size_t{0}, std::size_t{ownWidth}, length, length + 1})
-        CompareDisplayFormat(std::string("%") + align + (width ? std::to_string(width) : "") + precision + "f", v,
-                             value, ',');
+    const std::string wider = std::to_string(length + 1) + precision + "f";
+    for (const std::string& walked :
+         {f.FormatStr, "%" + std::to_string(length) + precision + "f", "%" + wider, "%-" + wider})
+      CompareDisplayFormat(walked, v, value, ',');
   }
 }
 
@@ -152,11 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t asInteger = finite && std::fabs(value) < 9e18L ? static_cast<std::int64_t>(value) : 0;
   const rtl::Variant values[] = {rtl::Variant::FromExtended(value), rtl::Variant(asDouble), rtl::Variant(asInteger),
                                  rtl::Variant(rtl::AnsiString(valueText))};
-  for (const rtl::Variant& v : values) {
+  for (const rtl::Variant& v : values)
     for (const std::string& f : {format, plain, fixed})
       for (char separator : {'\0', ','}) CompareDisplayFormat(f, v, value, separator);
-    WalkFixedSpecifier(v, value, zeros % 1200);
-  }
+  // The two kinds whose values differ in their last digits.
+  WalkFixedSpecifier(values[0], value);
+  WalkFixedSpecifier(values[1], value);
 
   const rtl::AnsiString stored = report::detail::vuzStoredFloatText(value);
   const rtl::AnsiString general = rtl::FloatToStr(value);

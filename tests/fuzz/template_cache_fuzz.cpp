@@ -9,9 +9,9 @@
 // template's attributes are read as each of ten classes (text, system
 // text, picture, line, shape, subreport, data, group and child bands, a
 // page), all at one place with one cache, so plans of different classes
-// for the same text must stay apart; and each with the object's own
-// attribute text, none, and one that sets the text (which skips the
-// template's).
+// for the same text must stay apart; each with the object's own attribute
+// text and with one that does the other about the template's text (sets
+// the text, so the template's is skipped, or sets nothing).
 // Input: the template text ("TfrxMemoView Left=\"1\" ..."), a line end, the
 // object's own attribute text. Each input is read in both string forms
 // (8-bit and UTF-8).
@@ -133,8 +133,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t blank = first.find(' ', start);
     if (blank == std::string::npos) continue;
     const std::string_view attributes = std::string_view(first).substr(blank + 1);
-    for (const std::string_view walkedMore : {std::string_view(more), std::string_view(), std::string_view("u=\"w\"")})
-      WalkClasses(attributes, walkedMore, oldFormat);
+    // The object's own attribute text, and one that does the other about
+    // the template's text: skips it where the own one keeps it, or keeps it.
+    bool moreSetsText = false;
+    report::detail::ForEachAttribute(more, [&](std::string_view name, std::size_t, std::size_t) {
+      moreSetsText = moreSetsText || name == "u" || name == "x" || name == "Text";
+    });
+    WalkClasses(attributes, more, oldFormat);
+    WalkClasses(attributes, moreSetsText ? std::string_view() : std::string_view("u=\"w\""), oldFormat);
   }
   return 0;
 }
