@@ -14,8 +14,8 @@
 // specifier with no precision, a bare point and 0 to 20 decimals, unpadded
 // and padded to the text's length and one more, left or right, for the
 // value as an extended and as a double; and the stored float text of the
-// value's leading digits as whole values of 1 to 20 digits. A few thousand
-// comparisons at most.
+// value's leading digits as whole values of 1 to 20 digits: about a
+// thousand comparisons in all.
 // Input: a first line "<settings> <zeros> <decimals> <value>" (settings "ru"
 // or anything else for the invariant ones; the value as strtold reads it,
 // hexadecimal, inf and nan included), then the format, which may hold line
