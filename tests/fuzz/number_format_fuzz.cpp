@@ -6,10 +6,21 @@
 //   - a text object's display format (plain zeros, a single fixed-point
 //     specifier) against the same format by the general paths alone;
 //   - a stored float property's text against FloatToStr.
+// Each input also walks the parameters these direct paths depend on:
+// every plain-zero format of 1 to 20 integer zeros with 0 to 19 decimals
+// for its value, and for each decimal count the negated value and the
+// formats next to these that the direct path must refuse (grouped,
+// exponent, a # or a literal added, a bare point); the fixed-point
+// specifier with no precision, a bare point and 0 to 20 decimals, unpadded
+// and padded to the text's length and one more, left or right, for the
+// value as an extended and as a double; and the stored float text of the
+// value's leading digits as whole values of 1 to 20 digits: about a
+// thousand comparisons in all.
 // Input: a first line "<settings> <zeros> <decimals> <value>" (settings "ru"
 // or anything else for the invariant ones; the value as strtold reads it,
 // hexadecimal, inf and nan included), then the format, which may hold line
 // ends. Missing fields count as 0.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +29,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "first_line.h"
 #include "platform/rtl/format.h"
@@ -26,6 +38,7 @@
 #include "platform/rtl/variant.h"
 #include "report/vuzClassMemoFormat.h"
 #include "report/vuzXMLSerializer.h"
+#include "walks.h"
 
 namespace {
 
@@ -53,6 +66,60 @@ void CompareDisplayFormat(const std::string& format, const rtl::Variant& v, long
   if (direct != general) Differ("display format", format, value, rtl::WideToUtf8(direct), rtl::WideToUtf8(general));
 }
 
+// Every plain-zero format of the walk for the value as the input gives it;
+// for each decimal count, the negated value and the formats next to these
+// that the direct path must leave to the sections, at the input's zero
+// count (20 at most: longer formats only add zeros); and the input's own
+// format of this kind with both signs.
+void WalkPlainZeros(long double value, int ownIntZeros, int ownDecimals, const rtl::FormatSettings& fs) {
+  using fuzz_support::PlainZeroFormat;
+  const int intZeros = std::min(ownIntZeros, fuzz_support::kLastWalkedIntegerDigits);
+  for (int decimals = 0; decimals <= fuzz_support::kLastWalkedDecimals; ++decimals) {
+    for (int zeros = 1; zeros <= fuzz_support::kLastWalkedIntegerDigits; ++zeros)
+      CompareFormatFloat(PlainZeroFormat(zeros, decimals), value, fs);
+    const std::string plain = PlainZeroFormat(intZeros, decimals);
+    CompareFormatFloat(plain, -value, fs);
+    for (const std::string& near : {"0," + plain, plain + "E+00", plain + "#", "#" + plain, "x" + plain})
+      CompareFormatFloat(near, value, fs);
+    if (decimals == 0) CompareFormatFloat(plain + ".", value, fs);
+  }
+  const std::string own = PlainZeroFormat(ownIntZeros, ownDecimals);
+  CompareFormatFloat(own, value, fs);
+  CompareFormatFloat(own, -value, fs);
+}
+
+// A single fixed-point specifier ("%-12.3f") of each precision: unpadded,
+// and padded to the general text's length and to one more, to the right
+// and to the left; the direct path pads by itself.
+void WalkFixedSpecifier(const rtl::Variant& v, long double value) {
+  std::vector<std::string> precisions = {"", "."};
+  for (int decimals = 0; decimals <= fuzz_support::kLastWalkedDecimals + 1; ++decimals)
+    precisions.push_back("." + std::to_string(decimals));
+  for (const std::string& precision : precisions) {
+    report::TfrxValueFormat f;
+    f.Kind = report::kFormatNumeric;
+    f.FormatStr = "%" + precision + "f";
+    const std::size_t length = report::detail::vuzFormatValueWithoutShortcuts(v, f, report::kNoConversion).size();
+    const std::string wider = std::to_string(length + 1) + precision + "f";
+    for (const std::string& walked :
+         {f.FormatStr, "%" + std::to_string(length) + precision + "f", "%" + wider, "%-" + wider})
+      CompareDisplayFormat(walked, v, value, ',');
+  }
+}
+
+// The stored text of whole values of 1 to 20 digits, the value's leading
+// digits: the direct path writes those of up to 15 itself.
+void WalkStoredWholeValues(long double value) {
+  for (int digits = 1; digits <= fuzz_support::kLastWalkedIntegerDigits; ++digits) {
+    const long double whole = std::floor(fuzz_support::WithIntegerDigits(value, digits));
+    for (const long double v : {whole, -whole}) {
+      const rtl::AnsiString stored = report::detail::vuzStoredFloatText(v);
+      const rtl::AnsiString general = rtl::FloatToStr(v);
+      if (stored != general) Differ("stored float", "", v, stored, general);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,13 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const rtl::FormatSettings& fs = rtl::CurrentFormatSettings();
   // A plain-zero format of the length the input asks: the direct path takes
   // up to 18 decimals, more go to the walk.
-  std::string plain(1 + zeros % 6000, '0');
-  if (decimals % 22 > 0) plain += "." + std::string(decimals % 22, '0');
+  const int ownIntZeros = 1 + static_cast<int>(zeros % 6000);
+  const int ownDecimals = static_cast<int>(decimals % 22);
+  const std::string plain = fuzz_support::PlainZeroFormat(ownIntZeros, ownDecimals);
 
-  for (const std::string& f : {format, plain}) {
-    CompareFormatFloat(f, value, fs);
-    CompareFormatFloat(f, -value, fs);
-  }
+  CompareFormatFloat(format, value, fs);
+  CompareFormatFloat(format, -value, fs);
+  WalkPlainZeros(value, ownIntZeros, ownDecimals, fs);
   // A single fixed-point specifier of the input's sizes ("%-12.3f").
   const std::string fixed = std::string("%") + (zeros & 1 ? "-" : "") + std::to_string(zeros % 1200) + "." +
                             std::to_string(decimals % 25) + "f";
@@ -86,12 +153,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t asInteger = finite && std::fabs(value) < 9e18L ? static_cast<std::int64_t>(value) : 0;
   const rtl::Variant values[] = {rtl::Variant::FromExtended(value), rtl::Variant(asDouble), rtl::Variant(asInteger),
                                  rtl::Variant(rtl::AnsiString(valueText))};
-  for (const std::string& f : {format, plain, fixed})
-    for (const rtl::Variant& v : values)
+  for (const rtl::Variant& v : values)
+    for (const std::string& f : {format, plain, fixed})
       for (char separator : {'\0', ','}) CompareDisplayFormat(f, v, value, separator);
+  // The two kinds whose values differ in their last digits.
+  WalkFixedSpecifier(values[0], value);
+  WalkFixedSpecifier(values[1], value);
 
   const rtl::AnsiString stored = report::detail::vuzStoredFloatText(value);
   const rtl::AnsiString general = rtl::FloatToStr(value);
   if (stored != general) Differ("stored float", "", value, stored, general);
+  WalkStoredWholeValues(value);
   return 0;
 }
