@@ -16,6 +16,7 @@
 #include "report/vuzClass.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzUtils.h"
+#include "tests/platform/gui/gui_test_util.h"
 
 namespace report_test {
 namespace {
@@ -129,6 +130,9 @@ TEST(UpdateControl, RepaintPaintsAtOnce) {
   int paints = 0;
   box->OnPaint = [&](rtl::TObject*) { ++paints; };
   form.Show();
+  // On an X server the window paints once it is mapped, which may take
+  // longer than one round of messages; only then can a repaint show.
+  ASSERT_TRUE(gui_test::PumpUntil([&] { return paints > 0; }));
   gui::Application->ProcessMessages();
   const int before = paints;
   vuzUpdateControl(box, true);
