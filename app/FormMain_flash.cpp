@@ -212,7 +212,7 @@ int TForm1::ImportFlashImage(const std::string& image, int marker) {
     // overwrite the first's file, so it is reported and not counted.
     const AnsiString name = ProcessFileName(MarkedHeader(stored, marker));
     if (std::find(written.begin(), written.end(), name) != written.end()) {
-      Ask("Процесс со стартом "_cp + HeaderDateTimeText(3, stored) +
+      Ask("Процесс со стартом "_cp + HeaderDateTimeText(THeaderDateLayout::DateTimeMonthName, stored) +
               " записан в копии Flash дважды; повтор пропущен (файл "_cp + name + " уже считан)"_cp,
           MB_OK | MB_ICONWARNING | MB_TASKMODAL);
       continue;
@@ -220,7 +220,7 @@ int TForm1::ImportFlashImage(const std::string& image, int marker) {
     // Built in steps: a long chain of literals is hard on some compilers.
     AnsiString question = "Найден процесс...\n\n"_cp;
     question += "Дата и время старта: "_cp;
-    question += HeaderDateTimeText(3, stored) + "\n";
+    question += HeaderDateTimeText(THeaderDateLayout::DateTimeMonthName, stored) + "\n";
     question += "Длительность "_cp;
     question += DurationText(stored) + " (" + rtl::IntToStr(stored.Points());
     question += " отсчетов по "_cp;

@@ -203,9 +203,9 @@ std::uint8_t TForm1::StringGridProcessListRowToNumProcess(int row) {
   TStringGrid* g = StringGridProcessList;
   for (int slot = 0; slot < 50; ++slot) {
     const TProcessHeader& h = Recorder().Directory[std::size_t(slot)];
-    if (g->Cells(1, row) == HeaderDateTimeText(1, h) && g->Cells(0, row) == HeaderDateTimeText(0, h) &&
-        g->Cells(2, row) == DurationText(h) && g->Cells(3, row) == rtl::IntToStr(h.Period()) &&
-        g->Cells(4, row) == rtl::IntToStr(h.Points()))
+    if (g->Cells(1, row) == HeaderDateTimeText(THeaderDateLayout::Time, h) &&
+        g->Cells(0, row) == HeaderDateTimeText(THeaderDateLayout::Date, h) && g->Cells(2, row) == DurationText(h) &&
+        g->Cells(3, row) == rtl::IntToStr(h.Period()) && g->Cells(4, row) == rtl::IntToStr(h.Points()))
       return static_cast<std::uint8_t>(slot);
   }
   return 255;

@@ -42,20 +42,21 @@ bool HeaderNamesArchiveFile(const TProcessHeader& h) {
   return CheckProcessHeader(h) == THeaderCheck::Valid && h.Year() <= 99;
 }
 
-AnsiString HeaderDateTimeText(int layout, std::uint32_t timeWord, std::uint16_t dateWord) {
+AnsiString HeaderDateTimeText(THeaderDateLayout layout, std::uint32_t timeWord, std::uint16_t dateWord) {
   const int minute = (timeWord >> 8) & 0xFF, hour = (timeWord >> 16) & 0xFF, day = timeWord >> 24;
   const int month = dateWord & 0xFF, year = dateWord >> 8;
   using rtl::IntToStr;
   switch (layout) {
-    case 0: return TwoDigits(day) + "." + TwoDigits(month) + "." + TwoDigits(year);
-    case 1: return IntToStr(hour) + ":" + TwoDigits(minute);
-    case 2:
+    case THeaderDateLayout::Date: return TwoDigits(day) + "." + TwoDigits(month) + "." + TwoDigits(year);
+    case THeaderDateLayout::Time: return IntToStr(hour) + ":" + TwoDigits(minute);
+    case THeaderDateLayout::DateTime:
       return IntToStr(day) + "." + TwoDigits(month) + "." + TwoDigits(year) + ", " + IntToStr(hour) + ":" +
              TwoDigits(minute);
-    case 3:
+    case THeaderDateLayout::DateTimeMonthName:
       return IntToStr(day) + " " + MonthName(month) + " 20" + TwoDigits(year) + ", " + IntToStr(hour) + ":" +
              TwoDigits(minute);
-    case 4: return TwoDigits(year) + TwoDigits(month) + TwoDigits(day) + "_" + TwoDigits(hour) + TwoDigits(minute);
+    case THeaderDateLayout::FileNameStem:
+      return TwoDigits(year) + TwoDigits(month) + TwoDigits(day) + "_" + TwoDigits(hour) + TwoDigits(minute);
     default: return {};
   }
 }
@@ -65,7 +66,9 @@ AnsiString DurationText(const TProcessHeader& h) {
   return rtl::IntToStr(minutes / 60) + ":" + TwoDigits(int(minutes % 60));
 }
 
-AnsiString ProcessFileName(const TProcessHeader& h) { return HeaderDateTimeText(4, h) + ".bin"; }
+AnsiString ProcessFileName(const TProcessHeader& h) {
+  return HeaderDateTimeText(THeaderDateLayout::FileNameStem, h) + ".bin";
+}
 
 AnsiString FileNameFromCells(const AnsiString& date, const AnsiString& time) {
   if (date.empty()) return {};
@@ -117,8 +120,8 @@ TRecorderState& Recorder() {
 }
 
 std::array<AnsiString, 5> ProcessListCells(const TProcessHeader& h) {
-  return {HeaderDateTimeText(0, h), HeaderDateTimeText(1, h), DurationText(h), rtl::IntToStr(h.Period()),
-          rtl::IntToStr(h.Points())};
+  return {HeaderDateTimeText(THeaderDateLayout::Date, h), HeaderDateTimeText(THeaderDateLayout::Time, h),
+          DurationText(h), rtl::IntToStr(h.Period()), rtl::IntToStr(h.Points())};
 }
 
 }  // namespace app

@@ -67,21 +67,30 @@ THeaderCheck CheckProcessHeader(const TProcessHeader& h);
 // lists (a two-digit year): what may be taken into the archive from a file.
 bool HeaderNamesArchiveFile(const TProcessHeader& h);
 
-// The start date and time in one of five layouts (0 07.03.13, 1 9:05,
-// 2 7.03.13, 9:05, 3 7 марта 2013, 9:05, 4 130307_0905); "" for another.
-AnsiString HeaderDateTimeText(int layout, std::uint32_t timeWord, std::uint16_t dateWord);
-inline AnsiString HeaderDateTimeText(int layout, const TProcessHeader& h) {
+// How the start date and time are written; the examples are a start at
+// 9:05 on 7 March 2013.
+enum class THeaderDateLayout {
+  Date,               // "07.03.13": the process list's date cell
+  Time,               // "9:05": the process list's time cell
+  DateTime,           // "7.03.13, 9:05": the day without a leading zero
+  DateTimeMonthName,  // "7 марта 2013, 9:05": the month by name, the year whole
+  FileNameStem,       // "130307_0905": the archive file's name without ".bin"
+};
+// The start date and time in the layout; "" for a value outside the enum.
+AnsiString HeaderDateTimeText(THeaderDateLayout layout, std::uint32_t timeWord, std::uint16_t dateWord);
+inline AnsiString HeaderDateTimeText(THeaderDateLayout layout, const TProcessHeader& h) {
   return HeaderDateTimeText(layout, h.TimeWord(), h.DateWord());
 }
 // period × (points − 1) minutes as "H:MM".
 AnsiString DurationText(const TProcessHeader& h);
-// The process list's first five cells for a header: start date (layout 0),
-// start time (layout 1), duration, period and point count.
+// The process list's first five cells for a header: start date (layout
+// Date), start time (layout Time), duration, period and point count.
 std::array<AnsiString, 5> ProcessListCells(const TProcessHeader& h);
 // "YYMMDD_HHMM.bin".
 AnsiString ProcessFileName(const TProcessHeader& h);
-// The name a process-list row stands for, from its date cell (layout 0, one-
-// or two-digit day and month) and time cell (layout 1); "" when the date is empty.
+// The name a process-list row stands for, from its date cell (layout Date,
+// one- or two-digit day and month) and time cell (layout Time); "" when the
+// date is empty.
 AnsiString FileNameFromCells(const AnsiString& date, const AnsiString& time);
 
 // Raw humidity-sensor readings to °C and %RH; both 0 on a floating-point error.

@@ -183,7 +183,7 @@ AnsiString TfrxXLSExport::GetDescription() const {
 void TfrxXLSExport::SetDialogHandler(DialogHandler handler) { DialogSlot() = std::move(handler); }
 
 int TfrxXLSExport::ShowModal() {
-  if (!DialogSlot()) return 1;
+  if (!DialogSlot()) return rtl::mrOk;
   return DialogSlot()(*this);
 }
 

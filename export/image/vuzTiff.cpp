@@ -12,13 +12,62 @@ namespace report {
 
 namespace {
 
-constexpr std::uint16_t kShort = 3, kLong = 4, kRational = 5, kAscii = 2;
+// The numbers of the format the writer uses, by name.
+namespace tiff {
+
+// The file header: the byte order, then the number every TIFF file carries.
+constexpr std::uint16_t kLittleEndian = 0x4949;  // "II"
+constexpr std::uint16_t kMagic = 42;
+
+// The type of a directory entry's values.
+enum class TFieldType : std::uint16_t {
+  Ascii = 2,     // 8-bit characters ending in a zero byte
+  Short = 3,     // 16-bit unsigned
+  Long = 4,      // 32-bit unsigned
+  Rational = 5,  // two LONGs: numerator, denominator
+};
+
+// The tags of an image's directory; a directory lists them in this order.
+enum class TTag : std::uint16_t {
+  NewSubfileType = 254,             // what the image is among those of the file
+  ImageWidth = 256,                 // pixels in a row
+  ImageLength = 257,                // rows
+  BitsPerSample = 258,              // for each channel of a pixel
+  Compression = 259,                // how the pixel data are compressed
+  PhotometricInterpretation = 262,  // what a pixel's values mean
+  StripOffsets = 273,               // where each strip of rows starts
+  SamplesPerPixel = 277,            // channels of a pixel
+  RowsPerStrip = 278,               // rows in a strip
+  StripByteCounts = 279,            // bytes of each strip
+  XResolution = 282,                // pixels per resolution unit across
+  YResolution = 283,                // pixels per resolution unit down
+  PlanarConfiguration = 284,        // how the channels of the pixels are arranged
+  ResolutionUnit = 296,             // the unit of the resolutions
+  Software = 305,                   // the program that wrote the file
+  ColorMap = 320,                   // the palette of a palette-colour image
+};
+
+// Values of the tags above.
+constexpr std::uint32_t kFullResolutionImage = 0;  // NewSubfileType: the image itself, no reduced copy
+constexpr std::uint32_t kNoCompression = 1;        // Compression
+constexpr std::uint32_t kMinIsBlack = 1;           // PhotometricInterpretation: bilevel, 0 is black
+constexpr std::uint32_t kRgb = 2;                  // PhotometricInterpretation: red, green, blue
+constexpr std::uint32_t kPaletteColor = 3;         // PhotometricInterpretation: indices into ColorMap
+constexpr std::uint32_t kChunky = 1;               // PlanarConfiguration: a pixel's channels together
+constexpr std::uint32_t kInch = 2;                 // ResolutionUnit
+constexpr std::uint16_t kBitsPerRgbChannel = 8;    // BitsPerSample of each of an RGB pixel's channels
+
+}  // namespace tiff
+
 // ASCII fields end in a zero byte: readers warn about the bare name.
 constexpr char kSoftware[] = "ReziZuzore";
 constexpr std::uint32_t kSoftwareLength = sizeof kSoftware;
+// Resolutions are written in tenths of a dot per inch.
+constexpr std::uint32_t kResolutionDenominator = 10;
 
 struct Entry {
-  std::uint16_t tag, type;
+  tiff::TTag tag;
+  tiff::TFieldType type;
   std::uint32_t count, value;
 };
 
@@ -62,20 +111,6 @@ class Writer {
   std::vector<std::uint8_t> block_;
 };
 
-// A short value sits in the first two bytes of the 4-byte value field, which
-// little-endian order gives by writing it as a LONG.
-void WriteDirectory(Writer& w, std::vector<Entry> entries) {
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
-  w.U16(static_cast<std::uint16_t>(entries.size()));
-  for (const Entry& e : entries) {
-    w.U16(e.tag);
-    w.U16(e.type);
-    w.U32(e.count);
-    w.U32(e.value);
-  }
-  w.U32(0);  // no next image yet
-}
-
 // The part of a picture one image holds, and its bits per pixel: the whole
 // picture in its own format, or a tile of a larger one in 24 bits (1 bit for
 // a black-and-white picture).
@@ -83,6 +118,79 @@ struct TImagePart {
   int left = 0, top = 0, width = 0, height = 0, bpp = 24;
   bool whole = true;
 };
+
+// How an image stores its pixels, from its bits per pixel.
+enum class TImageKind { Bilevel, Palette, Rgb };
+TImageKind KindOf(int bpp) {
+  if (bpp == 1) return TImageKind::Bilevel;
+  return bpp == 4 || bpp == 8 ? TImageKind::Palette : TImageKind::Rgb;
+}
+
+// Where an image's values too long for a directory entry were written.
+struct TImageValues {
+  std::uint32_t colorMapAt = 0, xResolutionAt = 0, yResolutionAt = 0, bitsPerSampleAt = 0, softwareAt = 0;
+};
+
+// Where an image's pixels were written, and their layout.
+struct TImageRows {
+  std::uint32_t at = 0, rowBytes = 0;
+  int width = 0;  // pixels of a row as the directory gives them
+};
+
+// Starts an image: the file header first, or after the stream's last image.
+// Answers where the pointer to the image's directory is, written last.
+std::int64_t BeginImage(Writer& w, rtl::TStream& stream, bool writeHeader) {
+  if (writeHeader) {
+    const std::int64_t start = w.Pos();
+    w.U16(tiff::kLittleEndian);
+    w.U16(tiff::kMagic);
+    w.U32(8);  // the first directory, until the image's own is written
+    return start + 4;
+  }
+  // The previous image's directory ends in the pointer to the next one.
+  const std::int64_t pointerAt = stream.Size() - 4;
+  if (pointerAt < 0) throw rtl::Exception("TIFF: no previous image to chain to");
+  stream.Seek(0, rtl::soEnd);
+  return pointerAt;
+}
+
+// The colour map: all reds, then greens, then blues, 16 bits each; entries
+// past the picture's palette are black.
+void WriteColorMap(Writer& w, const std::vector<gfx::TRGBQuad>& palette, int bpp) {
+  const int n = 1 << bpp;
+  for (int channel = 0; channel < 3; ++channel)
+    for (int i = 0; i < n; ++i) {
+      std::uint8_t c = 0;
+      if (i < static_cast<int>(palette.size()))
+        c = channel == 0 ? palette[i].rgbRed : channel == 1 ? palette[i].rgbGreen : palette[i].rgbBlue;
+      w.U16(static_cast<std::uint16_t>(c * 256));
+    }
+}
+
+// The values an image's directory points at, before its pixels: the colour
+// map, the resolutions, the bits of each RGB channel and the software name.
+TImageValues WriteLongValues(Writer& w, const std::vector<gfx::TRGBQuad>& palette, TImageKind kind, int bpp,
+                             int resolution) {
+  TImageValues at;
+  if (kind == TImageKind::Palette) {
+    at.colorMapAt = w.Offset();
+    WriteColorMap(w, palette, bpp);
+  }
+  const std::uint32_t dpiTenths = static_cast<std::uint32_t>(std::max(1, resolution)) * kResolutionDenominator;
+  at.xResolutionAt = w.Offset();
+  w.U32(dpiTenths);
+  w.U32(kResolutionDenominator);
+  at.yResolutionAt = w.Offset();
+  w.U32(dpiTenths);
+  w.U32(kResolutionDenominator);
+  if (kind == TImageKind::Rgb) {
+    at.bitsPerSampleAt = w.Offset();
+    for (int channel = 0; channel < 3; ++channel) w.U16(tiff::kBitsPerRgbChannel);
+  }
+  at.softwareAt = w.Offset();
+  w.Bytes(kSoftware, kSoftwareLength);
+  return at;
+}
 
 // A tile's row of a black-and-white picture: the picture's palette entries
 // mapped to black or white as a new 1-bit bitmap would map them.
@@ -96,153 +204,158 @@ void MonoTileRow(const TPictureRows& bitmap, const TImagePart& part, int y, cons
   }
 }
 
-void WriteOneImage(rtl::TStream& stream, const TPictureRows& bitmap, bool writeHeader, int resolution,
-                   const TImagePart& part) {
-  if (bitmap.Empty() || part.width <= 0 || part.height <= 0) return;
-  Writer w(stream);
-  std::int64_t pointerAt;
-  if (writeHeader) {
-    const std::int64_t start = w.Pos();
-    static const std::uint8_t header[8] = {0x49, 0x49, 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00};
-    w.Bytes(header, 8);
-    pointerAt = start + 4;
-  } else {
-    pointerAt = stream.Size() - 4;
-    if (pointerAt < 0) throw rtl::Exception("TIFF: no previous image to chain to");
-    stream.Seek(0, rtl::soEnd);
+// Pixels of a row as the image gives them: a 4-bit picture keeps whole
+// bytes of two pixels, as its rows are read.
+int ImageWidth(const TImagePart& part) { return part.bpp == 4 ? part.width / 4 * 4 : part.width; }
+
+// Bytes of a row of the image.
+std::uint32_t RowBytes(TImageKind kind, const TImagePart& part) {
+  switch (kind) {
+    case TImageKind::Bilevel: return static_cast<std::uint32_t>((part.width + 7) / 8);
+    case TImageKind::Palette: return static_cast<std::uint32_t>(ImageWidth(part) * part.bpp / 8);
+    case TImageKind::Rgb: break;
   }
+  return static_cast<std::uint32_t>(part.width) * 3;
+}
 
-  const int width = part.width, height = part.height;
-  const int bpp = part.bpp;
-  const std::uint32_t resNumerator = static_cast<std::uint32_t>(std::max(1, resolution)) * 10u;
-
-  std::vector<Entry> dir;
-  std::uint32_t colorMapAt = 0, bitsAt = 0, xResAt, yResAt, softwareAt, rowsAt;
-  std::uint32_t rowBytes = 0;
-  int imageWidth = width;
-  const bool palette = bpp == 4 || bpp == 8;
-
-  if (palette) {
-    // The colour map: all reds, then greens, then blues, 16 bits each.
-    colorMapAt = w.Offset();
-    const std::vector<gfx::TRGBQuad>& pal = bitmap.Palette;
-    const int n = 1 << bpp;
-    for (int channel = 0; channel < 3; ++channel)
-      for (int i = 0; i < n; ++i) {
-        std::uint8_t c = 0;
-        if (i < static_cast<int>(pal.size()))
-          c = channel == 0 ? pal[i].rgbRed : channel == 1 ? pal[i].rgbGreen : pal[i].rgbBlue;
-        w.U16(static_cast<std::uint16_t>(c * 256));
-      }
+// The rows of a bilevel image: a whole picture's as they are, a tile's
+// through the picture's palette.
+void WriteBilevelRows(Writer& w, const TPictureRows& bitmap, const TImagePart& part, std::uint32_t rowBytes) {
+  if (part.whole) {
+    for (int y = 0; y < part.height; ++y) w.Row(bitmap.Row(y), rowBytes);
+    return;
   }
-  xResAt = w.Offset();
-  w.U32(resNumerator);
-  w.U32(10);
-  yResAt = w.Offset();
-  w.U32(resNumerator);
-  w.U32(10);
-  if (!palette && bpp != 1) {
-    bitsAt = w.Offset();
-    w.U16(8);
-    w.U16(8);
-    w.U16(8);
+  std::uint8_t map[2];
+  gfx::TBitmap probe(1, 1, gfx::pf1bit);
+  for (int i = 0; i < 2; ++i) {
+    const gfx::TRGBQuad q = i < static_cast<int>(bitmap.Palette.size()) ? bitmap.Palette[i] : gfx::TRGBQuad{};
+    probe.SetPixelColor(0, 0, static_cast<gfx::TColor>(gfx::RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
+    map[i] = probe.ScanLine(0)[0] >> 7;
   }
-  softwareAt = w.Offset();
-  w.Bytes(kSoftware, kSoftwareLength);
+  std::vector<std::uint8_t> row(rowBytes);
+  for (int y = 0; y < part.height; ++y) {
+    MonoTileRow(bitmap, part, y, map, row.data());
+    w.Row(row.data(), rowBytes);
+  }
+}
 
-  rowsAt = w.Offset();
-  std::vector<std::uint8_t> row;
-  if (bpp == 1) {
-    rowBytes = static_cast<std::uint32_t>((width + 7) / 8);
-    if (part.whole) {
-      for (int y = 0; y < height; ++y) w.Row(bitmap.Row(y), rowBytes);
-    } else {
-      std::uint8_t map[2];
-      gfx::TBitmap probe(1, 1, gfx::pf1bit);
-      for (int i = 0; i < 2; ++i) {
-        const gfx::TRGBQuad q = i < static_cast<int>(bitmap.Palette.size()) ? bitmap.Palette[i] : gfx::TRGBQuad{};
-        probe.SetPixelColor(0, 0, static_cast<gfx::TColor>(gfx::RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)));
-        map[i] = probe.ScanLine(0)[0] >> 7;
-      }
-      row.resize(rowBytes);
-      for (int y = 0; y < height; ++y) {
-        MonoTileRow(bitmap, part, y, map, row.data());
-        w.Row(row.data(), rowBytes);
-      }
+// A row of the part in 8-bit red, green, blue: from 24 or 32 bits (stored
+// blue first), or palette indices (a tile of a 1-, 4- or 8-bit picture)
+// through the palette.
+void RgbTileRow(const TPictureRows& bitmap, const TImagePart& part, int y, std::uint8_t* out) {
+  const std::uint8_t* src = bitmap.Row(part.top + y);
+  const int sourceBpp = bitmap.BitsPerPixel;
+  if (sourceBpp == 24 || sourceBpp == 32) {
+    const int step = sourceBpp / 8;
+    src += static_cast<std::size_t>(part.left) * step;
+    for (int x = 0; x < part.width; ++x) {
+      out[x * 3] = src[x * step + 2];
+      out[x * 3 + 1] = src[x * step + 1];
+      out[x * 3 + 2] = src[x * step];
     }
-  } else if (palette) {
-    if (bpp == 4) {
-      imageWidth = width / 4 * 4;  // whole bytes of two pixels, as the rows are read
-      rowBytes = static_cast<std::uint32_t>(imageWidth / 2);
-    } else {
-      rowBytes = static_cast<std::uint32_t>(width);
-    }
-    for (int y = 0; y < height; ++y) w.Row(bitmap.Row(y), rowBytes);
-  } else {
-    rowBytes = static_cast<std::uint32_t>(width) * 3;
-    row.resize(rowBytes);
-    const int sourceBpp = bitmap.BitsPerPixel;
-    for (int y = 0; y < height; ++y) {
-      const std::uint8_t* src = bitmap.Row(part.top + y);
-      if (sourceBpp == 24 || sourceBpp == 32) {
-        const int step = sourceBpp / 8;
-        src += static_cast<std::size_t>(part.left) * step;
-        for (int x = 0; x < width; ++x) {
-          row[x * 3] = src[x * step + 2];
-          row[x * 3 + 1] = src[x * step + 1];
-          row[x * 3 + 2] = src[x * step];
-        }
-      } else {
-        // Palette indices (a tile of a 4- or 8-bit picture) through the palette.
-        for (int x = 0; x < width; ++x) {
-          const int sx = part.left + x;
-          const unsigned i = sourceBpp == 8   ? src[sx]
-                             : sourceBpp == 4 ? (src[sx / 2] >> (sx & 1 ? 0 : 4)) & 15
-                                              : (src[sx / 8] >> (7 - (sx & 7))) & 1;
-          const gfx::TRGBQuad q = i < bitmap.Palette.size() ? bitmap.Palette[i] : gfx::TRGBQuad{};
-          row[x * 3] = q.rgbRed;
-          row[x * 3 + 1] = q.rgbGreen;
-          row[x * 3 + 2] = q.rgbBlue;
-        }
+    return;
+  }
+  for (int x = 0; x < part.width; ++x) {
+    const int sx = part.left + x;
+    const unsigned i = sourceBpp == 8   ? src[sx]
+                       : sourceBpp == 4 ? (src[sx / 2] >> (sx & 1 ? 0 : 4)) & 15
+                                        : (src[sx / 8] >> (7 - (sx & 7))) & 1;
+    const gfx::TRGBQuad q = i < bitmap.Palette.size() ? bitmap.Palette[i] : gfx::TRGBQuad{};
+    out[x * 3] = q.rgbRed;
+    out[x * 3 + 1] = q.rgbGreen;
+    out[x * 3 + 2] = q.rgbBlue;
+  }
+}
+
+// The image's pixels, one strip of all its rows. A palette image is always
+// a whole picture: its rows go out as they are.
+TImageRows WriteRows(Writer& w, const TPictureRows& bitmap, const TImagePart& part, TImageKind kind) {
+  const TImageRows rows{w.Offset(), RowBytes(kind, part), ImageWidth(part)};
+  switch (kind) {
+    case TImageKind::Bilevel: WriteBilevelRows(w, bitmap, part, rows.rowBytes); break;
+    case TImageKind::Palette:
+      for (int y = 0; y < part.height; ++y) w.Row(bitmap.Row(y), rows.rowBytes);
+      break;
+    case TImageKind::Rgb: {
+      std::vector<std::uint8_t> row(rows.rowBytes);
+      for (int y = 0; y < part.height; ++y) {
+        RgbTileRow(bitmap, part, y, row.data());
+        w.Row(row.data(), rows.rowBytes);
       }
-      w.Row(row.data(), rowBytes);
+      break;
     }
   }
   w.FlushRows();
-  if (bpp == 1) w.U32(0);  // the pad before a bilevel image's directory
+  if (kind == TImageKind::Bilevel) w.U32(0);  // the pad before a bilevel image's directory
+  return rows;
+}
 
-  const std::uint32_t h = static_cast<std::uint32_t>(height);
-  dir.push_back({254, kLong, 1, 0});
-  dir.push_back({256, kLong, 1, static_cast<std::uint32_t>(imageWidth)});
-  dir.push_back({257, kLong, 1, h});
-  if (bpp == 1 || palette)
-    dir.push_back({258, kShort, 1, static_cast<std::uint32_t>(bpp)});
+// The directory's entries of an image whose values and rows are written.
+std::vector<Entry> ImageDirectory(TImageKind kind, int bpp, int height, const TImageRows& rows,
+                                  const TImageValues& at) {
+  using tiff::TFieldType;
+  using tiff::TTag;
+  const bool rgb = kind == TImageKind::Rgb;
+  const auto h = static_cast<std::uint32_t>(height);
+  std::vector<Entry> dir;
+  dir.push_back({TTag::NewSubfileType, TFieldType::Long, 1, tiff::kFullResolutionImage});
+  dir.push_back({TTag::ImageWidth, TFieldType::Long, 1, static_cast<std::uint32_t>(rows.width)});
+  dir.push_back({TTag::ImageLength, TFieldType::Long, 1, h});
+  if (rgb)
+    dir.push_back({TTag::BitsPerSample, TFieldType::Short, 3, at.bitsPerSampleAt});
   else
-    dir.push_back({258, kShort, 3, bitsAt});
-  dir.push_back({259, kShort, 1, 1});
-  dir.push_back({262, kShort, 1, bpp == 1 ? 1u : palette ? 3u : 2u});
-  dir.push_back({273, kLong, 1, rowsAt});
-  dir.push_back({277, kShort, 1, (bpp == 1 || palette) ? 1u : 3u});
-  dir.push_back({278, kLong, 1, h});
-  dir.push_back({279, kLong, 1, h * rowBytes});
-  dir.push_back({282, kRational, 1, xResAt});
-  dir.push_back({283, kRational, 1, yResAt});
-  if (!(bpp == 1 || palette)) dir.push_back({284, kShort, 1, 1});
-  dir.push_back({296, kShort, 1, 2});
-  dir.push_back({305, kAscii, kSoftwareLength, softwareAt});
-  if (palette) dir.push_back({320, kShort, 3u * (1u << bpp), colorMapAt});
+    dir.push_back({TTag::BitsPerSample, TFieldType::Short, 1, static_cast<std::uint32_t>(bpp)});
+  dir.push_back({TTag::Compression, TFieldType::Short, 1, tiff::kNoCompression});
+  const std::uint32_t photometric = kind == TImageKind::Bilevel   ? tiff::kMinIsBlack
+                                    : kind == TImageKind::Palette ? tiff::kPaletteColor
+                                                                  : tiff::kRgb;
+  dir.push_back({TTag::PhotometricInterpretation, TFieldType::Short, 1, photometric});
+  dir.push_back({TTag::StripOffsets, TFieldType::Long, 1, rows.at});
+  dir.push_back({TTag::SamplesPerPixel, TFieldType::Short, 1, rgb ? 3u : 1u});
+  dir.push_back({TTag::RowsPerStrip, TFieldType::Long, 1, h});
+  dir.push_back({TTag::StripByteCounts, TFieldType::Long, 1, h * rows.rowBytes});
+  dir.push_back({TTag::XResolution, TFieldType::Rational, 1, at.xResolutionAt});
+  dir.push_back({TTag::YResolution, TFieldType::Rational, 1, at.yResolutionAt});
+  if (rgb) dir.push_back({TTag::PlanarConfiguration, TFieldType::Short, 1, tiff::kChunky});
+  dir.push_back({TTag::ResolutionUnit, TFieldType::Short, 1, tiff::kInch});
+  dir.push_back({TTag::Software, TFieldType::Ascii, kSoftwareLength, at.softwareAt});
+  if (kind == TImageKind::Palette) dir.push_back({TTag::ColorMap, TFieldType::Short, 3u * (1u << bpp), at.colorMapAt});
+  return dir;
+}
 
-  // A directory starts on a word boundary.
+// The directory, on a word boundary, its entries by tag, and the pointer at
+// pointerAt set to it. A short value sits in the first two bytes of the
+// 4-byte value field, which little-endian order gives by writing it as a LONG.
+void WriteDirectory(Writer& w, rtl::TStream& stream, std::vector<Entry> entries, std::int64_t pointerAt) {
   if (w.Pos() & 1) {
     const std::uint8_t zero = 0;
     w.Bytes(&zero, 1);
   }
   const std::uint32_t dirAt = w.Offset();
-  WriteDirectory(w, dir);
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
+  w.U16(static_cast<std::uint16_t>(entries.size()));
+  for (const Entry& e : entries) {
+    w.U16(static_cast<std::uint16_t>(e.tag));
+    w.U16(static_cast<std::uint16_t>(e.type));
+    w.U32(e.count);
+    w.U32(e.value);
+  }
+  w.U32(0);  // no next image yet
   const std::int64_t end = w.Pos();
   stream.Seek(pointerAt, rtl::soBeginning);
   w.U32(dirAt);
   stream.Seek(end, rtl::soBeginning);
+}
+
+void WriteOneImage(rtl::TStream& stream, const TPictureRows& bitmap, bool writeHeader, int resolution,
+                   const TImagePart& part) {
+  if (bitmap.Empty() || part.width <= 0 || part.height <= 0) return;
+  Writer w(stream);
+  const std::int64_t pointerAt = BeginImage(w, stream, writeHeader);
+  const TImageKind kind = KindOf(part.bpp);
+  const TImageValues values = WriteLongValues(w, bitmap.Palette, kind, part.bpp, resolution);
+  const TImageRows rows = WriteRows(w, bitmap, part, kind);
+  WriteDirectory(w, stream, ImageDirectory(kind, part.bpp, part.height, rows, values), pointerAt);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ AnsiString TfrxHTMLExport::GetDescription() const {
 void TfrxHTMLExport::SetDialogHandler(DialogHandler handler) { DialogSlot() = std::move(handler); }
 
 int TfrxHTMLExport::ShowModal() {
-  if (Stream || !DialogSlot()) return 1;
+  if (Stream || !DialogSlot()) return rtl::mrOk;
   return DialogSlot()(*this);
 }
 

@@ -55,19 +55,20 @@ TEST(ProcessHeader, ValidationCodesInOrder) {
 }
 
 TEST(ProcessHeader, DateTimeLayoutsDurationAndName) {
+  using L = app::THeaderDateLayout;
   TProcessHeader h = Valid();
-  EXPECT_EQ(app::HeaderDateTimeText(0, h), "07.03.13");
-  EXPECT_EQ(app::HeaderDateTimeText(1, h), "9:05");
-  EXPECT_EQ(app::HeaderDateTimeText(2, h), "7.03.13, 9:05");
-  EXPECT_EQ(app::HeaderDateTimeText(3, h), "7 марта 2013, 9:05"_cp);
-  EXPECT_EQ(app::HeaderDateTimeText(4, h), "130307_0905");
-  EXPECT_EQ(app::HeaderDateTimeText(5, h), "");
+  EXPECT_EQ(app::HeaderDateTimeText(L::Date, h), "07.03.13");
+  EXPECT_EQ(app::HeaderDateTimeText(L::Time, h), "9:05");
+  EXPECT_EQ(app::HeaderDateTimeText(L::DateTime, h), "7.03.13, 9:05");
+  EXPECT_EQ(app::HeaderDateTimeText(L::DateTimeMonthName, h), "7 марта 2013, 9:05"_cp);
+  EXPECT_EQ(app::HeaderDateTimeText(L::FileNameStem, h), "130307_0905");
+  EXPECT_EQ(app::HeaderDateTimeText(static_cast<L>(5), h), "");
   EXPECT_EQ(app::DurationText(h), "15:00");
   EXPECT_EQ(app::ProcessFileName(h), "130307_0905.bin");
 
   TProcessHeader jan = Header(0x340, 0, 33, 0, 0, 5, 1, 13, 1, 10, 3);
-  EXPECT_EQ(app::HeaderDateTimeText(2, jan), "5.01.13, 0:00");
-  EXPECT_EQ(app::HeaderDateTimeText(3, jan), "5 января 2013, 0:00"_cp);
+  EXPECT_EQ(app::HeaderDateTimeText(L::DateTime, jan), "5.01.13, 0:00");
+  EXPECT_EQ(app::HeaderDateTimeText(L::DateTimeMonthName, jan), "5 января 2013, 0:00"_cp);
   EXPECT_EQ(app::DurationText(jan), "0:00");
   EXPECT_EQ(app::DurationText(Header(0x340, 0, 0, 0, 0, 5, 1, 13, 21706, 255, 3)), "92246:15");
 }

@@ -21,17 +21,17 @@ TEST(XlsExportDialogGui, EscapeCancelsAndEnterKeepsTheValuesShown) {
   f.PageNumbers = "2-3";
   f.AsText = true;
   gui::simulate::PressKeyInNextDialog(gui::VK_ESCAPE);
-  EXPECT_EQ(f.ShowModal(), 2);
+  EXPECT_EQ(f.ShowModal(), gui::mrCancel);
   EXPECT_EQ(f.PageNumbers, "2-3");
   gui::simulate::PressKeyInNextDialog(gui::VK_RETURN);
-  EXPECT_EQ(f.ShowModal(), 1);
+  EXPECT_EQ(f.ShowModal(), gui::mrOk);
   EXPECT_EQ(f.PageNumbers, "2-3");
   EXPECT_FALSE(f.EmptyLines);
   EXPECT_TRUE(f.SuppressPageHeadersFooters);  // "continuous" was shown checked
   EXPECT_TRUE(f.AsText);
   EXPECT_FALSE(f.OpenExcelAfterExport);
   report::TfrxXLSExport::SetDialogHandler({});
-  EXPECT_EQ(f.ShowModal(), 1);  // without the window the settings hold
+  EXPECT_EQ(f.ShowModal(), gui::mrOk);  // without the window the settings hold
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,6 +55,16 @@ std::unique_ptr<Filter> NewFilter(report::TfrxReport& report, const std::string&
   f->FileName = file;
   f->Report = &report;
   return f;
+}
+
+// Every pixel of the bitmap a colour of its own from a fixed sequence (a
+// palette bitmap takes the nearest of its palette).
+void FillWithNoise(gfx::TBitmap& bitmap, unsigned seed) {
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      bitmap.SetPixelColor(x, y, static_cast<gfx::TColor>((seed >> 8) & 0xFFFFFF));
+    }
 }
 
 std::string Identify(const std::string& file) {
@@ -319,12 +330,7 @@ TEST_F(ImageExport, MultiImageTilesMatchTheirPixels) {
     SCOPED_TRACE(c.name);
     gfx::TBitmap picture(30, 20, c.format);
     if (!c.palette.empty()) picture.SetPalette(c.palette);
-    unsigned seed = 7;
-    for (int y = 0; y < picture.Height(); ++y)
-      for (int x = 0; x < picture.Width(); ++x) {
-        seed = seed * 1103515245u + 12345u;
-        picture.SetPixelColor(x, y, static_cast<gfx::TColor>((seed >> 8) & 0xFFFFFF));
-      }
+    FillWithNoise(picture, 7);
     rtl::TMemoryStream cut;
     report::SaveTiffToStream(cut, picture, true, true, paper);
 
@@ -342,6 +348,42 @@ TEST_F(ImageExport, MultiImageTilesMatchTheirPixels) {
     ASSERT_EQ(cut.Size(), tiles.Size());
     EXPECT_EQ(std::string(cut.Memory(), cut.Size()), std::string(tiles.Memory(), tiles.Size()));
   }
+}
+
+// The writer's bytes for every kind of image it writes, chained in one file,
+// against data/tiff_kinds.tif (data/README.md says how it was checked): RGB
+// from 32 bits, 4-bit palette of an odd width, 8-bit palette, a bilevel
+// picture, then tiles of a bilevel picture with white first in its palette
+// and of a palette picture, at resolutions 300, 96, 0 (held to 1), 1200 and
+// 254. A byte that changes is a change of the format: renew the file only
+// for one made on purpose (ZARNIK_UPDATE_GOLDEN=1), and check it again.
+TEST_F(ImageExport, TiffBytesMatchTheGoldenFile) {
+  gfx::TBitmap rgb(5, 3, gfx::pf32bit), pal4(7, 2, gfx::pf4bit), pal8(3, 2, gfx::pf8bit);
+  gfx::TBitmap mono(13, 3, gfx::pf1bit), inverted(20, 9, gfx::pf1bit), tiled(15, 8, gfx::pf8bit);
+  inverted.SetPalette({{255, 255, 255, 0}, {0, 0, 0, 0}});
+  unsigned seed = 1;
+  for (gfx::TBitmap* b : {&rgb, &pal4, &pal8, &mono, &inverted, &tiled}) FillWithNoise(*b, seed++);
+  const report::TfrxTiffPaper tiles{1.2, 0.6, 254};  // 13 x 7 pixels
+  rtl::TMemoryStream s;
+  report::SaveTiffToStream(s, rgb, true, false, {210, 297, 300});
+  report::SaveTiffToStream(s, pal4, false, false, {210, 297, 96});
+  report::SaveTiffToStream(s, pal8, false, false, {210, 297, 0});
+  report::SaveTiffToStream(s, mono, false, false, {210, 297, 1200});
+  report::SaveTiffToStream(s, inverted, false, true, tiles);
+  report::SaveTiffToStream(s, tiled, false, true, tiles);
+  const std::string written(s.Memory(), static_cast<std::size_t>(s.Size()));
+
+  const std::string golden = std::string(ENGINE_TEST_DATA) + "/tiff_kinds.tif";
+  if (const char* update = std::getenv("ZARNIK_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    ASSERT_TRUE(support::WriteFile(golden, written));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  ASSERT_TRUE(fs::exists(golden)) << golden;
+  const std::string expected = support::ReadFile(golden);
+  const auto differ = std::mismatch(expected.begin(), expected.end(), written.begin(), written.end());
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_TRUE(differ.first == expected.end() && differ.second == written.end())
+      << "first difference at byte " << (differ.first - expected.begin());
 }
 
 // A run that fails part-way leaves none of its files, and one-picture mode

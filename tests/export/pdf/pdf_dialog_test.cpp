@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "export/pdf/vuzExportPDFDialogModel.h"
+#include "platform/rtl/user_answers.h"
 #include "report/vuzClassReport.h"
 
 namespace export_test {
@@ -94,13 +95,13 @@ TEST(PdfDialog, WithoutAGuiTheSettingsHold) {
   TfrxPDFExport f;
   TfrxPDFExport::SetDialogHandler({});
   f.Title.clear();
-  EXPECT_EQ(f.ShowModal(), 1);
+  EXPECT_EQ(f.ShowModal(), rtl::mrOk);
   int asked = 0;
   TfrxPDFExport::SetDialogHandler([&](TfrxPDFExport&) {
     ++asked;
-    return 2;
+    return rtl::mrCancel;
   });
-  EXPECT_EQ(f.ShowModal(), 2);
+  EXPECT_EQ(f.ShowModal(), rtl::mrCancel);
   EXPECT_EQ(asked, 1);
   TfrxPDFExport::SetDialogHandler({});
 }
