@@ -204,15 +204,16 @@ void MonoTileRow(const TPictureRows& bitmap, const TImagePart& part, int y, cons
   }
 }
 
-// Pixels of a row as the image gives them: a 4-bit picture keeps whole
-// bytes of two pixels, as its rows are read.
-int ImageWidth(const TImagePart& part) { return part.bpp == 4 ? part.width / 4 * 4 : part.width; }
+// Pixels of a row as the image gives them: every column of the picture. (A
+// 4-bit picture's width was once cut to a multiple of 4, which lost up to
+// three columns and made a picture narrower than 4 pixels an empty image.)
+int ImageWidth(const TImagePart& part) { return part.width; }
 
 // Bytes of a row of the image.
 std::uint32_t RowBytes(TImageKind kind, const TImagePart& part) {
   switch (kind) {
     case TImageKind::Bilevel: return static_cast<std::uint32_t>((part.width + 7) / 8);
-    case TImageKind::Palette: return static_cast<std::uint32_t>(ImageWidth(part) * part.bpp / 8);
+    case TImageKind::Palette: return static_cast<std::uint32_t>((ImageWidth(part) * part.bpp + 7) / 8);
     case TImageKind::Rgb: break;
   }
   return static_cast<std::uint32_t>(part.width) * 3;

@@ -19,6 +19,7 @@
 #include "platform/rtl/streams.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPicture.h"
+#include "tests/platform/gfx/external_tools.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -305,6 +306,35 @@ TEST_F(ImageExport, TiffOffsetsAreReal) {
   const std::string pixel =
       support::CommandOutput("convert '" + dir.File("three.tif") + "[0]' -format '%[pixel:p{3,4}]' info: 2>&1");
   EXPECT_NE(pixel.find("(255,0,0)"), std::string::npos) << pixel;
+}
+
+// A 4-bit palette picture keeps every column, whatever its width: a row of
+// an odd number of pixels ends in half a byte. ImageMagick reads each pixel
+// back as the colour the picture gives it.
+TEST_F(ImageExport, FourBitPicturesKeepEveryColumn) {
+  const std::string convert = support::FindTool("convert");
+  if (convert.empty()) GTEST_SKIP() << support::Missing("convert", "imagemagick");
+  for (int width : {1, 2, 3, 5, 7, 8}) {
+    SCOPED_TRACE(width);
+    gfx::TBitmap picture(width, 3, gfx::pf4bit);
+    FillWithNoise(picture, static_cast<unsigned>(width));
+    rtl::TMemoryStream s;
+    report::SaveTiffToStream(s, picture, true, false, {210, 297, 96});
+    const std::string file = dir.File("four" + std::to_string(width) + ".tif");
+    ASSERT_TRUE(support::WriteFile(file, std::string(s.Memory(), s.Size())));
+    const gfx_test::RgbImage back = gfx_test::ReadWithImageMagick(convert, file, file + ".ppm");
+    ASSERT_EQ(back.width, width);
+    ASSERT_EQ(back.height, 3);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) {
+        // The colour map holds each component times 256, which a reader
+        // scaling by 257 may read one lower.
+        const unsigned want = static_cast<unsigned>(picture.PixelColor(x, y)), got = back.Pixel(x, y);
+        for (int shift : {0, 8, 16})
+          EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 1)
+              << x << "," << y;
+      }
+  }
 }
 
 // One picture cut into paper-sized images holds, image by image, the same
