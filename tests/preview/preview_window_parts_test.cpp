@@ -217,7 +217,8 @@ TEST(PreviewWindowParts, DoubleClickLeavesFullScreenAndTheBoxesGiveTheFocusBack)
 // shows its address in the status bar under the hand-point cursor and a
 // click on "@3" turns to page 3; an object's hint shows over the pages (the
 // short part; the long one in the status bar) while the mouse rests on it,
-// and not over an object without a hint, nor off the pages.
+// and not over an object without a hint, nor off the pages, where the
+// cursor is the pages' own again.
 TEST(PreviewWindowParts, ObjectsUnderTheMouseShowTheirLinksAndHints) {
   Started started;
   LogReport log(400);
@@ -280,6 +281,13 @@ TEST(PreviewWindowParts, ObjectsUnderTheMouseShowTheirLinksAndHints) {
   gui::simulate::MoveMouse(pages, 3, 3);  // the grey around the pages
   Pump();
   EXPECT_EQ(gui::simulate::HintAt(pages, 3, 3), "");
+  // Off a link onto the grey the cursor is the pages' own again.
+  gui::simulate::MoveMouse(pages, link.X, link.Y);
+  Pump();
+  ASSERT_EQ(pages.Cursor(), gui::crHandPoint);
+  gui::simulate::MoveMouse(pages, 3, 3);
+  Pump();
+  EXPECT_EQ(pages.Cursor(), report::crHand);
 
   gui::simulate::Click(pages, link.X, link.Y);
   Pump();
