@@ -285,6 +285,16 @@ void TfrxPreview::MouseWheel(int delta, bool horizontal, bool zoom) {
     ScrollTo(main_.Horz.Position() + step.ScrollX, main_.Vert.Position() + step.ScrollY);
 }
 
+void TfrxPreview::SetShowHint(bool value) {
+  showHint_ = value;
+  view_.ShowObjectHint(showHint_, hint_);
+}
+
+void TfrxPreview::SetHint(const AnsiString& text) {
+  hint_ = text;
+  view_.ShowObjectHint(showHint_, hint_);
+}
+
 void TfrxPreview::MouseDown(int x, int y, int button) {
   if (main_.Pages.Count() == 0 || main_.Locked || button != 0) return;
   dragging_ = true;
@@ -300,9 +310,15 @@ void TfrxPreview::MouseMove(int x, int y) {
   }
   const gfx::TPoint v = main_.ViewOffset();
   const int page = main_.Pages.FindPage(y + v.Y, x + v.X);
-  if (page < 0 || !PreviewPages) return;
-  const gfx::TRect b = main_.Pages.GetPageBounds(page, main_.Horz.Page(), false, main_.Zoom);
   int cursor = report::crHand;
+  if (page < 0) {
+    // Off the pages no object is under the mouse: no link's cursor, no hint.
+    if (showHint_) SetShowHint(false);
+    view_.SetCursor(cursor);
+    return;
+  }
+  if (!PreviewPages) return;
+  const gfx::TRect b = main_.Pages.GetPageBounds(page, main_.Horz.Page(), false, main_.Zoom);
   PreviewPages->ObjectOver(page, x, y, 0, 0, main_.Zoom, b.Left - v.X, b.Top - v.Y, false, cursor, false);
   view_.SetCursor(cursor);
 }

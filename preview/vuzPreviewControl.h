@@ -36,6 +36,9 @@ class TfrxPreviewView {
   virtual void ShowMessage(const AnsiString& /*text*/) {}
   virtual void HideMessage() {}
   virtual void SetCursor(int /*cursor*/) {}
+  // The hint of the report object under the mouse: shown over the pages
+  // while show is on ("short|long": the short part).
+  virtual void ShowObjectHint(bool /*show*/, const AnsiString& /*hint*/) {}
   virtual void ErrorMessage(const AnsiString& /*text*/) {}
   // The search dialog; false when cancelled.
   virtual bool AskSearch(AnsiString& /*text*/, bool& /*fromTop*/, bool& /*matchCase*/) { return false; }
@@ -100,8 +103,8 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   void SetPageNo(int page) override;
   void SetPosition(int page, int top) override;
   bool ShowHint() const override { return showHint_; }
-  void SetShowHint(bool value) override { showHint_ = value; }
-  void SetHint(const AnsiString& text) override { hint_ = text; }
+  void SetShowHint(bool value) override;
+  void SetHint(const AnsiString& text) override;
   void Invalidate() override { view_.Repaint(); }
 
   // ---- navigation and view

@@ -143,6 +143,9 @@ bool TfrxPreviewPages::ObjectOver(int index, int x, int y, int button, unsigned 
       host_->SetProgressMessage(bar == AnsiString::npos ? hint : hint.substr(bar + 1), true);
       host_->SetPreviewHint(bar == AnsiString::npos ? hint : hint.substr(0, bar));
       host_->SetPreviewShowHint(true);
+    } else if (host_->HasPreview() && host_->PreviewShowHint()) {
+      // The hint of an object the mouse has left would show over this one.
+      host_->SetPreviewShowHint(false);
     }
     if (click && !drill) {
       const TfrxLinkTarget link = vuzClassifyLink(url);
@@ -167,6 +170,7 @@ bool TfrxPreviewPages::ObjectOver(int index, int x, int y, int button, unsigned 
     break;
   }
 
+  if (!found && host_->HasPreview() && host_->PreviewShowHint()) host_->SetPreviewShowHint(false);
   if (drill) {
     cursor = -21;
     const AnsiString name = vuzStrPropOf(drill, "DrillName");

@@ -128,6 +128,10 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   void ShowMessage(const AnsiString& text) override { status_->SetPanelText(1, text); }
   void HideMessage() override { status_->SetPanelText(1, ""); }
   void SetCursor(int cursor) override { pages_->SetCursor(static_cast<gui::TCursor>(cursor)); }
+  void ShowObjectHint(bool show, const AnsiString& hint) override {
+    pages_->SetHint(show ? hint : AnsiString());
+    pages_->SetShowHint(show);
+  }
   void ErrorMessage(const AnsiString& text) override { gui::Application->MessageBox(text, Caption(), 0x40); }
   bool AskSearch(AnsiString& text, bool& fromTop, bool& matchCase) override {
     return vuzShowSearchDialog(text, fromTop, matchCase);

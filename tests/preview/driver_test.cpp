@@ -401,6 +401,12 @@ TEST(ObjectOver, HintsMissesAndRewrittenPages) {
   EXPECT_EQ(f.host->hintText, "the long text");
   EXPECT_EQ(f.host->previewHint, "short");
   EXPECT_TRUE(f.host->previewShowHint);
+  // Over the object beside it, which has no hint, the hint goes off.
+  EXPECT_TRUE(f.store->ObjectOver(0, 150, 50, 0, 0, 1, 0, 0, false, cursor, false));
+  EXPECT_FALSE(f.host->previewShowHint);
+  EXPECT_EQ(f.host->hintText, "");
+  EXPECT_TRUE(f.store->ObjectOver(0, 50, 50, 0, 0, 1, 0, 0, false, cursor, false));
+  EXPECT_TRUE(f.host->previewShowHint);
   // Away from it the hint goes off; nothing is under the mouse.
   EXPECT_FALSE(f.store->ObjectOver(0, 700, 900, 0, 0, 1, 0, 0, false, cursor, false));
   EXPECT_FALSE(f.host->previewShowHint);

@@ -3,7 +3,8 @@
 // and the wheel, follows the pages scrolled in the page area and stays put
 // when one of its pages is clicked; the right-click menu shows the buttons'
 // pictures; the status bar's panels share the width from the start; the zoom
-// box shows its hint over its edit part as over its arrow.
+// box shows its hint over its edit part as over its arrow; report objects
+// under the mouse show their links and hints, and a link turns the page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +20,14 @@
 #include "preview/vuzCtrls_gui.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassMemo.h"
 #include "tests/preview/log_report.h"
 #include "tests/preview/preview_window_support.h"
 
 namespace preview_test {
 namespace {
+
+using rtl::operator""_cp;
 
 using Started = PreviewWindowStarted;
 
@@ -205,6 +209,90 @@ TEST(PreviewWindowParts, DoubleClickLeavesFullScreenAndTheBoxesGiveTheFocusBack)
   Pump();
   EXPECT_FALSE(preview::vuzPreviewFormFullScreen(*form));
 
+  window.Close();
+  Pump();
+}
+
+// Report objects under the mouse, as the user meets them on page 1: a link
+// shows its address in the status bar under the hand-point cursor and a
+// click on "@3" turns to page 3; an object's hint shows over the pages (the
+// short part; the long one in the status bar) while the mouse rests on it,
+// and not over an object without a hint, nor off the pages, where the
+// cursor is the pages' own again.
+TEST(PreviewWindowParts, ObjectsUnderTheMouseShowTheirLinksAndHints) {
+  Started started;
+  LogReport log(400);
+  auto* header = dynamic_cast<report::TfrxComponent*>(log.Report().FindObject("PageHeader1"));
+  ASSERT_NE(header, nullptr);
+  auto memo = [&](const char* name, long double left, const char* url, const AnsiString& hint) {
+    auto* m = new report::TfrxMemoView(header);
+    m->SetName(name);
+    m->SetBounds(left, 0, 100, 16);
+    m->SetText(rtl::Utf8ToWide(name));
+    m->SetURL(url);
+    m->SetHint(hint);
+    m->SetShowHint(!hint.empty());
+  };
+  memo("LinkMemo", 320, "@3", "");
+  memo("HintMemo", 440, "", "Коротко|Подробная подсказка"_cp);
+  memo("PlainMemo", 560, "", "");  // drawn after the hinted one: found first under the mouse
+  preview::TfrxPreviewForm* form = Show(log.Report());
+  ASSERT_NE(form, nullptr);
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
+  gui::TControl& pages = preview::vuzPreviewFormPages(*form);
+  gui::TStatusBar* status = nullptr;
+  for (int i = 0; i < window.ControlCount() && !status; ++i)
+    status = dynamic_cast<gui::TStatusBar*>(window.Controls(i));
+  ASSERT_NE(status, nullptr);
+
+  // The middle of a memo of the page header on page 1 (10 mm margins), in
+  // the page area's coordinates.
+  const preview::TfrxPreviewWorkspace& main = control.MainWorkspace();
+  const gfx::TRect page1 = main.Pages.GetPageBounds(0, main.Horz.Page(), false, control.Zoom());
+  auto at = [&](long double left) {
+    const long double margin = 10 * report::fr01cm;
+    return gfx::TPoint{static_cast<int>(page1.Left - main.Horz.Position() + (margin + left + 50) * control.Zoom()),
+                       static_cast<int>(page1.Top - main.Vert.Position() + (margin + 8) * control.Zoom())};
+  };
+  const gfx::TPoint link = at(320), hinted = at(440), plain = at(560);
+
+  gui::simulate::MoveMouse(pages, link.X, link.Y);
+  Pump();
+  EXPECT_EQ(status->PanelText(1), "@3");
+  EXPECT_EQ(pages.Cursor(), gui::crHandPoint);
+  EXPECT_EQ(gui::simulate::HintAt(pages, link.X, link.Y), "");
+
+  gui::simulate::MoveMouse(pages, hinted.X, hinted.Y);
+  Pump();
+  EXPECT_EQ(gui::simulate::HintAt(pages, hinted.X, hinted.Y), "Коротко"_cp);
+  EXPECT_EQ(status->PanelText(2), "Подробная подсказка"_cp);
+  EXPECT_EQ(status->PanelText(1), "");
+  EXPECT_EQ(pages.Cursor(), report::crHand);
+
+  gui::simulate::MoveMouse(pages, plain.X, plain.Y);
+  Pump();
+  EXPECT_EQ(gui::simulate::HintAt(pages, plain.X, plain.Y), "");
+  EXPECT_EQ(status->PanelText(2), "");
+
+  gui::simulate::MoveMouse(pages, hinted.X, hinted.Y);
+  Pump();
+  ASSERT_EQ(gui::simulate::HintAt(pages, hinted.X, hinted.Y), "Коротко"_cp);
+  gui::simulate::MoveMouse(pages, 3, 3);  // the grey around the pages
+  Pump();
+  EXPECT_EQ(gui::simulate::HintAt(pages, 3, 3), "");
+  // Off a link onto the grey the cursor is the pages' own again.
+  gui::simulate::MoveMouse(pages, link.X, link.Y);
+  Pump();
+  ASSERT_EQ(pages.Cursor(), gui::crHandPoint);
+  gui::simulate::MoveMouse(pages, 3, 3);
+  Pump();
+  EXPECT_EQ(pages.Cursor(), report::crHand);
+
+  gui::simulate::Click(pages, link.X, link.Y);
+  Pump();
+  EXPECT_EQ(control.PageNo(), 3);
+  EXPECT_EQ(preview::vuzPreviewFormPageText(*form), "3");
   window.Close();
   Pump();
 }
