@@ -160,6 +160,7 @@ TEST(FormBounds, LeftAndTopAreTheFramesPosition) {
   TForm f(nullptr);
   f.SetBounds(0, 0, 300, 200);
   f.Show();
+  if (!gui_test::WindowIsFramed(f)) GTEST_SKIP() << "no window manager runs on this display";
   gui::Application->ProcessMessages();
   EXPECT_EQ(f.Left(), 0);
   EXPECT_EQ(f.Top(), 0);
@@ -182,6 +183,7 @@ TEST(FormBounds, MaximizedStateAndNormalBounds) {
   TForm f(nullptr);
   f.SetBounds(10, 20, 300, 200);
   f.Show();
+  if (!gui_test::WindowIsFramed(f)) GTEST_SKIP() << "no window manager runs on this display";
   f.SetWindowState(wsMaximized);
   EXPECT_TRUE(gui_test::PumpUntil([&] { return f.WindowState() == wsMaximized && f.Width() > 300; }));
   EXPECT_EQ(f.NormalBounds().Width(), 300);
@@ -263,6 +265,7 @@ TEST(FormBounds, AWindowMaximizedBeforeItShowsStartsMaximized) {
   f.SetBounds(0, 0, 360, 440);
   f.SetWindowState(wsMaximized);
   f.Show();
+  if (!gui_test::WindowIsFramed(f)) GTEST_SKIP() << "no window manager runs on this display";
   EXPECT_TRUE(gui_test::PumpUntil([&] { return f.WindowState() == wsMaximized && f.Width() > 360; }));
   EXPECT_EQ(f.NormalBounds().Width(), 360);
 }
