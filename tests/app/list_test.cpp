@@ -2,6 +2,7 @@
 // file, through the main window in a scratch program folder.
 #include "app/NoteEdit.h"
 #include "app/NoteFile.h"
+#include "platform/gui/simulate.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
@@ -238,6 +239,44 @@ TEST_F(ListTest, NotesDialogSavesWhatChangedCancelWritesNothing) {
   EXPECT_EQ(form->ASortByNote2->Caption(), "По столбцу \"Сушило\""_cp);
   EXPECT_EQ(Ini("Config", "Note2Name"), "Сушило"_cp);
   EXPECT_EQ(Ini("Config", "Note1Name"), "<none>");
+}
+
+// The notes dialog under real keys: typed text, then Enter or Esc where the
+// focus is. Enter saves unless it is pressed on "Отмена", which cancels.
+TEST_F(ListTest, NotesDialogAnswersEnterAndEscWhereverTheFocusIs) {
+  AddArchive(13, 3, 7, 9, 5);
+  Create();
+  enum Target { Note1, Title2, CheckBox, CancelButton };
+  struct Case {
+    Target target;
+    gui::Word key;
+    bool saved;
+  } cases[] = {{Note1, gui::VK_RETURN, true},  {Title2, gui::VK_RETURN, true},  {CheckBox, gui::VK_RETURN, true},
+               {Note1, gui::VK_ESCAPE, false}, {Title2, gui::VK_ESCAPE, false}, {CancelButton, gui::VK_RETURN, false}};
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string note = "Note " + std::to_string(++i), title = "Title " + std::to_string(i);
+    dialogs.OnModal([&](gui::TForm& f) {
+      auto& d = dynamic_cast<app::TfrmNoteEdit&>(f);
+      gui::simulate::Click(*d.CheckBoxTitle, 5, 5);
+      ASSERT_TRUE(d.EditTitle2->Enabled());
+      d.EditNote1->SetText("");
+      gui::simulate::TypeText(*d.EditNote1, note);
+      d.EditTitle2->SetText("");
+      gui::simulate::TypeText(*d.EditTitle2, title);
+      gui::TControl* targets[] = {d.EditNote1, d.EditTitle2, d.CheckBoxTitle, d.btnCancel};
+      gui::simulate::PressKey(*targets[c.target], c.key);
+      // A key that answered nothing would leave the dialog open.
+      if (d.ModalResult() == gui::mrNone) {
+        ADD_FAILURE() << "the key answered nothing, case " << i;
+        d.SetModalResult(gui::mrAbort);
+      }
+    });
+    const std::string noteBefore = app::TForm1::ReadNote("130307_0905.bin", 1), titleBefore = Cell(6, 0);
+    form->ANoteEditExecute(form->ANoteEdit);
+    EXPECT_EQ(app::TForm1::ReadNote("130307_0905.bin", 1), c.saved ? note : noteBefore) << i;
+    EXPECT_EQ(Cell(6, 0), c.saved ? title : titleBefore) << i;
+  }
 }
 
 TEST_F(ListTest, KeepingTheCurrentRowInView) {
