@@ -66,6 +66,15 @@ void TButton::Click() {
   TControl::Click();
 }
 
+void TButton::KeyDown(Word& key, TShiftState shift) {
+  TControl::KeyDown(key, shift);
+  if (key != VK_RETURN || !shift.Empty() || !Enabled()) return;
+  // The toolkit's button answers Enter only as a default button: a focused
+  // one is pressed here once, and the key goes no further.
+  key = 0;
+  Click();
+}
+
 // ---- TLabel ----------------------------------------------------------------
 
 TLabel::TLabel(TComponent* owner) : TControl(owner) {

@@ -22,6 +22,8 @@ class TButton : public TControl {
   void SetModalResult(TModalResult r) { modalResult_ = r; }
   void Click() override;
   bool WantsKey(Word key) const override { return key == VK_RETURN; }
+  // Enter on the focused button presses it, as Space does.
+  void KeyDown(Word& key, TShiftState shift) override;
 
  private:
   bool default_ = false, cancel_ = false;

@@ -461,6 +461,43 @@ TEST_F(DiagTest, PeriodSettingAndSchedule) {
   EXPECT_EQ(app::TForm1::IniRead("SelfTest", "Period", "1"), "4");
 }
 
+// The dialog's buttons and keys as the user works them: a click, Enter on a
+// focused button, and the keys the dialog answers on release.
+TEST_F(DiagTest, ButtonsAndKeysOfTheShownDialog) {
+  Create();
+  app::TForm1::IniWrite("SelfTest", "Auto", "Y");
+  dialogs.OnModal([this](gui::TForm& f) {
+    auto& d = dynamic_cast<app::TfrmTest&>(f);
+    d.Timer1->SetEnabled(false);
+    // Enter on the focused "Измерение": repetition off and stored, one exchange due.
+    gui::simulate::PressKey(*d.ButtonMeas, gui::VK_RETURN);
+    EXPECT_FALSE(d.CheckBoxAutoRetry->Checked());
+    EXPECT_EQ(app::TForm1::IniRead("SelfTest", "Auto", "?"), "N");
+    EXPECT_TRUE(d.Timer1->Enabled());
+    EXPECT_EQ(d.Timer1->Interval(), 100u);
+    d.Timer1Timer(d.Timer1);
+    // "Установка 0" under the mouse takes the last shrink word as the zero.
+    gui::simulate::Click(*d.Button1, 5, 5);
+    EXPECT_EQ(d.ShrinkZero(), line->model.rawShrink);
+    // A released A shows the alarm and sensor kind lines.
+    gui::simulate::PressKey(*d.ButtonExit, 'A');
+    EXPECT_TRUE(d.LabelAlarm->Visible());
+    EXPECT_TRUE(d.LableSHTType->Visible());
+    // The check box clicked on again repeats and stores it.
+    gui::simulate::Click(*d.CheckBoxAutoRetry, 5, 5);
+    EXPECT_EQ(app::TForm1::IniRead("SelfTest", "Auto", "?"), "Y");
+    EXPECT_TRUE(d.Timer1->Enabled());
+    // Enter on the focused "Выход" stops the timer and closes with OK.
+    gui::simulate::PressKey(*d.ButtonExit, gui::VK_RETURN);
+    EXPECT_EQ(d.ModalResult(), gui::mrOk);
+    EXPECT_FALSE(d.Timer1->Enabled());
+    if (d.ModalResult() == gui::mrNone) d.SetModalResult(gui::mrAbort);
+  });
+  clock.Advance(3000);
+  form->ASelfcheckExecute(form->ASelfcheck);
+  EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 TEST_F(DiagTest, ActionOpensTheDialogOnce) {
   Create();
   dialogs.OnModal([this](gui::TForm& f) {

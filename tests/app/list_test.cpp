@@ -2,6 +2,7 @@
 // file, through the main window in a scratch program folder.
 #include "app/NoteEdit.h"
 #include "app/NoteFile.h"
+#include "platform/gui/simulate.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
@@ -238,6 +239,121 @@ TEST_F(ListTest, NotesDialogSavesWhatChangedCancelWritesNothing) {
   EXPECT_EQ(form->ASortByNote2->Caption(), "По столбцу \"Сушило\""_cp);
   EXPECT_EQ(Ini("Config", "Note2Name"), "Сушило"_cp);
   EXPECT_EQ(Ini("Config", "Note1Name"), "<none>");
+}
+
+// The list under the mouse and the keys, as the user works it: a left click
+// makes a row current and shows it, the right button pops the list's menu
+// beside the pointer without moving the row, a double click or Enter opens
+// the notes, Ctrl+R and Alt+R read from the recorder.
+TEST_F(ListTest, MouseAndKeysOnTheShownList) {
+  AddArchive(13, 3, 7, 9, 5);
+  AddArchive(13, 3, 8, 9, 5);
+  AddArchive(13, 3, 9, 9, 5);
+  Create();
+  form->SetBounds(0, 0, 800, 600);
+  form->Show();
+  gui::Application->ProcessMessages();
+  gui::TStringGrid* g = form->StringGridProcessList;
+  ASSERT_EQ(g->Row(), 3);
+  const gui::TRect row1 = g->CellRect(2, 1), row2 = g->CellRect(2, 2);
+  form->SetPanelText(0, "x");
+  form->ADeleteProgProcess->SetEnabled(false);
+  gui::simulate::Click(*g, row1.Left + 5, row1.Top + 5);
+  EXPECT_EQ(g->Row(), 1);
+  EXPECT_EQ(Panel(0), "");
+  EXPECT_TRUE(form->ADeleteProgProcess->Enabled());
+
+  gui::simulate::Click(*g, row2.Left + 5, row2.Top + 5, gui::mbRight);
+  EXPECT_EQ(g->Row(), 1);
+  const gui::TPoint at = g->ClientToScreen({row2.Left + 5, row2.Top + 5});
+  EXPECT_TRUE(form->PopupMenuList->IsShown());
+  EXPECT_EQ(form->PopupMenuList->PopupPoint(), (gui::TPoint{at.X + 3, at.Y + 3}));
+  form->PopupMenuList->CloseMenu();
+  std::vector<std::string> entries;
+  gui::TMenuItem* items = form->PopupMenuList->Items();
+  for (int i = 0; i < items->Count(); ++i) {
+    std::string e = items->Items(i)->Caption();
+    for (int j = 0; j < items->Items(i)->Count(); ++j)
+      e += (j ? ", " : ": ") + std::string(items->Items(i)->Items(j)->Caption());
+    entries.push_back(e);
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{
+                         "Добавить/редактировать примечания"_cp, "-",
+                         "Сортировка процессов регистрации: По дате и времени, По столбцу \"Вид продукции\", "
+                         "По столбцу \"Место установки\""_cp,
+                         "-",
+                         "Удаление процессов регистрации: Удаление процесса регистрации в приборе, Удаление процесса "
+                         "регистрации на компьютере, Полное удаление процесса (в приборе и на компьютере), -, Очистка "
+                         "архива в приборе, Очистка архива на компьютере"_cp,
+                         "-", "Считать процесс регистрации из файла..."_cp,
+                         "Сохранить выбранный процесс регистрации в файл..."_cp}));
+
+  int notes = 0;
+  auto noteDialog = [&](gui::TForm& f) {
+    notes += dynamic_cast<app::TfrmNoteEdit*>(&f) != nullptr;
+    f.SetModalResult(gui::mrCancel);
+  };
+  dialogs.OnModal(noteDialog);
+  gui::simulate::DoubleClick(*g, row1.Left + 5, row1.Top + 5);
+  EXPECT_EQ(notes, 1);
+  for (gui::TControl* c : std::initializer_list<gui::TControl*>{g, form->StringGridData}) {
+    dialogs.OnModal(noteDialog);
+    gui::simulate::PressKey(*c, gui::VK_RETURN);
+  }
+  EXPECT_EQ(notes, 3);
+  EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+  struct Keys {
+    gui::Word key;
+    gui::TShiftState shift;
+    int reads;
+  } keys[] = {{'R', gui::TShiftState{gui::TShiftState::ssCtrl}, 1},
+              {'R', gui::TShiftState{gui::TShiftState::ssAlt}, 1},
+              {gui::VK_F3, gui::TShiftState{gui::TShiftState::ssAlt}, 0},
+              {'R', {}, 0}};
+  for (const Keys& k : keys) {
+    const int before = Sent(0x01, 0xFE);
+    gui::simulate::PressKey(*g, k.key, k.shift);
+    EXPECT_EQ(Sent(0x01, 0xFE) - before, k.reads) << k.key;
+  }
+}
+
+// The notes dialog under real keys: typed text, then Enter or Esc where the
+// focus is. Enter saves unless it is pressed on "Отмена", which cancels.
+TEST_F(ListTest, NotesDialogAnswersEnterAndEscWhereverTheFocusIs) {
+  AddArchive(13, 3, 7, 9, 5);
+  Create();
+  enum Target { Note1, Title2, CheckBox, CancelButton };
+  struct Case {
+    Target target;
+    gui::Word key;
+    bool saved;
+  } cases[] = {{Note1, gui::VK_RETURN, true},  {Title2, gui::VK_RETURN, true},  {CheckBox, gui::VK_RETURN, true},
+               {Note1, gui::VK_ESCAPE, false}, {Title2, gui::VK_ESCAPE, false}, {CancelButton, gui::VK_RETURN, false}};
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string note = "Note " + std::to_string(++i), title = "Title " + std::to_string(i);
+    dialogs.OnModal([&](gui::TForm& f) {
+      auto& d = dynamic_cast<app::TfrmNoteEdit&>(f);
+      gui::simulate::Click(*d.CheckBoxTitle, 5, 5);
+      ASSERT_TRUE(d.EditTitle2->Enabled());
+      d.EditNote1->SetText("");
+      gui::simulate::TypeText(*d.EditNote1, note);
+      d.EditTitle2->SetText("");
+      gui::simulate::TypeText(*d.EditTitle2, title);
+      gui::TControl* targets[] = {d.EditNote1, d.EditTitle2, d.CheckBoxTitle, d.btnCancel};
+      gui::simulate::PressKey(*targets[c.target], c.key);
+      // A key that answered nothing would leave the dialog open.
+      if (d.ModalResult() == gui::mrNone) {
+        ADD_FAILURE() << "the key answered nothing, case " << i;
+        d.SetModalResult(gui::mrAbort);
+      }
+    });
+    const std::string noteBefore = app::TForm1::ReadNote("130307_0905.bin", 1), titleBefore = Cell(6, 0);
+    form->ANoteEditExecute(form->ANoteEdit);
+    EXPECT_EQ(app::TForm1::ReadNote("130307_0905.bin", 1), c.saved ? note : noteBefore) << i;
+    EXPECT_EQ(Cell(6, 0), c.saved ? title : titleBefore) << i;
+  }
 }
 
 TEST_F(ListTest, KeepingTheCurrentRowInView) {

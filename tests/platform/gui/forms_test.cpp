@@ -65,6 +65,37 @@ TEST(FormModal, EnterPressesTheDefaultButtonEscTheCancelButton) {
   }
 }
 
+// As on the desktop, Enter on a focused button presses that button, whichever
+// is the form's default; with the focus elsewhere the default one answers.
+TEST(FormModal, EnterPressesTheFocusedButton) {
+  struct Case {
+    const char* focus;
+    TModalResult expected;
+  };
+  for (Case c : {Case{"cancel", mrCancel}, Case{"ok", mrOk}, Case{"plain", mrRetry}, Case{"edit", mrOk}}) {
+    Dialog d;
+    auto* plain = new TButton(&d.form);
+    plain->SetParent(&d.form);
+    plain->SetBounds(10, 90, 75, 25);
+    plain->SetModalResult(mrRetry);
+    int plainClicks = 0;
+    plain->OnClick = [&](TObject*) { ++plainClicks; };
+    DialogScript script;
+    script.OnModal([&](TForm&) {
+      const std::string f = c.focus;
+      TControl* target = f == "cancel"  ? static_cast<TControl*>(d.cancel)
+                         : f == "ok"    ? static_cast<TControl*>(d.ok)
+                         : f == "plain" ? static_cast<TControl*>(plain)
+                                        : static_cast<TControl*>(d.edit);
+      simulate::PressKey(*target, VK_RETURN);
+      // A key that pressed nothing must not leave the dialog open for ever.
+      if (d.form.ModalResult() == mrNone) d.form.SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(d.form.ShowModal(), c.expected) << c.focus;
+    EXPECT_EQ(plainClicks, c.expected == mrRetry ? 1 : 0) << c.focus;
+  }
+}
+
 TEST(FormModal, CloseQueryCanRefuseAndOnCloseSeesTheEnd) {
   Dialog d;
   int asked = 0;
