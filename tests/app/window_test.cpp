@@ -3,6 +3,7 @@
 // answered Retry, the lamp, and the bounds written at exit.
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
+#include "tests/platform/gui/gui_test_util.h"
 
 using namespace rtl::literals;
 using apptest::ArchiveName;
@@ -190,8 +191,11 @@ TEST_F(WindowTest, StoredLeftAndTopAreTheFramesSoTheTitleBarStaysOnScreen) {
   gui::Application->ProcessMessages();
   EXPECT_EQ(form->Left(), 0);
   EXPECT_EQ(form->Top(), 0);
-  // The window's frame is at 0, 0: its client area starts inside it.
-  EXPECT_GT(form->ClientToScreen({0, 0}).X, 0);
+  // The window's frame is at 0, 0: its client area starts inside it (where
+  // something frames windows: not a bare X server without a window manager).
+  if (gui_test::WindowIsFramed(*form)) {
+    EXPECT_GT(form->ClientToScreen({0, 0}).X, 0);
+  }
   gui::TCloseAction action = gui::caFree;
   form->FormClose(form.get(), action);
   auto ini = [&](const char* key) {
