@@ -27,17 +27,19 @@ struct XlsDialog {
     f.SetClientWidth(290);
     f.SetClientHeight(330);
     range = vuzPlacePageRange(&f, 4, 4, 282, 120);
-    auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 140, vuzGet(TfrxTextId::OptionsCaption));
-    continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(TfrxTextId::Continuous));
-    pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(TfrxTextId::XlsPictures));
-    merge = vuzPlaceControl<gui::TCheckBox>(quality, 8, 60, 130, 17, vuzGet(TfrxTextId::XlsMergeCells));
-    pageBreaks = vuzPlaceControl<gui::TCheckBox>(quality, 8, 80, 130, 17, vuzGet(TfrxTextId::PageBreaks));
-    fast = vuzPlaceControl<gui::TCheckBox>(quality, 8, 100, 130, 17, vuzGet(TfrxTextId::XlsFastExport));
-    wysiwyg = vuzPlaceControl<gui::TCheckBox>(quality, 144, 20, 130, 17, vuzGet(TfrxTextId::XlsWysiwyg));
-    asText = vuzPlaceControl<gui::TCheckBox>(quality, 144, 40, 130, 17, vuzGet(TfrxTextId::XlsAsText));
-    background = vuzPlaceControl<gui::TCheckBox>(quality, 144, 60, 130, 17, vuzGet(TfrxTextId::XlsBackground));
-    grid = vuzPlaceControl<gui::TCheckBox>(quality, 144, 80, 130, 17, vuzGet(TfrxTextId::GridLines));
-    openExcel = vuzPlaceControl<gui::TCheckBox>(&f, 8, 274, 270, 17, vuzGet(TfrxTextId::XlsOpenAfter));
+    auto* quality =
+        vuzPutControl<gui::TGroupBox>(&f, "GroupQuality", 4, 128, 282, 140, vuzGet(TfrxTextId::OptionsCaption));
+    continuous = vuzPutControl<gui::TCheckBox>(quality, "ContinuousCB", 8, 20, 130, 17, vuzGet(TfrxTextId::Continuous));
+    pictures = vuzPutControl<gui::TCheckBox>(quality, "PicturesCB", 8, 40, 130, 17, vuzGet(TfrxTextId::XlsPictures));
+    merge = vuzPutControl<gui::TCheckBox>(quality, "MergeCB", 8, 60, 130, 17, vuzGet(TfrxTextId::XlsMergeCells));
+    pageBreaks = vuzPutControl<gui::TCheckBox>(quality, "PageBreaksCB", 8, 80, 130, 17, vuzGet(TfrxTextId::PageBreaks));
+    fast = vuzPutControl<gui::TCheckBox>(quality, "FastExpCB", 8, 100, 130, 17, vuzGet(TfrxTextId::XlsFastExport));
+    wysiwyg = vuzPutControl<gui::TCheckBox>(quality, "WCB", 144, 20, 130, 17, vuzGet(TfrxTextId::XlsWysiwyg));
+    asText = vuzPutControl<gui::TCheckBox>(quality, "AsTextCB", 144, 40, 130, 17, vuzGet(TfrxTextId::XlsAsText));
+    background =
+        vuzPutControl<gui::TCheckBox>(quality, "BackgrCB", 144, 60, 130, 17, vuzGet(TfrxTextId::XlsBackground));
+    grid = vuzPutControl<gui::TCheckBox>(quality, "cbGrid", 144, 80, 130, 17, vuzGet(TfrxTextId::GridLines));
+    openExcel = vuzPutControl<gui::TCheckBox>(&f, "OpenExcelCB", 8, 274, 270, 17, vuzGet(TfrxTextId::XlsOpenAfter));
     vuzPutOkCancel(f, 130, 298);
   }
 

@@ -37,14 +37,15 @@ void vuzPutOkCancel(gui::TForm& form, int left, int top) {
 }
 
 TfrxPageRangeControls vuzPlacePageRange(gui::TControl* parent, int left, int top, int width, int height) {
-  auto* range = vuzPlaceControl<gui::TGroupBox>(parent, left, top, width, height, vuzGet(TfrxTextId::RangeCaption));
+  auto* range = vuzPutControl<gui::TGroupBox>(parent, "GroupPageRange", left, top, width, height,
+                                              vuzGet(TfrxTextId::RangeCaption));
   TfrxPageRangeControls c{};
-  c.All = vuzPlaceControl<gui::TRadioButton>(range, 8, 20, 120, 17, vuzGet(TfrxTextId::RangeAll));
-  c.Current = vuzPlaceControl<gui::TRadioButton>(range, 8, 40, 120, 17, vuzGet(TfrxTextId::RangeCurrent));
-  c.Numbers = vuzPlaceControl<gui::TRadioButton>(range, 8, 60, 80, 17, vuzGet(TfrxTextId::RangeNumbers));
-  c.PageNumbers = vuzPlaceControl<gui::TEdit>(range, 92, 58, width - 100, 21);
+  c.All = vuzPutControl<gui::TRadioButton>(range, "AllRB", 8, 20, 120, 17, vuzGet(TfrxTextId::RangeAll));
+  c.Current = vuzPutControl<gui::TRadioButton>(range, "CurPageRB", 8, 40, 120, 17, vuzGet(TfrxTextId::RangeCurrent));
+  c.Numbers = vuzPutControl<gui::TRadioButton>(range, "PageNumbersRB", 8, 60, 80, 17, vuzGet(TfrxTextId::RangeNumbers));
+  c.PageNumbers = vuzPutControl<gui::TEdit>(range, "PageNumbersE", 92, 58, width - 100, 21);
   auto* hint =
-      vuzPlaceControl<gui::TLabel>(range, 8, height - 38, width - 16, 32, vuzGet(TfrxTextId::RangeNumbersHint));
+      vuzPutControl<gui::TLabel>(range, "DescrL", 8, height - 38, width - 16, 32, vuzGet(TfrxTextId::RangeNumbersHint));
   hint->SetWordWrap(true);
   gui::TRadioButton* numbers = c.Numbers;
   c.PageNumbers->OnChange = [numbers](rtl::TObject*) { numbers->SetChecked(true); };

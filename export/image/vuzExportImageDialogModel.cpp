@@ -23,8 +23,10 @@ TfrxIMGDialogOptions TfrxIMGDialogOptions::FromFilter(const TfrxCustomImageExpor
 }
 
 bool TfrxIMGDialogOptions::ApplyTo(TfrxCustomImageExport& f, AnsiString* error) const {
-  int quality = 0, resolution = 0;
-  if (!vuzParseJPEGQuality(Quality, quality, error)) return false;
+  // A disabled quality edit only shows the filter's value, which the user
+  // cannot correct there: it is kept, not judged.
+  int quality = f.JPEGQuality, resolution = 0;
+  if (QualityEnabled && !vuzParseJPEGQuality(Quality, quality, error)) return false;
   if (!rtl::TryStrToInt(rtl::Trim(Resolution), resolution) || resolution < TfrxCustomImageExport::kMinResolution ||
       resolution > TfrxCustomImageExport::kMaxResolution) {
     if (error)
@@ -35,7 +37,8 @@ bool TfrxIMGDialogOptions::ApplyTo(TfrxCustomImageExport& f, AnsiString* error) 
   f.JPEGQuality = quality;
   f.Resolution = resolution;
   f.CropImages = Crop;
-  f.Monochrome = MonoEnabled && Mono;
+  // A disabled box shows the filter's value and gives it back unchanged.
+  if (MonoEnabled) f.Monochrome = Mono;
   f.SeparateFiles = SeparateVisible && Separate;
   vuzApplyPageRange(Pages, PageNumbers, f);
   return true;

@@ -2,10 +2,11 @@
 
 namespace report {
 
-TfrxRTFDialogValues vuzRTFDialogLoad(const TfrxRTFExport& f) {
+TfrxRTFDialogValues vuzRTFDialogLoad(TfrxRTFExport& f) {
+  if (f.ExportToTemp) f.OpenAfterExport = false;
   TfrxRTFDialogValues v;
   v.openAfterVisible = !f.ExportToTemp;
-  v.openAfter = f.OpenAfterExport && !f.ExportToTemp;
+  v.openAfter = f.OpenAfterExport;
   v.continuous = f.SuppressPageHeadersFooters;
   v.pictures = f.ExportPictures;
   v.pageBreaks = f.ExportPageBreaks;

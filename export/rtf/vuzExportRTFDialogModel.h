@@ -16,7 +16,9 @@ struct TfrxRTFDialogValues {
   TfrxHeaderFooterMode headerFooter = hfText;
 };
 
-TfrxRTFDialogValues vuzRTFDialogLoad(const TfrxRTFExport& filter);
+// Also turns OpenAfterExport off when the export goes to the temporary
+// folder, whose file is nobody's to open.
+TfrxRTFDialogValues vuzRTFDialogLoad(TfrxRTFExport& filter);
 // Writes the values back after OK. Headers and footers written as the
 // document's own (hfPrint) must come once, so that mode makes the export
 // continuous.

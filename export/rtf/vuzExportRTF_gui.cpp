@@ -31,17 +31,18 @@ struct RtfDialog {
     f.SetClientWidth(290);
     f.SetClientHeight(330);
     range = vuzPlacePageRange(&f, 4, 4, 282, 120);
-    auto* quality = vuzPlaceControl<gui::TGroupBox>(&f, 4, 128, 282, 130, vuzGet(TfrxTextId::OptionsCaption));
-    continuous = vuzPlaceControl<gui::TCheckBox>(quality, 8, 20, 130, 17, vuzGet(TfrxTextId::Continuous));
-    pictures = vuzPlaceControl<gui::TCheckBox>(quality, 8, 40, 130, 17, vuzGet(TfrxTextId::RtfPictures));
-    pageBreaks = vuzPlaceControl<gui::TCheckBox>(quality, 8, 60, 130, 17, vuzGet(TfrxTextId::PageBreaks));
-    wysiwyg = vuzPlaceControl<gui::TCheckBox>(quality, 144, 20, 130, 17, vuzGet(TfrxTextId::RtfWysiwyg));
-    vuzPlaceControl<gui::TLabel>(quality, 8, 86, 110, 17, vuzGet(TfrxTextId::RtfHeadersFooters));
-    headerFooter = vuzPlaceControl<gui::TComboBox>(quality, 120, 84, 154, 21);
+    auto* quality =
+        vuzPutControl<gui::TGroupBox>(&f, "GroupQuality", 4, 128, 282, 130, vuzGet(TfrxTextId::OptionsCaption));
+    continuous = vuzPutControl<gui::TCheckBox>(quality, "ContinuousCB", 8, 20, 130, 17, vuzGet(TfrxTextId::Continuous));
+    pictures = vuzPutControl<gui::TCheckBox>(quality, "PicturesCB", 8, 40, 130, 17, vuzGet(TfrxTextId::RtfPictures));
+    pageBreaks = vuzPutControl<gui::TCheckBox>(quality, "PageBreaksCB", 8, 60, 130, 17, vuzGet(TfrxTextId::PageBreaks));
+    wysiwyg = vuzPutControl<gui::TCheckBox>(quality, "WCB", 144, 20, 130, 17, vuzGet(TfrxTextId::RtfWysiwyg));
+    vuzPutControl<gui::TLabel>(quality, "HeadFootL", 8, 86, 110, 17, vuzGet(TfrxTextId::RtfHeadersFooters));
+    headerFooter = vuzPutControl<gui::TComboBox>(quality, "PColontitulCB", 120, 84, 154, 21);
     headerFooter->SetItems({vuzGet(TfrxTextId::RtfHeadersAsText), vuzGet(TfrxTextId::RtfHeadersAsHeaders),
                             vuzGet(TfrxTextId::RtfHeadersNone)});
     headerFooter->SetReadOnly(true);
-    openAfter = vuzPlaceControl<gui::TCheckBox>(&f, 8, 266, 270, 17, vuzGet(TfrxTextId::RtfOpenAfter));
+    openAfter = vuzPutControl<gui::TCheckBox>(&f, "OpenCB", 8, 266, 270, 17, vuzGet(TfrxTextId::RtfOpenAfter));
     vuzPutOkCancel(f, 130, 298);
   }
 

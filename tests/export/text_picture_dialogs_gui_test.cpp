@@ -332,19 +332,29 @@ TEST_F(ExportDialogsGui, PictureDialog) {
   EXPECT_EQ(script.FileDialogs()[0].Filter, jpeg.FileFilter);
 
   // GIF: no quality, no monochrome; into the temporary folder no separate
-  // files and no save dialog.
+  // files and no save dialog. The disabled controls show the stored values
+  // and OK gives them back as they were: a quality out of range that the
+  // user cannot edit there is no reason to refuse, and a stored monochrome
+  // setting is not lost.
   report::TfrxGIFExport gif(nullptr);
   gif.Report = &r.b.Report();
   gif.ExportToTemp = true;
+  gif.Monochrome = true;
+  gif.JPEGQuality = 0;
   script.OnModal([&](gui::TForm& form) {
     EXPECT_FALSE(Find<gui::TEdit>(form, "Quality").Enabled());
+    EXPECT_EQ(Find<gui::TEdit>(form, "Quality").Text(), "0");
     EXPECT_FALSE(Find<gui::TCheckBox>(form, "Mono").Enabled());
+    EXPECT_TRUE(Find<gui::TCheckBox>(form, "Mono").Checked());
     EXPECT_FALSE(Find<gui::TCheckBox>(form, "SeparateCB").Visible());
-    form.SetModalResult(gui::mrOk);
+    gui::simulate::PressKey(form, gui::VK_RETURN);
   });
   EXPECT_EQ(report::vuzShowIMGExportDialog(gif), gui::mrOk);
+  EXPECT_EQ(script.MessageBoxes().size(), 1u);
   EXPECT_EQ(script.FileDialogs().size(), 1u);
   EXPECT_FALSE(gif.SeparateFiles);
+  EXPECT_TRUE(gif.Monochrome);
+  EXPECT_EQ(gif.JPEGQuality, 0);
 
   // Installed: the export driver shows it, and a cancel ends the export.
   report::vuzExportImageGuiStartup();

@@ -12,6 +12,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "report/res/vuzRes.h"
 
@@ -122,6 +123,21 @@ TEST(RtfDialogGui, OptionsAndSaveDialogReachTheFilter) {
   script.OnModal([](gui::TForm& form) { form.SetModalResult(gui::mrOk); });
   script.CancelFileDialog();
   EXPECT_EQ(f.ShowModal(), gui::mrCancel);
+
+  // Into the temporary folder "open after" is hidden, and showing the window
+  // turns it off, also when the window is then cancelled.
+  f.ExportToTemp = true;
+  f.OpenAfterExport = true;
+  bool openShown = true;
+  script.OnModal([&](gui::TForm& form) {
+    auto* open = Find<gui::TCheckBox>(&form, vuzGet(TfrxTextId::RtfOpenAfter));
+    ASSERT_NE(open, nullptr);
+    openShown = open->Visible();
+    gui::simulate::PressKey(form, gui::VK_ESCAPE);
+  });
+  EXPECT_EQ(f.ShowModal(), gui::mrCancel);
+  EXPECT_FALSE(openShown);
+  EXPECT_FALSE(f.OpenAfterExport);
   TfrxRTFExport::SetDialogHandler(nullptr);
   vuzRTFProgressHooks() = TfrxRTFProgressHooks{};
 }
