@@ -323,7 +323,7 @@ void TfrxPreview::MouseMove(int x, int y) {
   view_.SetCursor(cursor);
 }
 
-void TfrxPreview::MouseUp(int x, int y, int button) {
+void TfrxPreview::MouseUp(int x, int y, int button, unsigned shift) {
   if (main_.Pages.Count() == 0 || main_.Locked) return;
   dragging_ = false;
   const gfx::TPoint v = main_.ViewOffset();
@@ -338,7 +338,7 @@ void TfrxPreview::MouseUp(int x, int y, int button) {
   lastClick_ = doubleClick ? 0 : now;
   const gfx::TRect b = main_.Pages.GetPageBounds(page, main_.Horz.Page(), false, main_.Zoom);
   int cursor = report::crHand;
-  PreviewPages->ObjectOver(page, x, y, button, 0, main_.Zoom, b.Left - v.X, b.Top - v.Y, true, cursor, doubleClick);
+  PreviewPages->ObjectOver(page, x, y, button, shift, main_.Zoom, b.Left - v.X, b.Top - v.Y, true, cursor, doubleClick);
 }
 
 void TfrxPreview::ThumbnailClick(int x, int y) {

@@ -132,8 +132,9 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   void MouseMove(int x, int y);
   // A second left click within the double-click time of the first is a
   // double click on the object under it (the clock decides, as the
-  // desktop's tick count did).
-  void MouseUp(int x, int y, int button);
+  // desktop's tick count did). shift: the modifier keys held (gui::TShiftState
+  // bits), handed to the object's click events.
+  void MouseUp(int x, int y, int button, unsigned shift = 0);
   void ScrollTo(int horizontal, int vertical);
   // A click in the thumbnail strip: its page becomes current, the strip
   // stays where it is.

@@ -64,7 +64,7 @@ class TPageArea : public gui::TCustomControl {
     if (thumbnails_)
       preview_->ThumbnailClick(x, y);
     else
-      preview_->MouseUp(x, y, button == gui::mbLeft ? 0 : 1);
+      preview_->MouseUp(x, y, button == gui::mbLeft ? 0 : 1, shift.Bits());
   }
 
  private:

@@ -114,7 +114,7 @@ void HoverTo(QWidget* target, QPointF global) {
   }
 }
 
-void SendMouse(TControl& control, int x, int y, TMouseButton button, bool dbl) {
+void SendMouse(TControl& control, int x, int y, TMouseButton button, bool dbl, TShiftState shift = {}) {
   QWidget* top = control.Handle();
   QPoint p(x, y);
   QWidget* target = top->childAt(p);
@@ -123,9 +123,9 @@ void SendMouse(TControl& control, int x, int y, TMouseButton button, bool dbl) {
   QPoint local = target->mapFrom(top, p);
   QPointF global = top->mapToGlobal(QPointF(p));
   Qt::MouseButton b = button == mbRight ? Qt::RightButton : button == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, b, b, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), global, b, b, ModsOf(shift));
   QCoreApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, b, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(local), global, b, Qt::NoButton, ModsOf(shift));
   QCoreApplication::sendEvent(target, &release);
   if (dbl) {
     QMouseEvent dblPress(QEvent::MouseButtonDblClick, QPointF(local), global, b, b, Qt::NoModifier);
@@ -195,7 +195,9 @@ AnsiString HintAt(TControl& control, int x, int y) {
   return shown;
 }
 
-void Click(TControl& control, int x, int y, TMouseButton button) { SendMouse(control, x, y, button, false); }
+void Click(TControl& control, int x, int y, TMouseButton button, TShiftState shift) {
+  SendMouse(control, x, y, button, false, shift);
+}
 void DoubleClick(TControl& control, int x, int y) { SendMouse(control, x, y, mbLeft, true); }
 
 namespace {

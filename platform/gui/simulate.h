@@ -16,8 +16,9 @@ namespace gui::simulate {
 void PressKey(TControl& control, Word key, TShiftState shift = {}, char ch = 0);
 // Types the characters one by one (1251 text).
 void TypeText(TControl& control, const AnsiString& text);
-// Presses and releases a mouse button at a point of the control.
-void Click(TControl& control, int x, int y, TMouseButton button = mbLeft);
+// Presses and releases a mouse button at a point of the control, with the
+// modifier keys of shift held.
+void Click(TControl& control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = {});
 void DoubleClick(TControl& control, int x, int y);
 // Turns the wheel over a point of the control (120 per notch, up positive).
 void Wheel(TControl& control, int x, int y, int delta, TShiftState shift = {});

@@ -297,5 +297,39 @@ TEST(PreviewWindowParts, ObjectsUnderTheMouseShowTheirLinksAndHints) {
   Pump();
 }
 
+// A click on a report object reaches the report's click event with the
+// modifier keys the user held.
+TEST(PreviewWindowParts, AClickOnAnObjectHandsOnTheModifierKeys) {
+  Started started;
+  LogReport log(40);
+  auto* header = dynamic_cast<report::TfrxComponent*>(log.Report().FindObject("PageHeader1"));
+  ASSERT_NE(header, nullptr);
+  auto* m = new report::TfrxMemoView(header);
+  m->SetName("ClickMemo");
+  m->SetBounds(320, 0, 100, 16);
+  std::vector<std::pair<AnsiString, unsigned>> clicks;
+  log.Report().OnClickObject = [&](report::TfrxComponent* view, int, unsigned shift, bool&) {
+    clicks.emplace_back(view->Name(), shift);
+  };
+  preview::TfrxPreviewForm* form = Show(log.Report());
+  ASSERT_NE(form, nullptr);
+  preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
+  gui::TControl& pages = preview::vuzPreviewFormPages(*form);
+  const preview::TfrxPreviewWorkspace& main = control.MainWorkspace();
+  const gfx::TRect page1 = main.Pages.GetPageBounds(0, main.Horz.Page(), false, control.Zoom());
+  const long double margin = 10 * report::fr01cm;
+  const int x = static_cast<int>(page1.Left - main.Horz.Position() + (margin + 370) * control.Zoom());
+  const int y = static_cast<int>(page1.Top - main.Vert.Position() + (margin + 8) * control.Zoom());
+  gui::simulate::Click(pages, x, y, gui::mbLeft, gui::ssCtrl | gui::ssShift);
+  Pump();
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].first, "ClickMemo");
+  const gui::TShiftState shift(clicks[0].second);
+  EXPECT_TRUE(shift.Contains(gui::TShiftState::ssCtrl));
+  EXPECT_TRUE(shift.Contains(gui::TShiftState::ssShift));
+  preview::vuzPreviewFormWindow(*form).Close();
+  Pump();
+}
+
 }  // namespace
 }  // namespace preview_test
