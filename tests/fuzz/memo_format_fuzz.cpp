@@ -3,7 +3,7 @@
 // formats through the runtime's formatter or falls back to its plain text,
 // and the placeholders fill in; nothing else escapes and nothing hangs.
 // Every value is also formatted without the direct paths of the usual
-// formats (plain zeros, a single fixed-point specifier), and any difference
+// formats (plain zeros, a single fixed-point format), and any difference
 // aborts. The input gives the format, so the values walk what those direct
 // paths depend on: many significant digits (also negated and as a whole
 // integer), all nines (rounding carries into a new digit) and a lone 5 (a

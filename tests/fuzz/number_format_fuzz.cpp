@@ -4,14 +4,14 @@
 //     over the format's sections, with the input's own format and with a
 //     plain-zero format of the input's length (up to 6,000 zeros);
 //   - a text object's display format (plain zeros, a single fixed-point
-//     specifier) against the same format by the general paths alone;
+//     format) against the same format by the general paths alone;
 //   - a stored float property's text against FloatToStr.
 // Each input also walks the parameters these direct paths depend on:
 // every plain-zero format of 1 to 20 integer zeros with 0 to 19 decimals
 // for its value, and for each decimal count the negated value and the
 // formats next to these that the direct path must refuse (grouped,
 // exponent, a # or a literal added, a bare point); the fixed-point
-// specifier with no precision, a bare point and 0 to 20 decimals, unpadded
+// format with no precision, a bare point and 0 to 20 decimals, unpadded
 // and padded to the text's length and one more, left or right, for the
 // value as an extended and as a double; and the stored float text of the
 // value's leading digits as whole values of 1 to 20 digits: about a
@@ -88,10 +88,10 @@ void WalkPlainZeros(long double value, int ownIntZeros, int ownDecimals, const r
   CompareFormatFloat(own, -value, fs);
 }
 
-// A single fixed-point specifier ("%-12.3f") of each precision: unpadded,
+// A single fixed-point format ("%-12.3f") of each precision: unpadded,
 // and padded to the general text's length and to one more, to the right
 // and to the left; the direct path pads by itself.
-void WalkFixedSpecifier(const rtl::Variant& v, long double value) {
+void WalkFixedPointFormat(const rtl::Variant& v, long double value) {
   std::vector<std::string> precisions = {"", "."};
   for (int decimals = 0; decimals <= fuzz_support::kLastWalkedDecimals + 1; ++decimals)
     precisions.push_back("." + std::to_string(decimals));
@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CompareFormatFloat(format, value, fs);
   CompareFormatFloat(format, -value, fs);
   WalkPlainZeros(value, ownIntZeros, ownDecimals, fs);
-  // A single fixed-point specifier of the input's sizes ("%-12.3f").
+  // A single fixed-point format of the input's sizes ("%-12.3f").
   const std::string fixed = std::string("%") + (zeros & 1 ? "-" : "") + std::to_string(zeros % 1200) + "." +
                             std::to_string(decimals % 25) + "f";
   // The value as each kind of variant a report's data gives (within the
@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& f : {format, plain, fixed})
       for (char separator : {'\0', ','}) CompareDisplayFormat(f, v, value, separator);
   // The two kinds whose values differ in their last digits.
-  WalkFixedSpecifier(values[0], value);
-  WalkFixedSpecifier(values[1], value);
+  WalkFixedPointFormat(values[0], value);
+  WalkFixedPointFormat(values[1], value);
 
   const rtl::AnsiString stored = report::detail::vuzStoredFloatText(value);
   const rtl::AnsiString general = rtl::FloatToStr(value);

@@ -213,6 +213,16 @@ TEST(PreviewWindowParts, DoubleClickLeavesFullScreenAndTheBoxesGiveTheFocusBack)
   Pump();
 }
 
+// The middle of a 100 x 16 memo at left in the page header of page 1 (10 mm
+// margins), in the page area's coordinates.
+gfx::TPoint InHeaderMemo(preview::TfrxPreview& control, long double left) {
+  const preview::TfrxPreviewWorkspace& main = control.MainWorkspace();
+  const gfx::TRect page1 = main.Pages.GetPageBounds(0, main.Horz.Page(), false, control.Zoom());
+  const long double margin = 10 * report::fr01cm;
+  return gfx::TPoint{static_cast<int>(page1.Left - main.Horz.Position() + (margin + left + 50) * control.Zoom()),
+                     static_cast<int>(page1.Top - main.Vert.Position() + (margin + 8) * control.Zoom())};
+}
+
 // Report objects under the mouse, as the user meets them on page 1: a link
 // shows its address in the status bar under the hand-point cursor and a
 // click on "@3" turns to page 3; an object's hint shows over the pages (the
@@ -246,15 +256,7 @@ TEST(PreviewWindowParts, ObjectsUnderTheMouseShowTheirLinksAndHints) {
     status = dynamic_cast<gui::TStatusBar*>(window.Controls(i));
   ASSERT_NE(status, nullptr);
 
-  // The middle of a memo of the page header on page 1 (10 mm margins), in
-  // the page area's coordinates.
-  const preview::TfrxPreviewWorkspace& main = control.MainWorkspace();
-  const gfx::TRect page1 = main.Pages.GetPageBounds(0, main.Horz.Page(), false, control.Zoom());
-  auto at = [&](long double left) {
-    const long double margin = 10 * report::fr01cm;
-    return gfx::TPoint{static_cast<int>(page1.Left - main.Horz.Position() + (margin + left + 50) * control.Zoom()),
-                       static_cast<int>(page1.Top - main.Vert.Position() + (margin + 8) * control.Zoom())};
-  };
+  auto at = [&](long double left) { return InHeaderMemo(control, left); };
   const gfx::TPoint link = at(320), hinted = at(440), plain = at(560);
 
   gui::simulate::MoveMouse(pages, link.X, link.Y);
@@ -315,12 +317,8 @@ TEST(PreviewWindowParts, AClickOnAnObjectHandsOnTheModifierKeys) {
   ASSERT_NE(form, nullptr);
   preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
   gui::TControl& pages = preview::vuzPreviewFormPages(*form);
-  const preview::TfrxPreviewWorkspace& main = control.MainWorkspace();
-  const gfx::TRect page1 = main.Pages.GetPageBounds(0, main.Horz.Page(), false, control.Zoom());
-  const long double margin = 10 * report::fr01cm;
-  const int x = static_cast<int>(page1.Left - main.Horz.Position() + (margin + 370) * control.Zoom());
-  const int y = static_cast<int>(page1.Top - main.Vert.Position() + (margin + 8) * control.Zoom());
-  gui::simulate::Click(pages, x, y, gui::mbLeft, gui::ssCtrl | gui::ssShift);
+  const gfx::TPoint memo = InHeaderMemo(control, 320);
+  gui::simulate::Click(pages, memo.X, memo.Y, gui::mbLeft, gui::ssCtrl | gui::ssShift);
   Pump();
   ASSERT_EQ(clicks.size(), 1u);
   EXPECT_EQ(clicks[0].first, "ClickMemo");
