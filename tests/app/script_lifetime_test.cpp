@@ -68,6 +68,10 @@ const std::vector<Attack>& Attacks() {
        "[H(); } Variant H() { TfrxReportPage p = new TfrxReportPage(Report); p.Parent = nil; Page1.Parent = p; "
        "delete p; return 0]",
        nullptr, "Cannot free TfrxReportPage while the report is being built"},
+      {"an object read back from a list after the script freed it", "Memo1",
+       "[0; Set('l', TList.Create); Set('o', TStringList.Create); TList(Get('l')).Add(TObject(Get('o'))); "
+       "TObject(Get('o')).Free; Set('n', TObject(TList(Get('l')).Items[0]).ClassName)]",
+       nullptr, nullptr, "The TList holds an object that has been freed"},
       {"a page moved under its own band", "Memo1", "[0; Page1.Parent := MasterData1]",
        "[H(); } Variant H() { Page1.Parent = MasterData1; return 0]", nullptr,
        "Cannot put Page1 under MasterData1, which it holds"},
