@@ -601,8 +601,8 @@ void TfrxPreview::Edit() {
   if (!page) return;
   try {
     report::TfrxReport designed;
-    report::TfrxReportPage* copy = page->IsA("TfrxDMPPage") ? new report::TfrxDMPPage(&designed)
-                                                            : new report::TfrxReportPage(&designed);
+    report::TfrxReportPage* copy =
+        page->IsA("TfrxDMPPage") ? new report::TfrxDMPPage(&designed) : new report::TfrxReportPage(&designed);
     copy->AssignAll(page);
     // A page on its own: nothing bound to data, nothing locked, every
     // object straight on the page where it was shown, and no bands.

@@ -78,8 +78,7 @@ struct TfrxPreviewDesigner {
   // The designed report's first page shown as a prepared page; true when changed.
   std::function<bool(report::TfrxReport& designed)> DesignPreviewPage;
   // lentPages: the pages to show, which the designer does not own.
-  std::function<void(report::TfrxReport& designed, const std::vector<report::TfrxComponent*>& lentPages)>
-      DesignReport;
+  std::function<void(report::TfrxReport& designed, const std::vector<report::TfrxComponent*>& lentPages)> DesignReport;
 };
 TfrxPreviewDesigner& vuzPreviewDesigner();
 

@@ -6,11 +6,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
-#include <QMenuBar>
-#include <QPixmap>
 #include <algorithm>
 #include <functional>
 
@@ -299,13 +299,13 @@ class TListLookStyle : public QProxyStyle {
     const bool marked = (item->state & State_Selected) && (item->state & State_Enabled);
     painter->save();
     painter->fillRect(item->rect, item->palette.brush(marked ? QPalette::Highlight : QPalette::Base));
-    painter->setPen(item->palette.color(marked                              ? QPalette::HighlightedText
+    painter->setPen(item->palette.color(marked                          ? QPalette::HighlightedText
                                         : (item->state & State_Enabled) ? QPalette::Text
                                                                         : QPalette::PlaceholderText));
     painter->setFont(item->font);
     constexpr int kMargin = 2;
-    painter->drawText(item->rect.adjusted(kMargin, 0, -kMargin, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      item->text);
+    painter->drawText(item->rect.adjusted(kMargin, 0, -kMargin, 0),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
     painter->restore();
   }
 };

@@ -227,8 +227,8 @@ TEST_F(PreviewOnX, OutlineClicksGoToTheirPlaceAndGiveTheKeysToThePages) {
   ASSERT_TRUE(tree.Visible());
   ASSERT_GE(tree.TopCount(), 3);
   gui::TTreeNode* node = tree.TopItem(2);
-  const QRect row = static_cast<QTreeWidget&>(Native(tree)).visualItemRect(
-      static_cast<QTreeWidget&>(Native(tree)).topLevelItem(2));
+  const QRect row =
+      static_cast<QTreeWidget&>(Native(tree)).visualItemRect(static_cast<QTreeWidget&>(Native(tree)).topLevelItem(2));
   const QPoint at = static_cast<QTreeWidget&>(Native(tree)).viewport()->mapToGlobal(row.center());
   x.Click(at);
   const int page = Control().PageNo();
@@ -294,12 +294,10 @@ TEST_F(PreviewOnX, EditAndPdfButtons) {
     return true;
   };
   std::vector<report::TfrxComponent*> lent;
-  preview::vuzPreviewDesigner().DesignReport = [&](report::TfrxReport&, const std::vector<report::TfrxComponent*>& pages) {
-    lent = pages;
-  };
-  preview::TfrxPreviewForm& f =
-      Open(200, false, (1u << report::pbEdit) | (1u << report::pbExportQuick),
-           [](report::TfrxReport& r) { r.PreviewOptions()->AllowEdit = true; });
+  preview::vuzPreviewDesigner().DesignReport = [&](report::TfrxReport&,
+                                                   const std::vector<report::TfrxComponent*>& pages) { lent = pages; };
+  preview::TfrxPreviewForm& f = Open(200, false, (1u << report::pbEdit) | (1u << report::pbExportQuick),
+                                     [](report::TfrxReport& r) { r.PreviewOptions()->AllowEdit = true; });
   gui::TControl* pdfButton = Named(Window(), "PdfB");
   gui::TControl* editButton = Named(Window(), "DesignerB");
   ASSERT_TRUE(pdfButton && editButton);
@@ -359,8 +357,9 @@ TEST_F(PreviewOnX, TheZoomListShowsEveryItemWhole) {
     const QRect row = list->actionGeometry(a);
     // Ink: pixels clearly darker than the row's background, which the
     // row's first column shows.
+    // The list's frame (its last columns) is no ink of the text.
     int first = -1, last = -1;
-    const int right = std::min(row.right(), shown.width() - 1);
+    const int right = std::min(row.right(), shown.width() - 3);
     for (int yy = row.top() + 2; yy < row.bottom() - 1; ++yy) {
       const int background = qGray(shown.pixel(row.left() + 1, yy));
       for (int xx = row.left(); xx <= right; ++xx)
@@ -372,7 +371,7 @@ TEST_F(PreviewOnX, TheZoomListShowsEveryItemWhole) {
     const int ink = metrics.boundingRect(a->text()).width();
     EXPECT_GE(last - first + 1, ink - 2) << a->text().toStdString();
     // Ink ending before the list's frame: nothing cut at its right edge.
-    EXPECT_LT(last, shown.width() - 2) << a->text().toStdString();
+    EXPECT_LT(last, right) << a->text().toStdString();
   }
   x.Press(XInput::kEscape);
 }
@@ -391,8 +390,8 @@ TEST_F(PreviewOnX, FullScreenTwiceAndTheCloseButton) {
   x.Settle(800);
   EXPECT_FALSE(preview::vuzPreviewFormFullScreen(f));
   auto* status = ChildOf<gui::TStatusBar>(Window(), [](gui::TStatusBar& s) { return s.Visible(); });
-  auto* hbar =
-      ChildOf<gui::TScrollBar>(Window(), [](gui::TScrollBar& b) { return b.Visible() && b.Kind() == gui::sbHorizontal; });
+  auto* hbar = ChildOf<gui::TScrollBar>(
+      Window(), [](gui::TScrollBar& b) { return b.Visible() && b.Kind() == gui::sbHorizontal; });
   ASSERT_TRUE(status && hbar);
   const QRect s = Native(*status).geometry(), h = Native(*hbar).geometry();
   EXPECT_EQ(s.bottom() + 1, Window().ClientHeight());
