@@ -43,8 +43,12 @@ class TPageArea : public gui::TCustomControl {
       : TCustomControl(owner), preview_(preview), thumbnails_(thumbnails) {}
   // The menu a right click opens on the release, once the page under the
   // mouse is current (the desktop opens context menus on the press, and the
-  // release would then never reach the pages).
-  void SetRightMenu(gui::TPopupMenu* menu) { rightMenu_ = menu; }
+  // release would then never reach the pages). The menu key opens it as
+  // any control's menu.
+  void SetRightMenu(gui::TPopupMenu* menu) {
+    rightMenu_ = menu;
+    SetPopupMenu(menu);
+  }
 
  protected:
   void Paint() override {
@@ -56,6 +60,8 @@ class TPageArea : public gui::TCustomControl {
   }
   void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override {
     TCustomControl::MouseDown(button, shift, x, y);
+    // The desktop's menu on this press would come before the release.
+    if (button == gui::mbRight && rightMenu_) rightMenu_->SetAutoPopup(false);
     if (preview_ && !thumbnails_) preview_->MouseDown(x, y, button == gui::mbLeft ? 0 : 1);
   }
   void MouseMove(gui::TShiftState shift, int x, int y) override {
@@ -64,6 +70,7 @@ class TPageArea : public gui::TCustomControl {
   }
   void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override {
     TCustomControl::MouseUp(button, shift, x, y);
+    if (button == gui::mbRight && rightMenu_) rightMenu_->SetAutoPopup(true);
     if (!preview_) return;
     if (thumbnails_)
       preview_->ThumbnailClick(x, y);
