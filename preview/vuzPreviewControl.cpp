@@ -6,7 +6,10 @@
 #include <type_traits>
 
 #include "preview/vuzPreviewObjects.h"
+#include "preview/vuzPreviewPages.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassView.h"
+#include "report/vuzDMPClass.h"
 
 namespace preview {
 
@@ -204,7 +207,8 @@ void TfrxPreview::SetThumbnailVisible(bool value) {
   UpdatePages();
 }
 
-int TfrxPreview::MainLayoutWidth() const { return view_.WorkspaceWidth() - view_.ScrollBarWidth() - kPreviewFrame; }
+// The page area's width already leaves its scroll bar out.
+int TfrxPreview::MainLayoutWidth() const { return view_.WorkspaceWidth() - kPreviewFrame; }
 
 void TfrxPreview::LayOut(TfrxPreviewWorkspace& w, int width, bool addPages) {
   w.Pages.Clear();
@@ -230,8 +234,10 @@ void TfrxPreview::UpdatePages() {
   const report::TfrxPoint size = PreviewPages->GetPageSize(std::max(0, pageNo_ - 1));
   const int w = static_cast<int>(size.X), h = static_cast<int>(size.Y);
   if (h == 0) return;
-  const TfrxZoomRoom room{view_.WorkspaceWidth() + view_.ThumbnailWidth(), view_.WorkspaceHeight(),
-                          view_.WorkspaceWidth(), view_.WorkspaceHeight(), view_.ScrollBarWidth()};
+  // The zoom's room is the workspace with its scroll bar, as the modes measure it.
+  const int workspace = view_.WorkspaceWidth() + view_.ScrollBarWidth();
+  const TfrxZoomRoom room{workspace + view_.ThumbnailWidth(), view_.WorkspaceHeight(), workspace,
+                          view_.WorkspaceHeight(), view_.ScrollBarWidth()};
   main_.Zoom = vuzZoomForMode(zoomMode_, main_.Zoom, w, h, room);
   LayOut(main_, MainLayoutWidth(), true);
   LayOut(thumbs_, view_.ThumbnailWidth() - view_.ScrollBarWidth() - kPreviewFrame, !building_);
@@ -582,6 +588,66 @@ void TfrxPreview::PageSetupDlg() {
     return;
   }
   Locked([&] { PreviewPages->ModifyPage(pageNo_ - 1, page); });
+}
+
+TfrxPreviewDesigner& vuzPreviewDesigner() {
+  static TfrxPreviewDesigner designer;
+  return designer;
+}
+
+void TfrxPreview::Edit() {
+  if (building_ || !PreviewPages || !Report) return;
+  TfrxComponent* page = PreviewPages->GetPage(pageNo_ - 1);
+  if (!page) return;
+  try {
+    report::TfrxReport designed;
+    report::TfrxReportPage* copy =
+        page->IsA("TfrxDMPPage") ? new report::TfrxDMPPage(&designed) : new report::TfrxReportPage(&designed);
+    copy->AssignAll(page);
+    // A page on its own: nothing bound to data, nothing locked, every
+    // object straight on the page where it was shown, and no bands.
+    const std::vector<TfrxComponent*> all = copy->GetAllObjects();
+    std::vector<TfrxComponent*> bands;
+    for (TfrxComponent* c : all) {
+      c->SetRestrictions(0);
+      if (auto* view = dynamic_cast<report::TfrxView*>(c)) {
+        view->SetDataField("");
+        view->SetDataSet(nullptr);
+        if (view->Align() == report::baBottom || view->Align() == report::baClient) view->SetAlign(report::baNone);
+      }
+      if (c->IsA("TfrxBand")) bands.push_back(c);
+    }
+    for (TfrxComponent* c : all) {
+      if (c->Parent() == copy) continue;
+      const long double left = c->GetAbsLeft(), top = c->GetAbsTop();
+      c->SetParent(copy);
+      c->SetLeft(left);
+      c->SetTop(top);
+      c->SetParentFont(false);
+    }
+    for (TfrxComponent* band : bands) delete band;
+    const TfrxPreviewDesigner& designer = vuzPreviewDesigner();
+    if (designer.DesignPreviewPage ? designer.DesignPreviewPage(designed) : designed.DesignPreviewPage()) {
+      Lock();
+      PreviewPages->ModifyPage(pageNo_ - 1, copy);
+      Unlock();
+    }
+  } catch (...) {
+    // A designer's failure leaves the prepared page as it was.
+    if (locked_) Unlock();
+  }
+}
+
+void TfrxPreview::EditTemplate() {
+  TfrxPreviewPages* store = dynamic_cast<TfrxPreviewPages*>(PreviewPages);
+  if (building_ || !store) return;
+  std::vector<TfrxComponent*> pages;
+  for (int i = 0; i < store->SourcePageCount(); ++i) pages.push_back(store->SourcePage(i));
+  report::TfrxReport designed;
+  if (vuzPreviewDesigner().DesignReport)
+    vuzPreviewDesigner().DesignReport(designed, pages);
+  else
+    designed.DesignReport();
 }
 
 namespace {

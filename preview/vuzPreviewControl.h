@@ -24,8 +24,10 @@ namespace preview {
 class TfrxPreviewView {
  public:
   virtual ~TfrxPreviewView() = default;
+  // The page area's client size: its vertical scroll bar is not part of it.
   virtual int WorkspaceWidth() const = 0;
   virtual int WorkspaceHeight() const = 0;
+  // The thumbnail strip's size, its own scroll bar included.
   virtual int ThumbnailWidth() const { return 0; }
   virtual int ThumbnailHeight() const { return 0; }
   virtual int ScrollBarWidth() const { return 17; }
@@ -33,6 +35,8 @@ class TfrxPreviewView {
   virtual void Repaint() {}
   // The page number, page count, zoom or building state changed.
   virtual void StateChanged() {}
+  // The message panel over the pages (saving, loading): shown and painted
+  // at once, since the work that follows keeps the window from painting.
   virtual void ShowMessage(const AnsiString& /*text*/) {}
   virtual void HideMessage() {}
   virtual void SetCursor(int /*cursor*/) {}
@@ -67,6 +71,17 @@ struct TfrxOutlineNode {
 // cannot exhaust the stack).
 std::vector<TfrxOutlineNode> vuzOutlineTree(report::TfrxCustomOutline& outline);
 
+// The report's designer, which the edit actions hand pages to. This
+// program has none: without these hooks nothing is designed and no page
+// changes (tests install them).
+struct TfrxPreviewDesigner {
+  // The designed report's first page shown as a prepared page; true when changed.
+  std::function<bool(report::TfrxReport& designed)> DesignPreviewPage;
+  // lentPages: the pages to show, which the designer does not own.
+  std::function<void(report::TfrxReport& designed, const std::vector<report::TfrxComponent*>& lentPages)> DesignReport;
+};
+TfrxPreviewDesigner& vuzPreviewDesigner();
+
 // One page area: the main workspace or the thumbnail strip.
 struct TfrxPreviewWorkspace {
   TfrxPageList Pages;
@@ -99,6 +114,7 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
 
   // ---- the store's side
   void RefreshPages() override { view_.Repaint(); }
+  void ShowMessage(const AnsiString& text) { view_.ShowMessage(text); }
   void HideMessage() override { view_.HideMessage(); }
   void SetPageNo(int page) override;
   void SetPosition(int page, int top) override;
@@ -176,6 +192,14 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
   // The outline of the pages shown; a click on an entry goes to its place.
   std::vector<TfrxOutlineNode> OutlineTree() const;
   void OutlineClick(const TfrxOutlineNode& node) { SetPosition(node.PageNo, node.Top); }
+  // The current page handed to the designer (vuzPreviewDesigner) as a
+  // free-standing page (data bindings and bands gone, every object on the
+  // page itself); a page the designer changed replaces the prepared one.
+  // Nothing the designer raises reaches the caller.
+  void Edit();
+  // The report's source pages handed to the designer, which gets them
+  // lent: they stay the store's.
+  void EditTemplate();
 
  private:
   void Paint(TfrxPreviewWorkspace& w, gfx::TCanvas& canvas, bool frameOnly);

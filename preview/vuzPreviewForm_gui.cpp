@@ -41,6 +41,14 @@ class TPageArea : public gui::TCustomControl {
  public:
   TPageArea(gui::TComponent* owner, TfrxPreview*& preview, bool thumbnails)
       : TCustomControl(owner), preview_(preview), thumbnails_(thumbnails) {}
+  // The menu a right click opens on the release, once the page under the
+  // mouse is current (the desktop opens context menus on the press, and the
+  // release would then never reach the pages). The menu key opens it as
+  // any control's menu.
+  void SetRightMenu(gui::TPopupMenu* menu) {
+    rightMenu_ = menu;
+    SetPopupMenu(menu);
+  }
 
  protected:
   void Paint() override {
@@ -52,6 +60,8 @@ class TPageArea : public gui::TCustomControl {
   }
   void MouseDown(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override {
     TCustomControl::MouseDown(button, shift, x, y);
+    // The desktop's menu on this press would come before the release.
+    if (button == gui::mbRight && rightMenu_) rightMenu_->SetAutoPopup(false);
     if (preview_ && !thumbnails_) preview_->MouseDown(x, y, button == gui::mbLeft ? 0 : 1);
   }
   void MouseMove(gui::TShiftState shift, int x, int y) override {
@@ -60,16 +70,24 @@ class TPageArea : public gui::TCustomControl {
   }
   void MouseUp(gui::TMouseButton button, gui::TShiftState shift, int x, int y) override {
     TCustomControl::MouseUp(button, shift, x, y);
+    if (button == gui::mbRight && rightMenu_) rightMenu_->SetAutoPopup(true);
     if (!preview_) return;
     if (thumbnails_)
       preview_->ThumbnailClick(x, y);
     else
       preview_->MouseUp(x, y, button == gui::mbLeft ? 0 : 1, shift.Bits());
+    // The menu's actions (print, export) work on the page just made current.
+    if (!thumbnails_ && button == gui::mbRight && rightMenu_) {
+      const auto at = ClientToScreen({x, y});
+      rightMenu_->SetPopupComponent(this);
+      rightMenu_->Popup(at.X, at.Y);
+    }
   }
 
  private:
   TfrxPreview*& preview_;
   bool thumbnails_;
+  gui::TPopupMenu* rightMenu_ = nullptr;
 };
 }  // namespace
 
@@ -92,6 +110,10 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   TfrxPreview& Control() { return *control_; }
   gui::TControl& Pages() { return *pages_; }
   gui::TControl& Thumbnails() { return *thumbs_; }
+  gui::TControl& MessagePanel() { return *messagePanel_; }
+  AnsiString MessageText() const { return messageLabel_->Caption(); }
+  gui::TPopupMenu& OutlineMenu() { return *outlineMenu_; }
+  gui::TPopupMenu& TemplateMenu() { return *hiddenMenu_; }
   AnsiString Status() const { return status_->PanelText(0); }
   AnsiString ZoomText() const { return zoomBox_->Caption(); }
   AnsiString PageText() const { return pageBox_->Caption(); }
@@ -125,8 +147,8 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   int ThumbnailHeight() const override { return thumbs_->Height(); }
   void Repaint() override;
   void StateChanged() override;
-  void ShowMessage(const AnsiString& text) override { status_->SetPanelText(1, text); }
-  void HideMessage() override { status_->SetPanelText(1, ""); }
+  void ShowMessage(const AnsiString& text) override;
+  void HideMessage() override;
   void SetCursor(int cursor) override { pages_->SetCursor(static_cast<gui::TCursor>(cursor)); }
   void ShowObjectHint(bool show, const AnsiString& hint) override {
     pages_->SetHint(show ? hint : AnsiString());
@@ -158,6 +180,11 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   void BuildStatusBar();
   void BuildPageAreas();
   void BuildDrillMenu();
+  void BuildMessagePanel();
+  void BuildOutlineMenu();
+  void OutlineNodeClicked(gui::TTreeNode* node);
+  void FocusPages();
+  report::TfrxCustomExportFilter* RegisteredFilter(const char* className) const;
   void HandleKeysAndClosing();
   void BuildRightMenu(const TfrxToolbarState& visible);
   void SideChanged();
@@ -182,6 +209,14 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   gui::TSplitter* splitter_ = nullptr;
   std::vector<TfrxOutlineNode> outlineNodes_;  // what the tree's nodes point at
   gui::TStatusBar* status_ = nullptr;
+  gui::TSpeedButton* closeButton_ = nullptr;
+  gui::TPanel* messagePanel_ = nullptr;
+  gui::TLabel* messageLabel_ = nullptr;
+  gui::TButton* messageCancel_ = nullptr;
+  gui::TPopupMenu* outlineMenu_ = nullptr;
+  gui::TPopupMenu* hiddenMenu_ = nullptr;  // the edit button's right click: the template
+  report::TfrxCustomExportFilter* pdfFilter_ = nullptr;
+  report::TfrxCustomExportFilter* emailFilter_ = nullptr;
   TPageArea* pages_ = nullptr;
   TPageArea* thumbs_ = nullptr;
   gui::TScrollBar* vbar_ = nullptr;
@@ -210,6 +245,8 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
   BuildStatusBar();
   BuildPageAreas();
   BuildDrillMenu();
+  BuildOutlineMenu();
+  BuildMessagePanel();
   HandleKeysAndClosing();
 
   TfrxPreviewView& view = *this;
@@ -251,8 +288,12 @@ void TfrxPreviewForm::BuildToolbar() {
   exportMenu_ = new gui::TPopupMenu(this);
   tools_[tbExport]->SetStyle(gui::tbsDropDown);
   tools_[tbExport]->SetDropdownMenu(exportMenu_);
-  tools_[tbPdf] = AddButton("", vuzGet(TfrxTextId::PreviewPdfHint), nullptr);
-  tools_[tbEmail] = AddButton("", vuzGet(TfrxTextId::PreviewEmailHint), nullptr);
+  tools_[tbPdf] = AddButton("", vuzGet(TfrxTextId::PreviewPdfHint), [this] {
+    if (pdfFilter_) control_->Export(pdfFilter_);
+  });
+  tools_[tbEmail] = AddButton("", vuzGet(TfrxTextId::PreviewEmailHint), [this] {
+    if (emailFilter_) control_->Export(emailFilter_);
+  });
   tools_[tbFind] =
       AddButton(vuzGet(TfrxTextId::PreviewFind), vuzGet(TfrxTextId::PreviewFindHint), [this] { control_->Find(); });
   tools_[tbSep1] = AddSeparator();
@@ -266,6 +307,9 @@ void TfrxPreviewForm::BuildToolbar() {
   zoomBox_->SetParent(zoomPanel_);
   zoomBox_->SetBounds(4, 2, 59, 19);
   zoomBox_->ListWidth = 100;
+  // A list, not a menu: no picture column, so every item shows whole in
+  // the list's 100 pixels.
+  zoomBox_->List().SetListLook(true);
   zoomBox_->SetItems(vuzZoomItems());
   zoomBox_->SetCaption("100%");
   zoomBox_->SetHint(vuzGet(TfrxTextId::PreviewZoomHint));
@@ -293,7 +337,20 @@ void TfrxPreviewForm::BuildToolbar() {
   }
   tools_[tbPageSettings] = AddButton(vuzGet(TfrxTextId::PreviewPageSettings),
                                      vuzGet(TfrxTextId::PreviewPageSettingsHint), [this] { control_->PageSetupDlg(); });
-  tools_[tbDesigner] = AddButton(vuzGet(TfrxTextId::PreviewEdit), vuzGet(TfrxTextId::PreviewEditHint), nullptr);
+  tools_[tbDesigner] =
+      AddButton(vuzGet(TfrxTextId::PreviewEdit), vuzGet(TfrxTextId::PreviewEditHint), [this] { control_->Edit(); });
+  // Its right button offers the report's template.
+  hiddenMenu_ = new gui::TPopupMenu(this);
+  gui::TMenuItem* showTemplate = new gui::TMenuItem(hiddenMenu_);
+  showTemplate->SetName("Showtemplate1");
+  showTemplate->SetCaption("Show template");
+  showTemplate->OnClick = [this](gui::TObject*) { Guarded([this] { control_->EditTemplate(); }); };
+  hiddenMenu_->Items()->Add(showTemplate);
+  tools_[tbDesigner]->OnMouseUp = [this](gui::TObject*, gui::TMouseButton button, gui::TShiftState, int, int) {
+    if (button != gui::mbRight) return;
+    const auto at = tools_[tbDesigner]->ClientToScreen({0, 0});
+    hiddenMenu_->Popup(at.X, at.Y);
+  };
   tools_[tbSep5] = AddSeparator();
   tools_[tbFirst] =
       AddButton(vuzGet(TfrxTextId::PreviewFirst), vuzGet(TfrxTextId::PreviewFirstHint), [this] { control_->First(); });
@@ -314,12 +371,19 @@ void TfrxPreviewForm::BuildToolbar() {
   tools_[tbLast] =
       AddButton(vuzGet(TfrxTextId::PreviewLast), vuzGet(TfrxTextId::PreviewLastHint), [this] { control_->Last(); });
   AddPanel("frTBPanel1", 35);
-  tools_[tbClose] = AddButton(Res("clClose"), "", [this] {
+  // A speed button of its own width, not a tool button sized to its caption.
+  closeButton_ = new gui::TSpeedButton(this);
+  closeButton_->SetName("CancelB");
+  closeButton_->SetParent(toolbar_);
+  closeButton_->SetFlat(true);
+  closeButton_->SetBounds(0, 0, 68, 23);
+  closeButton_->SetCaption(Res("clClose"));
+  closeButton_->OnClick = [this](gui::TObject*) {
     if (control_->Building())
       control_->Cancel();
     else
       gui::TForm::Close();
-  });
+  };
 }
 
 // The stored form's names, which tests and the layout routines go by, and the pictures.
@@ -327,7 +391,7 @@ void TfrxPreviewForm::NameTools() {
   static const char* const kToolNames[tbToolCount] = {
       "PrintB",    "OpenB", "SaveB",      "ExportB",       "PdfB", "EmailB",   "FindB",  "Sep1",
       "ZoomPlusB", "",      "ZoomMinusB", "FullScreenBtn", "Sep2", "OutlineB", "ThumbB", "PageSettingsB",
-      "DesignerB", "Sep5",  "FirstB",     "PriorB",        "",     "NextB",    "LastB",  "CancelB"};
+      "DesignerB", "Sep5",  "FirstB",     "PriorB",        "",     "NextB",    "LastB",  ""};
   for (int t = 0; t < tbToolCount; ++t) {
     if (!tools_[t]) continue;
     tools_[t]->SetName(kToolNames[t]);
@@ -355,9 +419,10 @@ void TfrxPreviewForm::BuildPageAreas() {
   outline_->SetAlign(gui::alLeft);
   outline_->SetWidth(kThumbnailWidth);
   outline_->SetVisible(false);
-  outline_->OnChange = [this](gui::TObject*, gui::TTreeNode* node) {
-    if (!node || !node->Data()) return;
-    control_->OutlineClick(*static_cast<const TfrxOutlineNode*>(node->Data()));
+  // A click on a node goes to its place, also when the node was already
+  // chosen; the keys then go to the pages again.
+  outline_->OnMouseUp = [this](gui::TObject*, gui::TMouseButton button, gui::TShiftState, int x, int y) {
+    if (button == gui::mbLeft) OutlineNodeClicked(outline_->GetNodeAt(x, y));
   };
   thumbs_ = new TPageArea(this, preview_, true);
   thumbs_->SetParent(this);
@@ -447,7 +512,7 @@ void TfrxPreviewForm::BuildDrillMenu() {
   };
   collapseItem_->OnClick = [drill](gui::TObject*) { drill(false); };
   expandItem_->OnClick = [drill](gui::TObject*) { drill(true); };
-  pages_->SetPopupMenu(rightMenu_);
+  pages_->SetRightMenu(rightMenu_);
 }
 
 // The window's keys (Enter in the boxes, Esc, F11, F1, the pages' keys) and its closing: no closing while a report is
@@ -464,7 +529,7 @@ void TfrxPreviewForm::HandleKeysAndClosing() {
       PageEntered();
       key = 0;
     } else if (key == gui::VK_ESCAPE) {
-      tools_[tbClose]->Click();
+      closeButton_->Click();
       key = 0;
     } else if (key == gui::VK_F11) {
       SwitchToFullScreen();
@@ -553,6 +618,9 @@ void TfrxPreviewForm::SwitchToFullScreen() {
   } else {
     SetWindowState(savedState_);
     SetBorderStyle(savedBorder_);
+    // Below everything else at the bottom again, whatever size the window
+    // has yet: the scroll bar moved down while the status bar was hidden.
+    status_->SetTop(std::max(ClientHeight(), hbar_->Top() + hbar_->Height()) + 1);
     status_->SetVisible(true);
     toolbar_->SetVisible(true);
   }
@@ -618,9 +686,12 @@ void TfrxPreviewForm::Init() {
   const report::TfrxPreviewOptions& o = *report_.PreviewOptions();
   // The toolbar first: its height decides the room the pages get.
   const std::vector<TfrxExportMenuItem> menu = vuzExportMenu();
-  const TfrxToolbarState visible = vuzToolbarVisibility(o.Buttons, !menu.empty(), false, false);
+  pdfFilter_ = RegisteredFilter("TfrxPDFExport");
+  emailFilter_ = (o.Buttons >> report::pbNoEmail) & 1u ? nullptr : RegisteredFilter("TfrxMailExport");
+  const TfrxToolbarState visible = vuzToolbarVisibility(o.Buttons, !menu.empty(), pdfFilter_, emailFilter_);
   for (int t = 0; t < tbToolCount; ++t)
     if (tools_[t]) tools_[t]->SetVisible(visible.Visible[t]);
+  closeButton_->SetVisible(visible.Visible[tbClose]);
   zoomPanel_->SetVisible(visible.Visible[tbZoomBox]);
   pagePanel_->SetVisible(visible.Visible[tbPageBox]);
   toolbar_->SetShowCaptions(o.ShowCaptions);
@@ -700,7 +771,7 @@ void TfrxPreviewForm::StateChanged() {
     for (report::TfrxComponent* c : report_.GetAllObjects())
       drillDown = drillDown || (c->IsA("TfrxGroupHeader") && vuzOrdProp(c, "DrillDown"));
   for (gui::TMenuItem* item : {collapseItem_, expandItem_, drillLine_}) item->SetVisible(drillDown);
-  tools_[tbClose]->SetCaption(control_->Building() ? Res("clCancel") : Res("clClose"));
+  closeButton_->SetCaption(control_->Building() ? Res("clCancel") : Res("clClose"));
   SyncScrollBars();
 }
 
@@ -722,6 +793,88 @@ void TfrxPreviewForm::PageEntered() {
     if (pages_->CanFocus()) pages_->SetFocus();
   }
   pageBox_->SetCaption(std::to_string(control_->PageNo()));
+}
+
+// The message panel over the preview's pages, hidden until a save or a
+// load shows it; its Cancel button stops a report being built.
+void TfrxPreviewForm::BuildMessagePanel() {
+  messagePanel_ = new gui::TPanel(this);
+  messagePanel_->SetName("MessagePanel");
+  messagePanel_->SetParent(this);
+  messagePanel_->SetVisible(false);
+  messagePanel_->SetBounds(0, 0, 260, 75);
+  messageLabel_ = new gui::TLabel(this);
+  messageLabel_->SetParent(messagePanel_);
+  messageLabel_->SetAutoSize(false);
+  messageLabel_->SetAlignment(gui::taCenter);
+  messageLabel_->SetBounds(4, 20, 255, 20);
+  messageCancel_ = new gui::TButton(this);
+  messageCancel_->SetParent(messagePanel_);
+  messageCancel_->SetBounds(92, 44, 75, 25);
+  messageCancel_->SetCaption(Res("clCancel"));
+  messageCancel_->SetVisible(false);
+  messageCancel_->OnClick = [this](gui::TObject*) { report_.SetTerminated(true); };
+}
+
+// Centred across the preview's area (between the toolbar and the status
+// bar), a third of the way down.
+void TfrxPreviewForm::ShowMessage(const AnsiString& text) {
+  const int top = toolbar_->Visible() ? toolbar_->Top() + toolbar_->Height() : 0;
+  const int bottom = status_->Visible() ? status_->Top() : ClientHeight();
+  const int width = ClientWidth(), height = bottom - top;
+  messagePanel_->SetBounds((width - 260) / 2, top + (height - 75) / 3, 260, 75);
+  messageLabel_->SetCaption(text);
+  messagePanel_->SetVisible(true);
+  messagePanel_->BringToFront();
+  // What follows (writing the file) keeps the window from painting.
+  messagePanel_->Repaint();
+}
+
+void TfrxPreviewForm::HideMessage() {
+  messagePanel_->SetVisible(false);
+  messageCancel_->SetVisible(false);
+}
+
+// The outline tree's menu: collapse or expand the whole tree.
+void TfrxPreviewForm::BuildOutlineMenu() {
+  outlineMenu_ = new gui::TPopupMenu(this);
+  outlineMenu_->SetImages(images_);
+  gui::TMenuItem* collapse = new gui::TMenuItem(outlineMenu_);
+  collapse->SetCaption(vuzGet(TfrxTextId::OutlineCollapseAll));
+  collapse->SetImageIndex(13);
+  collapse->OnClick = [this](gui::TObject*) {
+    outline_->FullCollapse();
+    FocusPages();
+  };
+  gui::TMenuItem* expand = new gui::TMenuItem(outlineMenu_);
+  expand->SetCaption(vuzGet(TfrxTextId::OutlineExpandAll));
+  expand->SetImageIndex(14);
+  expand->OnClick = [this](gui::TObject*) {
+    outline_->FullExpand();
+    if (outline_->TopCount() > 0) outline_->MakeVisible(outline_->TopItem(0));
+    FocusPages();
+  };
+  outlineMenu_->Items()->Add(collapse);
+  outlineMenu_->Items()->Add(expand);
+  outline_->SetPopupMenu(outlineMenu_);
+}
+
+void TfrxPreviewForm::OutlineNodeClicked(gui::TTreeNode* node) {
+  if (!node || !node->Data()) return;
+  control_->OutlineClick(*static_cast<const TfrxOutlineNode*>(node->Data()));
+  FocusPages();
+}
+
+void TfrxPreviewForm::FocusPages() {
+  if (pages_->CanFocus()) pages_->SetFocus();
+}
+
+report::TfrxCustomExportFilter* TfrxPreviewForm::RegisteredFilter(const char* className) const {
+  report::TfrxExportFilterCollection& filters = report::vuzExportFilters();
+  for (int i = 0; i < filters.Count(); ++i)
+    if (report::TfrxCustomExportFilter* f = filters.GetExportFilterItem(i)->Filter; f && f->ClassName() == className)
+      return f;
+  return nullptr;
 }
 
 std::unique_ptr<TfrxPreviewForm> vuzCreatePreviewForm(report::TfrxReport& report) {
@@ -753,6 +906,10 @@ bool vuzPreviewFormFullScreen(TfrxPreviewForm& form) { return form.FullScreen();
 TfrxPreview& vuzPreviewFormControl(TfrxPreviewForm& form) { return form.Control(); }
 gui::TControl& vuzPreviewFormPages(TfrxPreviewForm& form) { return form.Pages(); }
 gui::TControl& vuzPreviewFormThumbnails(TfrxPreviewForm& form) { return form.Thumbnails(); }
+gui::TControl& vuzPreviewFormMessagePanel(TfrxPreviewForm& form) { return form.MessagePanel(); }
+AnsiString vuzPreviewFormMessageText(TfrxPreviewForm& form) { return form.MessageText(); }
+gui::TPopupMenu& vuzPreviewFormOutlineMenu(TfrxPreviewForm& form) { return form.OutlineMenu(); }
+gui::TPopupMenu& vuzPreviewFormTemplateMenu(TfrxPreviewForm& form) { return form.TemplateMenu(); }
 AnsiString vuzPreviewFormStatus(TfrxPreviewForm& form) { return form.Status(); }
 AnsiString vuzPreviewFormZoomText(TfrxPreviewForm& form) { return form.ZoomText(); }
 AnsiString vuzPreviewFormPageText(TfrxPreviewForm& form) { return form.PageText(); }

@@ -39,6 +39,12 @@ TfrxPreview& vuzPreviewFormControl(TfrxPreviewForm& form);
 // The page area (to click, drag and grab) and the thumbnail strip.
 gui::TControl& vuzPreviewFormPages(TfrxPreviewForm& form);
 gui::TControl& vuzPreviewFormThumbnails(TfrxPreviewForm& form);
+// The message panel over the pages (saving, loading) and its text.
+gui::TControl& vuzPreviewFormMessagePanel(TfrxPreviewForm& form);
+AnsiString vuzPreviewFormMessageText(TfrxPreviewForm& form);
+// The outline tree's menu, and the edit button's right-click menu.
+gui::TPopupMenu& vuzPreviewFormOutlineMenu(TfrxPreviewForm& form);
+gui::TPopupMenu& vuzPreviewFormTemplateMenu(TfrxPreviewForm& form);
 AnsiString vuzPreviewFormStatus(TfrxPreviewForm& form);
 AnsiString vuzPreviewFormZoomText(TfrxPreviewForm& form);
 AnsiString vuzPreviewFormPageText(TfrxPreviewForm& form);

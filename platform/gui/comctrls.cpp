@@ -302,6 +302,9 @@ void TTreeView::SetSelected(TTreeNode* n) {
 }
 void TTreeView::FullExpand() { Tree(this)->expandAll(); }
 void TTreeView::FullCollapse() { Tree(this)->collapseAll(); }
+void TTreeView::MakeVisible(TTreeNode* n) {
+  if (n) Tree(this)->scrollToItem(static_cast<QTreeWidgetItem*>(n->item_));
+}
 TTreeNode* TTreeView::GetNodeAt(int x, int y) const {
   QTreeWidget* t = Tree(this);
   return NodeOf(t->itemAt(t->viewport()->mapFrom(t, QPoint(x, y))));

@@ -114,6 +114,8 @@ class TTreeView : public TControl {
   void SetSelected(TTreeNode* n);
   void FullExpand();
   void FullCollapse();
+  // Scrolls the tree so that the node shows.
+  void MakeVisible(TTreeNode* n);
   TTreeNode* GetNodeAt(int x, int y) const;
   std::function<void(TObject* Sender, TTreeNode* Node)> OnChange;
 

@@ -7,7 +7,10 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <algorithm>
 #include <functional>
 
@@ -279,6 +282,42 @@ void TPopupMenu::SetWidth(int width) {
   } else {
     menu_->setMinimumWidth(0);
     menu_->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+}
+
+namespace {
+// Menu items painted as a list's rows: the whole row for the text.
+class TListLookStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element != CE_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Normal) {
+      QProxyStyle::drawControl(element, option, painter, widget);
+      return;
+    }
+    const bool marked = (item->state & State_Selected) && (item->state & State_Enabled);
+    painter->save();
+    painter->fillRect(item->rect, item->palette.brush(marked ? QPalette::Highlight : QPalette::Base));
+    painter->setPen(item->palette.color(marked                          ? QPalette::HighlightedText
+                                        : (item->state & State_Enabled) ? QPalette::Text
+                                                                        : QPalette::PlaceholderText));
+    painter->setFont(item->font);
+    constexpr int kMargin = 2;
+    painter->drawText(item->rect.adjusted(kMargin, 0, -kMargin, 0),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
+    painter->restore();
+  }
+};
+}  // namespace
+
+void TPopupMenu::SetListLook(bool list) {
+  if (list) {
+    auto* style = new TListLookStyle;
+    style->setParent(menu_);
+    menu_->setStyle(style);
+  } else {
+    menu_->setStyle(nullptr);
   }
 }
 

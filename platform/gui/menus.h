@@ -121,6 +121,9 @@ class TPopupMenu : public TMenu {
   // The width the menu opens with (a list drawn as a menu has its own);
   // 0: as wide as its items need.
   void SetWidth(int width);
+  // Drawn as a list rather than a menu: the items' text from the left edge,
+  // no column for pictures or check marks (a combo box's list).
+  void SetListLook(bool list);
   // Where the open menu lies on the screen (empty when it is closed), and
   // the height it opens with.
   TRect ShownBounds() const;

@@ -109,7 +109,9 @@ TEST(PreviewControl, ZoomLimitsModesAndScrollSync) {
   PreviewFixture p(3);
   p.preview.SetZoomMode(report::zmPageWidth);
   const int width = static_cast<int>(p.f.store->GetPageSize(0).X);
-  EXPECT_NEAR(static_cast<double>(p.preview.Zoom()), (1000.0 - 17 - 26) / static_cast<double>(width), 1e-9);
+  // The view's 1000 pixels leave its scroll bar out already: the page takes
+  // all but the 26 pixels around it.
+  EXPECT_NEAR(static_cast<double>(p.preview.Zoom()), (1000.0 - 26) / static_cast<double>(width), 1e-9);
   p.preview.SetZoom(0.1L);
   EXPECT_EQ(p.preview.Zoom(), 0.25L);
   EXPECT_EQ(p.preview.ZoomMode(), report::zmDefault);
