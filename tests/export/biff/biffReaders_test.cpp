@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <vector>
 
 #include "export/biff/biffFile.h"
 #include "export/biff/biffFormulaCompiler.h"
@@ -368,6 +369,105 @@ for row, c in enumerate(int(x) for x in sys.argv[2].split(",")):
 print(len(palette), wrong[:5] if wrong else "OK")
 )PY";
   EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("colours.xls") + " " + colours), "64 OK\n");
+}
+
+// Random sheets (rows with gaps, cells in any column order, numbers and
+// strings, row heights of rows without cells, merged ranges) checked by a
+// reader of the format written in Python from its definition: each block of
+// rows lies within 32 row numbers, its DBCELL points back to the block's
+// first ROW and to every row's first cell, each ROW gives the columns of its
+// cells, DIMENSIONS bounds them, merged ranges come at most 1026 a record;
+// and xlrd finds every value where it was put.
+TEST(BiffReaders, RowBlocksOfRandomSheetsFollowTheFormat) {
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "xlrd (Debian python3-xlrd) missing";
+  TBiffWorkbook book;
+  std::uint32_t seed = 21;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  std::string expected;  // "sheet row col value" lines
+  for (int s = 0; s < 4; ++s) {
+    auto sheet = std::make_unique<TBiffSheet>(&book);
+    sheet->Name = u"S" + rtl::AnsiToWide(std::to_string(s));
+    for (int row = next(3); row < 700; row += 1 + (next(4) == 0 ? next(80) : 0)) {
+      if (next(9) == 0) {
+        sheet->SetRowHeight(row, 300 + row);  // a row without cells of its own
+        continue;
+      }
+      std::vector<int> cols;
+      for (int k = 1 + next(5); k > 0; --k) {
+        const int col = next(250);
+        if (std::find(cols.begin(), cols.end(), col) == cols.end()) cols.push_back(col);
+      }
+      for (int col : cols) {
+        const std::string where = std::to_string(s) + " " + std::to_string(row) + " " + std::to_string(col) + " ";
+        if (next(2) == 0) {
+          AddNumber(*sheet, row, col, row * 1000 + col);
+          expected += where + std::to_string(row * 1000 + col) + "\n";
+        } else {
+          AddText(book, *sheet, row, col, u"t" + rtl::AnsiToWide(std::to_string(col)));
+          expected += where + "t" + std::to_string(col) + "\n";
+        }
+      }
+    }
+    for (int m = 0; m < 1100 * (s % 2); ++m) sheet->MergeCells({251 + m % 4, 2 * m, 251 + m % 4, 2 * m + 1});
+    book.AddSheet(std::move(sheet));
+  }
+  ScratchFolder folder;
+  TBiffStream stream(false);
+  book.Flush(stream);
+  bifftest::WriteText(folder.File("stream.bin"), bifftest::Bytes(stream));
+  bifftest::WriteText(folder.File("cells.txt"), expected);
+  bifftest::WriteText(folder.File("sheets.xls"), bifftest::WorkbookFile(book, true));
+  const std::string script = R"PY(
+import sys, struct, xlrd
+folder = sys.argv[1]; data = open(folder + "/stream.bin", "rb").read(); errors = []
+recs, pos = [], 0
+while pos + 4 <= len(data):
+    rid, size = struct.unpack_from("<HH", data, pos); recs.append((pos, rid, data[pos + 4: pos + 4 + size])); pos += 4 + size
+starts = [struct.unpack_from("<I", p)[0] for _, rid, p in recs if rid == 0x85]
+CELLS = (0x0201, 0x0203, 0x00FD, 0x027E, 0x0006, 0x0205, 0x00BD, 0x00BE)
+for sheet, start in enumerate(starts):
+    i = [k for k, r in enumerate(recs) if r[0] == start][0]
+    rows, cells, first_cell, dbcells, merged, dims = {}, {}, {}, [], 0, None
+    while recs[i][1] != 0x000A:
+        at, rid, p = recs[i]
+        if rid == 0x0208: rows[struct.unpack_from("<H", p)[0]] = (at, struct.unpack_from("<HH", p, 2))
+        elif rid in CELLS:
+            r, c = struct.unpack_from("<HH", p); cells.setdefault(r, []).append(c); first_cell.setdefault(r, at)
+        elif rid == 0x00D7: dbcells.append((at, p))
+        elif rid == 0x00E5:
+            n = struct.unpack_from("<H", p)[0]; merged += n
+            if n > 1026 or len(p) != 2 + 8 * n: errors.append("sheet %d: MERGEDCELLS of %d" % (sheet, n))
+        elif rid == 0x0200: dims = struct.unpack_from("<IIHH", p)
+        i += 1
+    for r, (at, (lo, hi)) in rows.items():
+        if r not in cells or (lo, hi) != (min(cells[r]), max(cells[r]) + 1): errors.append("sheet %d row %d: columns" % (sheet, r))
+    if dims != (min(rows), max(rows) + 1, min(min(c) for c in cells.values()), max(max(c) for c in cells.values()) + 1):
+        errors.append("sheet %d: DIMENSIONS %r" % (sheet, dims))
+    order = sorted(rows, key=lambda r: rows[r][0])
+    if order != sorted(rows): errors.append("sheet %d: rows out of order" % sheet)
+    seen = 0
+    for at, p in dbcells:
+        back = struct.unpack_from("<I", p)[0]
+        block = [r for r in order if rows[r][0] < at and rows[r][0] >= at - back]
+        if not block or rows[block[0]][0] != at - back: errors.append("sheet %d: DBCELL at %d points nowhere" % (sheet, at)); continue
+        if block[-1] - block[0] > 31: errors.append("sheet %d: block %d..%d" % (sheet, block[0], block[-1]))
+        offsets = struct.unpack_from("<%dH" % ((len(p) - 4) // 2), p, 4)
+        want = [first_cell[block[0]] - (rows[block[0]][0] + 20)]
+        want += [first_cell[b] - first_cell[a] for a, b in zip(block, block[1:])]
+        if list(offsets) != want: errors.append("sheet %d: DBCELL offsets of block %d" % (sheet, block[0]))
+        seen += len(block)
+    if seen != len(rows): errors.append("sheet %d: %d of %d rows in blocks" % (sheet, seen, len(rows)))
+b = xlrd.open_workbook(folder + "/sheets.xls")
+for line in open(folder + "/cells.txt"):
+    s, r, c, v = line.split()
+    got = b.sheet_by_index(int(s)).cell_value(int(r), int(c))
+    if str(got if isinstance(got, str) else int(got)) != v: errors.append("cell %s %s %s: %r" % (s, r, c, got))
+print("; ".join(errors[:5]) if errors else "OK")
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.Path()), "OK\n");
 }
 
 TEST(BiffReaders, LibreOfficeConvertsEverySheetAndRecalculates) {
