@@ -88,8 +88,8 @@ std::optional<double> BiffNumberFromText(const rtl::WideString& text, char16_t s
   if (whole.empty() && fraction.empty()) return std::nullopt;
   const std::string decimal = (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
   double value = 0;
-  const auto [end_, error] = std::from_chars(decimal.data(), decimal.data() + decimal.size(), value,
-                                             std::chars_format::fixed);
+  const auto [end_, error] =
+      std::from_chars(decimal.data(), decimal.data() + decimal.size(), value, std::chars_format::fixed);
   // Hundreds of digits overflow: such a text stays text.
   if (error != std::errc() || end_ != decimal.data() + decimal.size()) return std::nullopt;
   return !text.empty() && text[0] == u'-' ? -value : value;

@@ -198,7 +198,8 @@ TEST(BiffConverter, NumbersFromDisplayedTextMatchTheDecimalValue) {
     const std::uint64_t digits = random() % 1000000000000000ull;
     std::string plain = std::to_string(digits);
     if (decimals > 0) {
-      plain.insert(0, std::string(static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(plain.size()))), '0'));
+      plain.insert(
+          0, std::string(static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(plain.size()))), '0'));
       plain.insert(plain.size() - static_cast<std::size_t>(decimals), ".");
     }
     const bool negative = random() % 2 == 0;

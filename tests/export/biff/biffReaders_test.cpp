@@ -333,9 +333,9 @@ TEST(BiffReaders, XlrdReadsFontColoursByThePaletteRule) {
   for (int r = 0; r < 300; ++r) {
     seed = seed * 1103515245u + 12345u;
     // Colours of eight levels per channel: repeats and near neighbours.
-    const std::uint32_t c = r < 8 ? std::uint32_t{0x00FFFF} * static_cast<std::uint32_t>(r % 2)
-                                  : ((seed >> 8) & 7) * 0x24 | (((seed >> 11) & 7) * 0x24) << 8 |
-                                        (((seed >> 14) & 7) * 0x24) << 16;
+    const std::uint32_t c =
+        r < 8 ? std::uint32_t{0x00FFFF} * static_cast<std::uint32_t>(r % 2)
+              : ((seed >> 8) & 7) * 0x24 | (((seed >> 11) & 7) * 0x24) << 8 | (((seed >> 14) & 7) * 0x24) << 16;
     colours += (colours.empty() ? "" : ",") + std::to_string(c);
     auto font = std::make_unique<TBiffFont>();
     font->Color = static_cast<std::uint16_t>(book.AddColor(c));
@@ -643,9 +643,9 @@ TEST(BiffReaders, LibreOfficeComputesEveryFunctionOfTheTable) {
   for (int i = 0; i < TBiffFormulaFuncList::GetCount(); ++i) {
     const AnsiString call = TBiffFormulaFuncList::GetFunc(i).Name + "(";
     if (call == "ERROR.TYPE(") continue;
-    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
-                            [&call](const Case& c) { return std::string(c.formula).find(call) != std::string::npos; }))
-        << call;
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&call](const Case& c) {
+      return std::string(c.formula).find(call) != std::string::npos;
+    })) << call;
   }
   ScratchFolder folder;
   TBiffWorkbook book;

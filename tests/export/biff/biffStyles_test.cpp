@@ -264,17 +264,16 @@ TEST(BiffStyles, XlrdReadsEveryLook) {
       const std::string l = std::to_string(lines[f][w]);
       expected += "border " + l + " " + l + " " + l + " " + l + " (255, 128, 0)\n";
     }
-  const std::pair<gfx::TBrushStyle, int> brushes[] = {{gfx::bsSolid, 1},      {gfx::bsHorizontal, 11},
-                                                      {gfx::bsVertical, 12},  {gfx::bsFDiagonal, 13},
-                                                      {gfx::bsBDiagonal, 14}, {gfx::bsCross, 15},
-                                                      {gfx::bsDiagCross, 16}};
+  const std::pair<gfx::TBrushStyle, int> brushes[] = {
+      {gfx::bsSolid, 1},      {gfx::bsHorizontal, 11}, {gfx::bsVertical, 12}, {gfx::bsFDiagonal, 13},
+      {gfx::bsBDiagonal, 14}, {gfx::bsCross, 15},      {gfx::bsDiagCross, 16}};
   for (const auto& [brush, pattern] : brushes) {
     auto s = Style();
     s->Color = 0x00FFCC;  // red 204, green 255, blue 0
     s->BrushStyle = brush;
     looks.push_back(std::move(s));
-    expected += "fill " + std::to_string(pattern) +
-                (pattern == 1 ? " (204, 255, 0) 65\n" : " (0, 0, 0) (204, 255, 0)\n");
+    expected +=
+        "fill " + std::to_string(pattern) + (pattern == 1 ? " (204, 255, 0) 65\n" : " (0, 0, 0) (204, 255, 0)\n");
   }
   const std::pair<TfrxHAlign, int> hAligns[] = {{haLeft, 1}, {haCenter, 2}, {haRight, 3}, {haBlock, 5}};
   const std::pair<TfrxVAlign, int> vAligns[] = {{vaTop, 0}, {vaCenter, 1}, {vaBottom, 2}};

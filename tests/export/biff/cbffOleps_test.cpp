@@ -150,7 +150,8 @@ TEST(CbffDocument, OlefileFindsEveryEntryOfRandomTrees) {
       std::string data(static_cast<std::size_t>(size), '\0');
       for (std::size_t k = 0; k < data.size(); ++k) data[k] = static_cast<char>((fill + 31 * k) & 0xFF);
       if (size > 0) d->Data.WriteBuffer(data.data(), size);
-      manifest += std::to_string(file) + "\t" + path + "\t2\t" + std::to_string(size) + "\t" + std::to_string(fill) + "\n";
+      manifest +=
+          std::to_string(file) + "\t" + path + "\t2\t" + std::to_string(size) + "\t" + std::to_string(fill) + "\n";
     }
     rtl::TMemoryStream out;
     doc.Flush(out);

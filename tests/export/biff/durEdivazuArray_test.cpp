@@ -172,9 +172,7 @@ TEST_P(IntArrays, AgreeWithAVectorOverRandomOperations) {
             std::sort(model.begin() + low, model.begin() + high + 1);
           }
           break;
-        default:
-          a->Sort(CompareInts, 0, count - 1);
-          std::sort(model.begin(), model.end());
+        default: a->Sort(CompareInts, 0, count - 1); std::sort(model.begin(), model.end());
       }
       ASSERT_EQ(Items(*a), model) << "step " << step;
     }

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "export/biff/biffFileBuffer.h"
 #include "tests/support/scratch_folder.h"
@@ -174,8 +174,9 @@ TEST(ListCache, AgreesWithAVectorOverRandomOperations) {
     SCOPED_TRACE(round);
     const int mode = round % 3;  // 0 memory, 1 caching, 2 caching with fixed sizes
     rtl::TMemoryStream swap, dir;
-    std::unique_ptr<TListCache> made =
-        mode == 0 ? std::make_unique<TListCache>() : std::make_unique<TListCache>(TLcCreateParams{&swap, &dir, 1 + round % 5});
+    std::unique_ptr<TListCache> made = mode == 0
+                                           ? std::make_unique<TListCache>()
+                                           : std::make_unique<TListCache>(TLcCreateParams{&swap, &dir, 1 + round % 5});
     TListCache& cache = *made;
     cache.FixedSize = mode == 2;
     // Outside the fixed-size mode objects differ in size.
@@ -233,7 +234,8 @@ TEST(ListCache, AgreesWithAVectorOverRandomOperations) {
       }
       ASSERT_EQ(cache.GetObjectsCount(), static_cast<int>(model.size()));
     }
-    for (int i = 0; i < static_cast<int>(model.size()); ++i) EXPECT_EQ(value(i), model[static_cast<std::size_t>(i)]) << i;
+    for (int i = 0; i < static_cast<int>(model.size()); ++i)
+      EXPECT_EQ(value(i), model[static_cast<std::size_t>(i)]) << i;
   }
 }
 
