@@ -129,7 +129,7 @@ TEST(Escher, LibreOfficeFindsThePictures) {
   ASSERT_GT(png.size(), 50u);
   TBiffWorkbook book;
   // A third sheet has more shapes than one cluster of shape ids holds.
-  const int counts[] = {3, 1, 1100};
+  const int counts[] = {3, 1, 1030};
   for (int s = 0; s < 3; ++s) {
     auto sheet = std::make_unique<TBiffSheet>(&book);
     sheet->Name = s == 0 ? u"Pictures" : s == 1 ? u"More" : u"Many";
@@ -167,7 +167,7 @@ TEST(Escher, LibreOfficeFindsThePictures) {
         print("anchors", wrong[:5] if wrong else "OK")
         doc.close(True)
 )PY";
-  EXPECT_EQ(bifftest::CalcUno(folder, folder.File("pictures.xls"), body), "[3, 1, 1100]\nanchors OK\n");
+  EXPECT_EQ(bifftest::CalcUno(folder, folder.File("pictures.xls"), body), "[3, 1, 1030]\nanchors OK\n");
 }
 
 }  // namespace

@@ -376,8 +376,9 @@ print(len(palette), wrong[:5] if wrong else "OK")
 // reader of the format written in Python from its definition: each block of
 // rows lies within 32 row numbers, its DBCELL points back to the block's
 // first ROW and to every row's first cell, each ROW gives the columns of its
-// cells, DIMENSIONS bounds them, merged ranges come at most 1026 a record;
-// and xlrd finds every value where it was put.
+// cells, DIMENSIONS bounds them, merged ranges come at most 1026 a record,
+// the shared-string table counts every string cell and each text once; and
+// xlrd finds every value where it was put.
 TEST(BiffReaders, RowBlocksOfRandomSheetsFollowTheFormat) {
   if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "xlrd (Debian python3-xlrd) missing";
   TBiffWorkbook book;
@@ -460,6 +461,11 @@ for sheet, start in enumerate(starts):
         if list(offsets) != want: errors.append("sheet %d: DBCELL offsets of block %d" % (sheet, block[0]))
         seen += len(block)
     if seen != len(rows): errors.append("sheet %d: %d of %d rows in blocks" % (sheet, seen, len(rows)))
+# The shared-string table counts every string cell and each text once.
+texts = [line.split()[3] for line in open(folder + "/cells.txt") if line.split()[3].startswith("t")]
+sst = [p for _, rid, p in recs if rid == 0x00FC][0]
+if struct.unpack_from("<II", sst) != (len(texts), len(set(texts))):
+    errors.append("SST counts %r for %d cells of %d texts" % (struct.unpack_from("<II", sst), len(texts), len(set(texts))))
 b = xlrd.open_workbook(folder + "/sheets.xls")
 for line in open(folder + "/cells.txt"):
     s, r, c, v = line.split()
