@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -511,8 +512,9 @@ TEST(BiffReaders, LibreOfficeShowsAndComputesWhatTheTokensSay) {
 }
 
 // Every function of the table in a formula whose value was worked out by
-// hand, computed again by LibreOffice from the tokens: a wrong function
-// number, argument count or call form shows as another value or an error.
+// hand, computed again by LibreOffice from the tokens, and shown by it as
+// the formula's own text: a wrong function number, argument count, operand
+// class or call form shows as another value, another text or an error.
 // The functions of macro sheets have no value in a worksheet; they only
 // must not break the sheet.
 TEST(BiffReaders, LibreOfficeComputesEveryFunctionOfTheTable) {
@@ -670,21 +672,47 @@ TEST(BiffReaders, LibreOfficeComputesEveryFunctionOfTheTable) {
   }
   book.AddSheet(std::move(sheet));
   bifftest::WriteText(folder.File("fn.xls"), bifftest::WorkbookFile(book, true));
+  // Values, then the formulas as LibreOffice rebuilds them from the tokens:
+  // the same text (the function, its arguments and their grouping).
   const std::string csv = bifftest::CalcCsv(folder, folder.File("fn.xls"), {"Fn"}).at(0);
-  std::istringstream lines(csv);
-  std::string line;
-  for (int i = 0; i < count && std::getline(lines, line); ++i) {
-    // The first field, unquoted.
-    std::string value;
-    if (!line.empty() && line[0] == '"')
-      value = line.substr(1, line.find('"', 1) - 1);
-    else
-      value = line.substr(0, line.find(','));
-    if (cases[i].value) {
-      EXPECT_EQ(value, cases[i].value) << cases[i].formula;
+  const std::string texts = bifftest::CalcCsv(folder, folder.File("fn.xls"), {"Fn"}, true).at(0);
+  // The first field of each line, unquoted.
+  auto firstFields = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::string field;
+      if (!line.empty() && line[0] == '"') {
+        for (std::size_t k = 1; k < line.size(); ++k) {
+          if (line[k] == '"' && k + 1 < line.size() && line[k + 1] == '"') {
+            field += '"';
+            ++k;
+          } else if (line[k] == '"') {
+            break;
+          } else {
+            field += line[k];
+          }
+        }
+      } else {
+        field = line.substr(0, line.find(','));
+      }
+      out.push_back(field);
     }
+    return out;
+  };
+  const auto values = firstFields(csv), formulas = firstFields(texts);
+  ASSERT_EQ(static_cast<int>(values.size()), count) << csv;
+  ASSERT_EQ(static_cast<int>(formulas.size()), count) << texts;
+  for (int i = 0; i < count; ++i) {
+    if (!cases[i].value) continue;
+    EXPECT_EQ(values[static_cast<std::size_t>(i)], cases[i].value) << cases[i].formula;
+    // LibreOffice names these two by their spreadsheet-compatible forms.
+    std::string text = std::string("=") + cases[i].formula;
+    for (const char* name : {"FLOOR(", "CEILING("})
+      if (text.rfind(std::string("=") + name, 0) == 0) text.insert(std::strlen(name), ".XCL");
+    EXPECT_EQ(formulas[static_cast<std::size_t>(i)], text);
   }
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), count) << csv;
 }
 
 }  // namespace
