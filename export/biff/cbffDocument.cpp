@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "export/core/vuzCrypto.h"
 #include "platform/rtl/format.h"
@@ -81,6 +82,32 @@ void PadSector(rtl::TStream& out, std::int64_t size) {
   if (rest != 0) out.WriteBuffer(kFill.data(), 512 - rest);
 }
 
+// The written name: at most 31 characters.
+std::u16string_view StoredName(const rtl::WideString& name) {
+  return std::u16string_view(name).substr(0, std::min<std::size_t>(name.size(), 31));
+}
+
+// The capital of a name's character, as the format compares names: Latin,
+// Latin-1 and Russian letters.
+char16_t NameCapital(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) || (c >= 0x0430 && c <= 0x044F))
+    return static_cast<char16_t>(c - 0x20);
+  if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);
+  return c;
+}
+
+// The format's order of names in one storage: the shorter name first, names
+// of one length by their capitals.
+bool NameBefore(const rtl::WideString& a, const rtl::WideString& b) {
+  const std::u16string_view x = StoredName(a), y = StoredName(b);
+  if (x.size() != y.size()) return x.size() < y.size();
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const char16_t p = NameCapital(x[i]), q = NameCapital(y[i]);
+    if (p != q) return p < q;
+  }
+  return false;
+}
+
 void ListPreOrder(TCbffDir& dir, std::vector<TCbffDir*>& out) {
   dir.Index = static_cast<std::int32_t>(out.size());
   out.push_back(&dir);
@@ -133,8 +160,9 @@ TCbffDir* TCbffDir::Add(const rtl::WideString& name) {
 
 void TCbffDir::Flush(rtl::TStream& stream) const {
   std::uint8_t e[128] = {};
-  const std::size_t length = std::min<std::size_t>(Name.size(), 31);
-  for (std::size_t i = 0; i < length; ++i) vuzCryptoWriteUInt(e, static_cast<int>(2 * i), Name[i], 2);
+  const std::u16string_view name = StoredName(Name);
+  const std::size_t length = name.size();
+  for (std::size_t i = 0; i < length; ++i) vuzCryptoWriteUInt(e, static_cast<int>(2 * i), name[i], 2);
   vuzCryptoWriteUInt(e, 64, static_cast<std::uint32_t>(2 * length + 2), 2);
   std::uint8_t type = 0;
   if (Unused)
@@ -189,9 +217,17 @@ void TCbffDocument::Flush(rtl::TStream& output) {
   std::vector<TCbffDir*> entries;
   ListPreOrder(root_, entries);
   for (TCbffDir* d : entries) d->LeftSibling = d->RightSibling = d->Child = -1;
+  // A storage's entries form a search tree in the format's name order, for
+  // the readers that look a name up in it: the storage points at the greatest
+  // name, each entry at the next smaller one on its left. The workbook's
+  // streams are added in that order already.
   for (TCbffDir* d : entries) {
-    if (d->Next) d->Next->LeftSibling = d->Index;
-    if (d->Parent) d->Parent->Child = d->Index;
+    std::vector<TCbffDir*> children;
+    for (const auto& c : d->Children) children.push_back(c.get());
+    std::stable_sort(children.begin(), children.end(),
+                     [](const TCbffDir* a, const TCbffDir* b) { return NameBefore(a->Name, b->Name); });
+    for (std::size_t k = 1; k < children.size(); ++k) children[k]->LeftSibling = children[k - 1]->Index;
+    if (!children.empty()) d->Child = children.back()->Index;
   }
   for (TCbffDir* d : entries) d->Flush(directory);
   if (directory.Size() % 512 != 0) {

@@ -141,11 +141,14 @@ void TListCache::SetObject(int index, std::unique_ptr<rtl::TObject> object) {
     directory_->SetPosition(std::int64_t{count} * 16);
     for (int i = count; i <= index; ++i) directory_->WriteBuffer(zeros, 16);
   }
+  // A resident older version of this position is replaced, not written out.
+  for (auto& slot : queue_)
+    if (slot.object && slot.index == index) slot.object.reset();
   if (object) {
-    // A resident older version of this position is replaced, not written out.
-    for (auto& slot : queue_)
-      if (slot.object && slot.index == index) slot.object.reset();
     PushObject(std::move(object), index);
+  } else if (index < count) {
+    // Nothing stored: the position answers nil again, as in memory.
+    WriteEntry(index, DirEntry{});
   }
 }
 

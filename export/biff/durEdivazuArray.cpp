@@ -244,7 +244,12 @@ void TCachedArray::SetCount(int count) {
   } else {
     cache_->SetObjectsCount(blocks);
   }
+  const int old = count_;
   count_ = count;
+  // Shrinking keeps the last block whole: its items past the count still
+  // hold their old values, which must not come back as new items.
+  const int kept = std::min(count, have * itemsPerBlock_);
+  if (old < kept) ResetItems(old, kept - 1);
 }
 
 void TCachedArray::Sort(const TArrayCompare& compare, int low, int high) {

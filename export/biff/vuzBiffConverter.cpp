@@ -1,6 +1,7 @@
 #include "export/biff/vuzBiffConverter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "export/biff/biffFormulaCompiler.h"
@@ -73,28 +74,25 @@ rtl::WideString ObjectText(const TfrxIEMObject& object) {
 }  // namespace
 
 std::optional<double> BiffNumberFromText(const rtl::WideString& text, char16_t separator) {
-  long double whole = 0, fraction = 0;
-  bool digits = false;
+  // The digits as a plain decimal, read with correct rounding: summing the
+  // digits in extended precision came one unit in the last place off for
+  // some texts ("506 681 433,016911").
+  std::string whole, fraction;
   const std::size_t split = text.find(separator);
   const std::size_t end = split == rtl::WideString::npos ? text.size() : split;
-  for (std::size_t i = 0; i < end; ++i) {
-    const char16_t c = text[i];
-    if (c < u'0' || c > u'9') continue;
-    whole = whole * 10 + (c - u'0');
-    digits = true;
-  }
+  for (std::size_t i = 0; i < end; ++i)
+    if (text[i] >= u'0' && text[i] <= u'9') whole += static_cast<char>(text[i]);
   if (split != rtl::WideString::npos)
-    for (std::size_t i = text.size(); i > split + 1; --i) {
-      const char16_t c = text[i - 1];
-      if (c < u'0' || c > u'9') continue;
-      fraction = (static_cast<long double>(c - u'0') + fraction) * 0.1L;
-      digits = true;
-    }
-  if (!digits) return std::nullopt;
-  const long double value = whole + fraction;
+    for (std::size_t i = split + 1; i < text.size(); ++i)
+      if (text[i] >= u'0' && text[i] <= u'9') fraction += static_cast<char>(text[i]);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  const std::string decimal = (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
+  double value = 0;
+  const auto [end_, error] =
+      std::from_chars(decimal.data(), decimal.data() + decimal.size(), value, std::chars_format::fixed);
   // Hundreds of digits overflow: such a text stays text.
-  if (!std::isfinite(static_cast<double>(value))) return std::nullopt;
-  return static_cast<double>(!text.empty() && text[0] == u'-' ? -value : value);
+  if (error != std::errc() || end_ != decimal.data() + decimal.size()) return std::nullopt;
+  return !text.empty() && text[0] == u'-' ? -value : value;
 }
 
 TfrxBiffConverter::TfrxBiffConverter(const TfrxBiffPageOptions& options, bool showProgress)

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
+#include <string>
 
 #include "export/biff/biffSheet.h"
 #include "export/biff/biffWorkbook.h"
@@ -183,6 +185,44 @@ TEST(BiffConverter, NumbersFromDisplayedText) {
   EXPECT_EQ(BiffNumberFromText(u"1,000,5", u','), 1.0005);
   EXPECT_FALSE(BiffNumberFromText(u"abc", u','));
   EXPECT_FALSE(BiffNumberFromText(std::u16string(400, u'9'), u','));
+}
+
+// Displayed numbers with digit groups, a currency and a sign (random values
+// of up to 15 significant digits, 0 to 6 decimals) give the value the C
+// library reads from the plain decimal text.
+TEST(BiffConverter, NumbersFromDisplayedTextMatchTheDecimalValue) {
+  std::mt19937_64 random(29);
+  int differ = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(random() % 7);
+    const std::uint64_t digits = random() % 1000000000000000ull;
+    std::string plain = std::to_string(digits);
+    if (decimals > 0) {
+      plain.insert(
+          0, std::string(static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(plain.size()))), '0'));
+      plain.insert(plain.size() - static_cast<std::size_t>(decimals), ".");
+    }
+    const bool negative = random() % 2 == 0;
+    // Shown as "-1 234 567,89 р.": groups of three, a comma, a currency.
+    const std::size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    std::u16string shown = negative ? u"-" : u"";
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+      if (k > 0 && (whole.size() - k) % 3 == 0) shown += u'\u00A0';
+      shown += static_cast<char16_t>(whole[k]);
+    }
+    if (point != std::string::npos) {
+      shown += u',';
+      for (char c : plain.substr(point + 1)) shown += static_cast<char16_t>(c);
+    }
+    shown += u" \u0440.";
+    const double want = std::strtod(((negative ? "-" : "") + plain).c_str(), nullptr);
+    const auto got = BiffNumberFromText(shown, u',');
+    if (!got || *got != want) ++differ;
+  }
+  EXPECT_EQ(differ, 0);
+  // Summing the digits in extended precision came one unit off here.
+  EXPECT_EQ(BiffNumberFromText(u"506\u00A0681\u00A0433,016911", u','), 506681433.016911);
 }
 
 TEST(BiffConverter, FormulasAndTheirFallbacks) {

@@ -128,16 +128,18 @@ TEST(Escher, LibreOfficeFindsThePictures) {
       "+chunk(b'IDAT',zlib.compress(raw))+chunk(b'IEND',b''))\"");
   ASSERT_GT(png.size(), 50u);
   TBiffWorkbook book;
-  for (int s = 0; s < 2; ++s) {
+  // A third sheet has more shapes than one cluster of shape ids holds.
+  const int counts[] = {3, 1, 1030};
+  for (int s = 0; s < 3; ++s) {
     auto sheet = std::make_unique<TBiffSheet>(&book);
-    sheet->Name = s == 0 ? u"Pictures" : u"More";
-    for (int p = 0; p < (s == 0 ? 3 : 1); ++p) {
+    sheet->Name = s == 0 ? u"Pictures" : s == 1 ? u"More" : u"Many";
+    for (int p = 0; p < counts[s]; ++p) {
       TEscherShape* shape = sheet->AddDrawing();
       shape->PictureIndex = book.AddBlip(Png(png));
-      shape->Anchor.StartCol = p * 2;
-      shape->Anchor.StartRow = 1;
-      shape->Anchor.EndCol = p * 2 + 1;
-      shape->Anchor.EndRow = 4;
+      shape->Anchor.StartCol = (p * 2) % 250;
+      shape->Anchor.StartRow = 1 + p + p / 125;
+      shape->Anchor.EndCol = (p * 2) % 250 + 1 + p % 3;
+      shape->Anchor.EndRow = 4 + p + p / 125;
     }
     book.AddSheet(std::move(sheet));
   }
@@ -146,10 +148,26 @@ TEST(Escher, LibreOfficeFindsThePictures) {
     doc = load()
     if doc == "refused": print("refused")
     else:
-        print([doc.Sheets.getByIndex(i).DrawPage.Count for i in range(2)])
+        print([doc.Sheets.getByIndex(i).DrawPage.Count for i in range(3)])
+        # Each picture covers its anchor's cells: from the start cell's corner
+        # to the end cell's corner; its pixels are the 8 x 8 of the PNG.
+        wrong = []
+        for i in range(3):
+            sheet = doc.Sheets.getByIndex(i); page = sheet.DrawPage
+            for n in range(page.Count):
+                shape = page.getByIndex(n)
+                p = n if i != 1 else 0
+                col, row = (p * 2) % 250, 1 + p + p // 125
+                want = sheet.getCellByPosition(col, row).Position
+                end = sheet.getCellByPosition(col + 1 + p % 3, row + 3).Position
+                pos, size = shape.Position, shape.Size
+                if (abs(pos.X - want.X) > 2 or abs(pos.Y - want.Y) > 2 or abs(pos.X + size.Width - end.X) > 2
+                        or abs(pos.Y + size.Height - end.Y) > 2 or shape.Graphic.SizePixel.Width != 8):
+                    wrong.append((i, n))
+        print("anchors", wrong[:5] if wrong else "OK")
         doc.close(True)
 )PY";
-  EXPECT_EQ(bifftest::CalcUno(folder, folder.File("pictures.xls"), body), "[3, 1]\n");
+  EXPECT_EQ(bifftest::CalcUno(folder, folder.File("pictures.xls"), body), "[3, 1, 1030]\nanchors OK\n");
 }
 
 }  // namespace

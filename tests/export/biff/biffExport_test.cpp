@@ -20,6 +20,7 @@
 namespace {
 
 using namespace report;
+using namespace rtl::literals;
 namespace fs = std::filesystem;
 
 std::string Message(const std::function<void()>& action) {
@@ -230,6 +231,55 @@ TEST(BiffExport, GroupingsPoolAndEncryptionReadBackByXlrd) {
   EXPECT_EQ(static_cast<int>(bifftest::SheetLines(dumps["tens.xls"]).size()), (rows + 9) / 10);
   for (const auto& line : bifftest::SheetLines(dumps["tens.xls"]))
     EXPECT_EQ(line.find("rows=0 "), std::string::npos) << line;
+}
+
+// The ten document properties and the time, from the filter to the file's
+// property sets, read by olefile: each under its own number (the last author
+// is the author again), the creation and save times the export's local time,
+// no protection.
+TEST(BiffExport, DocumentPropertiesReadBackByOlefile) {
+  if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
+  export_test::PdfScope scope;
+  export_test::PdfReport report;
+  ASSERT_TRUE(report.Report().PrepareReport(true));
+  support::ScratchFolder folder;
+  ExportRun run{report, folder};
+  ASSERT_TRUE(run.To("props.xls", [](TfrxBIFFExport& f) {
+    f.Title = "Сушка кирпича"_cp;
+    f.Subject = "subject";
+    f.Author = "Иванов"_cp;
+    f.Keywords = "keys";
+    f.Comment = "comment";
+    f.Revision = "7";
+    f.AppName = "app";
+    f.Category = "category";
+    f.Company = "company";
+    f.Manager = "manager";
+  }));
+  const std::string script = R"PY(
+import sys, struct, olefile
+ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)
+m = ole.get_metadata()
+# olefile reads code-page strings as 8-bit text: take them by the set's code page.
+def strings(name):
+    data = ole.openstream(name).read()
+    offset = struct.unpack_from("<I", data, 44)[0]
+    out = {}
+    for k in range(struct.unpack_from("<I", data, offset + 4)[0]):
+        pid, at = struct.unpack_from("<II", data, offset + 8 + 8 * k)
+        if struct.unpack_from("<H", data, offset + at)[0] == 30:
+            n = struct.unpack_from("<I", data, offset + at + 4)[0]
+            out[pid] = data[offset + at + 8: offset + at + 8 + n].decode("utf-16-le").rstrip("\0")
+    return out
+si, dsi = strings("\x05SummaryInformation"), strings("\x05DocumentSummaryInformation")
+# The export's time, the local date and time as they are: within minutes of now.
+import datetime
+recent = abs((m.create_time - datetime.datetime.now()).total_seconds()) < 600 and m.last_saved_time == m.create_time
+print(*[si.get(p) for p in (2, 3, 4, 5, 6, 8, 9, 18)], m.security, recent,
+      *[dsi.get(p) for p in (2, 15, 14)], ole.getproperties("\x05SummaryInformation")[1])
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("props.xls")),
+            "Сушка кирпича subject Иванов keys comment Иванов 7 app 0 True category company manager 1200\n");
 }
 
 TEST(BiffExport, RefusedAndFailedExportsLeaveNoFile) {

@@ -115,17 +115,8 @@ TEST(BiffRC4, HeadersAndClearPartsStayReadable) {
   }
 }
 
-// The published scheme written once more, in Python: derive the key, check
-// the verifier, decrypt every record by its stream position.
-TEST(BiffRC4, PythonDecryptionRestoresTheStream) {
-  ScratchFolder folder;
-  EncryptedStream s(u"\u043F\u0430\u0440\u043E\u043B\u044C");
-  bifftest::WriteText(folder.File("plain.bin"), s.plain);
-  bifftest::WriteText(folder.File("enc.bin"), s.encrypted);
-  const std::string script = R"PY(
-import sys, hashlib, struct
-plain = open(sys.argv[1], "rb").read(); enc = bytearray(open(sys.argv[2], "rb").read())
-password = "\u043f\u0430\u0440\u043e\u043b\u044c".encode("utf-16-le")
+// The cipher in Python: a key stream of bytes for a key.
+const std::string kPythonRc4 = R"PY(
 def rc4(key):
     S = list(range(256)); j = 0
     for i in range(256):
@@ -134,6 +125,19 @@ def rc4(key):
     while True:
         i = (i + 1) % 256; j = (j + S[i]) % 256; S[i], S[j] = S[j], S[i]
         yield S[(S[i] + S[j]) % 256]
+)PY";
+
+// The published scheme written once more, in Python: derive the key, check
+// the verifier, decrypt every record by its stream position.
+TEST(BiffRC4, PythonDecryptionRestoresTheStream) {
+  ScratchFolder folder;
+  EncryptedStream s(u"\u043F\u0430\u0440\u043E\u043B\u044C");
+  bifftest::WriteText(folder.File("plain.bin"), s.plain);
+  bifftest::WriteText(folder.File("enc.bin"), s.encrypted);
+  const std::string script = kPythonRc4 + R"PY(
+import sys, hashlib, struct
+plain = open(sys.argv[1], "rb").read(); enc = bytearray(open(sys.argv[2], "rb").read())
+password = "\u043f\u0430\u0440\u043e\u043b\u044c".encode("utf-16-le")
 def records(data):
     pos = 0
     while pos + 4 <= len(data):
@@ -210,6 +214,66 @@ TEST(BiffRC4, LibreOfficeOpensItOnlyWithThePassword) {
     print(read(None), "|", read("wrong"), "|", read("secret"))
 )PY";
   EXPECT_EQ(bifftest::CalcUno(folder, folder.File("secret.xls"), body), "refused | refused | row C 4.5\n");
+}
+
+// A whole workbook (shared strings continued over several records, numbers,
+// two sheets) locked with a password of 255 Russian letters, decrypted by the
+// Python model of the scheme from the file, with its FILEPASS record renamed
+// so that xlrd takes the stream as plain: xlrd reads every cell the unlocked
+// workbook has.
+TEST(BiffRC4, PythonDecryptedWorkbookReadsAsTheUnlockedOne) {
+  if (!bifftest::HavePythonModule("xlrd") || !bifftest::HavePythonModule("olefile"))
+    GTEST_SKIP() << "xlrd or olefile (Debian python3-xlrd, python3-olefile) missing";
+  const WideString password(255, u'\u0436');
+  auto build = [](const WideString& pw) {
+    auto book = std::make_unique<TBiffWorkbook>();
+    for (int s = 0; s < 2; ++s) {
+      auto sheet = std::make_unique<TBiffSheet>(book.get());
+      sheet->Name = s == 0 ? u"One" : u"Two";
+      for (int r = 0; r < 1500; ++r) {
+        auto t = std::make_unique<TBiffTextCell>(
+            book->AddString(u"\u0441\u0442\u0440\u043E\u043A\u0430 " + rtl::AnsiToWide(std::to_string(r * (s + 1)))));
+        t->Row = r;
+        sheet->AddCell(std::move(t));
+        auto n = std::make_unique<TBiffNumberCell>(r * 0.25 + s);
+        n->Row = r;
+        n->Col = 1;
+        sheet->AddCell(std::move(n));
+      }
+      book->AddSheet(std::move(sheet));
+    }
+    book->SetEncryptionSeed(std::string("seed"));
+    book->SetPassword(pw);
+    return book;
+  };
+  ScratchFolder folder;
+  bifftest::WriteText(folder.File("plain.xls"), bifftest::WorkbookFile(*build(u""), true));
+  bifftest::WriteText(folder.File("locked.xls"), bifftest::WorkbookFile(*build(password), true));
+  const std::string script = kPythonRc4 + R"PY(
+import sys, hashlib, struct, olefile, xlrd
+data = bytearray(olefile.OleFileIO(sys.argv[2]).openstream("Workbook").read())
+records, pos = [], 0
+while pos + 4 <= len(data):
+    rid, size = struct.unpack_from("<HH", data, pos); records.append((pos, rid, size)); pos += 4 + size
+fp = [r for r in records if r[1] == 0x2F][0][0]
+salt = bytes(data[fp + 10: fp + 26])
+h = hashlib.md5(("\u0436" * 255).encode("utf-16-le")).digest()[:5]
+base = hashlib.md5((h + salt) * 16).digest()[:5]
+# The key stream of the whole stream, block by block.
+stream = bytearray()
+for block in range((len(data) + 1023) // 1024):
+    ks = rc4(hashlib.md5(base + struct.pack("<I", block)).digest())
+    stream += bytes(next(ks) for _ in range(1024))
+for pos, rid, size in records:
+    clear = size if rid in (0x809, 0x2F, 0xE1, 0x138, 0x194, 0x195, 0x196) else (4 if rid == 0x85 else 0)
+    for k in range(pos + 4 + clear, pos + 4 + size): data[k] ^= stream[k]
+struct.pack_into("<H", data, fp, 0x0868)  # FILEPASS, renamed: a record xlrd passes over
+def dump(book): return [[s.name] + [s.row_values(r) for r in range(s.nrows)] for s in book.sheets()]
+plain = dump(xlrd.open_workbook(sys.argv[1]))
+print("same" if dump(xlrd.open_workbook(file_contents=bytes(data))) == plain else "differs", len(plain[1]) - 1)
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("plain.xls") + " " + folder.File("locked.xls")),
+            "same 1500\n");
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 // formulas recalculated).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
 #include "export/biff/biffFile.h"
 #include "export/biff/biffFormulaCompiler.h"
 #include "export/biff/olepsStream.h"
@@ -315,6 +320,163 @@ print("; ".join(errors) if errors else "OK")
   EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("sample.xls")), "OK\n");
 }
 
+// Font colours of 300 random cells (more than the 56 free palette entries,
+// some repeated) read back by xlrd against the palette rule worked again in
+// Python: entries 0 to 7 are the built-in colours, a new colour takes the
+// next free entry unless entry 7 or a later one holds it, and a full palette
+// answers the nearest of entries 7 to 63 by the byte-wise distance.
+TEST(BiffReaders, XlrdReadsFontColoursByThePaletteRule) {
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "xlrd (Debian python3-xlrd) missing";
+  TBiffWorkbook book;
+  auto sheet = std::make_unique<TBiffSheet>(&book);
+  std::uint32_t seed = 3;
+  std::string colours;
+  for (int r = 0; r < 300; ++r) {
+    seed = seed * 1103515245u + 12345u;
+    // Colours of eight levels per channel: repeats and near neighbours.
+    const std::uint32_t c =
+        r < 8 ? std::uint32_t{0x00FFFF} * static_cast<std::uint32_t>(r % 2)
+              : ((seed >> 8) & 7) * 0x24 | (((seed >> 11) & 7) * 0x24) << 8 | (((seed >> 14) & 7) * 0x24) << 16;
+    colours += (colours.empty() ? "" : ",") + std::to_string(c);
+    auto font = std::make_unique<TBiffFont>();
+    font->Color = static_cast<std::uint16_t>(book.AddColor(c));
+    auto xf = std::make_unique<TBiffXF>();
+    xf->Font = book.AddFont(std::move(font));
+    xf->Parent = 0;
+    AddText(book, *sheet, r, 0, u"c", book.AddXF(std::move(xf)));
+  }
+  book.AddSheet(std::move(sheet));
+  ScratchFolder folder;
+  bifftest::WriteText(folder.File("colours.xls"), bifftest::WorkbookFile(book, true));
+  const std::string script = R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+palette = [0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00]
+def add(c):
+    r = None
+    if len(palette) >= 8:
+        best = None
+        for i in range(7, len(palette)):
+            d = sum(((palette[i] ^ c) >> (8 * k)) & 0xFF for k in range(4))
+            if best is None or d < best: best, r = d, i
+    if r is not None and (palette[r] == c or len(palette) == 64): return r
+    palette.append(c); return len(palette) - 1
+wrong = []
+for row, c in enumerate(int(x) for x in sys.argv[2].split(",")):
+    want = palette[add(c)]
+    got = b.colour_map.get(b.font_list[b.xf_list[s.cell_xf_index(row, 0)].font_index].colour_index)
+    if got != (want & 0xFF, (want >> 8) & 0xFF, want >> 16): wrong.append((row, hex(c), got))
+print(len(palette), wrong[:5] if wrong else "OK")
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("colours.xls") + " " + colours), "64 OK\n");
+}
+
+// Random sheets (rows with gaps, cells in any column order, numbers and
+// strings, row heights of rows without cells, merged ranges) checked by a
+// reader of the format written in Python from its definition: each block of
+// rows lies within 32 row numbers, its DBCELL points back to the block's
+// first ROW and to every row's first cell, each ROW gives the columns of its
+// cells, DIMENSIONS bounds them, merged ranges come at most 1026 a record,
+// the shared-string table counts every string cell and each text once; and
+// xlrd finds every value where it was put.
+TEST(BiffReaders, RowBlocksOfRandomSheetsFollowTheFormat) {
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "xlrd (Debian python3-xlrd) missing";
+  TBiffWorkbook book;
+  std::uint32_t seed = 21;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  std::string expected;  // "sheet row col value" lines
+  for (int s = 0; s < 4; ++s) {
+    auto sheet = std::make_unique<TBiffSheet>(&book);
+    sheet->Name = u"S" + rtl::AnsiToWide(std::to_string(s));
+    for (int row = next(3); row < 700; row += 1 + (next(4) == 0 ? next(80) : 0)) {
+      if (next(9) == 0) {
+        sheet->SetRowHeight(row, 300 + row);  // a row without cells of its own
+        continue;
+      }
+      std::vector<int> cols;
+      for (int k = 1 + next(5); k > 0; --k) {
+        const int col = next(250);
+        if (std::find(cols.begin(), cols.end(), col) == cols.end()) cols.push_back(col);
+      }
+      for (int col : cols) {
+        const std::string where = std::to_string(s) + " " + std::to_string(row) + " " + std::to_string(col) + " ";
+        if (next(2) == 0) {
+          AddNumber(*sheet, row, col, row * 1000 + col);
+          expected += where + std::to_string(row * 1000 + col) + "\n";
+        } else {
+          AddText(book, *sheet, row, col, u"t" + rtl::AnsiToWide(std::to_string(col)));
+          expected += where + "t" + std::to_string(col) + "\n";
+        }
+      }
+    }
+    for (int m = 0; m < 1100 * (s % 2); ++m) sheet->MergeCells({251 + m % 4, 2 * m, 251 + m % 4, 2 * m + 1});
+    book.AddSheet(std::move(sheet));
+  }
+  ScratchFolder folder;
+  TBiffStream stream(false);
+  book.Flush(stream);
+  bifftest::WriteText(folder.File("stream.bin"), bifftest::Bytes(stream));
+  bifftest::WriteText(folder.File("cells.txt"), expected);
+  bifftest::WriteText(folder.File("sheets.xls"), bifftest::WorkbookFile(book, true));
+  const std::string script = R"PY(
+import sys, struct, xlrd
+folder = sys.argv[1]; data = open(folder + "/stream.bin", "rb").read(); errors = []
+recs, pos = [], 0
+while pos + 4 <= len(data):
+    rid, size = struct.unpack_from("<HH", data, pos); recs.append((pos, rid, data[pos + 4: pos + 4 + size])); pos += 4 + size
+starts = [struct.unpack_from("<I", p)[0] for _, rid, p in recs if rid == 0x85]
+CELLS = (0x0201, 0x0203, 0x00FD, 0x027E, 0x0006, 0x0205, 0x00BD, 0x00BE)
+for sheet, start in enumerate(starts):
+    i = [k for k, r in enumerate(recs) if r[0] == start][0]
+    rows, cells, first_cell, dbcells, merged, dims = {}, {}, {}, [], 0, None
+    while recs[i][1] != 0x000A:
+        at, rid, p = recs[i]
+        if rid == 0x0208: rows[struct.unpack_from("<H", p)[0]] = (at, struct.unpack_from("<HH", p, 2))
+        elif rid in CELLS:
+            r, c = struct.unpack_from("<HH", p); cells.setdefault(r, []).append(c); first_cell.setdefault(r, at)
+        elif rid == 0x00D7: dbcells.append((at, p))
+        elif rid == 0x00E5:
+            n = struct.unpack_from("<H", p)[0]; merged += n
+            if n > 1026 or len(p) != 2 + 8 * n: errors.append("sheet %d: MERGEDCELLS of %d" % (sheet, n))
+        elif rid == 0x0200: dims = struct.unpack_from("<IIHH", p)
+        i += 1
+    for r, (at, (lo, hi)) in rows.items():
+        if r not in cells or (lo, hi) != (min(cells[r]), max(cells[r]) + 1): errors.append("sheet %d row %d: columns" % (sheet, r))
+    if dims != (min(rows), max(rows) + 1, min(min(c) for c in cells.values()), max(max(c) for c in cells.values()) + 1):
+        errors.append("sheet %d: DIMENSIONS %r" % (sheet, dims))
+    order = sorted(rows, key=lambda r: rows[r][0])
+    if order != sorted(rows): errors.append("sheet %d: rows out of order" % sheet)
+    seen = 0
+    for at, p in dbcells:
+        back = struct.unpack_from("<I", p)[0]
+        block = [r for r in order if rows[r][0] < at and rows[r][0] >= at - back]
+        if not block or rows[block[0]][0] != at - back: errors.append("sheet %d: DBCELL at %d points nowhere" % (sheet, at)); continue
+        if block[-1] - block[0] > 31: errors.append("sheet %d: block %d..%d" % (sheet, block[0], block[-1]))
+        offsets = struct.unpack_from("<%dH" % ((len(p) - 4) // 2), p, 4)
+        want = [first_cell[block[0]] - (rows[block[0]][0] + 20)]
+        want += [first_cell[b] - first_cell[a] for a, b in zip(block, block[1:])]
+        if list(offsets) != want: errors.append("sheet %d: DBCELL offsets of block %d" % (sheet, block[0]))
+        seen += len(block)
+    if seen != len(rows): errors.append("sheet %d: %d of %d rows in blocks" % (sheet, seen, len(rows)))
+# The shared-string table counts every string cell and each text once.
+texts = [line.split()[3] for line in open(folder + "/cells.txt") if line.split()[3].startswith("t")]
+sst = [p for _, rid, p in recs if rid == 0x00FC][0]
+if struct.unpack_from("<II", sst) != (len(texts), len(set(texts))):
+    errors.append("SST counts %r for %d cells of %d texts" % (struct.unpack_from("<II", sst), len(texts), len(set(texts))))
+b = xlrd.open_workbook(folder + "/sheets.xls")
+for line in open(folder + "/cells.txt"):
+    s, r, c, v = line.split()
+    got = b.sheet_by_index(int(s)).cell_value(int(r), int(c))
+    if str(got if isinstance(got, str) else int(got)) != v: errors.append("cell %s %s %s: %r" % (s, r, c, got))
+print("; ".join(errors[:5]) if errors else "OK")
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.Path()), "OK\n");
+}
+
 TEST(BiffReaders, LibreOfficeConvertsEverySheetAndRecalculates) {
   if (!bifftest::HaveCalc()) GTEST_SKIP() << "LibreOffice Calc (Debian libreoffice-calc-nogui) missing";
   ScratchFolder folder;
@@ -347,6 +509,210 @@ TEST(BiffReaders, LibreOfficeShowsAndComputesWhatTheTokensSay) {
   EXPECT_EQ(bifftest::CalcCsv(folder, folder.File("f.xls"), {"F"}, true).at(0),
             "=2^(3^2)\n=(2^3)^2\n=1&(2=3)\n=(1=2)&3\n"
             "\"=\"\"a\"\"&(1=1)&\"\"b\"\"\"\n=8/4/2\n=-2^2\n=2^-1\n");
+}
+
+// Every function of the table in a formula whose value was worked out by
+// hand, computed again by LibreOffice from the tokens, and shown by it as
+// the formula's own text: a wrong function number, argument count, operand
+// class or call form shows as another value, another text or an error.
+// The functions of macro sheets have no value in a worksheet; they only
+// must not break the sheet.
+TEST(BiffReaders, LibreOfficeComputesEveryFunctionOfTheTable) {
+  if (!bifftest::HaveCalc()) GTEST_SKIP() << "LibreOffice Calc (Debian libreoffice-calc-nogui) missing";
+  struct Case {
+    const char* formula;
+    const char* value;  // nullptr: a macro-sheet function, any value
+  };
+  // Data: H1 4, H2 9, H3 -2.5, H4 "Brick", H5 empty; I1..I3 10, 20, 30.
+  // Truth values come out as 1 and 0.
+  const Case cases[] = {
+      {"NA()", "#N/A"},
+      {"TRUE()", "1"},
+      {"FALSE()", "0"},
+      {"RAND()<1", "1"},
+      {"NOW()>45000", "1"},
+      {"TODAY()>45000", "1"},
+      {"ROW(H3)", "3"},
+      {"COLUMN(C1)", "3"},
+      {"ERROR(FALSE())", nullptr},
+      {"COUNTA(H1:H5)", "4"},
+      {"CONCATENATE(\"a\",\"b\",1)", "ab1"},
+      {"SUM(TRANSPOSE(H1:H2))", "13"},
+      {"AREAS(H1:H2)", "1"},
+      {"ROWS(H1:H3)", "3"},
+      {"COLUMNS(H1:I1)", "2"},
+      {"DEREF(H1)", nullptr},
+      {"ISREF(H1)", "1"},
+      {"T(H4)", "Brick"},
+      {"N(H1)", "4"},
+      {"COUNTBLANK(H1:H5)", "1"},
+      {"ISNA(NA())", "1"},
+      {"ISERROR(1/0)", "1"},
+      {"SQRT(H2)", "3"},
+      {"EXP(0)", "1"},
+      {"LN(1)", "0"},
+      {"LOG10(1000)", "3"},
+      {"ABS(H3)", "2.5"},
+      {"INT(H3)", "-3"},
+      {"SIGN(H3)", "-1"},
+      {"LEN(H4)", "5"},
+      {"VALUE(\"12\")", "12"},
+      {"NOT(1=2)", "1"},
+      {"DAY(DATE(2024,3,15))", "15"},
+      {"MONTH(DATE(2024,3,15))", "3"},
+      {"YEAR(DATE(2024,3,15))", "2024"},
+      {"HOUR(TIME(13,45,30))", "13"},
+      {"MINUTE(TIME(13,45,30))", "45"},
+      {"SECOND(TIME(13,45,30))", "30"},
+      {"TYPE(\"a\")", "2"},
+      {"CHAR(65)", "A"},
+      {"LOWER(\"AbC\")", "abc"},
+      {"UPPER(\"AbC\")", "ABC"},
+      {"CODE(\"A\")", "65"},
+      {"ISERR(1/0)", "1"},
+      {"ISTEXT(H4)", "1"},
+      {"ISNUMBER(H1)", "1"},
+      {"ISBLANK(H5)", "1"},
+      {"DATEVALUE(\"2024-03-15\")", "45366"},
+      {"TIMEVALUE(\"12:00\")", "0.5"},
+      {"CLEAN(\"a\"&CHAR(7)&\"b\")", "ab"},
+      {"ISNONTEXT(H1)", "1"},
+      {"ISLOGICAL(1=1)", "1"},
+      {"LENB(\"ab\")", "2"},
+      {"EVALUATE(\"1+1\")", nullptr},
+      {"EVEN(3)", "4"},
+      {"ODD(2)", "3"},
+      {"DATESTRING(45366)", nullptr},
+      {"DOLLAR(1234.5)", "$1,234.50"},
+      {"WEEKDAY(DATE(2024,3,15))", "6"},
+      {"LOG(8,2)", "3"},
+      {"LEFT(H4,2)", "Br"},
+      {"RIGHT(H4,3)", "ick"},
+      {"TRIM(\"  a  b \")", "a b"},
+      {"TRUNC(-2.7)", "-2"},
+      {"LEFTB(\"abc\",2)", "ab"},
+      {"RIGHTB(\"abc\",2)", "bc"},
+      {"HYPERLINK(\"http://x/\",\"go\")", "go"},
+      {"TEXTREF(\"H1\")", nullptr},
+      {"INDIRECT(\"H2\")", "9"},
+      {"CELL(\"row\",H3)", "3"},
+      {"COUNT(H1:H5)", "3"},
+      {"SUM(H1:H3)", "10.5"},
+      {"AVERAGE(H1:H2)", "6.5"},
+      {"MIN(H1:H3)", "-2.5"},
+      {"MAX(H1:H3)", "9"},
+      {"AND(1=1,2=2)", "1"},
+      {"OR(1=2,2=2)", "1"},
+      {"MAXA(H1:H4)", "9"},
+      {"MINA(H1:H4)", "-2.5"},
+      {"FIXED(1234.567,1)", "1,234.6"},
+      {"ROUND(2.5,0)", "3"},
+      {"REPT(\"ab\",3)", "ababab"},
+      {"MOD(7,3)", "1"},
+      {"TEXT(3.14159,\"0.00\")", "3.14"},
+      {"EXACT(\"a\",\"A\")", "0"},
+      {"ROUNDUP(2.1,0)", "3"},
+      {"ROUNDDOWN(2.9,0)", "2"},
+      {"FLOOR(7,2)", "6"},
+      {"CEILING(7,2)", "8"},
+      {"POWER(2,10)", "1024"},
+      {"NUMBERSTRING(123,1)", nullptr},
+      {"COUNTIF(H1:H3,\">0\")", "2"},
+      {"ABSREF(\"R[1]C\",H1)", nullptr},
+      {"RELREF(H2,H1)", nullptr},
+      {"SEARCH(\"i\",H4)", "3"},
+      {"FIND(\"c\",H4)", "4"},
+      {"FINDB(\"c\",H4)", "4"},
+      {"SEARCHB(\"I\",H4)", "3"},
+      {"LOOKUP(9,H1:H2)", "9"},
+      {"MATCH(9,H1:H2,0)", "2"},
+      {"IF(H1>3,\"y\",\"n\")", "y"},
+      {"SUMIF(H1:H3,\">0\")", "13"},
+      {"INDEX(H1:H3,2)", "9"},
+      {"ADDRESS(2,3)", "$C$2"},
+      {"CHOOSE(2,\"a\",\"b\")", "b"},
+      {"SUBTOTAL(9,H1:H3)", "10.5"},
+      {"MID(H4,2,3)", "ric"},
+      {"DATE(2024,3,15)", "45366"},
+      {"TIME(12,0,0)", "0.5"},
+      {"MIDB(\"abcd\",2,2)", "bc"},
+      {"CONFIDENCE(0.05,1,100)", "0.195996398454005"},
+      {"DATEDIF(DATE(2024,1,1),DATE(2024,3,1),\"d\")", "60"},
+      {"SUBSTITUTE(\"aaa\",\"a\",\"b\",2)", "aba"},
+      {"HLOOKUP(4,H1:I3,2,0)", "9"},
+      {"VLOOKUP(9,H1:I3,2,0)", "20"},
+      {"OFFSET(H1,1,0)", "9"},
+      {"REPLACE(\"abcd\",2,2,\"X\")", "aXd"},
+      {"REPLACEB(\"abcd\",2,2,\"X\")", "aXd"},
+      {"ISPMT(0.1,1,3,100)", "-6.66666666666667"},
+  };
+  // The cases walk the whole table, but for ERROR.TYPE: a formula's names
+  // end at a dot, so no formula text can call it.
+  for (int i = 0; i < TBiffFormulaFuncList::GetCount(); ++i) {
+    const AnsiString call = TBiffFormulaFuncList::GetFunc(i).Name + "(";
+    if (call == "ERROR.TYPE(") continue;
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&call](const Case& c) {
+      return std::string(c.formula).find(call) != std::string::npos;
+    })) << call;
+  }
+  ScratchFolder folder;
+  TBiffWorkbook book;
+  auto sheet = std::make_unique<TBiffSheet>(&book);
+  sheet->Name = u"Fn";
+  const double numbers[] = {4, 9, -2.5};
+  for (int r = 0; r < 3; ++r) {
+    AddNumber(*sheet, r, 7, numbers[r]);
+    AddNumber(*sheet, r, 8, 10.0 * (r + 1));
+  }
+  AddText(book, *sheet, 3, 7, u"Brick");
+  const int count = static_cast<int>(std::size(cases));
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].formula);
+    ASSERT_NO_THROW(AddFormula(book, *sheet, i, 0, cases[i].formula));
+  }
+  book.AddSheet(std::move(sheet));
+  bifftest::WriteText(folder.File("fn.xls"), bifftest::WorkbookFile(book, true));
+  // Values, then the formulas as LibreOffice rebuilds them from the tokens:
+  // the same text (the function, its arguments and their grouping).
+  const std::string csv = bifftest::CalcCsv(folder, folder.File("fn.xls"), {"Fn"}).at(0);
+  const std::string texts = bifftest::CalcCsv(folder, folder.File("fn.xls"), {"Fn"}, true).at(0);
+  // The first field of each line, unquoted.
+  auto firstFields = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::string field;
+      if (!line.empty() && line[0] == '"') {
+        for (std::size_t k = 1; k < line.size(); ++k) {
+          if (line[k] == '"' && k + 1 < line.size() && line[k + 1] == '"') {
+            field += '"';
+            ++k;
+          } else if (line[k] == '"') {
+            break;
+          } else {
+            field += line[k];
+          }
+        }
+      } else {
+        field = line.substr(0, line.find(','));
+      }
+      out.push_back(field);
+    }
+    return out;
+  };
+  const auto values = firstFields(csv), formulas = firstFields(texts);
+  ASSERT_EQ(static_cast<int>(values.size()), count) << csv;
+  ASSERT_EQ(static_cast<int>(formulas.size()), count) << texts;
+  for (int i = 0; i < count; ++i) {
+    if (!cases[i].value) continue;
+    EXPECT_EQ(values[static_cast<std::size_t>(i)], cases[i].value) << cases[i].formula;
+    // LibreOffice names these two by their spreadsheet-compatible forms.
+    std::string text = std::string("=") + cases[i].formula;
+    for (const char* name : {"FLOOR(", "CEILING("})
+      if (text.rfind(std::string("=") + name, 0) == 0) text.insert(std::strlen(name), ".XCL");
+    EXPECT_EQ(formulas[static_cast<std::size_t>(i)], text);
+  }
 }
 
 }  // namespace

@@ -239,4 +239,122 @@ TEST(BiffStyles, FontsAndTheFontCache) {
   EXPECT_EQ(styles.GetFont(&f), index);
 }
 
+// The cell formats of many looks, each on one cell, read back by xlrd: line
+// style and colour of every side by frame style and width, fill patterns
+// and their two colours, alignments, wrapping, rotation, indent, reading
+// order and the font; the expected values are the tables' and the
+// spreadsheet's own numbering (line styles 1 thin .. 12 medium dash-dot-dot,
+// horizontal 1 left, 2 centred, 3 right, 5 justified; vertical 0 top,
+// 1 centred, 2 bottom).
+TEST(BiffStyles, XlrdReadsEveryLook) {
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "xlrd (Debian python3-xlrd) missing";
+  TBiffWorkbook book;
+  std::vector<std::unique_ptr<TfrxIEMStyle>> looks;
+  std::string expected;  // one line per cell, as the script prints it
+  const TfrxFrameStyle frames[] = {fsSolid, fsDash, fsDot, fsDashDot, fsDashDotDot, fsDouble, fsAltDot, fsSquare};
+  const int lines[][3] = {{1, 2, 5}, {3, 8, 8}, {4, 4, 4}, {9, 10, 10}, {11, 12, 12}, {6, 6, 6}, {7, 7, 7}, {1, 1, 1}};
+  for (int f = 0; f < 8; ++f)
+    for (int w = 0; w < 3; ++w) {
+      auto s = Style();
+      s->FrameSides = FrameBit(ftLeft) | FrameBit(ftRight) | FrameBit(ftTop) | FrameBit(ftBottom);
+      s->FrameLineStyle = frames[f];
+      s->FrameLineWidth = 1 + w;
+      s->FrameLineColor = 0x0080FF;  // red 255, green 128, blue 0
+      looks.push_back(std::move(s));
+      const std::string l = std::to_string(lines[f][w]);
+      expected += "border " + l + " " + l + " " + l + " " + l + " (255, 128, 0)\n";
+    }
+  const std::pair<gfx::TBrushStyle, int> brushes[] = {
+      {gfx::bsSolid, 1},      {gfx::bsHorizontal, 11}, {gfx::bsVertical, 12}, {gfx::bsFDiagonal, 13},
+      {gfx::bsBDiagonal, 14}, {gfx::bsCross, 15},      {gfx::bsDiagCross, 16}};
+  for (const auto& [brush, pattern] : brushes) {
+    auto s = Style();
+    s->Color = 0x00FFCC;  // red 204, green 255, blue 0
+    s->BrushStyle = brush;
+    looks.push_back(std::move(s));
+    expected +=
+        "fill " + std::to_string(pattern) + (pattern == 1 ? " (204, 255, 0) 65\n" : " (0, 0, 0) (204, 255, 0)\n");
+  }
+  const std::pair<TfrxHAlign, int> hAligns[] = {{haLeft, 1}, {haCenter, 2}, {haRight, 3}, {haBlock, 5}};
+  const std::pair<TfrxVAlign, int> vAligns[] = {{vaTop, 0}, {vaCenter, 1}, {vaBottom, 2}};
+  for (const auto& [h, hx] : hAligns)
+    for (const auto& [v, vx] : vAligns) {
+      auto s = Style();
+      s->HAlign = h;
+      s->VAlign = v;
+      s->WordWrap = v == vaBottom;
+      looks.push_back(std::move(s));
+      expected += "align " + std::to_string(hx) + " " + std::to_string(vx) + " " + (v == vaBottom ? "1" : "0") + "\n";
+    }
+  const std::pair<int, int> rotations[] = {{90, 90}, {270, 180}, {-45, 135}, {30, 30}};
+  for (const auto& [degrees, code] : rotations) {
+    auto s = Style();
+    s->Rotation = degrees;
+    looks.push_back(std::move(s));
+    expected += "rotation " + std::to_string(code) + "\n";
+  }
+  {
+    auto s = Style();
+    s->HAlign = haLeft;
+    s->ParagraphGap = 10;  // 37.8 pixels over 8-pixel spaces: 5
+    looks.push_back(std::move(s));
+    expected += "indent 5\n";
+    auto f = Style();
+    f->Font->SetName("Courier New");
+    f->Font->SetSize(12);
+    f->Font->SetStyle({gfx::fsBold, gfx::fsItalic, gfx::fsUnderline, gfx::fsStrikeOut});
+    f->Font->SetColor(0x0000FF);
+    looks.push_back(std::move(f));
+    expected += "font Courier New 240 700 1 1 1 (255, 0, 0)\n";
+  }
+  TfrxBiffStyles styles(static_cast<int>(looks.size()) + 1, &book, 8);
+  auto sheet = std::make_unique<TBiffSheet>(&book);
+  for (int i = 0; i < static_cast<int>(looks.size()); ++i) {
+    auto c = std::make_unique<TBiffTextCell>(book.AddString(u"x"));
+    c->Row = i;
+    c->XF = styles.AddStyle(i, looks[static_cast<std::size_t>(i)].get(), true, false);
+    sheet->AddCell(std::move(c));
+  }
+  // The reading order of the last look, right to left.
+  auto rtl = std::make_unique<TBiffTextCell>(book.AddString(u"x"));
+  rtl->Row = static_cast<int>(looks.size());
+  rtl->XF = styles.AddStyle(static_cast<int>(looks.size()), looks.back().get(), true, true);
+  sheet->AddCell(std::move(rtl));
+  expected += "direction 1 2\n";
+  book.AddSheet(std::move(sheet));
+
+  ScratchFolder folder;
+  bifftest::WriteText(folder.File("looks.xls"), bifftest::WorkbookFile(book, true));
+  const std::string script = R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+rgb = lambda i: b.colour_map.get(i)
+kinds = sys.argv[2].split(",")
+for r, kind in enumerate(kinds):
+    xf = b.xf_list[s.cell_xf_index(r, 0)]
+    if xf.is_style or xf.parent_style_index != 0: print("row", r, "not a cell format of the normal style")
+    bo, bg, al = xf.border, xf.background, xf.alignment
+    if kind == "border":
+        print("border", bo.left_line_style, bo.right_line_style, bo.top_line_style, bo.bottom_line_style,
+              rgb(bo.left_colour_index) if len({bo.left_colour_index, bo.right_colour_index, bo.top_colour_index,
+                                                bo.bottom_colour_index}) == 1 else "colours differ")
+    elif kind == "fill":
+        back = bg.background_colour_index
+        print("fill", bg.fill_pattern, rgb(bg.pattern_colour_index), back if back >= 64 else rgb(back))
+    elif kind == "align": print("align", al.hor_align, al.vert_align, al.text_wrapped)
+    elif kind == "rotation": print("rotation", al.rotation)
+    elif kind == "indent": print("indent", al.indent_level)
+    elif kind == "font":
+        f = b.font_list[xf.font_index]
+        print("font", f.name, f.height, f.weight, f.italic, f.underline_type, f.struck_out, rgb(f.colour_index))
+    elif kind == "direction":
+        print("direction", b.xf_list[s.cell_xf_index(r - 1, 0)].alignment.text_direction, al.text_direction)
+)PY";
+  std::string kinds;
+  for (std::size_t at = 0; at < expected.size(); at = expected.find('\n', at) + 1)
+    kinds += (kinds.empty() ? "" : ",") + expected.substr(at, expected.find(' ', at) - at);
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("looks.xls") + " " + kinds), expected);
+}
+
 }  // namespace

@@ -104,6 +104,94 @@ print(len(data), data == b"q" * len(data))
   EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("huge.cfb")), std::to_string(size) + " True\n");
 }
 
+// Random trees of storages and streams (names of 1 to 40 characters, Latin
+// and Russian, in any order; sizes around the sector, the mini sector and the
+// mini-stream cutoff) read back by olefile, strictly: every entry is found by
+// its path with its type, size and bytes, and every storage's entries form a
+// search tree in the format's name order (shorter names first, then by
+// capital letters), which readers that look a name up rely on.
+TEST(CbffDocument, OlefileFindsEveryEntryOfRandomTrees) {
+  if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
+  ScratchFolder folder;
+  std::uint32_t seed = 7;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const std::int64_t sizes[] = {0, 1, 63, 64, 65, 511, 512, 513, 4095, 4096, 4097, 8191, 9000};
+  const char16_t letters[] = u"abcXYZ019\u0430\u0431\u0416\u0451\u0401";
+  std::string manifest;
+  for (int file = 0; file < 40; ++file) {
+    TCbffDocument doc;
+    struct Storage {
+      TCbffDir* dir;
+      std::string path;
+    };
+    std::vector<Storage> storages = {{&doc.Root(), ""}};
+    const int entries = 1 + static_cast<int>(next(14));
+    for (int i = 0; i < entries; ++i) {
+      const Storage parent = storages[next(static_cast<std::uint32_t>(storages.size()))];
+      WideString name;
+      const int length = 1 + static_cast<int>(next(file % 4 == 0 ? 40 : 6));
+      for (int k = 0; k < length; ++k) name += letters[next(std::size(letters) - 1)];
+      name += static_cast<char16_t>(u'A' + i % 26);  // the last letter keeps sibling names apart
+      if (name.size() > 31) name = name.substr(name.size() - 31);
+      TCbffDir* d = parent.dir->Add(name);
+      const std::string path = parent.path + (parent.path.empty() ? "" : "/") + rtl::WideToUtf8(name);
+      if (next(4) == 0) {
+        storages.push_back({d, path});
+        d->Add(u"inner")->Data.WriteBuffer("x", 1);  // a storage has an entry
+        manifest += std::to_string(file) + "\t" + path + "/inner\t2\t1\t120\n";
+        manifest += std::to_string(file) + "\t" + path + "\t1\t0\t0\n";
+        continue;
+      }
+      const std::int64_t size = sizes[next(std::size(sizes))];
+      const std::uint32_t fill = next(256);
+      std::string data(static_cast<std::size_t>(size), '\0');
+      for (std::size_t k = 0; k < data.size(); ++k) data[k] = static_cast<char>((fill + 31 * k) & 0xFF);
+      if (size > 0) d->Data.WriteBuffer(data.data(), size);
+      manifest +=
+          std::to_string(file) + "\t" + path + "\t2\t" + std::to_string(size) + "\t" + std::to_string(fill) + "\n";
+    }
+    rtl::TMemoryStream out;
+    doc.Flush(out);
+    bifftest::WriteText(folder.File(std::to_string(file) + ".cfb"), out.Bytes());
+  }
+  bifftest::WriteText(folder.File("manifest.txt"), manifest);
+  const std::string script = R"PY(
+import sys, olefile
+folder = sys.argv[1]; errors = []
+files = {}
+for line in open(folder + "/manifest.txt", encoding="utf-8"):
+    f, path, kind, size, fill = line.rstrip("\n").split("\t")
+    files.setdefault(f, []).append((path, int(kind), int(size), int(fill)))
+def key(name): return (len(name), name.upper())
+for f, entries in sorted(files.items()):
+    ole = olefile.OleFileIO("%s/%s.cfb" % (folder, f), raise_defects=olefile.DEFECT_INCORRECT)
+    for path, kind, size, fill in entries:
+        if ole.get_type(path) != kind: errors.append("%s %s: type %r" % (f, path, ole.get_type(path))); continue
+        if kind == 2:
+            data = ole.openstream(path).read()
+            if data != bytes((fill + 31 * k) & 0xFF for k in range(size)): errors.append("%s %s: bytes" % (f, path))
+    listed = set("/".join(p) for p in ole.listdir(streams=True, storages=True))
+    if listed != set(p for p, _, _, _ in entries): errors.append("%s: listed %s" % (f, sorted(listed)))
+    # Each storage's children: an in-order walk of its tree gives them in name order.
+    for entry in ole.direntries:
+        if entry is None or entry.sid_child == olefile.NOSTREAM: continue
+        names = []
+        def walk(sid):
+            if sid == olefile.NOSTREAM: return
+            e = ole.direntries[sid]
+            walk(e.sid_left); names.append(e.name); walk(e.sid_right)
+        walk(entry.sid_child)
+        if [key(n) for n in names] != sorted(key(n) for n in names):
+            errors.append("%s %s: children out of order %s" % (f, entry.name, names))
+    ole.close()
+print("; ".join(errors[:5]) if errors else "OK")
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.Path()), "OK\n");
+}
+
 // The writer as it was when it copied every stream into one memory image:
 // the reference the laid-out writer must match byte for byte.
 std::string ReferenceFlush(TCbffDir& root) {

@@ -109,6 +109,76 @@ TEST_P(IntArrays, WholeAndPartialSortsAgreeWithTheLibrary) {
   }
 }
 
+// Every kind against a plain vector over random appends, inserts, deletes,
+// exchanges, stores, growing and shrinking (new items follow the zero flag,
+// also those of a block that shrinking had kept) and sorts of parts and of
+// the whole (the block-wise merge of the cached kinds included).
+TEST_P(IntArrays, AgreeWithAVectorOverRandomOperations) {
+  std::mt19937 random(17);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    auto a = Make();
+    const bool zero = round % 2 == 0;
+    a->SetZero(zero);
+    std::vector<std::int32_t> model;
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 300; ++step) {
+      const int count = static_cast<int>(model.size());
+      const std::int32_t v = pick(41) - 20;
+      switch (pick(9)) {
+        case 0:
+        case 1:
+          a->Append(v);
+          model.push_back(v);
+          break;
+        case 2:
+          if (count > 0) {
+            const int i = pick(count);
+            a->Insert(i, v);
+            model.insert(model.begin() + i, v);
+          }
+          break;
+        case 3:
+          if (count > 0) {
+            const int i = pick(count);
+            a->Delete(i);
+            model.erase(model.begin() + i);
+          }
+          break;
+        case 4:
+          if (count > 0) {
+            const int i = pick(count), j = pick(count);
+            a->Exchange(i, j);
+            std::swap(model[static_cast<std::size_t>(i)], model[static_cast<std::size_t>(j)]);
+          }
+          break;
+        case 5:
+          if (count > 0) {
+            const int i = pick(count);
+            a->SetItem(i, v);
+            model[static_cast<std::size_t>(i)] = v;
+          }
+          break;
+        case 6: {
+          const int n = pick(count + 9);
+          a->SetCount(n);
+          model.resize(static_cast<std::size_t>(n), zero ? 0 : -1);
+          break;
+        }
+        case 7:
+          if (count > 1) {
+            const int low = pick(count), high = low + pick(count - low);
+            a->Sort(CompareInts, low, high);
+            std::sort(model.begin() + low, model.begin() + high + 1);
+          }
+          break;
+        default: a->Sort(CompareInts, 0, count - 1); std::sort(model.begin(), model.end());
+      }
+      ASSERT_EQ(Items(*a), model) << "step " << step;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, IntArrays, ::testing::ValuesIn(kIntKinds), [](const auto& param) {
   std::string n = param.param.name;
   std::replace(n.begin(), n.end(), ' ', '_');

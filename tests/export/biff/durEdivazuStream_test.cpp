@@ -163,6 +163,76 @@ TEST(BitArray, ByteWiseOperationsKeepTheTailClear) {
   EXPECT_THROW(a.BitOr(shorter), EAssertionFailed);
 }
 
+// Bit arrays against a vector of truth values over random lengths (growing
+// and shrinking), single bits, all set or cleared, and the byte-wise
+// operations with longer arrays: the bits, their count, the highest set bit
+// and the saved bytes agree.
+TEST(BitArray, AgreesWithAVectorOverRandomOperations) {
+  std::mt19937 random(23);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  TBitArray a;
+  std::vector<bool> model;
+  for (int step = 0; step < 3000; ++step) {
+    const int n = static_cast<int>(model.size());
+    switch (pick(6)) {
+      case 0: {
+        const int length = pick(70);
+        a.SetBitsLength(length);
+        model.resize(static_cast<std::size_t>(length), false);
+        break;
+      }
+      case 1:
+        if (n > 0) {
+          const int i = pick(n);
+          const bool v = pick(2) == 1;
+          a.SetBit(i, v);
+          model[static_cast<std::size_t>(i)] = v;
+        }
+        break;
+      case 2:
+        if (pick(2) == 0) {
+          a.SetBits();
+          model.assign(model.size(), true);
+        } else {
+          a.ResetBits();
+          model.assign(model.size(), false);
+        }
+        break;
+      default: {
+        TBitArray other;
+        other.SetBitsLength(n + pick(20));
+        std::vector<bool> bits(static_cast<std::size_t>(other.GetBitsLength()));
+        for (std::size_t i = 0; i < bits.size(); ++i) {
+          bits[i] = pick(2) == 1;
+          other.SetBit(static_cast<int>(i), bits[i]);
+        }
+        const int op = pick(3);
+        if (op == 0) a.BitAnd(other);
+        if (op == 1) a.BitOr(other);
+        if (op == 2) a.BitXor(other);
+        for (std::size_t i = 0; i < model.size(); ++i)
+          model[i] = op == 0 ? model[i] && bits[i] : op == 1 ? model[i] || bits[i] : model[i] != bits[i];
+      }
+    }
+    ASSERT_EQ(a.GetBitsLength(), static_cast<int>(model.size()));
+    std::string bytes((model.size() + 7) / 8, '\0');
+    int ones = 0, highest = -1;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      if (model[i]) {
+        bytes[i / 8] = static_cast<char>(bytes[i / 8] | (1 << (i % 8)));
+        ++ones;
+        highest = static_cast<int>(i);
+      }
+      ASSERT_EQ(a.GetBit(static_cast<int>(i)), model[i]) << step;
+    }
+    rtl::TMemoryStream saved;
+    a.SaveToStream(saved);
+    ASSERT_EQ(saved.Bytes(), bytes) << step;
+    ASSERT_EQ(a.GetNumOfSetBits(), ones) << step;
+    ASSERT_EQ(a.GetRightmostBitIndex(), highest) << step;
+  }
+}
+
 TEST(CachedStream, WritesBehindAndFlushesOnSeekAndDestruction) {
   auto* target = new rtl::TMemoryStream;
   {

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "export/biff/biffFileBuffer.h"
 #include "tests/support/scratch_folder.h"
@@ -136,6 +139,104 @@ TEST(ListCache, MessagesAndModes) {
   l.cache.OverwriteGuard = true;
   for (int i = 0; i < 6; ++i) l.cache.Add(std::make_unique<Item>(i));
   EXPECT_THROW(l.cache.SetObject(0, std::make_unique<Item>(9)), rtl::Exception);
+}
+
+// Random keys crowded into a few buckets, against a plain map: the first
+// value stored under a key stays, and every key is found.
+TEST(ListHashTable, AgreesWithAMapOverCrowdedBuckets) {
+  TListHashTable table;
+  std::map<std::uint32_t, std::uintptr_t> model;
+  std::uint32_t seed = 5;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::uint32_t key = ((seed >> 8) % 300) << 16 | (seed >> 28);  // 16 buckets
+    const std::uintptr_t value = 1 + static_cast<std::uintptr_t>(i);
+    const auto found = model.find(key);
+    EXPECT_EQ(table.SetValue(key, P(value)), found == model.end() ? nullptr : P(found->second));
+    model.emplace(key, value);
+  }
+  for (const auto& [key, value] : model) EXPECT_EQ(table.GetValue(key), P(value));
+  EXPECT_EQ(table.GetValue(0xFFFFFFFFu), nullptr);
+}
+
+// The caching list in every mode (memory, caching, caching with objects
+// rewritten in place; resident queues of 1 to 5) against a plain vector over
+// random additions, replacements, removals by nil, exchanges, growing and
+// shrinking: every position answers what was last stored there, whatever was
+// swapped out and read back in between.
+TEST(ListCache, AgreesWithAVectorOverRandomOperations) {
+  std::uint32_t seed = 11;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % n);
+  };
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const int mode = round % 3;  // 0 memory, 1 caching, 2 caching with fixed sizes
+    rtl::TMemoryStream swap, dir;
+    std::unique_ptr<TListCache> made = mode == 0
+                                           ? std::make_unique<TListCache>()
+                                           : std::make_unique<TListCache>(TLcCreateParams{&swap, &dir, 1 + round % 5});
+    TListCache& cache = *made;
+    cache.FixedSize = mode == 2;
+    // Outside the fixed-size mode objects differ in size.
+    cache.WriteObj = [mode](rtl::TStream& s, rtl::TObject& o) {
+      const int v = static_cast<Item&>(o).value;
+      s.WriteBuffer(&v, 4);
+      if (mode != 2) s.WriteBuffer("xyz", v % 3);
+    };
+    cache.ReadObj = [mode](rtl::TStream& s) -> std::unique_ptr<rtl::TObject> {
+      int v = 0;
+      s.ReadBuffer(&v, 4);
+      char extra[3];
+      if (mode != 2) s.ReadBuffer(extra, v % 3);
+      return std::make_unique<Item>(v);
+    };
+    std::vector<int> model;  // -1: no object
+    auto value = [&cache](int i) {
+      auto* o = static_cast<Item*>(cache.GetObject(i));
+      return o ? o->value : -1;
+    };
+    for (int step = 0; step < 400; ++step) {
+      const int count = static_cast<int>(model.size());
+      const int v = 1000 * round + step;
+      switch (next(7)) {
+        case 0:
+        case 1:
+          EXPECT_EQ(cache.Add(std::make_unique<Item>(v)), count);
+          model.push_back(v);
+          break;
+        case 2: {
+          const int i = next(static_cast<std::uint32_t>(count + 3));
+          const bool nil = next(4) == 0;
+          cache.SetObject(i, nil ? nullptr : std::make_unique<Item>(v));
+          if (i >= count) model.resize(static_cast<std::size_t>(i) + 1, -1);
+          model[static_cast<std::size_t>(i)] = nil ? -1 : v;
+          break;
+        }
+        case 3:
+          if (count > 1) {
+            const int i = next(static_cast<std::uint32_t>(count)), j = next(static_cast<std::uint32_t>(count));
+            cache.Exchange(i, j);
+            std::swap(model[static_cast<std::size_t>(i)], model[static_cast<std::size_t>(j)]);
+          }
+          break;
+        case 4: {
+          const int n = next(static_cast<std::uint32_t>(count + 4));
+          cache.SetObjectsCount(n);
+          model.resize(static_cast<std::size_t>(n), -1);
+          break;
+        }
+        default: {
+          const int i = next(static_cast<std::uint32_t>(count + 2)) - 1;
+          EXPECT_EQ(value(i), i >= 0 && i < count ? model[static_cast<std::size_t>(i)] : -1) << i;
+        }
+      }
+      ASSERT_EQ(cache.GetObjectsCount(), static_cast<int>(model.size()));
+    }
+    for (int i = 0; i < static_cast<int>(model.size()); ++i)
+      EXPECT_EQ(value(i), model[static_cast<std::size_t>(i)]) << i;
+  }
 }
 
 TEST(ListCache, FilesLiveExactlyAsLongAsTheList) {
