@@ -55,10 +55,9 @@ std::string Dump(const TfrxIEMatrix& m) {
     for (int k = 0; o->CutFrom && k < m.GetObjectsCount(); ++k)
       if (m.GetObjectById(k) == o->CutFrom) cut = std::to_string(k);
     s += "rec " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) +
-         " " + std::to_string(h) + " " + (m.IsSettled(id) ? "True" : "False") + " " + Num(o->Left) + " " +
-         Num(o->Top) + " " + Num(o->Width) + " " + Num(o->Height) +
-         " sides=" + std::to_string(o->CellStyle->FrameSides) + " fill=" + Hex(o->CellStyle->Color) +
-         " cut=" + cut + " text=" + Text(o) + "\n";
+         " " + std::to_string(h) + " " + (m.IsSettled(id) ? "True" : "False") + " " + Num(o->Left) + " " + Num(o->Top) +
+         " " + Num(o->Width) + " " + Num(o->Height) + " sides=" + std::to_string(o->CellStyle->FrameSides) +
+         " fill=" + Hex(o->CellStyle->Color) + " cut=" + cut + " text=" + Text(o) + "\n";
   }
   return s + "styles " + std::to_string(m.GetStylesCount()) + "\n";
 }

@@ -47,7 +47,8 @@ struct Glyph {
 std::vector<std::vector<Glyph>> MupdfLines(const std::string& pdf) {
   const CommandResult r = RunCommand("mutool draw -q -F stext -o - " + pdf + " 1");
   std::vector<std::vector<Glyph>> lines;
-  const std::regex line("<line "), ch(R"re(<char quad="([-\d.]+) [-\d.]+ ([-\d.]+) [-\d.]+ [-\d.]+ [-\d.]+ [-\d.]+ [-\d.]+" x="([-\d.]+)" y="([-\d.]+)"[^>]*c="([^"]*)")re");
+  const std::regex line("<line "),
+      ch(R"re(<char quad="([-\d.]+) [-\d.]+ ([-\d.]+) [-\d.]+ [-\d.]+ [-\d.]+ [-\d.]+ [-\d.]+" x="([-\d.]+)" y="([-\d.]+)"[^>]*c="([^"]*)")re");
   std::size_t at = 0;
   while ((at = r.output.find("<line ", at)) != std::string::npos) {
     const std::size_t end = r.output.find("</line>", at);
@@ -56,8 +57,8 @@ std::vector<std::vector<Glyph>> MupdfLines(const std::string& pdf) {
     // Blanks left out: mupdf adds them in the gaps of spaced text.
     for (std::sregex_iterator it(block.begin(), block.end(), ch), e; it != e; ++it)
       if ((*it)[5].str() != " ")
-        glyphs.push_back({(*it)[5].str(), std::stod((*it)[3].str()), std::stod((*it)[4].str()),
-                        std::stod((*it)[2].str())});
+        glyphs.push_back(
+            {(*it)[5].str(), std::stod((*it)[3].str()), std::stod((*it)[4].str()), std::stod((*it)[2].str())});
     lines.push_back(glyphs);
     at = end;
   }
@@ -93,8 +94,10 @@ TEST_F(PdfMeasured, GlyphsLandWhereThePlacementRulesPutThem) {
     TfrxVAlign v;
     int rotation;
   } cases[] = {
-      {"Left top", haLeft, vaTop, 0},           {"Right bottom", haRight, vaBottom, 0},
-      {"Centre bottom", haCenter, vaBottom, 0}, {"Spaced right", haRight, vaBottom, 0},
+      {"Left top", haLeft, vaTop, 0},
+      {"Right bottom", haRight, vaBottom, 0},
+      {"Centre bottom", haCenter, vaBottom, 0},
+      {"Spaced right", haRight, vaBottom, 0},
       {"Turned", haLeft, vaTop, 90},
   };
   std::vector<std::unique_ptr<TfrxMemoView>> memos;
@@ -202,8 +205,8 @@ TEST_F(PdfMeasured, FontsAgreeWithTheirPrograms) {
   NEED_TOOL("fc-match", "fontconfig");
   // The system's files of the two faces, for the fonts that are left out.
   const std::string reference =
-      "'DejaVu Sans=" + RunCommand("fc-match -f '%{file}' 'DejaVu Sans:style=Book'").output + "' 'DejaVu Sans,Bold=" +
-      RunCommand("fc-match -f '%{file}' 'DejaVu Sans:style=Bold'").output + "'";
+      "'DejaVu Sans=" + RunCommand("fc-match -f '%{file}' 'DejaVu Sans:style=Book'").output +
+      "' 'DejaVu Sans,Bold=" + RunCommand("fc-match -f '%{file}' 'DejaVu Sans:style=Bold'").output + "'";
   struct Case {
     const char* font;
     bool embedded;
