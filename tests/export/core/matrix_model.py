@@ -13,12 +13,15 @@ writes both) and prints every grid that differs; exit status 1 then.
 
 Layout lines: "case N", "opt inaccuracy emptyLines whiteFill cropped
 maxRowHeight maxColumnWidth frameOptimization", "obj left top width height
-sides fill text", "page", then the matrix's own dump up to "end"."""
+sides fill text", "shadowed" with the same and the shadow's width and
+colour, "rect left top width height fill lineColour", "page", then the
+matrix's own dump up to "end"."""
 import sys
 
 TRANSPARENT = 0x1FFFFFFF
 TOP, LEFT, RIGHT, BOTTOM = 4, 1, 2, 8
 MEMO_FONT = ("memo",)   # every memo of the layouts has the same font
+SMALL_FONT = ("size 1",)  # the font of the strips, rectangles and edges the matrix makes
 PLAIN_FONT = ("plain",)  # a new style's font: the white fill's
 
 
@@ -50,8 +53,24 @@ class Model:
             return
         lst.append(v)
 
-    def add_memo(self, l, t, w, h, sides, fill, text):
-        style = self.add_style((MEMO_FONT, sides, fill))
+    def add_shadowed(self, l, t, w, h, sides, fill, text, s, colour):
+        """A text with a drop shadow: the text less the shadow, a strip right
+        of it and one under it, in the shadow's colour."""
+        self.add_memo(l, t, w - s, h - s, sides, fill, text)
+        self.add_memo(l + w - s, t + s, s, h - s, 0, colour, "", SMALL_FONT)
+        self.add_memo(l + s, t + h - s, w - s, s, 0, colour, "", SMALL_FONT)
+
+    def add_rect(self, l, t, w, h, fill, line_colour):
+        """A rectangle: four edges when clear, else one framed filled text."""
+        if fill != TRANSPARENT:
+            self.add_memo(l, t, w, h, 15, fill, "", SMALL_FONT)
+            return
+        for el, et, ew, eh in ((l, t, w, 0), (l, t, 0, h), (l, t + h, w, 0), (l + w, t, 0, h)):
+            side = LEFT if ew == 0 else TOP
+            self.add_memo(el, et, ew or 1.0, eh or 1.0, side, line_colour, "", ("line",))
+
+    def add_memo(self, l, t, w, h, sides, fill, text, font=MEMO_FONT):
+        style = self.add_style((font, sides, fill))
         left = l if l >= 0 else 0.0
         top = t + self.page_top if t >= 0 else self.page_top
         o = dict(left=left, top=top, width=w, height=h, style=style, text=text, cut_from=None)
@@ -146,7 +165,10 @@ class Model:
             under = self.cell(rec["cx"], rec["cy"])
             if fill == TRANSPARENT and under >= 0:
                 c = self.styles[self.records[under]["obj"]["style"]][2]
-                if c != fill and c != 0:  # 0: the font colour, black
+                # The text colour: black for text objects; the edges' style
+                # font is a new font, whose colour is the window text's.
+                text_colour = "window text" if font == ("line",) else 0
+                if c != fill and c != text_colour:
                     o["style"] = self.add_style((font, sides, c))
             for r in range(rec["cy"], rec["cy"] + rec["sy"]):
                 for c in range(rec["cx"], rec["cx"] + rec["sx"]):
@@ -286,6 +308,12 @@ def main(path):
             elif parts[0] == "obj":
                 model.add_memo(float(parts[1]), float(parts[2]), float(parts[3]), float(parts[4]), int(parts[5]),
                                int(parts[6], 16), parts[7])
+            elif parts[0] == "shadowed":
+                model.add_shadowed(float(parts[1]), float(parts[2]), float(parts[3]), float(parts[4]), int(parts[5]),
+                                   int(parts[6], 16), parts[7], float(parts[8]), int(parts[9], 16))
+            elif parts[0] == "rect":
+                model.add_rect(float(parts[1]), float(parts[2]), float(parts[3]), float(parts[4]), int(parts[5], 16),
+                               int(parts[6], 16))
             elif parts[0] == "page":
                 model.add_page()
             else:

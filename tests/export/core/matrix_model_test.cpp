@@ -1,6 +1,8 @@
 // The grid our matrix builds, against an independent model of the grid rules
 // (matrix_model.py, a few dozen lines of Python): seeded random layouts of
-// overlapping framed and filled text objects over several pages, with each
+// overlapping framed and filled text objects (some with drop shadows, which
+// add two strips) and rectangle shapes (four edges when clear, one framed
+// filled text otherwise) over several pages, with each
 // option that changes the grid (merging inaccuracy, split row and column
 // gaps, removed empty rows, the white fill, cropped or not, doubled frame
 // sides). Edges, cells, every placement record with its fragment geometry,
@@ -91,12 +93,29 @@ TEST(MatrixModel, RandomLayoutsMatchAnIndependentModel) {
       const auto sides = static_cast<TfrxFrameTypes>(pick(0, 15));
       const unsigned fill = fills[pick(0, 4)];
       const std::string text = "m" + std::to_string(i);
-      TfrxMemoView* memo = f.Memo(l, t, w, h, rtl::Utf8ToWide(text));
-      memo->Frame()->SetTyp(sides);
-      memo->SetColor(fill);
-      f.m.AddObject(memo);
-      layouts += "obj " + Num(l) + " " + Num(t) + " " + Num(w) + " " + Num(h) + " " + std::to_string(sides) + " " +
-                 Hex(fill) + " " + text + "\n";
+      const int kind = pick(0, 9);
+      if (kind == 0) {
+        // A rectangle shape: clear (four edges) or filled (one framed text).
+        auto* rect = f.Make<TfrxShapeView>(l, t, w, h);
+        rect->SetColor(fill);
+        f.m.AddObject(rect);
+        layouts += "rect " + Num(l) + " " + Num(t) + " " + Num(w) + " " + Num(h) + " " + Hex(fill) + " " +
+                   Hex(TfrxLineView(nullptr).Color()) + "\n";
+      } else {
+        TfrxMemoView* memo = f.Memo(l, t, w, h, rtl::Utf8ToWide(text));
+        memo->Frame()->SetTyp(sides);
+        memo->SetColor(fill);
+        const long double shadow = kind == 1 ? pick(1, 3) * 2 : 0;
+        if (shadow > 0) {
+          memo->Frame()->SetDropShadow(true);
+          memo->Frame()->SetShadowWidth(shadow);
+          memo->Frame()->SetShadowColor(0x808080);
+        }
+        f.m.AddObject(memo);
+        layouts += std::string(shadow > 0 ? "shadowed " : "obj ") + Num(l) + " " + Num(t) + " " + Num(w) + " " +
+                   Num(h) + " " + std::to_string(sides) + " " + Hex(fill) + " " + text +
+                   (shadow > 0 ? " " + Num(shadow) + " 808080" : "") + "\n";
+      }
       if (pick(0, 4) == 0) {
         f.m.AddPage(poPortrait, 210, 297, 10, 10, 10, 10, false, 0);
         layouts += "page\n";
