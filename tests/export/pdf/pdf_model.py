@@ -12,7 +12,9 @@ and the system's own font files, not from our C++:
       program (fontTools): the /W widths are the program's advances in
       1/1000 em, the ToUnicode map sends each glyph to characters that the
       program's character map sends to that glyph, and the descriptor's
-      box, ascent, descent, average and largest width are the program's.
+      box, ascent, descent, average and largest width are the program's;
+      every page lists the fonts its text selects, and none that neither it
+      nor an earlier page uses.
 
 Prints one line per finding and "ok" or "FAIL" last; exit status 1 on a
 failure."""
@@ -266,7 +268,23 @@ def check_fonts(path, reference):
             if abs(desc[key] - want) > 1:
                 fail("%s: %s %r, the program's %.1f" % (base, key, desc[key], want))
         print("fonts: %s: %d glyphs, %d mapped, upem %d" % (base, len(widths), mapped, upem))
-    print("fonts: %d fonts" % fonts)
+    # Page resources: every font a page's text selects is among its fonts,
+    # and a page lists only fonts that it or an earlier page uses.
+    root = objs[int(objs["trailer"]["value"]["/Root"].split()[0])]["value"]
+    kids = objs[int(root["/Pages"].split()[0])]["value"]["/Kids"]
+    pages = [objs[int(ref.split()[0])]["value"] for ref in kids]
+    used_so_far = set()
+    for index, page in enumerate(pages):
+        declared = set(page.get("/Resources", {}).get("/Font", {}))
+        content = subprocess.run(["qpdf", "--show-object=" + page["/Contents"].split()[0], "--filtered-stream-data",
+                                  path], capture_output=True).stdout.decode("latin1")
+        used = set(re.findall(r"(/F\d+) \d+ Tf", content))
+        used_so_far |= used
+        if not used <= declared:
+            fail("page %d selects fonts it does not list: %s" % (index + 1, sorted(used - declared)))
+        if not declared <= used_so_far:
+            fail("page %d lists fonts no page up to it uses: %s" % (index + 1, sorted(declared - used_so_far)))
+    print("fonts: %d fonts, %d pages" % (fonts, len(pages)))
 
 
 def main():

@@ -178,7 +178,7 @@ TEST_F(PdfReaders, FontsAreCompositeTrueTypeWithTextMaps) {
     const CommandResult model =
         RunCommand(support::FindTool("python3") + " " + kModel + " fonts " + path + " " + reference);
     EXPECT_EQ(model.status, 0) << model.output;
-    EXPECT_NE(model.output.find("fonts: 2 fonts"), std::string::npos) << model.output;
+    EXPECT_NE(model.output.find("fonts: 2 fonts, 2 pages"), std::string::npos) << model.output;
   }
 }
 
