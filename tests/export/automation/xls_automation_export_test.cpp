@@ -416,3 +416,80 @@ TEST_F(XlsExport, PlainWriterGivesTheSameSheetAsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sheet's geometry read back by xlrd against the sizes the rules give
+// from the layout: two pages of one band each (objects at 0 and 20 pixels
+// down, 20 and 10 pixels high; 100 and 150 pixels wide), so the matrix
+// rows are 20, 10, 0.5 (the page's top offset) and again 20 and 10 pixels
+// high: 15.25, 7.5 and 0.5 points to the quarter (the most common height
+// first, 15.25, which 7.5 ties with but reaches later); columns of 100 and
+// 150 pixels are 12.5 and 18.75 characters wide; the taller object is one
+// merged range over two rows; the page break stands above the first row of
+// the second page; the named styles carry the font, fill, alignment and
+// turn of their objects.
+TEST_F(XlsExport, XlrdReadsTheGeometryTheRulesGive) {
+  if (!PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  engine_test::ReportBuilder b;
+  report::TfrxReportPage* page = b.AddPage();
+  auto& data = b.AddDataSet("Rows", {"N"}, {{rtl::Variant(1)}, {rtl::Variant(2)}});
+  auto* band = b.AddDataBand(page, 0, 40, data);
+  band->SetStartNewPage(true);
+  report::TfrxMemoView* a = b.AddMemo(band, 0, 0, 100, 20, "A[Rows.\"N\"]");
+  a->Font()->SetStyle({gfx::fsBold});
+  a->SetColor(0x0080FF);  // orange: 255, 128, 0
+  a->SetHAlign(report::haRight);
+  a->Frame()->SetTyp(15);
+  report::TfrxMemoView* tall = b.AddMemo(band, 100, 0, 150, 30, "Tall");
+  tall->SetVAlign(report::vaCenter);
+  tall->SetRotation(90);
+  b.AddMemo(band, 0, 20, 100, 10, "Low");
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  report::BiffExcelStandInStartup();
+  const std::string file = dir.File("geometry.xls");
+  report::TfrxXLSExport f(nullptr);
+  f.ShowDialog = false;
+  f.ShowProgress = false;
+  f.FileName = file;
+  f.Report = &b.Report();
+  ASSERT_TRUE(b.Store().Export(&f)) << b.Report().Errors().Text();
+  report::BiffExcelStandInShutdown();
+  const std::string out = RunPython(dir, R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+print("rows", [s.rowinfo_map[r].height if r in s.rowinfo_map else None for r in range(7)])
+print("default", s.default_row_height)
+print("cols", [s.colinfo_map[c].width if c in s.colinfo_map else None for c in range(3)])
+print("merged", sorted(s.merged_cells))
+print("breaks", [r for r, _, _ in s.horizontal_page_breaks])
+print("values", [(r, c, s.cell_value(r, c)) for r in range(s.nrows) for c in range(s.ncols) if s.cell_value(r, c) != ""])
+for r, c in ((0, 0), (0, 1), (1, 0)):
+    xf = b.xf_list[s.cell_xf_index(r, c)]
+    font = b.font_list[xf.font_index]
+    fill = b.colour_map.get(xf.background.pattern_colour_index)
+    a = xf.alignment
+    print("cell", r, c, "bold", font.bold, "fill", xf.background.fill_pattern and fill, "h", a.hor_align, "v", a.vert_align, "turn", a.rotation,
+          "borders", xf.border.left_line_style, xf.border.right_line_style, xf.border.top_line_style,
+          xf.border.bottom_line_style)
+print("styles", sorted(n for n in b.style_name_map if n.startswith("S")))
+)PY",
+                                    Quote(file));
+  const char* expected[] = {
+      "rows [305, 150, 10, 305, 150, 305, None]",
+      "cols [3200, 4800, None]",
+      "merged [(0, 2, 1, 2), (3, 5, 1, 2)]",
+      "breaks [2]",
+      "values [(0, 0, 'A1'), (0, 1, 'Tall'), (1, 0, 'Low'), (3, 0, 'A2'), (3, 1, 'Tall'), (4, 0, 'Low')]",
+      // bold, orange fill, right and top aligned, four thin sides
+      "cell 0 0 bold 1 fill (255, 128, 0) h 3 v 0 turn 0 borders 1 1 1 1",
+      // no fill, left and centred, turned by 90 degrees
+      "cell 0 1 bold 0 fill 0 h 1 v 1 turn 90 borders 0 0 0 0",
+      "cell 1 0 bold 0 fill 0 h 1 v 0 turn 0 borders 0 0 0 0",
+      "styles ['S0', 'S1', 'S2']",
+  };
+  for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+}  // namespace

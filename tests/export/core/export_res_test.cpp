@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
+#include "tests/support/external_tools.h"
+#include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -118,6 +122,40 @@ TEST(ExportTexts, LoadingTwiceChangesNothing) {
   vuzResources().AddXML(report::vuzExportResourceXML());
   EXPECT_EQ(vuzResources().Count(), count);
   EXPECT_EQ(vuzGet(TfrxTextId::ImageCaption), text);
+}
+
+// The built-in XML read by an outside parser (Python's expat): one root
+// "Resources" with CodePage 1251 and nothing but StrRes rows, each with
+// exactly Name and Text, in table order, every text as the table holds it,
+// no key twice and no text that starts with "!" (which the language table
+// would take for a reference).
+TEST(ExportTexts, AnOutsideParserReadsEveryRow) {
+  const std::string python = support::FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
+  support::ScratchFolder dir;
+  support::WriteFile(dir.Path() + "/table.xml", report::vuzExportResourceXML());
+  std::string rows;
+  for (const report::TfrxExportText& row : report::vuzExportTexts())
+    rows += std::string(row.Name) + "\t" + row.Text + "\n";
+  support::WriteFile(dir.Path() + "/rows.txt", rows);
+  const std::string out = support::CommandOutput(python + " - " + dir.Path() + " 2>&1 <<'EOF'\n" + R"PY(
+import sys
+import xml.etree.ElementTree as ET
+folder = sys.argv[1]
+data = open(folder + "/table.xml", "rb").read()
+root = ET.fromstring(data)
+rows = [line.split("\t", 1) for line in open(folder + "/rows.txt", encoding="utf-8").read().split("\n") if line]
+assert root.tag == "Resources" and root.attrib == {"CodePage": "1251"}, root.attrib
+assert data.startswith(b'<?xml version="1.1" encoding="utf-8"?>') and b"\n" not in data
+got = [(e.tag, sorted(e.attrib), e.attrib.get("Name"), e.attrib.get("Text"), len(e), e.text) for e in root]
+assert all(g[0] == "StrRes" and g[1] == ["Name", "Text"] and g[4] == 0 and g[5] is None for g in got)
+assert [(g[2], g[3]) for g in got] == [tuple(r) for r in rows]
+names = [g[2] for g in got]
+assert len(set(names)) == len(names)
+assert not any(g[3].startswith("!") for g in got)
+print("rows", len(got), "numeric", sum(n.isdigit() for n in names), "bytes", len(data))
+)PY" + "\nEOF");
+  EXPECT_NE(out.find("rows 247 numeric 208 "), std::string::npos) << out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,72 @@ TEST(CryptoCMWC, SeededSequencesRepeatAndFollowTheRecurrence) {
   // Unseeded generators draw from the system's random source.
   report::TCryptoCMWC r1(0xD8C0B556u, 1359), r2(0xD8C0B556u, 1359);
   EXPECT_NE(r1.LagWords()[0], r2.LagWords()[0]);
+}
+
+// Digests, key streams and generated words over seeded random inputs, fed
+// in random pieces, against an independent model (crypto_model.py): every
+// length up to several chunks, keys of 1 to 256 bytes, key streams
+// advanced by a nil buffer first, lags from 1 to 1359.
+TEST(CryptoModel, RandomInputsMatchAnIndependentModel) {
+  const std::string python = support::FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
+  std::mt19937 rng(613);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto bytes = [&](int n) {
+    std::string b;
+    for (int i = 0; i < n; ++i) b += static_cast<char>(pick(0, 255));
+    return b;
+  };
+  std::string lines;
+  for (int i = 0; i < 600; ++i) {
+    const std::string data = bytes(i < 200 ? i : pick(0, 5000));
+    for (const char* name : {"MD5", "Jenkins"}) {
+      auto hash = TCryptoHash::Create(name);
+      for (std::size_t at = 0; at < data.size();) {
+        const std::size_t n = std::min<std::size_t>(data.size() - at, static_cast<std::size_t>(pick(0, 150)));
+        if (n == 1 && pick(0, 1))
+          hash->Push(static_cast<std::uint8_t>(data[at]));
+        else
+          hash->Push(data.data() + at, static_cast<std::int64_t>(n));
+        at += n;
+      }
+      std::vector<unsigned char> d(static_cast<std::size_t>(hash->DigestSize()));
+      hash->GetDigest(d.data(), hash->DigestSize());
+      lines += std::string(name[0] == 'M' ? "md5 " : "jenkins ") +
+               (data.empty() ? "-" : Hex(data.data(), data.size())) + " " + Hex(d.data(), d.size()) + "\n";
+    }
+    const std::string key = bytes(pick(1, 256)), plain = bytes(pick(1, 700));
+    const int skip = pick(0, 3) ? 0 : pick(1, 2000);
+    report::TCryptoRC4 rc4;
+    rc4.Init(key.data(), static_cast<int>(key.size()));
+    if (skip) rc4.Encrypt(nullptr, skip);
+    std::string cipher = plain;
+    for (std::size_t at = 0; at < cipher.size();) {
+      const std::size_t n = std::min<std::size_t>(cipher.size() - at, static_cast<std::size_t>(pick(1, 300)));
+      rc4.Encrypt(cipher.data() + at, static_cast<std::int64_t>(n));
+      at += n;
+    }
+    lines += "rc4 " + Hex(key.data(), key.size()) + " " + std::to_string(skip) + " " + Hex(plain.data(), plain.size()) +
+             " " + Hex(cipher.data(), cipher.size()) + "\n";
+    if (i % 20 == 0) {
+      const std::string seed = bytes(pick(1, 12));
+      const int lag = i == 0 ? 1359 : pick(1, 1400), count = pick(1, 4000);
+      report::TCryptoCMWC g(0xD8C0B556u, lag, seed);
+      std::uint32_t last = 0;
+      for (int k = 0; k < count; ++k) last = g.Next();
+      char word[16];
+      std::snprintf(word, sizeof word, "%08x", last);
+      lines += "cmwc " + Hex(seed.data(), seed.size()) + " " + std::to_string(lag) + " " + std::to_string(count) + " " +
+               word + "\n";
+    }
+  }
+  support::ScratchFolder dir;
+  const std::string file = dir.Path() + "/crypto.txt";
+  std::ofstream(file, std::ios::binary) << lines;
+  const std::string output = support::CommandOutput(python + " " ENGINE_TEST_DATA "/../core/crypto_model.py " + file +
+                                                    " 2>&1; echo status=$?");
+  EXPECT_NE(output.find(" 0 differ"), std::string::npos) << output;
+  EXPECT_NE(output.find("status=0"), std::string::npos) << output;
 }
 
 TEST(CryptoHelpers, ReadWriteWidths) {

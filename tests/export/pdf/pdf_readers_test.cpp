@@ -1,14 +1,22 @@
 // The PDF export's files checked by readers we did not write: qpdf, poppler
-// (pdftotext, pdffonts, pdfinfo), mupdf and fontTools. Each test skips,
-// naming the Debian package, when its reader is missing.
+// (pdftotext, pdffonts, pdfinfo), mupdf and fontTools, and by an
+// independent model (pdf_model.py: the security values from the passwords
+// with hashlib's MD5 and a few lines of RC4, and every font against its
+// TrueType program). Each test skips, naming the Debian package, when its
+// reader is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "pdf_fixture.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "report/vuzClassMemo.h"
+#include "report/vuzClassPage.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -17,7 +25,7 @@ namespace export_test {
 
 namespace {
 
-using report::TfrxPDFExport;
+using namespace report;
 
 #define NEED_TOOL(tool, package) \
   if (support::FindTool(tool).empty()) GTEST_SKIP() << support::Missing(tool, package)
@@ -34,6 +42,43 @@ std::string Squeeze(const std::string& s) {
   for (char c : s)
     if (!std::isspace(static_cast<unsigned char>(c))) out += c;
   return out;
+}
+
+const std::string kModel = ENGINE_TEST_DATA "/../pdf/pdf_model.py";
+
+bool PythonHas(const std::string& module) {
+  const std::string python = support::FindTool("python3");
+  return !python.empty() && RunCommand(python + " -c 'import " + module + "'").status == 0;
+}
+
+// One glyph as mupdf's structured text gives it: its character, origin
+// (points from the page's top left) and advance.
+struct Glyph {
+  std::string c;
+  double x, y, right;
+};
+
+// The glyphs of each line of text mupdf finds, in reading order.
+std::vector<std::vector<Glyph>> MupdfLines(const std::string& pdf) {
+  const CommandResult r = RunCommand("mutool draw -q -F stext -o - " + pdf + " 1");
+  std::vector<std::vector<Glyph>> lines;
+  const std::regex line("<line "),
+      ch(R"re(<char quad="([-\d.]+) [-\d.]+ ([-\d.]+) [-\d.]+ [-\d.]+ [-\d.]+ [-\d.]+ [-\d.]+" x="([-\d.]+)" y="([-\d.]+)"[^>]*c="([^"]*)")re");
+  std::size_t at = 0;
+  while ((at = r.output.find("<line ", at)) != std::string::npos) {
+    const std::size_t end = r.output.find("</line>", at);
+    const std::string block = r.output.substr(at, end - at);
+    std::vector<Glyph> glyphs;
+    // Blanks left out: mupdf adds them in the gaps of spaced text.
+    for (std::sregex_iterator it(block.begin(), block.end(), ch), e; it != e; ++it)
+      if ((*it)[5].str() != " ")
+        glyphs.push_back(
+            {(*it)[5].str(), std::stod((*it)[3].str()), std::stod((*it)[4].str()), std::stod((*it)[2].str())});
+    lines.push_back(glyphs);
+    at = end;
+  }
+  (void)line;
+  return lines;
 }
 
 class PdfReaders : public ::testing::Test {
@@ -86,6 +131,15 @@ TEST_F(PdfReaders, QpdfMutoolAndPopplerReadEveryVariant) {
 
 TEST_F(PdfReaders, FontsAreCompositeTrueTypeWithTextMaps) {
   NEED_TOOL("pdffonts", "poppler-utils");
+  // fontTools, qpdf and the system's files of the two faces, for the model.
+  const bool fontTools =
+      PythonHas("fontTools") && !support::FindTool("qpdf").empty() && !support::FindTool("fc-match").empty();
+  if (!fontTools)
+    std::cerr << support::Missing("fontTools, qpdf, fc-match", "python3-fonttools, qpdf, fontconfig") << "\n";
+  const std::string reference =
+      fontTools ? "'DejaVu Sans=" + RunCommand("fc-match -f '%{file}' 'DejaVu Sans:style=Book'").output +
+                      "' 'DejaVu Sans,Bold=" + RunCommand("fc-match -f '%{file}' 'DejaVu Sans:style=Bold'").output + "'"
+                : std::string();
   struct Case {
     const char* font;
     bool embedded;
@@ -118,6 +172,13 @@ TEST_F(PdfReaders, FontsAreCompositeTrueTypeWithTextMaps) {
     EXPECT_EQ(rows, 2) << fonts.output;
     const std::string base = c.font;  // poppler shows #20 as the blank it stands for
     EXPECT_NE(fonts.output.find(base + ",Bold"), std::string::npos) << fonts.output;
+    // Widths, text map and descriptor metrics against the program: the one
+    // embedded, or the system's own file of a font left out.
+    if (!fontTools) continue;
+    const CommandResult model =
+        RunCommand(support::FindTool("python3") + " " + kModel + " fonts " + path + " " + reference);
+    EXPECT_EQ(model.status, 0) << model.output;
+    EXPECT_NE(model.output.find("fonts: 2 fonts, 2 pages"), std::string::npos) << model.output;
   }
 }
 
@@ -175,6 +236,88 @@ TEST_F(PdfReaders, PdfinfoSizesAndInformation) {
   EXPECT_NE(info.output.find("PDF version:     1.5"), std::string::npos) << info.output;
 }
 
+// A page of 794 x 1123 pixels without margins: X(v) = 0.75 v, and mupdf's
+// y (from the top) is 0.75 v. Boxes of 200 x 60 at left 100, with the
+// defaults GapX 2, GapY 1, shadow width 4 (W' = 196, H' = 56), 10-point
+// DejaVu Sans.
+TEST_F(PdfReaders, GlyphsLandWhereThePlacementRulesPutThem) {
+  NEED_TOOL("mutool", "mupdf-tools");
+  TfrxPDFExport filter;
+  FixFilter(filter);
+  filter.EmbeddedFonts = true;
+  filter.FileName = dir.Path() + "/t.pdf";
+  TfrxReportPage page(nullptr);
+  page.SetBounds(0, 0, 794, 1123);
+  page.SetLeftMargin(0);
+  page.SetTopMargin(0);
+  page.SetRightMargin(0);
+  page.SetBottomMargin(0);
+  struct Case {
+    const char* text;
+    TfrxHAlign h;
+    TfrxVAlign v;
+    int rotation;
+  } cases[] = {
+      {"Left top", haLeft, vaTop, 0},
+      {"Right bottom", haRight, vaBottom, 0},
+      {"Centre bottom", haCenter, vaBottom, 0},
+      {"Spaced right", haRight, vaBottom, 0},
+      {"Turned", haLeft, vaTop, 90},
+  };
+  std::vector<std::unique_ptr<TfrxMemoView>> memos;
+  ASSERT_TRUE(filter.Start());
+  filter.StartPage(&page, 0);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    auto m = std::make_unique<TfrxMemoView>(nullptr);
+    m->SetBounds(100, 100 + 100 * static_cast<long double>(i), 200, 60);
+    m->SetText(rtl::Utf8ToWide(cases[i].text));
+    m->Font()->SetName("DejaVu Sans");
+    m->SetHAlign(cases[i].h);
+    m->SetVAlign(cases[i].v);
+    m->SetRotation(cases[i].rotation);
+    if (i == 3) m->SetCharSpacing(2);
+    filter.AddObject(m.get());
+    memos.push_back(std::move(m));
+  }
+  filter.FinishPage(&page, 0, true);
+  filter.Finish(true);
+  const auto lines = MupdfLines(filter.FileName);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  auto text = [](const std::vector<Glyph>& g) {
+    std::string s;
+    for (const Glyph& x : g) s += x.c;
+    return s;
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].text);
+    std::string want = cases[i].text;
+    want.erase(std::remove(want.begin(), want.end(), ' '), want.end());
+    ASSERT_EQ(text(lines[i]), want);
+  }
+  const double top = 100;
+  // Left: the first glyph at X(left + GapX + size x 0.01 + GapX / 2).
+  EXPECT_NEAR(lines[0][0].x, 0.75 * (100 + 2 + 0.1 + 1), 0.01);
+  // Right: the line ends at X(left + W' - GapX / 2 + size x 0.01) (within
+  // the rounding of the widths to 1/1000 em); bottom: the baseline at
+  // Y(top + GapY - size x 0.1 + H' - 2 GapY).
+  const double end = 0.75 * (100 + 196 - 1 + 0.1), baseline = [](double t) { return 0.75 * (t + 1 - 1 + 56 - 2); }(0);
+  EXPECT_NEAR(lines[1].back().right, end, 0.1);
+  EXPECT_NEAR(lines[1][0].y, 0.75 * (top + 100) + baseline, 0.01);
+  // Centred: halfway between the left and the right edge.
+  const double mid = (0.75 * (100 + 2 + 0.1 + 1) + end) / 2;
+  EXPECT_NEAR((lines[2][0].x + lines[2].back().right) / 2, mid, 0.1);
+  EXPECT_NEAR(lines[2][0].y, 0.75 * (top + 200) + baseline, 0.01);
+  // Character spacing 2: 1.5 points after every glyph, and the line moved
+  // right by 1.5, so its last glyph still ends at the right edge.
+  EXPECT_NEAR(lines[3].back().right, end, 0.1);
+  EXPECT_NEAR(lines[3][1].x - lines[3][0].right, 1.5, 0.01);
+  // A quarter turn about the box centre (X(200), Y(530)): the line runs
+  // upwards, starting H'/2 below the centre.
+  EXPECT_NEAR(lines[4][0].x + 0.0, lines[4].back().x, 0.01);
+  EXPECT_NEAR(lines[4][0].y, 0.75 * (500 + 30) + 0.75 * 56 / 2, 0.05);
+  EXPECT_GT(lines[4][0].y, lines[4].back().y + 20);
+}
+
 TEST_F(PdfReaders, EncryptedFilesOpenWithEitherPasswordOnly) {
   NEED_TOOL("qpdf", "qpdf");
   struct Case {
@@ -182,10 +325,13 @@ TEST_F(PdfReaders, EncryptedFilesOpenWithEitherPasswordOnly) {
     const char* owner;
     unsigned flags;
     int p;
+    bool compressed = true;
   } cases[] = {
       {"user", "owner", report::kAllPDFPermissions, -4},
-      {"u", "", 0, -64},                        // the owner password takes the user's
+      {"u", "", 0, -64, false},                 // the owner password takes the user's
       {"", "boss", 1u << report::ePrint, -60},  // anyone opens, the owner has full rights
+      // Past 32 characters a password is cut.
+      {"0123456789012345678901234567890123456789", "x", 1u << report::eCopy | 1u << report::eAnnot, -16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.user) + "/" + c.owner);
@@ -195,7 +341,19 @@ TEST_F(PdfReaders, EncryptedFilesOpenWithEitherPasswordOnly) {
                                     f.OwnerPassword = c.owner;
                                     f.SetProtectionFlags(c.flags);
                                     f.EmbedFontsIfProtected = true;
+                                    f.Compressed = c.compressed;
+                                    f.Title = u"Отчёт (1)";
+                                    f.Author = u"Автор\\";
                                   }));
+    // The owner and user values and the key recomputed from the passwords
+    // by the independent model, and every enciphered stream and string
+    // deciphered there against qpdf's reading with the password.
+    if (!support::FindTool("python3").empty()) {
+      const CommandResult model = RunCommand(support::FindTool("python3") + " " + kModel + " security " + path + " '" +
+                                             c.user + "' '" + c.owner + "'");
+      EXPECT_EQ(model.status, 0) << model.output;
+      EXPECT_NE(model.output.find("strings deciphered"), std::string::npos) << model.output;
+    }
     const std::string out = dir.Path() + "/plain.pdf";
     const std::string owner = *c.owner ? c.owner : c.user;
     for (const std::string& password : {std::string(c.user), owner}) {
