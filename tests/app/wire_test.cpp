@@ -305,3 +305,73 @@ TEST_F(RecorderWire, TrickledAnswerIsAwaitedAndCancelLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A late version answer, a refused clock frame, a directory whose final
+// checksum is wrong once, a process of no points; then clearing the archive
+// (refused once), starting and stopping recording with each answer.
+TEST_F(RecorderWire, DirectoryRetriesAndTheSingleCommands) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  StartRecorder(R"({
+ "version": "27.03.2012", "device_type": "1A0", "slot_base": 5, "seed": 11,
+ "version_delay_ms": 1500, "clock_answers": [0], "bad_directory_once": true, "clear_answers": [0],
+ "start_answers": ["0d01", "0d0d", "0d02"], "stop_answers": ["0e00", "0e0e"],
+ "processes": [
+  {"second": 0, "minute": 0, "hour": 12, "day": 15, "month": 6, "year": 2012,
+   "points": 5, "period": 2, "channels": 3, "address": 832, "sht21": 0},
+  {"second": 0, "minute": 0, "hour": 13, "day": 15, "month": 6, "year": 2012,
+   "points": 0, "period": 2, "channels": 3, "address": 900, "sht21": 0}]
+})");
+  CreateWindow();
+  ASSERT_TRUE(form->Comm1->Enabled());
+  shifted.SetTick(0xFFFFFFFFu - 2500);
+  form->ADataReadExecute(form->ADataRead);
+  EXPECT_EQ(Panel(1), "Чтение завершено"_cp);
+  EXPECT_EQ(DataFiles(), (std::vector<std::string>{"120615_1200.bin"}));
+  EXPECT_EQ(apptest::ReadFile(DataFile("120615_1200.bin")), Served("120615_1200.bin"));
+  EXPECT_TRUE(form->AProcStart->Enabled());
+
+  dialogs.AnswerMessageBox(gui::IDYES);
+  form->AClearGaugeArchExecute(form->AClearGaugeArch);
+  EXPECT_EQ(Panel(0), "Архив очищен"_cp);
+
+  const std::vector<std::string> results = {"Процесс уже был запущен ранее"_cp, "Процесс запущен"_cp, "",
+                                            "Процесс уже был остановлен ранее"_cp, "Процесс остановлен"_cp};
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    shifted.SetTick(rtl::GetTickCount() + 2001);  // past the spacing
+    const std::size_t boxes = dialogs.MessageBoxes().size();
+    if (i < 3)
+      form->AProcStartExecute(form->AProcStart);
+    else
+      form->AProcStopExecute(form->AProcStop);
+    EXPECT_EQ(Panel(0), results[i]) << i;
+    // 0D 02 is no answer of the recorder's: the link error box.
+    EXPECT_EQ(dialogs.MessageBoxes().size() - boxes, i == 2 ? 1u : 0u) << i;
+    if (i == 2 && dialogs.MessageBoxes().size() > boxes) {
+      EXPECT_EQ(dialogs.MessageBoxes().back().Text, "Ошибка связи с прибором"_cp);
+      EXPECT_EQ(dialogs.MessageBoxes().back().Buttons(), unsigned(gui::MB_OK));
+    }
+  }
+
+  const WireLog log = Finish();
+  EXPECT_TRUE(log.errors.empty()) << ::testing::PrintToString(log.errors);
+  const std::vector<std::string> expected = {
+      "01fe", "11ee",                  // the version after 1.5 s: no resend
+      "02fd", "02fd",                  // 00 for the clock: sent again at once
+      "05fa", "0505", "05fa", "0505",  // the wrong final checksum: again after the quiet
+      "06f906", "0000",                // no points: declined
+      "06f905", "0606",
+      "08f71bf9", "08f71bf9",          // 00 for the clear: sent again
+      "0df23f5a", "0df23f5a", "0df23f5a", "0ef1c0a5", "0ef1c0a5"};
+  EXPECT_EQ(FramesWithoutClockBytes(log), expected);
+  ASSERT_EQ(log.clock.size(), 2u);
+  if (log.frames.size() == expected.size()) {
+    EXPECT_GE(log.Time(1) - log.Time(0), 1500.0);
+    EXPECT_LT(log.Time(3) - log.Time(2), 200.0);
+    EXPECT_GE(log.Time(6) - log.Time(5), 2000.0) << "asked again only after 2 s of quiet";
+    EXPECT_LT(log.Time(13) - log.Time(12), 200.0);
+  }
+}
+
+}  // namespace

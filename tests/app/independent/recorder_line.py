@@ -30,6 +30,11 @@ The scenario (JSON) holds:
   bad_header_once  positions whose first header answer has a wrong checksum
   trickle_version  [pieces, gap_ms]: the version answer comes in that many
                 pieces with that silence between them
+  version_delay_ms  silence before the first version answer
+  clock_answers    bytes answering the clock requests in turn (then 02)
+  clear_answers    bytes answering the archive clear requests in turn (then 08)
+  start_answers, stop_answers  two-byte answers (hex) to 0D and 0E in turn
+  bad_directory_once  the first directory's final checksum is wrong
 """
 import json
 import os
@@ -274,6 +279,9 @@ class Recorder:
         self.frame(first, 0, "version")
         text = self.s.get("version", "27.03.2012").encode("ascii")
         reply = text + cs_bytes(checksum(b"\x01\xFE" + text))
+        delay = self.s.pop("version_delay_ms", 0)
+        if delay:
+            time.sleep(delay / 1000.0)
         pieces, gap = self.s.get("trickle_version", [1, 0])
         self.s["trickle_version"] = [1, 0]  # only the first answer trickles
         size = -(-len(reply) // pieces)
@@ -291,7 +299,8 @@ class Recorder:
         data = self.frame(first, 8, "clock")
         if len(data) == 10 and checksum(data[:8]) == data[8] | data[9] << 8:
             self.log["clock"].append(list(data[2:8]))
-            self.line.send(b"\x02")
+            answers = self.s.get("clock_answers", [])
+            self.line.send(bytes([answers.pop(0) if answers else 2]))
         else:
             self.error("clock frame with a wrong checksum: " + data.hex())
             self.line.send(b"\x00")
@@ -310,7 +319,10 @@ class Recorder:
             self.error("directory not accepted: %s" % (ans.hex() if ans else "nothing"))
             return
         headers = b"".join(self.header(i) for i in range(count))
-        self.line.send(headers + cs_bytes(checksum(headers, reg)))
+        final = checksum(headers, reg)
+        if self.s.pop("bad_directory_once", False):
+            final ^= 0x8001
+        self.line.send(headers + cs_bytes(final))
 
     def cmd_06(self, first):
         data = self.frame(first, 1, "process header")
@@ -351,6 +363,28 @@ class Recorder:
         name = "%02d%02d%02d_%02d%02d.bin" % (p["year"] - 2000, p["month"], p["day"], p["hour"], p["minute"])
         with open(os.path.join(self.served, name), "wb") as f:
             f.write(h + data)
+
+    def cmd_08(self, first):
+        data = self.frame(first, 2, "archive clear")
+        if len(data) == 4 and checksum(data[:2]) == data[2] | data[3] << 8:
+            answers = self.s.get("clear_answers", [])
+            self.line.send(bytes([answers.pop(0) if answers else 8]))
+        else:
+            self.error("archive clear with a wrong checksum: " + data.hex())
+
+    def start_stop(self, first, name, constants, key, default):
+        data = self.frame(first, 2, name)
+        if data[2:] != constants:
+            self.error("%s with the constants %s" % (name, data[2:].hex()))
+            return
+        answers = self.s.get(key, [])
+        self.line.send(bytes.fromhex(answers.pop(0) if answers else default))
+
+    def cmd_0d(self, first):
+        self.start_stop(first, "start", b"\x3F\x5A", "start_answers", "0d0d")
+
+    def cmd_0e(self, first):
+        self.start_stop(first, "stop", b"\xC0\xA5", "stop_answers", "0e0e")
 
     def cmd_07(self, first):
         data = self.frame(first, 1, "deletion")
