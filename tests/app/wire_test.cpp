@@ -10,9 +10,9 @@
 // tick count is set near 2^32 and 2^31 ms, so the 2 s time-outs and the
 // 2 s spacing are measured across the wrap of the 32-bit tick.
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
-#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -234,16 +234,14 @@ TEST_F(RecorderWire, ReadRereadAndDeleteAgainstAnIndependentRecorder) {
 
   const std::vector<std::string> expected = {
       // first read
-      "01fe", "11ee", "02fd", "05fa", "0505",
-      "06f904", "0606",          // cut after 7 records
-      "06f904", "0606",          // asked again after 2 s of silence
-      "06f903",                  // answered FF: skipped
-      "06f902", "06f902", "0606",  // a wrong header checksum asks again at once
+      "01fe", "11ee", "02fd", "05fa", "0505", "06f904", "0606",  // cut after 7 records
+      "06f904", "0606",                                          // asked again after 2 s of silence
+      "06f903",                                                  // answered FF: skipped
+      "06f902", "06f902", "0606",                                // a wrong header checksum asks again at once
       "06f901", "0606",
       // second read
-      "01fe", "11ee", "02fd", "05fa", "0505", "06f904", "0000",
-      "06f903", "0606",  // skipped the first time
-      "06f902", "0606",  // a byte short: fetched again
+      "01fe", "11ee", "02fd", "05fa", "0505", "06f904", "0000", "06f903", "0606",  // skipped the first time
+      "06f902", "0606",                                                            // a byte short: fetched again
       "06f901", "0000",
       // deletion: position 1 twice, the recorder having moved position 2 up
       "07f802", "0707", "07f802", "0707"};
@@ -325,8 +323,23 @@ TEST_F(RecorderWire, DirectoryRetriesAndTheSingleCommands) {
 })");
   CreateWindow();
   ASSERT_TRUE(form->Comm1->Enabled());
-  shifted.SetTick(0xFFFFFFFFu - 2500);
+  shifted.SetTick(0xFFFFFFFFu - 500);  // the tick wraps while the version is awaited
+  // The lamp's colour changes with their tick, sampled at every sleep.
+  std::vector<std::pair<std::uint32_t, gui::TColor>> lamp;
+  shifted.OnSleep = [&] {
+    const gui::TColor c = form->ShapeLink->BrushColor();
+    if (lamp.empty() || lamp.back().second != c) lamp.push_back({rtl::GetTickCount(), c});
+  };
   form->ADataReadExecute(form->ADataRead);
+  shifted.OnSleep = nullptr;
+  // The version answer comes after 1.5 s: lime while the request goes out,
+  // red from 1 s of silence on, and the answer taken without a resend.
+  ASSERT_GE(lamp.size(), 2u);
+  EXPECT_EQ(lamp[0].second, gui::RGB(0, 255, 0));
+  EXPECT_EQ(lamp[1].second, gui::RGB(255, 0, 0));
+  const std::uint32_t redAfter = lamp[1].first - lamp[0].first;  // across the wrap of the tick
+  EXPECT_GE(redAfter, 1000u);
+  EXPECT_LT(redAfter, 1200u);
   EXPECT_EQ(Panel(1), "Чтение завершено"_cp);
   EXPECT_EQ(DataFiles(), (std::vector<std::string>{"120615_1200.bin"}));
   EXPECT_EQ(apptest::ReadFile(DataFile("120615_1200.bin")), Served("120615_1200.bin"));
@@ -357,12 +370,11 @@ TEST_F(RecorderWire, DirectoryRetriesAndTheSingleCommands) {
   const WireLog log = Finish();
   EXPECT_TRUE(log.errors.empty()) << ::testing::PrintToString(log.errors);
   const std::vector<std::string> expected = {
-      "01fe", "11ee",                  // the version after 1.5 s: no resend
-      "02fd", "02fd",                  // 00 for the clock: sent again at once
-      "05fa", "0505", "05fa", "0505",  // the wrong final checksum: again after the quiet
-      "06f906", "0000",                // no points: declined
-      "06f905", "0606",
-      "08f71bf9", "08f71bf9",          // 00 for the clear: sent again
+      "01fe",     "11ee",                              // the version after 1.5 s: no resend
+      "02fd",     "02fd",                              // 00 for the clock: sent again at once
+      "05fa",     "0505",     "05fa",     "0505",      // the wrong final checksum: again after the quiet
+      "06f906",   "0000",                              // no points: declined
+      "06f905",   "0606",     "08f71bf9", "08f71bf9",  // 00 for the clear: sent again
       "0df23f5a", "0df23f5a", "0df23f5a", "0ef1c0a5", "0ef1c0a5"};
   EXPECT_EQ(FramesWithoutClockBytes(log), expected);
   ASSERT_EQ(log.clock.size(), 2u);
