@@ -386,4 +386,56 @@ TEST_F(RecorderWire, DirectoryRetriesAndTheSingleCommands) {
   }
 }
 
+// Directories that end the read (no process, 50 and 200 processes), then a
+// real one; a deletion whose first answer has a wrong checksum and whose
+// confirmation comes after two other bytes.
+TEST_F(RecorderWire, EmptyAndDamagedDirectoriesAndDeletionRetries) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  StartRecorder(R"({
+ "version": "27.03.2012", "device_type": "1A0", "slot_base": 0, "seed": 13,
+ "directory_counts": [0, 50, 200], "deletion_checksums": ["bad"], "confirm_prefix": [85, 0],
+ "processes": [
+  {"second": 0, "minute": 10, "hour": 8, "day": 1, "month": 2, "year": 2019,
+   "points": 12, "period": 3, "channels": 4, "address": 832, "sht21": 1},
+  {"second": 0, "minute": 20, "hour": 8, "day": 1, "month": 2, "year": 2019,
+   "points": 9, "period": 3, "channels": 3, "address": 900, "sht21": 0}]
+})");
+  CreateWindow();
+  ASSERT_TRUE(form->Comm1->Enabled());
+  struct Read {
+    std::string panel0, panel1;
+  } reads[] = {{"Версия программы прибора 27.03.2012"_cp, "Процессов нет"_cp},
+               {"Испорчены параметры прибора. Очистите архив."_cp, "Чтение параметров..."_cp},
+               {"Испорчены параметры прибора. Очистите архив."_cp, "Чтение параметров..."_cp},
+               {"Версия программы прибора 27.03.2012"_cp, "Чтение завершено"_cp}};
+  for (const Read& r : reads) {
+    shifted.SetTick(rtl::GetTickCount() + 2001);  // past the spacing
+    form->ADataReadExecute(form->ADataRead);
+    EXPECT_EQ(Panel(0), r.panel0);
+    EXPECT_EQ(Panel(1), r.panel1);
+    EXPECT_FALSE(form->Link().Busy());
+    EXPECT_FALSE(form->btnLinkCancel->Visible());
+    EXPECT_FALSE(form->ProgressBar1->Visible());
+  }
+  EXPECT_EQ(DataFiles(), (std::vector<std::string>{"190201_0810.bin", "190201_0820.bin"}));
+  for (const auto& n : DataFiles()) EXPECT_EQ(apptest::ReadFile(DataFile(n)), Served(n)) << n;
+
+  shifted.SetTick(rtl::GetTickCount() + 2001);
+  form->StringGridProcessList->SetRow(1);
+  form->StringGridProcessList->SetSelection({0, 1, 6, 1});
+  dialogs.AnswerMessageBox(gui::IDYES);
+  form->ADeleteGaugeProcessExecute(form->ADeleteGaugeProcess);
+  EXPECT_EQ(Panel(1), "Процесс удален"_cp);
+
+  const WireLog log = Finish();
+  EXPECT_TRUE(log.errors.empty()) << ::testing::PrintToString(log.errors);
+  EXPECT_EQ(FramesWithoutClockBytes(log),
+            (std::vector<std::string>{"01fe",   "11ee", "02fd",   "05fa",                              // none
+                                      "01fe",   "11ee", "02fd",   "05fa",                              // 50
+                                      "01fe",   "11ee", "02fd",   "05fa",                              // 200
+                                      "01fe",   "11ee", "02fd",   "05fa",   "0505", "06f901", "0606",  // two
+                                      "06f900", "0606", "07f800", "07f800", "0707"}));
+  EXPECT_EQ(log.deleted, (std::vector<std::string>{"190201_0810"}));
+}
+
 }  // namespace

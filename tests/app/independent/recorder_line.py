@@ -35,6 +35,11 @@ The scenario (JSON) holds:
   clear_answers    bytes answering the archive clear requests in turn (then 08)
   start_answers, stop_answers  two-byte answers (hex) to 0D and 0E in turn
   bad_directory_once  the first directory's final checksum is wrong
+  directory_counts    process counts the directory answers give in turn
+                      (then the real one); 0 or 50 and more send no headers
+  deletion_checksums  "bad" answers a deletion request with a wrong checksum
+                      (once per entry, in turn)
+  confirm_prefix      bytes sent before the 07 that confirms a deletion
 """
 import json
 import os
@@ -308,7 +313,8 @@ class Recorder:
     def cmd_05(self, first):
         self.frame(first, 0, "directory")
         battery = self.s.get("battery", [3300, 3400, 120, 60])
-        count = len(self.procs)
+        counts = self.s.get("directory_counts", [])
+        count = counts.pop(0) if counts else len(self.procs)
         body = struct.pack("<4HBB", *battery, count, 0x5A)
         reg = checksum(b"\x05\xFA" + body)
         self.line.send(body + cs_bytes(reg))
@@ -390,6 +396,10 @@ class Recorder:
         data = self.frame(first, 1, "deletion")
         if len(data) < 3:
             return
+        bad = self.s.get("deletion_checksums", [])
+        if bad and bad.pop(0) == "bad":
+            self.line.send(cs_bytes(checksum(data[:3]) ^ 0x0100))
+            return
         self.line.send(cs_bytes(checksum(data[:3])))
         ans = self.follow_up("deletion")
         if ans != b"\x07\x07":
@@ -400,7 +410,7 @@ class Recorder:
             p = self.procs.pop(pos)
             self.log["deleted"].append("%02d%02d%02d_%02d%02d" % (p["year"] - 2000, p["month"], p["day"],
                                                                  p["hour"], p["minute"]))
-        self.line.send(b"\x07")
+        self.line.send(bytes(self.s.get("confirm_prefix", [])) + b"\x07")
 
 
 def write_log(log, path):
