@@ -415,13 +415,13 @@ class Recorder:
 
 def write_log(log, path):
     """One fact a line, for a reader without a JSON parser:
-    frame <ms> <hex> <smallest gap between its bytes, ms, or -1>
+    frame <ms> <hex> <gaps between its bytes, ms, comma-separated, or ->
     line <setting> <last value> / set <setting> <value> (each in order)
     control <ms> <change> / clock <six bytes>
     deleted <name> / purges <n> / error <text>"""
     with open(path, "w") as f:
         for fr in log["frames"]:
-            f.write("frame %.1f %s %.2f\n" % (fr["t"], fr["hex"], min(fr["gaps"]) if fr["gaps"] else -1))
+            f.write("frame %.1f %s %s\n" % (fr["t"], fr["hex"], ",".join("%.2f" % g for g in fr["gaps"]) or "-"))
         for k, v in sorted(log["line"].items()):
             f.write("line %s %s\n" % (k, v))
         for c in log["settings"]:
