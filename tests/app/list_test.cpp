@@ -592,3 +592,27 @@ TEST_F(ListTest, ShownListAgreesWithAnIndependentModel) {
     EXPECT_EQ(g->TopRow(), std::min(top, n - v)) << "row " << r;
   }
 }
+
+// The list's rows and the status bar's panels in pixels on the shown window:
+// rows 16 pixels high (and the grid line), the date and time columns 56 and
+// 48 pixels wide, the port panel 42 pixels showing "COM1", the lamp's 20.
+TEST_F(ListTest, RowsColumnsAndPanelsInPixels) {
+  for (int i = 0; i < 3; ++i) AddArchive(13, 3, 7 + i, 9, 5);
+  Create();
+  form->SetBounds(0, 0, 900, 700);
+  form->Show();
+  gui::Application->ProcessMessages();
+  gui::TStringGrid* g = form->StringGridProcessList;
+  const gui::TRect r1 = g->CellRect(0, 1), r2 = g->CellRect(0, 2), t1 = g->CellRect(1, 1);
+  EXPECT_EQ(r1.Height(), 16);
+  EXPECT_EQ(r2.Top - r1.Top, 16 + g->GridLineWidth());
+  EXPECT_EQ(r1.Width(), 56);
+  EXPECT_EQ(t1.Width(), 48);
+  EXPECT_EQ(t1.Left - r1.Left, 56 + g->GridLineWidth());
+  // The panels as the layout sets them from the bar's width: the port panel
+  // and the lamp keep 42 and 20 pixels, panel 1 takes 35 %, panel 0 the rest.
+  const int w = form->StatusBar1->Width(), p1 = int(0.35 * w);
+  const int widths[] = {w - p1 - 42 - 20 - 20, p1, 42, 20};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(form->StatusBar1->PanelRect(i).Width(), widths[i]) << i;
+  EXPECT_EQ(Panel(2), "COM1");
+}
