@@ -402,8 +402,11 @@ TEST_F(RecorderWire, DirectoryRetriesAndTheSingleCommands) {
 }
 
 // Directories that end the read (no process, 50 and 200 processes), then a
-// real one; a deletion whose first answer has a wrong checksum and whose
-// confirmation comes after two other bytes.
+// real one, whose last process starts in 2200: its file name would have a
+// three-digit year, which the list never shows, so every read would fetch it
+// again into a file nobody sees; it is declined. Then a deletion whose first
+// answer has a wrong checksum and whose confirmation comes after two other
+// bytes.
 TEST_F(RecorderWire, EmptyAndDamagedDirectoriesAndDeletionRetries) {
   support::Watchdog watchdog(std::chrono::seconds(60));
   StartRecorder(R"({
@@ -413,7 +416,9 @@ TEST_F(RecorderWire, EmptyAndDamagedDirectoriesAndDeletionRetries) {
   {"second": 0, "minute": 10, "hour": 8, "day": 1, "month": 2, "year": 2019,
    "points": 12, "period": 3, "channels": 4, "address": 832, "sht21": 1},
   {"second": 0, "minute": 20, "hour": 8, "day": 1, "month": 2, "year": 2019,
-   "points": 9, "period": 3, "channels": 3, "address": 900, "sht21": 0}]
+   "points": 9, "period": 3, "channels": 3, "address": 900, "sht21": 0},
+  {"second": 0, "minute": 30, "hour": 8, "day": 1, "month": 2, "year": 2200,
+   "points": 4, "period": 3, "channels": 3, "address": 960, "sht21": 0}]
 })");
   CreateWindow();
   ASSERT_TRUE(form->Comm1->Enabled());
@@ -444,12 +449,13 @@ TEST_F(RecorderWire, EmptyAndDamagedDirectoriesAndDeletionRetries) {
 
   const WireLog log = Finish();
   EXPECT_TRUE(log.errors.empty()) << ::testing::PrintToString(log.errors);
-  EXPECT_EQ(FramesWithoutClockBytes(log),
-            (std::vector<std::string>{"01fe",   "11ee", "02fd",   "05fa",                              // none
-                                      "01fe",   "11ee", "02fd",   "05fa",                              // 50
-                                      "01fe",   "11ee", "02fd",   "05fa",                              // 200
-                                      "01fe",   "11ee", "02fd",   "05fa",   "0505", "06f901", "0606",  // two
-                                      "06f900", "0606", "07f800", "07f800", "0707"}));
+  const std::vector<std::string> none = {"01fe", "11ee", "02fd", "05fa"};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3; ++i) expected.insert(expected.end(), none.begin(), none.end());  // 0, 50, 200
+  for (const char* f : {"01fe", "11ee", "02fd", "05fa", "0505", "06f902", "0000",         // 2200: declined
+                        "06f901", "0606", "06f900", "0606", "07f800", "07f800", "0707"})
+    expected.push_back(f);
+  EXPECT_EQ(FramesWithoutClockBytes(log), expected);
   EXPECT_EQ(log.deleted, (std::vector<std::string>{"190201_0810"}));
 }
 
