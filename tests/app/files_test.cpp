@@ -6,6 +6,7 @@
 #include "app/ProcessFile.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/header_builder.h"
+#include "tests/app/independent_models.h"
 #include "tests/support/external_tools.h"
 
 using namespace rtl::literals;
@@ -418,21 +419,11 @@ TEST_F(FilesTest, ImportIntoAnEmptyListShowsTheProcess) {
 
 namespace {
 
-std::string Hex(const std::string& s) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 // What tests/app/independent/zrn_model.py answers, as name -> hex text.
 std::map<std::string, std::string> ModelSays(const std::string& python, const std::string& args) {
   std::map<std::string, std::string> m;
   std::istringstream lines(
-      support::CommandOutput(python + " " + ZARNIK_APP_TEST_DATA + "/../independent/zrn_model.py " + args));
+      support::CommandOutput(python + " " + apptest::IndependentModel("zrn_model.py") + " " + args));
   for (std::string l; std::getline(lines, l);) {
     const auto blank = l.find(' ');
     if (blank != std::string::npos) m[l.substr(0, blank)] = l.substr(blank + 1);
@@ -460,13 +451,13 @@ TEST_F(FilesTest, ProcessFilesAgreeWithAnIndependentReaderAndWriter) {
     app::TForm1::WriteNote(name, 1, n1);
     app::TForm1::WriteNote(name, 2, n2);
     auto ini = ModelSays(python, "note " + DataFile(name.substr(0, name.size() - 3) + "note").string());
-    EXPECT_EQ(ini["note1"], Hex(n1)) << name;
-    EXPECT_EQ(ini["note2"], Hex(n2)) << name;
+    EXPECT_EQ(ini["note1"], apptest::HexText(n1)) << name;
+    EXPECT_EQ(ini["note2"], apptest::HexText(n2)) << name;
     const auto path = Export(row, "out" + std::to_string(row) + ".zrn");
     auto zrn = ModelSays(python, "read " + path.string());
-    EXPECT_EQ(zrn["archive"], Hex(ReadFile(DataFile(name)))) << name;
-    EXPECT_EQ(zrn["note1"], Hex(n1)) << name;
-    EXPECT_EQ(zrn["note2"], Hex(n2)) << name;
+    EXPECT_EQ(zrn["archive"], apptest::HexText(ReadFile(DataFile(name)))) << name;
+    EXPECT_EQ(zrn["note1"], apptest::HexText(n1)) << name;
+    EXPECT_EQ(zrn["note2"], apptest::HexText(n2)) << name;
   }
 
   // Files the model writes, imported.
@@ -488,15 +479,16 @@ TEST_F(FilesTest, ProcessFilesAgreeWithAnIndependentReaderAndWriter) {
     const auto& [name, bytes] = c.process;
     Write(folder / "archive.bin", bytes);
     const auto zrn = folder / ("in_" + name + ".zrn");
-    support::CommandOutput(python + " " + ZARNIK_APP_TEST_DATA + "/../independent/zrn_model.py write " + zrn.string() +
-                           " " + (folder / "archive.bin").string() + " " + (c.note1.empty() ? "-" : Hex(c.note1)) +
-                           " " + (c.note2.empty() ? "-" : Hex(c.note2)));
+    support::CommandOutput(python + " " + apptest::IndependentModel("zrn_model.py") + " write " + zrn.string() + " " +
+                           (folder / "archive.bin").string() + " " +
+                           (c.note1.empty() ? "-" : apptest::HexText(c.note1)) + " " +
+                           (c.note2.empty() ? "-" : apptest::HexText(c.note2)));
     ASSERT_TRUE(std::filesystem::exists(zrn));
     Import(zrn);
     EXPECT_EQ(Panel(0), "Файл \""_cp + name + "\" добавлен в список процессов"_cp);
     EXPECT_EQ(ReadFile(DataFile(name)), bytes) << name;
     auto ini = ModelSays(python, "note " + DataFile(name.substr(0, name.size() - 3) + "note").string());
-    EXPECT_EQ(ini["note1"], Hex(c.note1)) << name;
-    EXPECT_EQ(ini["note2"], Hex(c.note2)) << name;
+    EXPECT_EQ(ini["note1"], apptest::HexText(c.note1)) << name;
+    EXPECT_EQ(ini["note2"], apptest::HexText(c.note2)) << name;
   }
 }

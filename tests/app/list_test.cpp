@@ -11,6 +11,7 @@
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/header_builder.h"
+#include "tests/app/independent_models.h"
 #include "tests/support/external_tools.h"
 
 using namespace rtl::literals;
@@ -494,22 +495,15 @@ TEST_F(ListTest, ClosingStoresTheBoundsAndPortChoiceIsStoredWhateverTheOutcome) 
 
 namespace {
 
-std::string HexOf(const std::string& s) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out.empty() ? "_" : out;
-}
+// A note key as the model reads it: "_" for an empty one.
+std::string HexOf(const std::string& s) { return s.empty() ? "_" : apptest::HexText(s); }
 
 // Runs tests/app/independent/list_model.py over the requests, one answer a line.
 std::vector<std::string> ListModel(const std::string& python, const std::filesystem::path& scratch,
                                    const std::string& requests) {
   std::ofstream(scratch / "list_model.in") << requests;
-  std::istringstream out(support::CommandOutput(
-      python + " " + ZARNIK_APP_TEST_DATA + "/../independent/list_model.py < " + (scratch / "list_model.in").string()));
+  std::istringstream out(support::CommandOutput(python + " " + apptest::IndependentModel("list_model.py") + " < " +
+                                                (scratch / "list_model.in").string()));
   std::vector<std::string> lines;
   for (std::string l; std::getline(out, l);) lines.push_back(l);
   return lines;

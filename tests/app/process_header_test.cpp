@@ -8,6 +8,7 @@
 
 #include "app/ProcessHeader.h"
 #include "tests/app/header_builder.h"
+#include "tests/app/independent_models.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -125,16 +126,6 @@ TEST(ProcessHeader, AgreesWithAnIndependentModelOnRandomInputs) {
     std::uniform_int_distribution<int> coin(0, 3), any(0, top), which(0, int(edges.size()) - 1);
     return coin(rng) ? *(edges.begin() + which(rng)) : any(rng);
   };
-  auto hex = [](const void* data, std::size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto b = static_cast<const std::uint8_t*>(data)[i];
-      s += digits[b >> 4];
-      s += digits[b & 15];
-    }
-    return s;
-  };
   std::vector<TProcessHeader> headers;
   std::string input;
   for (int i = 0; i < 20000; ++i) {
@@ -147,7 +138,7 @@ TEST(ProcessHeader, AgreesWithAnIndependentModelOnRandomInputs) {
                               pick({0, 23, 24}, 255), pick({0, 1, 31, 32}, 255), pick({0, 1, 12, 13}, 255),
                               pick({0, 9, 10, 99}, 99), points, pick({0, 1, 240, 255}, 255), channels);
     headers.push_back(h);
-    input += "header " + hex(h.Bytes.data(), 16) + "\n";
+    input += "header " + apptest::HexText(h.Bytes.data(), 16) + "\n";
   }
   for (int kind = 0; kind < 2; ++kind)
     for (int v = 0; v < 65536; ++v)
@@ -156,11 +147,11 @@ TEST(ProcessHeader, AgreesWithAnIndependentModelOnRandomInputs) {
   const std::vector<std::pair<std::string, std::string>> cellPairs = {
       {"7.03.13", "9:05"}, {"07.03.13", "09:05"}, {"31.12.99", "23:59"}, {"1.01.00", "0:00"}};
   for (const auto& [date, time] : cellPairs)
-    input += "cells " + hex(date.data(), date.size()) + " " + hex(time.data(), time.size()) + "\n";
+    input +=
+        "cells " + apptest::HexText(date.data(), date.size()) + " " + apptest::HexText(time.data(), time.size()) + "\n";
   support::WriteFile(scratch.Folder() / "in.txt", input);
-  const std::string out =
-      support::CommandOutput(python + " " + ZARNIK_APP_TEST_DATA + "/../independent/header_model.py < " +
-                             (scratch.Folder() / "in.txt").string());
+  const std::string out = support::CommandOutput(python + " " + apptest::IndependentModel("header_model.py") + " < " +
+                                                 (scratch.Folder() / "in.txt").string());
   std::istringstream lines(out);
   std::string line;
   int mismatches = 0;
@@ -177,17 +168,19 @@ TEST(ProcessHeader, AgreesWithAnIndependentModelOnRandomInputs) {
     using L = app::THeaderDateLayout;
     const std::vector<std::string> mine = {
         code,
-        hex(app::HeaderDateTimeText(L::Date, h).data(), app::HeaderDateTimeText(L::Date, h).size()),
-        hex(app::HeaderDateTimeText(L::Time, h).data(), app::HeaderDateTimeText(L::Time, h).size()),
-        hex(app::HeaderDateTimeText(L::DateTime, h).data(), app::HeaderDateTimeText(L::DateTime, h).size()),
-        hex(app::HeaderDateTimeText(L::DateTimeMonthName, h).data(),
-            app::HeaderDateTimeText(L::DateTimeMonthName, h).size()),
-        hex(app::HeaderDateTimeText(L::FileNameStem, h).data(), app::HeaderDateTimeText(L::FileNameStem, h).size()),
-        f[6] == "-" ? "-" : hex(app::DurationText(h).data(), app::DurationText(h).size()),
-        hex(app::ProcessFileName(h).data(), app::ProcessFileName(h).size())};
+        apptest::HexText(app::HeaderDateTimeText(L::Date, h).data(), app::HeaderDateTimeText(L::Date, h).size()),
+        apptest::HexText(app::HeaderDateTimeText(L::Time, h).data(), app::HeaderDateTimeText(L::Time, h).size()),
+        apptest::HexText(app::HeaderDateTimeText(L::DateTime, h).data(),
+                         app::HeaderDateTimeText(L::DateTime, h).size()),
+        apptest::HexText(app::HeaderDateTimeText(L::DateTimeMonthName, h).data(),
+                         app::HeaderDateTimeText(L::DateTimeMonthName, h).size()),
+        apptest::HexText(app::HeaderDateTimeText(L::FileNameStem, h).data(),
+                         app::HeaderDateTimeText(L::FileNameStem, h).size()),
+        f[6] == "-" ? "-" : apptest::HexText(app::DurationText(h).data(), app::DurationText(h).size()),
+        apptest::HexText(app::ProcessFileName(h).data(), app::ProcessFileName(h).size())};
     if (mine != f)
-      report("header " + hex(h.Bytes.data(), 16) + ": program " + ::testing::PrintToString(mine) + ", model " +
-             ::testing::PrintToString(f));
+      report("header " + apptest::HexText(h.Bytes.data(), 16) + ": program " + ::testing::PrintToString(mine) +
+             ", model " + ::testing::PrintToString(f));
   }
   for (int kind = 0; kind < 2; ++kind)
     for (int v = 0; v < 65536; ++v) {
@@ -205,7 +198,7 @@ TEST(ProcessHeader, AgreesWithAnIndependentModelOnRandomInputs) {
   for (const auto& [date, time] : cellPairs) {
     ASSERT_TRUE(std::getline(lines, line));
     const rtl::AnsiString name = app::FileNameFromCells(date, time);
-    EXPECT_EQ(hex(name.data(), name.size()), line) << date << " " << time;
+    EXPECT_EQ(apptest::HexText(name.data(), name.size()), line) << date << " " << time;
   }
   EXPECT_EQ(mismatches, 0);
 }

@@ -18,6 +18,7 @@
 
 #include "platform/serial/port_map.h"
 #include "tests/app/form_fixture.h"
+#include "tests/app/independent_models.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/watchdog.h"
 
@@ -123,7 +124,7 @@ class RecorderWire : public apptest::FormFixture {
   void StartRecorder(const std::string& scenario) {
     const auto scenarioFile = folder / "scenario.json";
     std::ofstream(scenarioFile) << scenario;
-    const std::string script = std::string(ZARNIK_APP_TEST_DATA) + "/../independent/recorder_line.py";
+    const std::string script = apptest::IndependentModel("recorder_line.py");
     const std::string command = python + " " + script + " " + scenarioFile.string() + " " + LogFile().string() + " " +
                                 (folder / "served").string();
     pipe_ = ::popen(command.c_str(), "r");
