@@ -125,7 +125,9 @@ TForm1::Step TForm1::DownloadProcess(int entry, long& counted) {
   std::copy(reply, reply + 16, header.Bytes.begin());
   if (header.Channels() != 4 && header.Channels() != 5) header.SetChannels(3);
   Recorder().Current = header;
-  if (IsProcessSaved(header) || header.Points() == 0) {
+  // A start the archive's names cannot hold (a field of three digits) would
+  // be written to a file the list never shows, and fetched again by every read.
+  if (IsProcessSaved(header) || header.Points() == 0 || !NameFitsArchive(header)) {
     link.SendCommand({0x00, 0x00});
     AdvanceProgress(header.Points());
     return Step::Next;

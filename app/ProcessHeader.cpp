@@ -36,10 +36,14 @@ THeaderCheck CheckProcessHeader(const TProcessHeader& h) {
   return THeaderCheck::Valid;
 }
 
+bool NameFitsArchive(const TProcessHeader& h) {
+  return h.Year() <= 99 && h.Month() <= 99 && h.Day() <= 99 && h.Hour() <= 99 && h.Minute() <= 99;
+}
+
 bool HeaderNamesArchiveFile(const TProcessHeader& h) {
   // The archive lists only names of the form YYMMDD_HHMM.bin: a year of
   // three digits would make a file nobody can see or remove.
-  return CheckProcessHeader(h) == THeaderCheck::Valid && h.Year() <= 99;
+  return CheckProcessHeader(h) == THeaderCheck::Valid && NameFitsArchive(h);
 }
 
 AnsiString HeaderDateTimeText(THeaderDateLayout layout, std::uint32_t timeWord, std::uint16_t dateWord) {

@@ -63,6 +63,10 @@ enum class THeaderCheck : int {
   BeyondMemory = 5,                // a channel count or point count the memory cannot hold
 };
 THeaderCheck CheckProcessHeader(const TProcessHeader& h);
+// The start's fields fit the archive's names YYMMDD_HHMM.bin, which the list
+// and the archive clear look for: a field of three digits (a year past 2099,
+// a corrupt day or minute) would make a file that nobody sees.
+bool NameFitsArchive(const TProcessHeader& h);
 // The header passes the check and its start gives a file name the archive
 // lists (a two-digit year): what may be taken into the archive from a file.
 bool HeaderNamesArchiveFile(const TProcessHeader& h);

@@ -1,7 +1,13 @@
 // Process files in and out of the archive and deletion on the computer,
 // through the main window on a simulated recorder with the clock injected.
+#include <random>
+#include <sstream>
+
 #include "app/ProcessFile.h"
 #include "tests/app/form_fixture.h"
+#include "tests/app/header_builder.h"
+#include "tests/app/independent_models.h"
+#include "tests/support/external_tools.h"
 
 using namespace rtl::literals;
 using apptest::ArchiveName;
@@ -409,4 +415,80 @@ TEST_F(FilesTest, ImportIntoAnEmptyListShowsTheProcess) {
   Import(path);
   EXPECT_EQ(form->RowFileName(form->StringGridProcessList->Row()), name);
   EXPECT_TRUE(form->ADeleteProgProcess->Enabled());  // the list's click handler ran
+}
+
+namespace {
+
+// What tests/app/independent/zrn_model.py answers, as name -> hex text.
+std::map<std::string, std::string> ModelSays(const std::string& python, const std::string& args) {
+  std::map<std::string, std::string> m;
+  std::istringstream lines(
+      support::CommandOutput(python + " " + apptest::IndependentModel("zrn_model.py") + " " + args));
+  for (std::string l; std::getline(lines, l);) {
+    const auto blank = l.find(' ');
+    if (blank != std::string::npos) m[l.substr(0, blank)] = l.substr(blank + 1);
+  }
+  return m;
+}
+
+}  // namespace
+
+// Exported files and note files read by a reader we did not write (the
+// reading rule in Python, the note files through Python's ini parser), and
+// files that reader's writer made imported by the window: a 3-channel
+// process of 166 points (its first marker at the start of the third
+// 512-byte window), a note of 510 bytes, a note 2 alone.
+TEST_F(FilesTest, ProcessFilesAgreeWithAnIndependentReaderAndWriter) {
+  const std::string python = support::FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
+  CreateAndRead();
+  const std::string n510(510, '\xE0');
+  const std::vector<std::pair<std::string, std::string>> notes = {
+      {n510, ""}, {"", "Место: склад №2"_cp}, {"Вид = кирпич; [М150]"_cp, "Цех \"Б\", 'сушка'"_cp}};
+  for (int row = 1; row <= 3; ++row) {
+    const std::string name = form->RowFileName(row);
+    const auto& [n1, n2] = notes[std::size_t(row - 1)];
+    app::TForm1::WriteNote(name, 1, n1);
+    app::TForm1::WriteNote(name, 2, n2);
+    auto ini = ModelSays(python, "note " + DataFile(name.substr(0, name.size() - 3) + "note").string());
+    EXPECT_EQ(ini["note1"], apptest::HexText(n1)) << name;
+    EXPECT_EQ(ini["note2"], apptest::HexText(n2)) << name;
+    const auto path = Export(row, "out" + std::to_string(row) + ".zrn");
+    auto zrn = ModelSays(python, "read " + path.string());
+    EXPECT_EQ(zrn["archive"], apptest::HexText(ReadFile(DataFile(name)))) << name;
+    EXPECT_EQ(zrn["note1"], apptest::HexText(n1)) << name;
+    EXPECT_EQ(zrn["note2"], apptest::HexText(n2)) << name;
+  }
+
+  // Files the model writes, imported.
+  std::mt19937 rng(166);
+  auto archive = [&](int points, int channels, int day) {
+    app::TProcessHeader h = apptest::MakeHeader({0x340, 0, 0, 30, 11, day, 5, 21, points, 5, channels});
+    std::string s(h.Bytes.begin(), h.Bytes.end());
+    for (int i = 0; i < points * channels * 2; ++i) s += char('a' + rng() % 26);  // no marker inside
+    return std::make_pair(app::ProcessFileName(h), s);
+  };
+  struct Case {
+    std::pair<std::string, std::string> process;
+    std::string note1, note2;
+  };
+  const std::vector<Case> cases = {{archive(166, 3, 1), "Первое"_cp, "Второе"_cp},
+                                   {archive(20, 5, 2), std::string(510, '\xFF'), ""},
+                                   {archive(7, 4, 3), "", "только второе"_cp}};
+  for (const auto& c : cases) {
+    const auto& [name, bytes] = c.process;
+    Write(folder / "archive.bin", bytes);
+    const auto zrn = folder / ("in_" + name + ".zrn");
+    support::CommandOutput(python + " " + apptest::IndependentModel("zrn_model.py") + " write " + zrn.string() + " " +
+                           (folder / "archive.bin").string() + " " +
+                           (c.note1.empty() ? "-" : apptest::HexText(c.note1)) + " " +
+                           (c.note2.empty() ? "-" : apptest::HexText(c.note2)));
+    ASSERT_TRUE(std::filesystem::exists(zrn));
+    Import(zrn);
+    EXPECT_EQ(Panel(0), "Файл \""_cp + name + "\" добавлен в список процессов"_cp);
+    EXPECT_EQ(ReadFile(DataFile(name)), bytes) << name;
+    auto ini = ModelSays(python, "note " + DataFile(name.substr(0, name.size() - 3) + "note").string());
+    EXPECT_EQ(ini["note1"], apptest::HexText(c.note1)) << name;
+    EXPECT_EQ(ini["note2"], apptest::HexText(c.note2)) << name;
+  }
 }

@@ -1,5 +1,9 @@
 // The process list, the note files, the notes dialog and the configuration
 // file, through the main window in a scratch program folder.
+#include <random>
+#include <set>
+#include <sstream>
+
 #include "app/NoteEdit.h"
 #include "app/NoteFile.h"
 #include "platform/gui/simulate.h"
@@ -7,6 +11,8 @@
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/header_builder.h"
+#include "tests/app/independent_models.h"
+#include "tests/support/external_tools.h"
 
 using namespace rtl::literals;
 using apptest::ReadFile;
@@ -483,4 +489,124 @@ TEST_F(ListTest, ClosingStoresTheBoundsAndPortChoiceIsStoredWhateverTheOutcome) 
   form->ACOM[1]->Execute();
   EXPECT_EQ(Ini("Config", "COMPortNumber"), "3");
   EXPECT_TRUE(form->ACOM[1]->Checked());
+}
+
+// --- the list against an independent model, on the shown window ---
+
+namespace {
+
+// A note key as the model reads it: "_" for an empty one.
+std::string HexOf(const std::string& s) { return s.empty() ? "_" : apptest::HexText(s); }
+
+// Runs tests/app/independent/list_model.py over the requests, one answer a line.
+std::vector<std::string> ListModel(const std::string& python, const std::filesystem::path& scratch,
+                                   const std::string& requests) {
+  std::ofstream(scratch / "list_model.in") << requests;
+  std::istringstream out(support::CommandOutput(python + " " + apptest::IndependentModel("list_model.py") + " < " +
+                                                (scratch / "list_model.in").string()));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(out, l);) lines.push_back(l);
+  return lines;
+}
+
+}  // namespace
+
+// The shown window (under Xvfb with a window manager in list_xvfb, offscreen
+// otherwise) against tests/app/independent/list_model.py: the column widths
+// the layout gives for many window widths, the order of distinct note keys
+// (bytes compared unsigned: digits, Latin, "Ё", capital and small Cyrillic,
+// prefixes) and the top row that keeps the current row in view.
+TEST_F(ListTest, ShownListAgreesWithAnIndependentModel) {
+  const std::string python = support::FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
+  const std::vector<std::string> pieces = {"",     "A",    "a",    "Z", "0",  "9",        "\xA8", "\xB8", "\xC0",
+                                           "\xDF", "\xE0", "\xFF", " ", "ab", "\xC0\xC0", "-",    "Ц"_cp};
+  std::mt19937 rng(2104);
+  std::set<std::string> used;
+  std::vector<std::string> keys;
+  while (keys.size() < 31) {
+    std::string k;
+    const int len = int(rng() % 3);
+    for (int i = 0; i < len; ++i) k += pieces[rng() % pieces.size()];
+    if (!k.empty() && (k.front() == ' ' || k.back() == ' ')) continue;  // the note file trims blanks
+    if (used.insert(k).second) keys.push_back(k);
+  }
+  for (int i = 0; i < 31; ++i) AddArchive(14, 1 + i / 28, 1 + i % 28, 7, 30);
+  Create();
+  for (int i = 0; i < 31; ++i) {
+    const std::string name = form->RowFileName(i + 1);
+    app::TForm1::WriteNote(name, 1, keys[std::size_t(i)]);
+  }
+  form->SetBounds(0, 0, 900, 700);
+  form->Show();
+  gui::Application->ProcessMessages();
+  form->ASortByNote1Execute(form->ASortByNote1);
+  gui::TStringGrid* g = form->StringGridProcessList;
+
+  // Sort: the model's order of the keys against the rows' note column.
+  std::string request = "sort";
+  for (const auto& k : keys) request += " " + HexOf(k);
+  request += "\n";
+  // Column widths for many window widths.
+  std::vector<int> clientWidths;
+  std::vector<std::vector<int>> shown;
+  for (int width = 420; width <= 1260; width += 47) {
+    form->SetBounds(0, 0, width, 700);
+    gui::Application->ProcessMessages();
+    clientWidths.push_back(g->ClientWidth());
+    std::vector<int> w;
+    for (int c = 0; c < 7; ++c) w.push_back(g->ColWidths(c));
+    shown.push_back(w);
+    request += "widths " + std::to_string(g->ClientWidth()) + "\n";
+  }
+  // Keeping each row in view.
+  g->Sync();
+  const int n = g->RowCount(), v = g->VisibleRowCount();
+  for (int r = 1; r < n; ++r)
+    request += "keep " + std::to_string(n) + " " + std::to_string(v) + " " + std::to_string(r) + " 1\n";
+
+  const std::vector<std::string> answers = ListModel(python, folder, request);
+  ASSERT_EQ(answers.size(), 1 + clientWidths.size() + std::size_t(n - 1));
+  std::istringstream order(answers[0]);
+  std::vector<std::string> expected, rows;
+  for (int idx; order >> idx;) expected.push_back(keys[std::size_t(idx)]);
+  for (int r = 1; r < n; ++r) rows.push_back(Cell(5, r));
+  EXPECT_EQ(rows, expected);
+  for (std::size_t i = 0; i < clientWidths.size(); ++i) {
+    std::string got;
+    for (int w : shown[i]) got += (got.empty() ? "" : " ") + std::to_string(w);
+    EXPECT_EQ(got, answers[1 + i]) << "client width " << clientWidths[i];
+  }
+  ASSERT_GE(v, 6) << "the list shows too few rows for the keep-in-view rule";
+  for (int r = 1; r < n; ++r) {
+    g->SetRow(r);
+    form->KeepRowVisible();
+    // The grid cannot scroll past its last row: the top row stops at n - v.
+    const int top = std::stoi(answers[1 + clientWidths.size() + std::size_t(r - 1)]);
+    EXPECT_EQ(g->TopRow(), std::min(top, n - v)) << "row " << r;
+  }
+}
+
+// The list's rows and the status bar's panels in pixels on the shown window:
+// rows 16 pixels high (and the grid line), the date and time columns 56 and
+// 48 pixels wide, the port panel 42 pixels showing "COM1", the lamp's 20.
+TEST_F(ListTest, RowsColumnsAndPanelsInPixels) {
+  for (int i = 0; i < 3; ++i) AddArchive(13, 3, 7 + i, 9, 5);
+  Create();
+  form->SetBounds(0, 0, 900, 700);
+  form->Show();
+  gui::Application->ProcessMessages();
+  gui::TStringGrid* g = form->StringGridProcessList;
+  const gui::TRect r1 = g->CellRect(0, 1), r2 = g->CellRect(0, 2), t1 = g->CellRect(1, 1);
+  EXPECT_EQ(r1.Height(), 16);
+  EXPECT_EQ(r2.Top - r1.Top, 16 + g->GridLineWidth());
+  EXPECT_EQ(r1.Width(), 56);
+  EXPECT_EQ(t1.Width(), 48);
+  EXPECT_EQ(t1.Left - r1.Left, 56 + g->GridLineWidth());
+  // The panels as the layout sets them from the bar's width: the port panel
+  // and the lamp keep 42 and 20 pixels, panel 1 takes 35 %, panel 0 the rest.
+  const int w = form->StatusBar1->Width(), p1 = int(0.35 * w);
+  const int widths[] = {w - p1 - 42 - 20 - 20, p1, 42, 20};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(form->StatusBar1->PanelRect(i).Width(), widths[i]) << i;
+  EXPECT_EQ(Panel(2), "COM1");
 }

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,9 +15,11 @@
 #include "platform/serial/pty.h"
 #include "platform/serial/rfc2217_server.h"
 #include "tests/support/errors.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/simulated_recorder.h"
+#include "tests/support/watchdog.h"
 
 using namespace comm;
 
@@ -467,3 +471,151 @@ INSTANTIATE_TEST_SUITE_P(Ways, CommOnRecorder, ::testing::Values(Via::kVirtual, 
                                   : param_info.param == Via::kRfc2217 ? "Rfc2217"
                                                                       : "ComName";
                          });
+
+// The component against line ends we did not write.
+//
+// tests/comm/independent/pty_peer.py reads the line settings of a pty from
+// the kernel (TCGETS2 on the master) and echoes every byte: each rate must
+// reach the line as the component's table says (br14400 at 14400, as
+// mended), the stop bits too, and every byte value must cross the line both
+// ways unchanged, one write per byte as the link sends. A pty keeps 8 data
+// bits and no parity whatever it is told, so those go over RFC 2217 to
+// tests/app/independent/recorder_line.py, which logs each setting the
+// client asks for in order.
+
+namespace {
+
+std::string SourcePath(const std::string& relative) {
+  const char* source = std::getenv("ZARNIK_SOURCE_DIR");
+  return std::string(source ? source : ZARNIK_SOURCE_DIR_FALLBACK) + "/" + relative;
+}
+
+// Starts a peer that prints one line (a path or "PORT n") and serves until
+// the port closes; answers that line.
+std::string StartPeer(const std::string& command, FILE*& peer) {
+  peer = ::popen(command.c_str(), "r");
+  if (!peer) return {};
+  char line[256] = {};
+  if (!std::fgets(line, sizeof line, peer)) return {};
+  std::string s(line);
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+std::vector<std::string> LinesOf(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+const auto kSettled = [] { std::this_thread::sleep_for(std::chrono::milliseconds(40)); };
+
+}  // namespace
+
+TEST(CommAgainstAPtyPeer, RatesStopBitsAndEveryByteValue) {
+  const std::string python = support::FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  support::ScratchFolder scratch("zarnik-pty-peer-");
+  const auto log = scratch.Folder() / "peer.log";
+  FILE* peer = nullptr;
+  const std::string slave =
+      StartPeer(python + " " + SourcePath("tests/comm/independent/pty_peer.py") + " " + log.string(), peer);
+  ASSERT_FALSE(slave.empty());
+
+  std::vector<std::string> expected;
+  {
+    TComm c;
+    c.SetDeviceName(slave);
+    c.Open();  // the default 9600 baud
+    ASSERT_TRUE(c.Enabled());
+    kSettled();
+    expected.push_back("settings 9600 8 N 1");
+    const char* rates[] = {"110",   "300",   "600",   "1200",  "2400",   "4800",   "9600",  "14400",
+                           "19200", "38400", "56000", "57600", "115200", "128000", "256000"};
+    for (int r = br110; r <= br256000; ++r) {
+      if (r == br9600) continue;
+      c.SetBaudRate(TBaudRate(r));
+      kSettled();
+      expected.push_back(std::string("settings ") + rates[r] + " 8 N 1");
+    }
+    c.SetBaudRate(br38400);
+    kSettled();
+    expected.push_back("settings 38400 8 N 1");
+    for (const auto& [s, bits] : {std::pair{sb20, 2}, {sb10, 1}, {sb15, 2}, {sb10, 1}}) {
+      c.SetStopBits(s);
+      kSettled();
+      expected.push_back("settings 38400 8 N " + std::to_string(bits));
+    }
+
+    // Every byte value, one write each; the peer echoes them back.
+    std::string sent, echoed(256, '\0');
+    for (int v = 0; v < 256; ++v) {
+      const char b = char(v);
+      EXPECT_EQ(c.Write(&b, 1), 1);
+      sent += b;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return c.InQueCount() >= 256; }, 5000)) << c.InQueCount();
+    EXPECT_EQ(c.Read(echoed.data(), 256), 256);
+    EXPECT_EQ(echoed, sent);
+    EXPECT_EQ(c.InQueCount(), 0);
+  }
+  ::pclose(peer);
+  std::vector<std::string> lines = LinesOf(log);
+  ASSERT_FALSE(lines.empty());
+  std::string all;
+  for (int v = 0; v < 256; ++v) {
+    static const char digits[] = "0123456789abcdef";
+    all += digits[v >> 4];
+    all += digits[v & 15];
+  }
+  EXPECT_EQ(lines.back(), "received " + all);
+  lines.pop_back();
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(CommAgainstANetworkPeer, ParityDataBitsAndStopBitsReachTheLine) {
+  const std::string python = support::FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  support::ScratchFolder scratch("zarnik-net-peer-");
+  support::WriteFile(scratch.Folder() / "scenario.json", R"({"processes": []})");
+  const auto log = scratch.Folder() / "peer.log";
+  FILE* peer = nullptr;
+  const std::string port = StartPeer(python + " " + SourcePath("tests/app/independent/recorder_line.py") + " " +
+                                         (scratch.Folder() / "scenario.json").string() + " " + log.string() + " " +
+                                         (scratch.Folder() / "served").string(),
+                                     peer);
+  ASSERT_EQ(port.rfind("PORT ", 0), 0u) << port;
+  {
+    TComm c;
+    c.SetDeviceName("rfc2217://127.0.0.1:" + port.substr(5));
+    c.SetBaudRate(br38400);
+    c.Open();
+    ASSERT_TRUE(c.Enabled());
+    for (TParity p : {paOdd, paEven, paMark, paSpace, paNone}) c.SetParity(p);
+    for (TDataBits d : {da5, da6, da7, da8}) c.SetDataBits(d);
+    for (TStopBits s : {sb15, sb20, sb10}) c.SetStopBits(s);
+    kSettled();
+  }
+  ::pclose(peer);
+  // What the client asked for, in order; each line setter sends all four.
+  std::vector<std::string> parity, size, stop;
+  for (const auto& l : LinesOf(log)) {
+    if (l.rfind("set parity ", 0) == 0) parity.push_back(l.substr(11));
+    if (l.rfind("set datasize ", 0) == 0) size.push_back(l.substr(13));
+    if (l.rfind("set stopsize ", 0) == 0) stop.push_back(l.substr(13));
+    if (l.rfind("error ", 0) == 0) ADD_FAILURE() << l;
+  }
+  auto changes = [](const std::vector<std::string>& v) {
+    std::vector<std::string> out;
+    for (const auto& x : v)
+      if (out.empty() || out.back() != x) out.push_back(x);
+    return out;
+  };
+  // RFC 2217 values: parity 1 none, 2 odd, 3 even, 4 mark, 5 space; stop size 1, 2, 3 (1.5).
+  EXPECT_EQ(changes(parity), (std::vector<std::string>{"1", "2", "3", "4", "5", "1"}));
+  EXPECT_EQ(changes(size), (std::vector<std::string>{"8", "5", "6", "7", "8"}));
+  EXPECT_EQ(changes(stop), (std::vector<std::string>{"1", "3", "2", "1"}));
+}
