@@ -203,6 +203,11 @@ class TForm1 : public gui::TForm, public TLinkView {
   void ClearStatusPanels();
   void StringGridProcessListClick(gui::TObject* Sender);
   void FormResize(gui::TObject* Sender);
+  // Shrinks a window whose outer size is larger than the screen.
+  void KeepWindowWithinScreen();
+  // The first activation after the window manager has framed the window
+  // places it within the screen by its outer size.
+  void FormActivate(gui::TObject* Sender);
 
   // --- chart, data table, view options, chart mouse (FormMain_display.cpp,
   // FormMain_options.cpp, FormMain_chartmouse.cpp) ---
@@ -318,6 +323,7 @@ class TForm1 : public gui::TForm, public TLinkView {
   bool deletionConfirmed_ = true;
   bool deletionRefused_ = false;
   bool created_ = false;
+  bool framePlaced_ = false;
 };
 
 extern TForm1* Form1;

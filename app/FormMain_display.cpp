@@ -200,8 +200,7 @@ void TForm1::ShowProcess() {
 }
 
 void TForm1::LayoutStatusPanels() {
-  if (Width() > Screen->Width()) SetWidth(Screen->Width());
-  if (Height() > Screen->Height()) SetHeight(Screen->Height());
+  KeepWindowWithinScreen();
   // Panel 1 (the running operation) 35 % of the bar; 2, 3 and 4 keep
   // their sizes; panel 0 takes the rest.
   const int w = StatusBar1->Width();

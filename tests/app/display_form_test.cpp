@@ -29,7 +29,9 @@ class DisplayTest : public apptest::FormFixture {
     Create();
     FirstTick();
     ASSERT_EQ(DataFiles().size(), 3u);
-    form->SetBounds(0, 0, 800, 600);  // the offscreen screen's size
+    // The offscreen screen's size (800 x 600) with the frame of 2 pixels the
+    // offscreen platform draws around a window.
+    form->SetBounds(0, 0, 796, 596);
     form->Show();
     form->FormResize(form.get());
   }
@@ -92,7 +94,7 @@ TEST_F(DisplayTest, ScreenshotsOfChartAndTable) {
     Select(row);
     form->ADataGraphic->Execute(form->ADataGraphic);
     gui::TGrabbedImage chartShot = gui::GrabImage(*form);
-    ASSERT_EQ(chartShot.Width, 800);
+    ASSERT_EQ(chartShot.Width, 796);
     // The temperature curves are red and brown (the extra ones lie over the
     // first in the demo data), the humidity curve blue.
     EXPECT_GT(CountPixels(chartShot, [](int r, int g, int b) { return r > 100 && g < 80 && b < 60; }), 300);
