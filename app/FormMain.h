@@ -187,9 +187,14 @@ class TForm1 : public gui::TForm, public TLinkView {
   // --- flash copies (FormMain_flash.cpp) ---
   void AFlashExecute(gui::TObject* Sender);
   void AFlashFileRdExecute(gui::TObject* Sender);
-  // Writes the processes of an image the user accepts into the archive;
-  // answers how many were written.
-  int ImportFlashImage(const std::string& image, int marker);
+  // What an extraction did: the processes written into the archive, and the
+  // last archive file that could not be written ("" when none failed).
+  struct TFlashImport {
+    int written = 0;
+    AnsiString unwritten;
+  };
+  // Writes the processes of an image the user accepts into the archive.
+  TFlashImport ImportFlashImage(const std::string& image, int marker);
 
   // --- the job, calibration and diagnostics dialogs (Job.cpp, CalibrTC.cpp, frmSelfTest.cpp) ---
   void AJobFormExecute(gui::TObject* Sender);
