@@ -39,6 +39,7 @@ TForm1::TForm1(TComponent* owner, TForm1Setup setup)
   if (setup_.portNames) link_->PortNames = setup_.portNames;
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnResize = [this](TObject* s) { FormResize(s); };
+  OnActivate = [this](TObject* s) { FormActivate(s); };
   FormCreate(this);
 }
 

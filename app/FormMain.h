@@ -187,9 +187,14 @@ class TForm1 : public gui::TForm, public TLinkView {
   // --- flash copies (FormMain_flash.cpp) ---
   void AFlashExecute(gui::TObject* Sender);
   void AFlashFileRdExecute(gui::TObject* Sender);
-  // Writes the processes of an image the user accepts into the archive;
-  // answers how many were written.
-  int ImportFlashImage(const std::string& image, int marker);
+  // What an extraction did: the processes written into the archive, and the
+  // last archive file that could not be written ("" when none failed).
+  struct TFlashImport {
+    int written = 0;
+    AnsiString unwritten;
+  };
+  // Writes the processes of an image the user accepts into the archive.
+  TFlashImport ImportFlashImage(const std::string& image, int marker);
 
   // --- the job, calibration and diagnostics dialogs (Job.cpp, CalibrTC.cpp, frmSelfTest.cpp) ---
   void AJobFormExecute(gui::TObject* Sender);
@@ -203,6 +208,11 @@ class TForm1 : public gui::TForm, public TLinkView {
   void ClearStatusPanels();
   void StringGridProcessListClick(gui::TObject* Sender);
   void FormResize(gui::TObject* Sender);
+  // Shrinks a window whose outer size is larger than the screen.
+  void KeepWindowWithinScreen();
+  // The first activation after the window manager has framed the window
+  // places it within the screen by its outer size.
+  void FormActivate(gui::TObject* Sender);
 
   // --- chart, data table, view options, chart mouse (FormMain_display.cpp,
   // FormMain_options.cpp, FormMain_chartmouse.cpp) ---
@@ -318,6 +328,7 @@ class TForm1 : public gui::TForm, public TLinkView {
   bool deletionConfirmed_ = true;
   bool deletionRefused_ = false;
   bool created_ = false;
+  bool framePlaced_ = false;
 };
 
 extern TForm1* Form1;

@@ -147,10 +147,9 @@ void TForm1::ShowProcess() {
     const AnsiString name = RowFileName(StringGridProcessList->Row());
     if (name.empty()) return;
     path = DataFolder() + name;
-    // A row whose file has just gone (the list is being rebuilt) shows nothing.
-    if (!rtl::FileExists(path)) return;
-    // A file that cannot be opened is reported (with Retry) before anything
-    // else, and then as a process whose data are wrong.
+    // A file that cannot be opened (one that has gone since the list was
+    // built among them) is reported, with Retry, before anything else, and
+    // then as a process whose data are wrong.
     if (ReadProcessFileKey(path).empty()) {
       MessageBox("Выбранный процесс содержит ошибочные данные"_cp, "Неверные данные"_cp, MB_OK | MB_ICONWARNING);
       return;
@@ -200,8 +199,7 @@ void TForm1::ShowProcess() {
 }
 
 void TForm1::LayoutStatusPanels() {
-  if (Width() > Screen->Width()) SetWidth(Screen->Width());
-  if (Height() > Screen->Height()) SetHeight(Screen->Height());
+  KeepWindowWithinScreen();
   // Panel 1 (the running operation) 35 % of the bar; 2, 3 and 4 keep
   // their sizes; panel 0 takes the rest.
   const int w = StatusBar1->Width();

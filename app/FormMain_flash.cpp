@@ -24,6 +24,27 @@ namespace {
 // One byte more than the memory shows an image that is too long.
 bool ReadImage(const AnsiString& path, std::string& image) { return ReadFilePrefix(path, kFlashSize + 1, image); }
 
+// Whether a complete copy can take the place of what is at path: nothing
+// there yet, or a file that opens for writing (opened, not changed). A
+// folder of that name, or a file that may not be written, is found before
+// the transfer and not after it.
+bool CopyCanReplace(const AnsiString& path) {
+  if (!rtl::FileExists(path) && !rtl::DirectoryExists(path)) return true;
+  try {
+    rtl::TFileStream probe(path, rtl::fmOpenWrite);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The answer to a box with Abort, Retry and Ignore: anything but Abort and
+// Retry (the box closed otherwise) goes on with the next process.
+enum class TFileAnswer { Abort, Retry, Ignore };
+TFileAnswer FileAnswer(int answer) {
+  return answer == IDABORT ? TFileAnswer::Abort : answer == IDRETRY ? TFileAnswer::Retry : TFileAnswer::Ignore;
+}
+
 }  // namespace
 
 void TForm1::AFlashExecute(TObject*) {
@@ -60,8 +81,10 @@ void TForm1::AFlashExecute(TObject*) {
   ShowProgressBar(true);
   ShowCancelButton(true);
   try {
-    file = std::make_unique<rtl::TFileStream>(partPath, rtl::fmCreate);
+    if (CopyCanReplace(path)) file = std::make_unique<rtl::TFileStream>(partPath, rtl::fmCreate);
   } catch (const std::exception&) {
+  }
+  if (!file) {
     Ask("Не удается создать файл "_cp + path, MB_OK);
     return ending();
   }
@@ -145,13 +168,15 @@ void TForm1::AFlashExecute(TObject*) {
     Ask("Не могу открыть файл "_cp + path, MB_OK);
     return ending();
   }
-  if (ImportFlashImage(image, marker) > 0) {
+  const TFlashImport imported = ImportFlashImage(image, marker);
+  if (imported.written > 0) {
     // The list shows the new processes; showing one empties the status texts.
     const AnsiString done = PanelText(0);
     RefreshProcessList();
     SelectLastProcess();
     SetPanelText(0, done);
   }
+  if (!imported.unwritten.empty()) SetPanelText(1, "Ошибка записи файла "_cp + imported.unwritten);
   ending();
 }
 
@@ -186,23 +211,29 @@ void TForm1::AFlashFileRdExecute(TObject*) {
                                                   : kMarkerSht21;
     }
   }
-  const int n = ImportFlashImage(image, marker);
-  if (n == 0) {
+  const TFlashImport imported = ImportFlashImage(image, marker);
+  // A process that was accepted but could not be written was found: the
+  // count says how many were written, panel 1 which file failed.
+  if (imported.written == 0 && imported.unwritten.empty()) {
     SetPanelText(0, "Процессов регистрации в файле не найдено"_cp);
     return;
   }
-  RefreshProcessList();
-  SelectLastProcess();
-  SetPanelText(0, ProcessCountPhrase(n) + " из файла - копии Flash прибора \""_cp + rtl::ExtractFileName(name) + "\"");
+  if (imported.written > 0) {
+    RefreshProcessList();
+    SelectLastProcess();
+  }
+  SetPanelText(0, ProcessCountPhrase(imported.written) + " из файла - копии Flash прибора \""_cp +
+                      rtl::ExtractFileName(name) + "\"");
+  if (!imported.unwritten.empty()) SetPanelText(1, "Ошибка записи файла "_cp + imported.unwritten);
 }
 
-int TForm1::ImportFlashImage(const std::string& image, int marker) {
+TForm1::TFlashImport TForm1::ImportFlashImage(const std::string& image, int marker) {
+  TFlashImport result;
   if (image.size() > kFlashSize) {
     Ask("Файл "_cp + OpenDialogFlash->FileName + " не является копией архива прибора!"_cp,
         MB_OK | MB_ICONQUESTION | MB_TASKMODAL);
-    return 0;
+    return result;
   }
-  int count = 0;
   std::vector<AnsiString> written;  // the archive files this import has made
   for (int slot = 0; slot < kFlashSlots; ++slot) {
     TProcessHeader stored;
@@ -234,36 +265,45 @@ int TForm1::ImportFlashImage(const std::string& image, int marker) {
     const TProcessHeader header = MarkedHeader(stored, marker);
     const AnsiString finalName = DataFolder() + ProcessFileName(header);
     const AnsiString tempName = finalName.substr(0, finalName.size() - 2);
-    std::unique_ptr<rtl::TFileStream> file;
-    bool skip = false;
-    while (!file && !skip) {
+    auto ask = [this, &finalName](const AnsiString& what) {
+      return FileAnswer(Ask(what + finalName, MB_ABORTRETRYIGNORE | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL));
+    };
+    TFileAnswer answer = TFileAnswer::Retry;
+    bool done = false;
+    while (!done && answer == TFileAnswer::Retry) {
+      std::unique_ptr<rtl::TFileStream> file;
       try {
         file = std::make_unique<rtl::TFileStream>(tempName, rtl::fmCreate);
       } catch (const std::exception&) {
-        const int answer = Ask("Не удается создать файл архива "_cp + finalName,
-                               MB_ABORTRETRYIGNORE | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_TASKMODAL);
-        if (answer == IDABORT) return count;
-        skip = answer == IDIGNORE;
+        answer = ask("Не удается создать файл архива "_cp);
+        continue;
+      }
+      bool ok = true;
+      try {
+        file->WriteBuffer(header.Bytes.data(), 16);
+        file->WriteBuffer(samples.data(), static_cast<std::int64_t>(samples.size()));
+      } catch (const std::exception&) {
+        ok = false;
+      }
+      file.reset();
+      // The complete file replaces an older one of the same start in one
+      // step; a write that fails (a full disk) leaves the older one as it was.
+      done = ok && ReplaceArchiveFile(finalName, tempName);
+      if (!done) {
+        rtl::DeleteFile(tempName);
+        answer = ask("Не удается записать файл архива "_cp);
       }
     }
-    if (skip) continue;
-    bool ok = true;
-    try {
-      file->WriteBuffer(header.Bytes.data(), 16);
-      file->WriteBuffer(samples.data(), static_cast<std::int64_t>(samples.size()));
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    file.reset();
-    // The complete file replaces an older one of the same start in one step.
-    if (!ok || !ReplaceArchiveFile(finalName, tempName)) {
-      rtl::DeleteFile(tempName);
+    if (done) {
+      written.push_back(name);
+      ++result.written;
       continue;
     }
-    written.push_back(name);
-    ++count;
+    // Not created, or created and not written: not counted, and reported.
+    result.unwritten = finalName;
+    if (answer == TFileAnswer::Abort) return result;
   }
-  return count;
+  return result;
 }
 
 }  // namespace app

@@ -1,8 +1,10 @@
 // Laying out the window and the list's handlers. Showing the selected
 // process (ShowProcess, ClearDataView) lives in FormMain_display.cpp.
+#include <algorithm>
 #include <cmath>
 
 #include "app/FormMain.h"
+#include "platform/gui/application.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 
@@ -23,6 +25,30 @@ void TForm1::StringGridProcessListClick(TObject*) {
   ClearStatusPanels();
   for (TAction* a : {ADeleteGaugeProcess, ADeleteProgProcess, ADeleteProcessTotal}) a->SetEnabled(true);
   ShowProcess();
+}
+
+void TForm1::KeepWindowWithinScreen() {
+  // The window's outer size, with the frame and title bar the window manager
+  // draws around it, is what must fit: compared by the inner size alone, a
+  // window as high as the screen loses its status bar below the bottom edge.
+  if (WindowState() != wsNormal) return;
+  const int overWidth = OuterWidth() - Screen->Width();
+  const int overHeight = OuterHeight() - Screen->Height();
+  if (overWidth > 0) SetWidth(Width() - overWidth);
+  if (overHeight > 0) SetHeight(Height() - overHeight);
+}
+
+void TForm1::FormActivate(TObject*) {
+  // Start-up placed the window by its inner size, as nothing had framed it
+  // yet; once the frame is known the stored bounds are brought within the
+  // screen by the outer size, as start-up would have had it known then.
+  if (framePlaced_ || WindowState() != wsNormal) return;
+  if (OuterWidth() == Width() && OuterHeight() == Height()) return;
+  framePlaced_ = true;
+  KeepWindowWithinScreen();
+  const int left = std::max(0, std::min(Left(), Screen->Width() - OuterWidth()));
+  const int top = std::max(0, std::min(Top(), Screen->Height() - OuterHeight()));
+  if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
 }
 
 void TForm1::FormResize(TObject*) {

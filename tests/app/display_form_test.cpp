@@ -29,7 +29,9 @@ class DisplayTest : public apptest::FormFixture {
     Create();
     FirstTick();
     ASSERT_EQ(DataFiles().size(), 3u);
-    form->SetBounds(0, 0, 800, 600);  // the offscreen screen's size
+    // The offscreen screen's size (800 x 600) with the frame of 2 pixels the
+    // offscreen platform draws around a window.
+    form->SetBounds(0, 0, 796, 596);
     form->Show();
     form->FormResize(form.get());
   }
@@ -92,7 +94,7 @@ TEST_F(DisplayTest, ScreenshotsOfChartAndTable) {
     Select(row);
     form->ADataGraphic->Execute(form->ADataGraphic);
     gui::TGrabbedImage chartShot = gui::GrabImage(*form);
-    ASSERT_EQ(chartShot.Width, 800);
+    ASSERT_EQ(chartShot.Width, 796);
     // The temperature curves are red and brown (the extra ones lie over the
     // first in the demo data), the humidity curve blue.
     EXPECT_GT(CountPixels(chartShot, [](int r, int g, int b) { return r > 100 && g < 80 && b < 60; }), 300);
@@ -370,6 +372,38 @@ TEST_F(DisplayTest, UnreadableFileIsReportedByBothBoxes) {
   EXPECT_EQ(open.Text, "Не могу открыть файл "_cp + rtl::FromNativePath(DataFile(name).string()));
   EXPECT_EQ(open.Flags & 0xF, unsigned(gui::MB_RETRYCANCEL));
   EXPECT_EQ(boxes.back().Text, "Выбранный процесс содержит ошибочные данные"_cp);
+}
+
+// A process file that has gone since the list was built: a click on its
+// row says so in the status bar and in the box with Retry and Cancel (Retry
+// tries the file again), then as a process with wrong data; the views stay
+// empty.
+TEST_F(DisplayTest, ClickOnTheRowOfAVanishedFileReportsIt) {
+  Open("[FormMain]\nGraphVisible=1\n");
+  ASSERT_EQ(form->StringGridProcessList->Row(), 3);
+  const std::string name = form->RowFileName(1);
+  const rtl::AnsiString path = rtl::FromNativePath(DataFile(name).string());
+  std::filesystem::remove(DataFile(name));
+  dialogs.AnswerMessageBox(gui::IDRETRY);
+  dialogs.AnswerMessageBox(gui::IDCANCEL);
+  dialogs.AnswerMessageBox(gui::IDOK);
+  const gui::TRect cell = form->StringGridProcessList->CellRect(0, 1);
+  gui::simulate::Click(*form->StringGridProcessList, cell.Left + 4, cell.Top + 4);
+  EXPECT_EQ(form->StringGridProcessList->Row(), 1);
+  const auto& boxes = dialogs.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(boxes[i].Text, "Не могу открыть файл "_cp + path);
+    EXPECT_EQ(boxes[i].Caption, "Ошибка чтения файла"_cp);
+    EXPECT_EQ(boxes[i].Buttons(), unsigned(gui::MB_RETRYCANCEL));
+    EXPECT_EQ(boxes[i].Icon(), unsigned(gui::MB_ICONWARNING));
+  }
+  EXPECT_EQ(boxes[2].Text, "Выбранный процесс содержит ошибочные данные"_cp);
+  EXPECT_EQ(boxes[2].Caption, "Неверные данные"_cp);
+  EXPECT_EQ(Panel(0), "Ошибка открытия файла "_cp + path);
+  EXPECT_EQ(form->StringGridData->RowCount(), 2);
+  EXPECT_EQ(form->StringGridData->Cells(1, 1), "");
+  for (int i = 0; i < Chart().SeriesCount(); ++i) EXPECT_EQ(Chart().Series(i).Count(), 0) << i;
 }
 
 TEST_F(DisplayTest, RightClickOnTheTableMovesASingleCellAndKeepsARange) {

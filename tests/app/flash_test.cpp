@@ -1,5 +1,12 @@
 // The flash dump from the simulated recorder and taking processes out of a
 // flash copy, through the main window with the clock injected.
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "app/FlashImage.h"
 #include "app/GetSHTType.h"
 #include "tests/app/form_fixture.h"
@@ -10,6 +17,72 @@ using apptest::ExpectedArchive;
 using apptest::ReadFile;
 
 namespace {
+
+// A file system mounted over a folder for one test and taken away at its
+// end. Mounting needs privileges a test may not have: Error() then says why
+// it was refused, and the test skips.
+class ScopedMount {
+ public:
+  // A tmpfs that holds at most `size` (as mount(8) writes it, "64k").
+  static std::unique_ptr<ScopedMount> SmallTmpfs(const std::filesystem::path& at, const std::string& size) {
+    auto m = std::unique_ptr<ScopedMount>(new ScopedMount(at));
+    const std::string options = "size=" + size;
+    if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) == 0)
+      m->mounted_ = true;
+    else
+      m->Refused("tmpfs");
+    return m;
+  }
+  // The folder itself again, read-only: nothing can be created in it, not
+  // even by the superuser.
+  static std::unique_ptr<ScopedMount> ReadOnly(const std::filesystem::path& at) {
+    auto m = std::unique_ptr<ScopedMount>(new ScopedMount(at));
+    if (::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      m->Refused("bind");
+      return m;
+    }
+    m->mounted_ = true;
+    if (::mount(nullptr, at.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      m->Refused("read-only remount");
+    return m;
+  }
+  ~ScopedMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  explicit ScopedMount(std::filesystem::path at) : at_(std::move(at)) {}
+  void Refused(const char* what) {
+    error_ = std::string("mounting (") + what + ") over " + at_.string() + " was refused: " + std::strerror(errno);
+  }
+  std::filesystem::path at_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+// Files this process writes may grow to `bytes` at most while it lives:
+// writing beyond fails (EFBIG) as on a full disk, without a mount.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldSignal_);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t oldSignal_ = SIG_DFL;
+};
 
 class FlashTest : public apptest::FormFixture {
  protected:
@@ -280,7 +353,108 @@ TEST_F(FlashTest, AFailedRenameKeepsTheOldFileAndDoesNotCount) {
   EXPECT_EQ(ReadFile(DataFile("130301_0800.bin")), "old");
   EXPECT_FALSE(std::filesystem::exists(DataFile("130301_0800.b")));
   EXPECT_TRUE(std::filesystem::exists(DataFile("130302_0800.bin")));
+  const rtl::AnsiString failed = rtl::ToSlashes(app::DataFolder()) + "130301_0800.bin";
+  ASSERT_EQ(dialogs.MessageBoxes().size(), 3u);
+  EXPECT_EQ(dialogs.MessageBoxes()[1].Text, "Не удается записать файл архива "_cp + failed);
   EXPECT_EQ(Panel(0), "Считан 1 процесс из файла - копии Flash прибора \"copy.bin\""_cp);
+  EXPECT_EQ(Panel(1), "Ошибка записи файла "_cp + failed);
+}
+
+// A write that fails while a process is taken out of a copy (a full disk)
+// is reported with the file's name, with Abort, Retry and Ignore as when the
+// file cannot be created; the older file of the same start stays as it was,
+// no ".b" is left, and only what was written is counted: the status never
+// says that nothing was found when a process was found and accepted.
+TEST_F(FlashTest, AWriteThatFailsIsReportedKeepsTheOldFileAndIsNotCounted) {
+  Create();
+  const rtl::AnsiString big = rtl::ToSlashes(app::DataFolder()) + "130301_0800.bin";
+  // 18,016 bytes, more than is left; the second, 46 bytes, fits.
+  const std::string both =
+      Image({{0, 0x340, 3000, 3, {2013, 3, 1, 8, 0, 0}}, {1, 0x8000, 5, 3, {2013, 3, 2, 8, 0, 0}}}, 0x15);
+  const std::string bigAlone = Image({{0, 0x340, 3000, 3, {2013, 3, 1, 8, 0, 0}}}, 0x15);
+  std::string refused;
+  for (const bool fullDisk : {true, false}) {
+    SCOPED_TRACE(fullDisk ? "a nearly full file system" : "a limit on the size of written files");
+    std::unique_ptr<ScopedMount> disk;
+    if (fullDisk) {
+      // 16 pages: the older file takes one and the filler 13, two are left.
+      disk = ScopedMount::SmallTmpfs(folder / "Data", "64k");
+      if (!disk->Error().empty()) {
+        refused = disk->Error();
+        continue;
+      }
+      std::ofstream(DataFile("filler"), std::ios::binary) << std::string(13 * 4096, 'f');
+    }
+    std::ofstream(DataFile("130301_0800.bin"), std::ios::binary) << "old";
+    form->RefreshProcessList();
+    const std::size_t first = dialogs.MessageBoxes().size();
+    auto readCopy = [&](const std::string& image) {
+      WriteImage(image);
+      std::unique_ptr<ScopedFileSizeLimit> limit;
+      if (!fullDisk) limit = std::make_unique<ScopedFileSizeLimit>(4096);
+      ReadCopy();
+    };
+    dialogs.AnswerMessageBox(gui::IDYES);
+    dialogs.AnswerMessageBox(gui::IDIGNORE);  // the second process is taken (Yes to the rest)
+    readCopy(both);
+    const std::string panelsBefore = Panel(0) + "|" + Panel(1);
+    // The copy with the large process alone, the failure answered Abort.
+    dialogs.AnswerMessageBox(gui::IDYES);
+    dialogs.AnswerMessageBox(gui::IDABORT);
+    readCopy(bigAlone);
+    EXPECT_EQ(panelsBefore, std::string("Считан 1 процесс из файла - копии Flash прибора \"copy.bin\"|"_cp) +
+                                "Ошибка записи файла "_cp + big);
+    EXPECT_EQ(Panel(0), "Считано 0 процессов из файла - копии Flash прибора \"copy.bin\""_cp);
+    EXPECT_EQ(Panel(1), "Ошибка записи файла "_cp + big);
+    const auto& boxes = dialogs.MessageBoxes();
+    ASSERT_EQ(boxes.size(), first + 5);
+    for (const std::size_t i : {first + 1, first + 4}) {
+      EXPECT_EQ(boxes[i].Text, "Не удается записать файл архива "_cp + big);
+      EXPECT_EQ(boxes[i].Buttons(), unsigned(gui::MB_ABORTRETRYIGNORE));
+      EXPECT_EQ(boxes[i].DefaultButton(), unsigned(gui::MB_DEFBUTTON2));
+    }
+    EXPECT_EQ(ReadFile(DataFile("130301_0800.bin")), "old");
+    EXPECT_FALSE(std::filesystem::exists(DataFile("130301_0800.b")));
+    EXPECT_EQ(ReadFile(DataFile("130302_0800.bin")).size(), 16u + 5 * 6);
+    for (const auto& n : DataFiles()) std::filesystem::remove(DataFile(n));
+  }
+  if (!refused.empty()) GTEST_SKIP() << "the full file system case did not run: " << refused;
+}
+
+// A copy that cannot take the place of Flash.bin is found before a single
+// page is asked for (the whole transfer takes some 45 s at line rate): a
+// folder of that name, or a program folder nothing can be written into.
+// What was there stays.
+TEST_F(FlashTest, ACopyThatCannotBeWrittenIsFoundBeforeTheTransfer) {
+  Create();
+  const rtl::AnsiString path = (folder / "Flash.bin").string();
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "a read-only program folder" : "a folder named Flash.bin");
+    std::unique_ptr<ScopedMount> mount;
+    if (readOnly) {
+      std::filesystem::remove_all(FlashFile());
+      std::ofstream(FlashFile(), std::ios::binary) << "previous";
+      mount = ScopedMount::ReadOnly(folder);
+      if (!mount->Error().empty()) GTEST_SKIP() << "the read-only case did not run: " << mount->Error();
+    } else {
+      std::filesystem::create_directory(FlashFile());
+    }
+    const std::size_t first = dialogs.MessageBoxes().size();
+    const std::size_t frames = line->frames.size();
+    Dump();
+    ASSERT_EQ(dialogs.MessageBoxes().size(), first + 1);
+    EXPECT_EQ(dialogs.MessageBoxes().back().Text, "Не удается создать файл "_cp + path);
+    EXPECT_EQ(dialogs.MessageBoxes().back().Buttons(), unsigned(gui::MB_OK));
+    EXPECT_EQ(line->frames.size(), frames) << "frames were sent";
+    EXPECT_FALSE(form->Link().Busy());
+    EXPECT_FALSE(form->ProgressBar1->Visible());
+    EXPECT_FALSE(form->btnLinkCancel->Visible());
+    EXPECT_FALSE(std::filesystem::exists(folder / "Flash.bin.part"));
+    if (readOnly)
+      EXPECT_EQ(ReadFile(FlashFile()), "previous");
+    else
+      EXPECT_TRUE(std::filesystem::is_directory(FlashFile()));
+  }
 }
 
 TEST_F(FlashTest, ShortAndRandomImagesLeaveNoPartialFiles) {

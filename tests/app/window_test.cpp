@@ -244,3 +244,48 @@ TEST_F(WindowTest, NoSerialPortsAtAll) {
 
 // The toolkit's own dialogs and menus speak the program's language.
 TEST(WindowLanguage, ToolkitTextsAreRussian) { EXPECT_TRUE(gui::ToolkitSpeaksRussian()); }
+
+// The window with its frame stays within the screen, whatever bounds
+// Zarnik.ini holds: the status bar (with the read-out and every status text)
+// is never below the bottom edge. ctest runs this on Xvfb with a window
+// manager (main_window_screen_xvfb); the offscreen platform frames windows
+// too, with a thinner frame.
+class MainWindowOnScreen : public WindowTest {};
+
+TEST_F(MainWindowOnScreen, StoredBoundsKeepTheFramedWindowAndItsStatusBarOnScreen) {
+  const int screenW = gui::Screen->Width(), screenH = gui::Screen->Height();
+  struct Case {
+    const char* what;
+    int left, top, width, height;
+  } cases[] = {
+      {"larger than the screen", 0, 0, 2000, 1400},
+      {"as large as the screen", 0, 0, screenW, screenH},
+      {"inner bottom edge on the screen's", 100, 100, screenW - 100, screenH - 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(folder / "Zarnik.ini", std::ios::trunc) << "[FormMain]\nLeft=" << c.left << "\nTop=" << c.top
+                                                          << "\nWidth=" << c.width << "\nHeight=" << c.height << "\n";
+    Create();
+    form->Show();
+    if (!gui_test::WindowIsFramed(*form)) GTEST_SKIP() << "nothing frames the window (no window manager)";
+    auto within = [&] {
+      const gui::TPoint bar = form->StatusBar1->ClientToScreen({0, 0});
+      return form->Left() >= 0 && form->Top() >= 0 && form->Left() + form->OuterWidth() <= screenW &&
+             form->Top() + form->OuterHeight() <= screenH && bar.Y + form->StatusBar1->Height() <= screenH &&
+             bar.X + form->StatusBar1->Width() <= screenW;
+    };
+    gui_test::PumpUntil(within, 3000);
+    const gui::TPoint bar = form->StatusBar1->ClientToScreen({0, 0});
+    EXPECT_LE(form->Top() + form->OuterHeight(), screenH);
+    EXPECT_LE(form->Left() + form->OuterWidth(), screenW);
+    EXPECT_GE(form->Top(), 0);
+    EXPECT_GE(form->Left(), 0);
+    EXPECT_LE(bar.Y + form->StatusBar1->Height(), screenH) << "status bar at y " << bar.Y;
+    EXPECT_LE(bar.X + form->StatusBar1->Width(), screenW);
+    EXPECT_EQ(form->StatusBar1->Height(), 22);
+    // The bar spans the client area's width: nothing of it is cut off.
+    EXPECT_EQ(form->StatusBar1->Width(), form->ClientWidth());
+    form.reset();
+  }
+}

@@ -18,6 +18,15 @@ CASES = [
     ("`vuzCrypto*` hashes", ["vuzCryptoAES.cpp", "vuzCrypto.h"], ["vuzCryptoAES"]),
     ("`FormMain_view.cpp` lays out", ["FormMain_view.cpp", "FormMain_display.cpp"], ["FormMain_display"]),
     ("", ["a.cpp", "notes.txt"], ["a"]),
+    # Files the README names must be there: in the folder, elsewhere in the
+    # tree (`other.h` is made in "elsewhere" below), as a path, or made by
+    # the folder's CMakeLists.txt (`made.cpp`).
+    ("`net.h`, `net.cpp`, `net_p.h`", ["net.cpp", "net_p.h"], ["names missing net.h"]),
+    ("`a.h/.cpp` and `other.h`", ["a.h", "a.cpp"], []),
+    ("`a.h/.cpp`", ["a.h"], ["names missing a.cpp"]),
+    ("`a` is tested in `elsewhere/a_test.cpp`, not `tests/a_test.cpp`", ["a.cpp"], ["names missing tests/a_test.cpp"]),
+    ("`a`, and `made.cpp` generated", ["a.cpp", "CMakeLists.txt:made.cpp"], []),
+    ("the `_gui.cpp` companions of `a`", ["a.cpp"], []),
 ]
 
 
@@ -30,7 +39,13 @@ class ReadmeUnitsCheckTest(unittest.TestCase):
                 with open(os.path.join(folder, "README.md"), "w", encoding="utf-8") as f:
                     f.write(readme)
                 for name in files:
-                    open(os.path.join(folder, name), "w").close()
+                    name, _, content = name.partition(":")
+                    with open(os.path.join(folder, name), "w") as f:
+                        f.write(content)
+                elsewhere = os.path.join(root, "elsewhere")
+                os.makedirs(elsewhere)
+                for name in ("other.h", "a_test.cpp"):
+                    open(os.path.join(elsewhere, name), "w").close()
                 result = subprocess.run([sys.executable, CHECK, "--root", root, "lib"], capture_output=True, text=True)
                 found = [line.split(": ", 1)[1] for line in result.stdout.splitlines()]
                 self.assertEqual(found, expected)
