@@ -180,7 +180,11 @@ void TfrxReport::InternalOnProgressStart(TfrxProgressType type) {
   if (UseProgressWindow(type)) {
     progress_.reset();
     progress_ = vuzCreateProgress();
-    if (progress_) progress_->Execute(0, AnsiString(), false, true);
+    if (progress_) {
+      // Cancel stops the work before its next step, not a step later.
+      progress_->OnTerminate = [this] { SetTerminated(true); };
+      progress_->Execute(0, AnsiString(), false, true);
+    }
   }
   if (preview_ && type == ptRunning) preview_->InternalOnProgressStart(this, type, 0);
   vuzProcessMessages();
