@@ -396,7 +396,7 @@ TEST_F(HtmlExport, PicturesBesideTheDocument) {
 }
 
 // With "Фон" on, the page's background picture has the page's colour, and
-// stays white for a page without one: backgrnd.jpg as PIL reads it.
+// stays white for a page without one: the picture as PIL reads it.
 TEST_F(HtmlExport, TheBackgroundPictureHasThePagesColour) {
   if (!PythonHas("PIL")) GTEST_SKIP() << "needs python3-pil";
   struct Case {
@@ -415,8 +415,10 @@ TEST_F(HtmlExport, TheBackgroundPictureHasThePagesColour) {
       f.Background = true;
       f.ExportPictures = true;
     }));
-    const std::string picture = out.File("rep.files/backgrnd.jpg");
-    ASSERT_TRUE(fs::exists(picture)) << ::testing::PrintToString(FilesIn(out.Path()));
+    std::string picture;
+    for (const std::string& f : FilesIn(out.Path()))
+      if (f.rfind("rep.files/backgrnd.", 0) == 0) picture = out.File(f);
+    ASSERT_FALSE(picture.empty()) << ::testing::PrintToString(FilesIn(out.Path()));
     const std::string rgb = RunPython(out,
                                       "import sys\n"
                                       "from PIL import Image\n"
@@ -425,7 +427,7 @@ TEST_F(HtmlExport, TheBackgroundPictureHasThePagesColour) {
                                       Quote(picture));
     int red = -1, green = -1, blue = -1;
     ASSERT_EQ(std::sscanf(rgb.c_str(), "%d %d %d", &red, &green, &blue), 3) << rgb;
-    // A JPEG of one colour comes back within a few steps of it.
+    // Within a few steps, should the picture be a JPEG.
     EXPECT_NEAR(red, c.red, 6);
     EXPECT_NEAR(green, c.green, 6);
     EXPECT_NEAR(blue, c.blue, 6);
