@@ -148,8 +148,8 @@ bool TfrxPrintRun::SingleStep(int position, int copyNo, int requested) {
   printer_.BeginPage();
   const long double dx = printer_.DPIX(), dy = printer_.DPIY();
   // The paper's corner on the sheet's corner (see kSheetOrigin).
-  store_.DrawPage(p, printer_.PageCanvas(), dx / kReportPixelsPerInch * sx, dy / kReportPixelsPerInch * sy, kSheetOrigin,
-                  kSheetOrigin);
+  store_.DrawPage(p, printer_.PageCanvas(), dx / kReportPixelsPerInch * sx, dy / kReportPixelsPerInch * sy,
+                  kSheetOrigin, kSheetOrigin);
   last_ = now;
   PageDone(p);
   return true;

@@ -11,6 +11,10 @@
 // framed two-column table) and "Страница 1 из 7" in the status bar.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -21,11 +25,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QWidget>
 
 #include "export/biff/biffExcelStandIn.h"
 #include "platform/chart/preview_dialog.h"
@@ -376,11 +375,11 @@ gui::TForm* ShownProgress() {
 
 // What the screen showed while the run's first page went out.
 struct ProgressSeen {
-  bool shown = false;     // a progress window was open
-  bool onTop = false;     // the window manager stacked it above every window
-  bool active = false;    // and made it the active one
-  bool stopped = false;   // the user's key or click closed it
-  std::string stacking;   // the stacking order seen, for the failure message
+  bool shown = false;    // a progress window was open
+  bool onTop = false;    // the window manager stacked it above every window
+  bool active = false;   // and made it the active one
+  bool stopped = false;  // the user's key or click closed it
+  std::string stacking;  // the stacking order seen, for the failure message
 };
 
 }  // namespace

@@ -89,8 +89,7 @@ TEST_F(PrintingToCups, ThreeCopiesUncollated) {
   EXPECT_TRUE(std::regex_search(job, std::regex(R"(\bcopies \(integer\) = 3\b)"))) << job;
   EXPECT_TRUE(std::regex_search(job, std::regex(R"(\bcollate \(boolean\) = false\b)"))) << job;
   const std::string text = PrivatePrintServer::Run("pdftotext -layout " + file + " - 2>&1");
-  EXPECT_EQ(PageMarks(text),
-            (std::vector<std::string>{"PAGE-1", "PAGE-1", "PAGE-1", "PAGE-2", "PAGE-2", "PAGE-2"}))
+  EXPECT_EQ(PageMarks(text), (std::vector<std::string>{"PAGE-1", "PAGE-1", "PAGE-1", "PAGE-2", "PAGE-2", "PAGE-2"}))
       << text;
   // The next print asks for collated copies again.
   f.host->printSettings.Collate = true;

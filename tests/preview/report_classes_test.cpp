@@ -5,13 +5,13 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/scope_guard.h"
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPreviewPages.h"
 #include "preview/vuzPreviewStartup.h"
 #include "preview/vuzPrinter.h"
 #include "report/vuzClass.h"
-#include "platform/gfx/bitmap.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"

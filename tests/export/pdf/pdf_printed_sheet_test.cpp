@@ -123,11 +123,11 @@ class PrintedSheet : public preview_test::PrintServerSuite {
     auto& data = b.AddDataSet("Rows", {"N"}, rows);
     auto* band = b.AddDataBand(page, 0, 200, data);
     band->SetStartNewPage(true);
-    for (auto* memo : {b.AddMemo(band, 0, 0, 150, 20, "Alfa[Rows.\"N\"]"),
-                       b.AddMemo(band, width - 150, 0, 150, 20, "Bravo[Rows.\"N\"]"),
-                       b.AddMemo(band, width / 2, 120, 150, 20, "Charlie[Rows.\"N\"]"),
-                       b.AddMemo(b.AddBand<report::TfrxPageFooter>(page, 400, 24), width - 150, 0, 150, 20,
-                                 "Delta[Page#]")})
+    for (auto* memo :
+         {b.AddMemo(band, 0, 0, 150, 20, "Alfa[Rows.\"N\"]"),
+          b.AddMemo(band, width - 150, 0, 150, 20, "Bravo[Rows.\"N\"]"),
+          b.AddMemo(band, width / 2, 120, 150, 20, "Charlie[Rows.\"N\"]"),
+          b.AddMemo(b.AddBand<report::TfrxPageFooter>(page, 400, 24), width - 150, 0, 150, 20, "Delta[Page#]")})
       memo->Frame()->SetTyp(15);
     ASSERT_TRUE(b.Prepare()) << b.Errors();
     ASSERT_EQ(b.Store().GetCount(), pages);
@@ -178,9 +178,8 @@ TEST_F(PrintedSheet, DefaultModePutsThePaperCornerOnTheSheetCorner) {
     ExpectSameBox(DarkBox(exported[p], 0, kWhole), DarkBox(printed[p], 0, kWhole), 1, 1, 0, 0,
                   "default, page " + std::to_string(p + 1));
   // The sheet the queue printed, after its own filters, agrees.
-  ExpectSameBox(DarkBox(exported[0], 0, kWhole),
-                DarkBox(Render(server_->OutputFile(), 1, dir.File("out")), 0, kWhole), 1, 1, 0, 0,
-                "default, as the queue printed it");
+  ExpectSameBox(DarkBox(exported[0], 0, kWhole), DarkBox(Render(server_->OutputFile(), 1, dir.File("out")), 0, kWhole),
+                1, 1, 0, 0, "default, as the queue printed it");
 }
 
 TEST_F(PrintedSheet, ScaleModeStretchesThePageOverTheSheet) {
