@@ -181,8 +181,9 @@ void TfrxReport::InternalOnProgressStart(TfrxProgressType type) {
     progress_.reset();
     progress_ = vuzCreateProgress();
     if (progress_) {
-      // Cancel stops the work before its next step, not a step later.
-      progress_->OnTerminate = [this] { SetTerminated(true); };
+      // A run hears of Cancel at its next progress step; a print or an
+      // export stops at once, before its next page or object.
+      if (type != ptRunning) progress_->OnTerminate = [this] { SetTerminated(true); };
       progress_->Execute(0, AnsiString(), false, true);
     }
   }

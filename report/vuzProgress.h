@@ -31,8 +31,8 @@ class TfrxCustomProgress {
   virtual void SetMessage(const AnsiString& text) = 0;
   virtual const AnsiString& Message() const = 0;
   virtual bool Terminated() const = 0;
-  // Called when the user stops the work (Cancel or Esc), at once: the
-  // report stops before its next page instead of at its next progress step.
+  // Called when the user stops the work (Cancel or Esc), at once: a print
+  // or export stops before its next page instead of at its next progress step.
   std::function<void()> OnTerminate;
 };
 
