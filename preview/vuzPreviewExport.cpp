@@ -11,6 +11,7 @@
 #include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPreviewPages.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClass.h"
 #include "report/vuzUtils.h"
 
 namespace preview {
@@ -127,7 +128,9 @@ void TfrxPreviewPages::ExportPage(ExportRun& run, int index) {
 
     if (std::unique_ptr<TfrxComponent> background{vuzCreatePictureView()}) {
       background->SetName("_pagebackground");
-      vuzSetProp(background.get(), "Color", rtl::Variant(static_cast<int>(vuzOrdProp(page, "Color", 0x1FFFFFFF))));
+      // The page's colour, transparent when it has none: the picture view
+      // starts white, which filters would take for a fill of the page.
+      vuzSetColorOf(background.get(), static_cast<int>(vuzOrdProp(page, "Color", report::clTransparent)));
       auto* frame = dynamic_cast<rtl::TPersistent*>(vuzObjectProp(background.get(), "Frame"));
       auto* pageFrame = dynamic_cast<rtl::TPersistent*>(vuzObjectProp(page, "Frame"));
       if (frame && pageFrame) frame->Assign(pageFrame);

@@ -139,6 +139,14 @@ bool vuzShowHintOf(TfrxComponent* view) {
   return vuzOrdProp(view, "ShowHint", 0) != 0;
 }
 
+bool vuzSetColorOf(TfrxComponent* view, int color) {
+  if (auto* v = dynamic_cast<report::TfrxView*>(view)) {
+    v->SetColor(color);
+    return true;
+  }
+  return vuzSetProp(view, "Color", rtl::Variant(color));
+}
+
 TfrxPageMargins vuzPageMargins(TfrxComponent* page) {
   TfrxPageMargins m;
   m.Left = vuzFloatPropOf(page, "LeftMargin");

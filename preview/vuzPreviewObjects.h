@@ -58,6 +58,10 @@ int vuzCursorOf(TfrxComponent* view);
 AnsiString vuzURLOf(TfrxComponent* view);
 AnsiString vuzHintOf(TfrxComponent* view);
 bool vuzShowHintOf(TfrxComponent* view);
+// A view's fill colour. The engine's views take it directly (the picture
+// view does not publish it); other classes by the published name. False
+// when the object takes no colour.
+bool vuzSetColorOf(TfrxComponent* view, int color);
 
 // ---- pages (millimetres)
 struct TfrxPageMargins {

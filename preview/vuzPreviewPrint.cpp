@@ -36,6 +36,11 @@ bool TfrxPreviewPages::Print() {
   // The dialog may have chosen another printer, and a file to print into.
   TfrxCustomPrinter* printer = vuzPrinters().GetCurrentPrinter();
   if (printer) printer->FileName = run.OutputFile;
+  // Collated copies are printed one after the other by the run, each asked
+  // of the printer once; uncollated, the printer makes the copies of each
+  // page itself and must keep them together (1, 1, 1, 2, 2, 2).
+  auto* queue = dynamic_cast<TfrxPrinter*>(printer);
+  if (queue) queue->Collate = run.Collate;
   // The options keep what the dialog chose while this print runs (handlers
   // may read them); afterwards only the duplex mode stays.
   TfrxPrintSettings restored = saved;
@@ -64,6 +69,7 @@ bool TfrxPreviewPages::Print() {
   auto finish = [&] {
     // Printing into a file was for this print only.
     if (printer) printer->FileName.clear();
+    if (queue) queue->Collate = true;
     host_->AfterPrintReport();
     CopyNo = 0;
     host_->SetPrintSettings(restored);

@@ -15,6 +15,12 @@ constexpr long double kMmPerInch = 25.4L;
 // Report geometry is in pixels at the screen's 96 per inch: a printer of dx
 // dots per inch draws dx / kReportPixelsPerInch dots for each report pixel.
 constexpr long double kReportPixelsPerInch = 96;
+// Where the paper's corner goes on a sheet. A printer canvas is the whole
+// sheet, its origin the sheet's corner (a page of the PDF document the queue
+// gets), not the corner of the printable area: the unprintable margins are
+// the device's own business, and taking them off here shifted every page up
+// and to the left by them.
+constexpr long double kSheetOrigin = 0;
 long long Whole(long double mm) { return static_cast<long long>(std::nearbyint(mm)); }
 }  // namespace
 
@@ -141,8 +147,9 @@ bool TfrxPrintRun::SingleStep(int position, int copyNo, int requested) {
   started_ = true;
   printer_.BeginPage();
   const long double dx = printer_.DPIX(), dy = printer_.DPIY();
+  // The paper's corner on the sheet's corner (see kSheetOrigin).
   store_.DrawPage(p, printer_.PageCanvas(), dx / kReportPixelsPerInch * sx, dy / kReportPixelsPerInch * sy,
-                  -printer_.LeftMargin() * dx / kMmPerInch, -printer_.TopMargin() * dy / kMmPerInch);
+                  kSheetOrigin, kSheetOrigin);
   last_ = now;
   PageDone(p);
   return true;
@@ -181,9 +188,11 @@ bool TfrxPrintRun::SplitStep(int position, int copyNo, int requested) {
   const int bottom = vuzRoundClamped(pp.Height * report::fr01cm * dy / kReportPixelsPerInch - bm) - 1;
   gfx::TCanvas& canvas = printer_.PageCanvas();
 
-  long double y = 0, oy = -tm, topAllowance = 0;
+  // Each sheet shows the part of the page from (x, y) on at its corner; the
+  // clip keeps its printable area less the strip the sheet before repeats.
+  long double y = 0, oy = kSheetOrigin, topAllowance = 0;
   for (int row = 0; row < grid.Down; ++row) {
-    long double x = 0, ox = -lm, leftAllowance = 0;
+    long double x = 0, ox = kSheetOrigin, leftAllowance = 0;
     for (int column = 0; column < grid.Across; ++column) {
       printer_.BeginPage();
       const int saved = canvas.SaveDC();
@@ -250,10 +259,10 @@ void TfrxPrintRun::Join(int cellsPerPage, int copyNo) {
   bool more = true;
   while (more) {
     int lastDrawn = -1;
-    long double oy = -printer_.TopMargin() * dy / kMmPerInch;
+    long double oy = kSheetOrigin;
     bool begun = false;
     for (int row = 0; row < grid.Down && more; ++row) {
-      long double ox = -printer_.LeftMargin() * dx / kMmPerInch;
+      long double ox = kSheetOrigin;
       for (int column = 0; column < grid.Across; ++column) {
         const int index = nextCell();
         if (index < 0) {

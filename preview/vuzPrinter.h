@@ -241,7 +241,8 @@ class TfrxPrinter : public TfrxCustomPrinter {
   // The value chosen for a setting, "" when none was.
   std::string Chosen(const std::string& keyword) const;
 
-  // Whether collated copies are asked for (the print dialog sets it).
+  // Whether the copies a job asks for come collated: a print of prepared
+  // pages sets it from its options for its run and back to true after.
   bool Collate = true;
   // The tray keyword of a bin number, "" for automatic or unknown.
   std::string TrayOfBin(int binNo) const;

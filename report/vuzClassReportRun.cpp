@@ -180,7 +180,12 @@ void TfrxReport::InternalOnProgressStart(TfrxProgressType type) {
   if (UseProgressWindow(type)) {
     progress_.reset();
     progress_ = vuzCreateProgress();
-    if (progress_) progress_->Execute(0, AnsiString(), false, true);
+    if (progress_) {
+      // A run hears of Cancel at its next progress step; a print or an
+      // export stops at once, before its next page or object.
+      if (type != ptRunning) progress_->OnTerminate = [this] { SetTerminated(true); };
+      progress_->Execute(0, AnsiString(), false, true);
+    }
   }
   if (preview_ && type == ptRunning) preview_->InternalOnProgressStart(this, type, 0);
   vuzProcessMessages();

@@ -1,11 +1,13 @@
 // The progress window of report runs, printing and export: a small
 // borderless window with a message, a bar and a Cancel button. It is shown
-// without modality and disables the window that was active while it lives;
+// without a loop of its own, in front of the window that was active (a modal
+// preview too), takes the input and disables that window while it lives;
 // the report polls Terminated after each progress step. The report holds it
 // as a TfrxCustomProgress made through vuzCreateProgress (none without a
 // GUI); the window itself, TfrxProgress, is the GUI companion's
 // (vuzProgress_gui.cpp).
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "platform/rtl/strings.h"
@@ -29,6 +31,9 @@ class TfrxCustomProgress {
   virtual void SetMessage(const AnsiString& text) = 0;
   virtual const AnsiString& Message() const = 0;
   virtual bool Terminated() const = 0;
+  // Called when the user stops the work (Cancel or Esc), at once: a print
+  // or export stops before its next page instead of at its next progress step.
+  std::function<void()> OnTerminate;
 };
 
 // The progress window the GUI installed (vuzGuiHooks); null without a GUI.

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/gui/application.h"
@@ -288,7 +289,27 @@ void TForm::SetVisible(bool v) {
   } else {
     if (OnHide && Handle()->isVisible()) OnHide(this);
     TControl::SetVisible(false);
+    if (inFront_) {
+      inFront_ = false;
+      Handle()->setWindowModality(Qt::NonModal);
+    }
   }
+}
+
+void TForm::ShowInFront(TForm* owner) {
+  QWidget* w = Handle();
+  if (!w->isVisible()) {
+    // The newest modal window takes the input, also over a form shown by
+    // ShowModal; a window that is not modal would wait behind that one.
+    w->setWindowModality(Qt::ApplicationModal);
+    inFront_ = true;
+    if (owner && owner != this) {
+      w->winId();
+      owner->Handle()->winId();
+      if (QWindow* window = w->windowHandle()) window->setTransientParent(owner->Handle()->windowHandle());
+    }
+  }
+  Show();
 }
 
 void TForm::ShowFloating() {

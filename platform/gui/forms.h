@@ -51,6 +51,11 @@ class TForm : public TControl {
   // sample of a font): no frame, never activated and given no focus, so
   // the window and the open list under it keep theirs.
   void ShowFloating();
+  // Shows the form without a loop of its own, in front of owner (the window
+  // manager keeps it there) and taking the input while it shows: the other
+  // windows, a modal one among them, wait until it hides. What a progress
+  // window needs over whatever window started the work.
+  void ShowInFront(TForm* owner);
   // Shows the form modally and returns its modal result.
   TModalResult ShowModal();
   TModalResult ModalResult() const { return modalResult_; }
@@ -167,6 +172,7 @@ class TForm : public TControl {
   TButton* cancelButton_ = nullptr;
   bool closing_ = false;
   bool dragByBody_ = false;
+  bool inFront_ = false;  // shown by ShowInFront
   // Where the frame of the normal (not maximized) window is.
   TPoint normalPos_;
 

@@ -90,8 +90,12 @@ TfrxProgress::~TfrxProgress() {
 }
 
 void TfrxProgress::EnableActiveForm() {
-  if (impl_->activeForm && FormAlive(impl_->activeForm)) impl_->activeForm->SetEnabled(true);
+  gui::TForm* form = impl_->activeForm;
   impl_->activeForm = nullptr;
+  if (!form || !FormAlive(form)) return;
+  form->SetEnabled(true);
+  // The window goes on where it was: keys reach it again.
+  if (form->Visible()) form->SetFocus();
 }
 
 void TfrxProgress::Execute(int maxValue, const AnsiString& message, bool showBar, bool showCancel) {
@@ -104,7 +108,9 @@ void TfrxProgress::Execute(int maxValue, const AnsiString& message, bool showBar
   p.maxValue = maxValue;
   p.bar->SetMax(maxValue);
   SetMessage(message);
-  p.form->Show();
+  // Over the window that started the work, a modal preview among them, so
+  // that Cancel and Esc can be reached while it runs.
+  p.form->ShowInFront(p.activeForm && FormAlive(p.activeForm) ? p.activeForm : nullptr);
   gui::Application->ProcessMessages();
 }
 
@@ -131,7 +137,9 @@ const AnsiString& TfrxProgress::Message() const { return impl_->text; }
 
 void TfrxProgress::SetTerminated(bool value) {
   impl_->terminated = value;
-  if (value) impl_->form->Close();
+  if (!value) return;
+  impl_->form->Close();
+  if (OnTerminate) OnTerminate();
 }
 
 bool TfrxProgress::Terminated() const { return impl_->terminated; }

@@ -11,6 +11,10 @@
 // framed two-column table) and "Страница 1 из 7" in the status bar.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -38,6 +42,8 @@
 #include "tests/app/form_fixture.h"
 #include "tests/platform/print/private_print_server.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/watchdog.h"
+#include "tests/support/x_input.h"
 
 using namespace rtl::literals;
 using rtl::AnsiString;
@@ -339,4 +345,148 @@ TEST_F(ReportWindow, PrintsTheReportAndTheChartOnThePrivateQueue) {
   ASSERT_TRUE(server.WaitForJobs()) << server.ErrorLog();
   EXPECT_EQ(pages(server.OutputFile()), 1);
   EXPECT_EQ(dialogs.MessageBoxes().size(), 0u) << "no refusal was told";
+}
+
+namespace {
+
+constexpr unsigned long kXEscape = 0xFF1B, kXHome = 0xFF50, kXEnd = 0xFF57;
+
+// Runs the toolkit's events until done() holds, at most a few seconds.
+bool RunUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > 5000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// The progress window shown now (the borderless form with "Отмена").
+gui::TForm* ShownProgress() {
+  for (int i = 0; i < gui::Screen->FormCount(); ++i) {
+    gui::TForm* f = gui::Screen->Forms(i);
+    if (f->Visible() && f->BorderStyle() == gui::bsNone && f->CancelButton() &&
+        f->CancelButton()->Caption() == "Отмена"_cp)
+      return f;
+  }
+  return nullptr;
+}
+
+// What the screen showed while the run's first page went out.
+struct ProgressSeen {
+  bool shown = false;    // a progress window was open
+  bool onTop = false;    // the window manager stacked it above every window
+  bool active = false;   // and made it the active one
+  bool stopped = false;  // the user's key or click closed it
+  std::string stacking;  // the stacking order seen, for the failure message
+};
+
+}  // namespace
+
+// A print and an export started from the preview, on an X server with a
+// window manager: their progress window is on top of the modal preview and
+// active; a real Esc stops the print before its second page (nothing more
+// reaches the queue) and a real click on "Отмена" stops the export (no file
+// is left); the preview takes keys again afterwards. ctest runs this on Xvfb
+// with openbox (report_progress_xvfb); elsewhere it skips.
+TEST_F(ReportWindow, OnScreenTheProgressOverThePreviewStopsTheRun) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+  support::XInput x;
+  if (!x.Available()) GTEST_SKIP() << x.Reason();
+  if (!RunUntil([&] { return !x.Stacking().empty(); })) GTEST_SKIP() << "no window manager stacks the windows";
+  support::Watchdog watchdog(std::chrono::seconds(120));
+  PrivatePrintServer server;
+  if (!server.Available()) GTEST_SKIP() << server.Reason();
+  print::SetServer(server.Server());
+  preview::vuzResetPrinters();
+  rtl::ScopeGuard restore([] {
+    preview::vuzResetPrinters();
+    print::SetServer("");
+  });
+  preview::vuzPrinters().SetPrinterIndex(preview::vuzPrinters().IndexOf(PrivatePrintServer::kQueue));
+
+  // At the first page of a run: what the screen shows, then the user's stop.
+  ProgressSeen seen;
+  gui::TForm* previewWindow = nullptr;
+  std::function<void(gui::TForm&)> stop;
+  auto atFirstPage = [&](report::TfrxReport*, report::TfrxProgressType type, int progress) {
+    if (type == report::ptRunning || progress != 1 || seen.shown) return;
+    gui::TForm* progressWindow = ShownProgress();
+    seen.shown = progressWindow != nullptr;
+    if (!progressWindow) return;
+    const unsigned long id = progressWindow->Handle()->winId();
+    const unsigned long under = previewWindow ? previewWindow->Handle()->winId() : 0;
+    RunUntil([&] {
+      const std::vector<unsigned long> order = x.Stacking();
+      return !order.empty() && order.back() == id && x.ActiveWindow() == id;
+    });
+    const std::vector<unsigned long> order = x.Stacking();
+    for (unsigned long w : order) seen.stacking += (w == id ? "progress " : w == under ? "preview " : "other ");
+    seen.onTop = !order.empty() && order.back() == id;
+    seen.active = x.ActiveWindow() == id;
+    stop(*progressWindow);
+    seen.stopped = RunUntil([&] { return !progressWindow->Visible(); });
+  };
+  for (report::TfrxReport* r : {form->vuzReport1, form->vuzReport2, form->vuzReport3}) {
+    r->PrintOptions()->ShowDialog = false;
+    r->PrintOptions()->Printer = PrivatePrintServer::kQueue;
+    r->OnProgress = atFirstPage;
+  }
+  rtl::ScopeGuard noHandlers([&] {
+    for (report::TfrxReport* r : {form->vuzReport1, form->vuzReport2, form->vuzReport3}) r->OnProgress = nullptr;
+  });
+  // The preview takes a real key again: the status bar follows it.
+  auto previewTakes = [&](preview::TfrxPreviewForm& preview, unsigned long key, const AnsiString& status) {
+    EXPECT_TRUE(previewWindow->Enabled());
+    EXPECT_TRUE(RunUntil([&] { return x.ActiveWindow() == previewWindow->Handle()->winId(); }))
+        << "the preview is active again";
+    x.Key(key);
+    EXPECT_TRUE(RunUntil([&] { return preview::vuzPreviewFormStatus(preview) == status; }))
+        << preview::vuzPreviewFormStatus(preview);
+  };
+
+  const std::string ods = (folder / "stopped.ods").string();
+  WithPreview([&](preview::TfrxPreviewForm& preview) {
+    previewWindow = &preview::vuzPreviewFormWindow(preview);
+    preview::TfrxPreview& control = preview::vuzPreviewFormControl(preview);
+    ASSERT_EQ(control.PageCount(), 7);
+    ASSERT_TRUE(RunUntil([&] { return x.ActiveWindow() == previewWindow->Handle()->winId(); }));
+
+    stop = [&](gui::TForm&) { x.Key(kXEscape); };
+    EXPECT_TRUE(control.Print());
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.onTop) << seen.stacking;
+    EXPECT_TRUE(seen.active);
+    EXPECT_TRUE(seen.stopped) << "Esc closed the progress window";
+    auto* printer = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
+    ASSERT_NE(printer, nullptr);
+    EXPECT_TRUE(printer->LastJobs().empty()) << "the stopped print was sent";
+    previewTakes(preview, kXEnd, "Страница 7 из 7"_cp);
+
+    seen = {};
+    stop = [&](gui::TForm& progressWindow) {
+      QWidget* cancel = progressWindow.CancelButton()->Handle();
+      const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+      x.Click(at.x(), at.y());
+    };
+    report::TfrxCustomExportFilter* filter = nullptr;
+    report::TfrxExportFilterCollection& filters = report::vuzExportFilters();
+    for (int i = 0; i < filters.Count(); ++i)
+      if (filters.GetExportFilterItem(i)->Filter->ClassName() == "TfrxODSExport")
+        filter = filters.GetExportFilterItem(i)->Filter;
+    ASSERT_NE(filter, nullptr);
+    filter->ShowDialog = false;
+    filter->ShowProgress = true;
+    filter->FileName = rtl::FromNativePath(ods);
+    EXPECT_TRUE(control.Export(filter));
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.onTop) << seen.stacking;
+    EXPECT_TRUE(seen.active);
+    EXPECT_TRUE(seen.stopped) << "the click on Cancel closed the progress window";
+    EXPECT_FALSE(std::filesystem::exists(ods)) << "the stopped export left its file";
+    previewTakes(preview, kXHome, "Страница 1 из 7"_cp);
+  });
+  ASSERT_TRUE(server.WaitForJobs()) << server.ErrorLog();
+  EXPECT_FALSE(std::filesystem::exists(server.OutputFile())) << "a page of the stopped print was printed";
 }

@@ -74,6 +74,32 @@ TEST_F(PrintingToCups, TwoCopiesCollated) {
   EXPECT_EQ(PageMarks(text), (std::vector<std::string>{"PAGE-1", "PAGE-2", "PAGE-1", "PAGE-2"})) << text;
 }
 
+// Uncollated, the printer makes the copies of each page together: the job
+// asks for them so, and the printed sheets come 1, 1, 1, 2, 2, 2.
+TEST_F(PrintingToCups, ThreeCopiesUncollated) {
+  if (server_->JobAttributes(0).empty()) GTEST_SKIP() << support::Missing("ipptool", "cups-ipp-utils");
+  Build(2, 210, 297);
+  f.host->printSettings.Copies = 3;
+  f.host->printSettings.Collate = false;
+  const std::string file = PrintAndRead();
+  auto* printer = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
+  ASSERT_NE(printer, nullptr);
+  ASSERT_EQ(printer->LastJobs().size(), 1u);
+  const std::string job = server_->JobAttributes(printer->LastJobs()[0]);
+  EXPECT_TRUE(std::regex_search(job, std::regex(R"(\bcopies \(integer\) = 3\b)"))) << job;
+  EXPECT_TRUE(std::regex_search(job, std::regex(R"(\bcollate \(boolean\) = false\b)"))) << job;
+  const std::string text = PrivatePrintServer::Run("pdftotext -layout " + file + " - 2>&1");
+  EXPECT_EQ(PageMarks(text), (std::vector<std::string>{"PAGE-1", "PAGE-1", "PAGE-1", "PAGE-2", "PAGE-2", "PAGE-2"}))
+      << text;
+  // The next print asks for collated copies again.
+  f.host->printSettings.Collate = true;
+  f.host->printSettings.Copies = 1;
+  PrintAndRead();
+  ASSERT_EQ(printer->LastJobs().size(), 1u);
+  EXPECT_TRUE(std::regex_search(server_->JobAttributes(printer->LastJobs()[0]),
+                                std::regex(R"(\bcollate \(boolean\) = true\b)")));
+}
+
 TEST_F(PrintingToCups, SplitModeTwoSheetsForAWidePage) {
   Build(1, 380, 297);
   f.host->printSettings.PrintMode = 1;

@@ -217,7 +217,7 @@ TEST_F(Printing, ScaleModeStretchesAnA4PageOntoAnA5Sheet) {
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_NEAR(static_cast<double>(drawn[0].sx), static_cast<double>(kDots * 148 / 210), 1e-9);
   EXPECT_NEAR(static_cast<double>(drawn[0].sy), static_cast<double>(kDots * 210 / 297), 1e-9);
-  EXPECT_NEAR(static_cast<double>(drawn[0].ox), -5 * 600 / 25.4, 1e-9);
+  EXPECT_NEAR(static_cast<double>(drawn[0].ox), 0, 1e-9);  // the paper's corner on the sheet's
   EXPECT_NEAR(static_cast<double>(f.store->PrintScale), 148.0 / 210, 1e-12);
   EXPECT_EQ(Params(), (std::vector<std::string>{"params 11 148x210 port bin7 dup0 x1"}));
 }
@@ -235,9 +235,9 @@ TEST_F(Printing, SplitModeTilesALargePageWithAnOverlap) {
   // Actual size; the second sheet starts where the first's printable part
   // ended, less the strip both repeat.
   EXPECT_NEAR(static_cast<double>(drawn[0].sx), static_cast<double>(kDots), 1e-9);
-  EXPECT_NEAR(static_cast<double>(drawn[0].ox), static_cast<double>(-margin), 1e-6);
+  EXPECT_NEAR(static_cast<double>(drawn[0].ox), 0, 1e-6);
   EXPECT_NEAR(static_cast<double>(drawn[1].ox), static_cast<double>(-(width - 2 * margin - strip)), 1e-6);
-  EXPECT_NEAR(static_cast<double>(drawn[1].oy), static_cast<double>(-margin), 1e-6);
+  EXPECT_NEAR(static_cast<double>(drawn[1].oy), 0, 1e-6);
   // The repeated strip is clipped away on the second sheet.
   // (Each sheet's clip is followed by the page's own.)
   const auto clips = printer->canvas_.CallsOf(gfx::TCanvasOp::IntersectClip);
@@ -275,9 +275,9 @@ TEST_F(Printing, JoinModePutsTwoA5PagesOnATurnedA4Sheet) {
   // Side by side: the second cell is one page width further right.
   const long double mm = 600 / 25.4L;
   ASSERT_GE(drawn.size(), 2u);
-  EXPECT_NEAR(static_cast<double>(drawn[0].ox), static_cast<double>(-5 * mm), 1e-6);
-  EXPECT_NEAR(static_cast<double>(drawn[1].ox), static_cast<double>(-5 * mm + 148 * mm), 1e-6);
-  EXPECT_NEAR(static_cast<double>(drawn[1].oy), static_cast<double>(-5 * mm), 1e-6);
+  EXPECT_NEAR(static_cast<double>(drawn[0].ox), 0, 1e-6);
+  EXPECT_NEAR(static_cast<double>(drawn[1].ox), static_cast<double>(148 * mm), 1e-6);
+  EXPECT_NEAR(static_cast<double>(drawn[1].oy), 0, 1e-6);
 }
 
 TEST_F(Printing, TheDialogDecidesForOnePrintOnly) {

@@ -2,13 +2,18 @@
 // start-up hooks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
+#include "platform/gfx/bitmap.h"
+#include "platform/rtl/scope_guard.h"
+#include "preview/vuzPreviewObjects.h"
 #include "preview/vuzPreviewPages.h"
 #include "preview/vuzPreviewStartup.h"
 #include "preview/vuzPrinter.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassPage.h"
+#include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "store_fixture.h"
 
@@ -80,6 +85,81 @@ TEST(PreviewStartup, EngineReportPagesGoThroughTheStore) {
   EXPECT_NE(dynamic_cast<report::TfrxReportPage*>(f.store->GetPage(1)), nullptr);
   // The store's outline comes from the factory the start-up installs.
   EXPECT_NE(f.store->Outline(), nullptr);
+}
+
+// The page background the export driver hands to filters is the engine's
+// picture view with the page's look: its colour (none: transparent, no
+// fill), frame and picture, stretched over the area inside the margins.
+TEST(PreviewStartup, TheExportedPageBackgroundCarriesThePagesLook) {
+  struct Seen {
+    bool found = false;
+    gfx::TColor color = 0;
+    unsigned frame = 0;
+    int pictureWidth = 0;
+    bool stretched = false, keepAspectRatio = true;
+    long double left = 0, top = 0, width = 0, height = 0;
+  };
+  struct BackgroundFilter : report::TfrxCustomExportFilter {
+    BackgroundFilter() { ShowDialog = false; }
+    void ExportObject(TfrxComponent* object) override {
+      if (object->Name() != "_pagebackground") return;
+      auto* view = dynamic_cast<report::TfrxPictureView*>(object);
+      if (!view) return;
+      seen = {true,
+              view->Color(),
+              view->Frame()->Typ(),
+              view->Picture() ? view->Picture()->Width() : -1,
+              view->Stretched(),
+              view->KeepAspectRatio(),
+              view->Left(),
+              view->Top(),
+              view->Width(),
+              view->Height()};
+    }
+    Seen seen;
+  };
+  struct Case {
+    gfx::TColor pageColor;
+    bool picture;
+  };
+  for (const Case c : {Case{0x80C0FF, true}, Case{report::clTransparent, false}}) {
+    SCOPED_TRACE(c.pageColor);
+    Started started;
+    StoreFixture f;
+    // The engine's picture view, not the store tests' stand-in.
+    auto& hooks = preview::vuzObjectHooks();
+    const auto standIn = hooks.CreatePictureView;
+    hooks.CreatePictureView = []() -> TfrxComponent* { return new report::TfrxPictureView(nullptr); };
+    rtl::ScopeGuard restore([&] { hooks.CreatePictureView = standIn; });
+    report::TfrxReportPage page(nullptr);
+    page.SetName("Page1");
+    page.SetPaperSize(11);  // A5 148 x 210
+    page.SetLeftMargin(15);
+    page.SetTopMargin(12);
+    page.SetRightMargin(10);
+    page.SetBottomMargin(8);
+    page.SetColor(c.pageColor);
+    page.Frame()->SetTyp(15);
+    gfx::TBitmap bitmap;
+    bitmap.SetSize(4, 3);
+    if (c.picture) page.BackPicture()->SetGraphic(&bitmap);
+    f.store->AddPageAction = report::apAdd;
+    f.store->AddSourcePage(&page);
+    f.store->AddPage(&page);
+    f.store->Finish();
+    BackgroundFilter filter;
+    ASSERT_TRUE(f.store->Export(&filter));
+    ASSERT_TRUE(filter.seen.found);
+    EXPECT_EQ(filter.seen.color, c.pageColor);
+    EXPECT_EQ(filter.seen.frame, 15u);
+    EXPECT_EQ(filter.seen.pictureWidth, c.picture ? 4 : 0);
+    EXPECT_TRUE(filter.seen.stretched);
+    EXPECT_FALSE(filter.seen.keepAspectRatio);
+    EXPECT_NEAR(static_cast<double>(filter.seen.left), 15 * report::fr01cm, 1e-9);
+    EXPECT_NEAR(static_cast<double>(filter.seen.top), 12 * report::fr01cm, 1e-9);
+    EXPECT_NEAR(static_cast<double>(filter.seen.width), std::round(148 * report::fr01cm) - 25 * report::fr01cm, 1e-6);
+    EXPECT_NEAR(static_cast<double>(filter.seen.height), std::round(210 * report::fr01cm) - 20 * report::fr01cm, 1e-6);
+  }
 }
 
 TEST(PreviewStartup, ReportsMakeThisStoreAndItServesThem) {

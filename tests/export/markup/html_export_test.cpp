@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -391,6 +392,45 @@ TEST_F(HtmlExport, PicturesBesideTheDocument) {
     if (!FindTool("pngcheck").empty()) {
       EXPECT_EQ(Shell("pngcheck -q " + Quote(out.File(first))), 0);
     }
+  }
+}
+
+// With "Фон" on, the page's background picture has the page's colour, and
+// stays white for a page without one: the picture as PIL reads it.
+TEST_F(HtmlExport, TheBackgroundPictureHasThePagesColour) {
+  if (!PythonHas("PIL")) GTEST_SKIP() << "needs python3-pil";
+  struct Case {
+    gfx::TColor page;
+    int red, green, blue;
+  };
+  for (const Case c : {Case{0x80C0FF, 255, 192, 128}, Case{report::clTransparent, 255, 255, 255}}) {
+    SCOPED_TRACE(c.page);
+    HtmlReport r;
+    auto* page = dynamic_cast<report::TfrxReportPage*>(r.b.Report().FindObject("Memo1")->GetPage());
+    ASSERT_NE(page, nullptr);
+    page->SetColor(c.page);
+    ASSERT_TRUE(r.b.Prepare()) << r.b.Errors();
+    TempDir out;
+    ASSERT_TRUE(Export(r, out.File("rep.html"), [](report::TfrxHTMLExport& f) {
+      f.Background = true;
+      f.ExportPictures = true;
+    }));
+    std::string picture;
+    for (const std::string& f : FilesIn(out.Path()))
+      if (f.rfind("rep.files/backgrnd.", 0) == 0) picture = out.File(f);
+    ASSERT_FALSE(picture.empty()) << ::testing::PrintToString(FilesIn(out.Path()));
+    const std::string rgb = RunPython(out,
+                                      "import sys\n"
+                                      "from PIL import Image\n"
+                                      "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                                      "print(*im.getpixel((im.width // 2, im.height // 2)))\n",
+                                      Quote(picture));
+    int red = -1, green = -1, blue = -1;
+    ASSERT_EQ(std::sscanf(rgb.c_str(), "%d %d %d", &red, &green, &blue), 3) << rgb;
+    // Within a few steps, should the picture be a JPEG.
+    EXPECT_NEAR(red, c.red, 6);
+    EXPECT_NEAR(green, c.green, 6);
+    EXPECT_NEAR(blue, c.blue, 6);
   }
 }
 

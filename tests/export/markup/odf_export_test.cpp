@@ -162,6 +162,41 @@ TEST_F(OdfExport, PackagesReadByIndependentReaders) {
   EXPECT_NE(csv.find("1"), std::string::npos);
 }
 
+// The page background ("Фон", on by default) fills the cells under the
+// page with the page's colour; a page without a colour fills nothing, so
+// LibreOffice's grid shows. Read back as python3-odf finds the cell styles.
+TEST_F(OdfExport, ThePageBackgroundFillsWithThePagesColourOnly) {
+  if (!PythonHas("odf.opendocument")) GTEST_SKIP() << "needs python3-odf";
+  struct Case {
+    gfx::TColor page;
+    const char* fills;  // the cell styles' background colours, each file
+  };
+  for (const Case c : {Case{report::clTransparent, "ods - odt -"}, Case{0x80C0FF, "ods #ffc080 odt #ffc080"}}) {
+    SCOPED_TRACE(c.page);
+    engine_test::ReportBuilder b;
+    report::TfrxReportPage* page = b.AddPage();
+    page->SetColor(c.page);
+    auto* title = b.AddBand<report::TfrxReportTitle>(page, 0, 60);
+    b.AddMemo(title, 0, 8, 140, 16, "Сушка")->Frame()->SetTyp(15);
+    b.AddMemo(title, 200, 30, 140, 16, "Кирпич");
+    ASSERT_TRUE(b.Prepare()) << b.Errors();
+    Export<report::TfrxODSExport>(b, dir.File("r.ods"));
+    Export<report::TfrxODTExport>(b, dir.File("r.odt"));
+    const std::string out = RunPython(dir,
+                                      "import sys\n"
+                                      "from odf.opendocument import load\n"
+                                      "from odf import style\n"
+                                      "for f in sys.argv[1:]:\n"
+                                      "    fills = set()\n"
+                                      "    for p in load(f).getElementsByType(style.TableCellProperties):\n"
+                                      "        v = p.getAttribute('backgroundcolor')\n"
+                                      "        if v and v != 'transparent': fills.add(v.lower())\n"
+                                      "    print(f[-3:], ' '.join(sorted(fills)) or '-', end=' ')\n",
+                                      Quote(dir.File("r.ods")) + " " + Quote(dir.File("r.odt")));
+    EXPECT_EQ(out, std::string(c.fills) + " ");
+  }
+}
+
 // "Открыть после экспорта" hands the written file to the desktop's opener,
 // for both kinds; an export into a caller's stream opens nothing.
 TEST_F(OdfExport, OpenAfterExportOpensTheWrittenFile) {

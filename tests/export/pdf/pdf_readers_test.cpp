@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine_fixture.h"
 #include "pdf_fixture.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "tests/support/external_tools.h"
@@ -379,6 +381,51 @@ TEST_F(PdfReaders, EncryptedFilesOpenWithEitherPasswordOnly) {
 }  // namespace export_test
 
 namespace export_test {
+
+namespace {
+
+// The colour poppler's pdftoppm paints at a point (in report pixels) of the
+// first page, rendered at 96 pixels per inch, as "r g b"; "" when it failed.
+std::string PixelAt(const support::ScratchFolder& dir, const std::string& pdf, int x, int y) {
+  if (RunCommand("pdftoppm -r 96 -f 1 -l 1 -x " + std::to_string(x) + " -y " + std::to_string(y) +
+                 " -W 1 -H 1 -singlefile " + pdf + " " + dir.Path() + "pixel")
+          .status != 0)
+    return "";
+  const std::string ppm = support::ReadFile(dir.Path() + "pixel.ppm");
+  // "P6\n1 1\n255\n" and three bytes.
+  if (ppm.size() < 3 || ppm.compare(0, 2, "P6") != 0) return "";
+  const auto* rgb = reinterpret_cast<const unsigned char*>(ppm.data() + ppm.size() - 3);
+  return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]);
+}
+
+}  // namespace
+
+// With "Фон" on, a coloured page's background shows its colour in the
+// middle of the page, where nothing else is drawn; an uncoloured one white.
+TEST(PdfRendering, TheBackgroundHasThePagesColour) {
+  NEED_TOOL("pdftoppm", "poppler-utils");
+  struct Case {
+    gfx::TColor page;
+    const char* rgb;
+  };
+  for (const Case c : {Case{0x80C0FF, "255 192 128"}, Case{report::clTransparent, "255 255 255"}}) {
+    SCOPED_TRACE(c.page);
+    engine_test::EngineScope scope;
+    engine_test::ReportBuilder b;
+    report::TfrxReportPage* page = b.AddPage();
+    page->SetColor(c.page);
+    auto* title = b.AddBand<report::TfrxReportTitle>(page, 0, 40);
+    b.AddMemo(title, 0, 0, 200, 20, "Сушка");
+    ASSERT_TRUE(b.Prepare()) << b.Errors();
+    support::ScratchFolder dir;
+    report::TfrxPDFExport filter;
+    FixFilter(filter);
+    filter.Background = true;
+    filter.FileName = dir.File("r.pdf");
+    ASSERT_TRUE(b.Report().Export(&filter));
+    EXPECT_EQ(PixelAt(dir, dir.File("r.pdf"), 397, 560), c.rgb);
+  }
+}
 
 namespace {
 
