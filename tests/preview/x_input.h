@@ -1,42 +1,19 @@
-// The pointer and the keyboard of the X server the tests run on, driven
-// through its test extension: the events come from the server as a user's
-// would, through the window manager and the toolkit's own handling (a
-// context menu opening on the press, focus following a click). Loaded at
-// run time, so the tests build without the X headers; Ready() is false
-// where there is no X server or no extension.
+// The preview tests' real input: the X server's own pointer and keyboard
+// (support::XInput), with the toolkit running its events after each step,
+// so the window has answered a press (a context menu opening on it, focus
+// following a click) before the next step or the test's look.
 #pragma once
-#include <dlfcn.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPoint>
+
+#include "tests/support/x_input.h"
 
 namespace preview_test {
 
 class XInput {
  public:
-  XInput() {
-    x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    xtst_ = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11_ || !xtst_) return;
-    open_ = reinterpret_cast<OpenFn>(dlsym(x11_, "XOpenDisplay"));
-    close_ = reinterpret_cast<CloseFn>(dlsym(x11_, "XCloseDisplay"));
-    flush_ = reinterpret_cast<FlushFn>(dlsym(x11_, "XFlush"));
-    keycode_ = reinterpret_cast<KeycodeFn>(dlsym(x11_, "XKeysymToKeycode"));
-    motion_ = reinterpret_cast<MotionFn>(dlsym(xtst_, "XTestFakeMotionEvent"));
-    button_ = reinterpret_cast<ButtonFn>(dlsym(xtst_, "XTestFakeButtonEvent"));
-    key_ = reinterpret_cast<KeyFn>(dlsym(xtst_, "XTestFakeKeyEvent"));
-    if (open_ && close_ && flush_ && keycode_ && motion_ && button_ && key_) display_ = open_(nullptr);
-  }
-  ~XInput() {
-    if (display_) close_(display_);
-    if (xtst_) dlclose(xtst_);
-    if (x11_) dlclose(x11_);
-  }
-  XInput(const XInput&) = delete;
-  XInput& operator=(const XInput&) = delete;
-
-  bool Ready() const { return display_ != nullptr; }
+  bool Ready() const { return x_.Available(); }
 
   // Keysyms of the keys the tests press.
   static constexpr unsigned long kF11 = 0xFFC8, kDown = 0xFF54, kEscape = 0xFF1B;
@@ -44,49 +21,32 @@ class XInput {
   static constexpr unsigned kLeft = 1, kRight = 3;
 
   void MoveTo(QPoint global) {
-    motion_(display_, -1, global.x(), global.y(), 0);
+    x_.MoveTo(global.x(), global.y());
     Settle(60);
   }
   void Click(QPoint global, unsigned button = kLeft) {
     MoveTo(global);
-    button_(display_, button, 1, 0);
+    x_.Button(button, true);
     Settle(80);
-    button_(display_, button, 0, 0);
+    x_.Button(button, false);
     Settle(150);
   }
   void Press(unsigned long keysym) {
-    const unsigned code = keycode_(display_, keysym);
-    key_(display_, code, 1, 0);
+    x_.KeyEvent(keysym, true);
     Settle(30);
-    key_(display_, code, 0, 0);
+    x_.KeyEvent(keysym, false);
     Settle(150);
   }
-  // Runs the toolkit's events for a while, the server's events flushed first.
+  // Runs the toolkit's events for a while, the server's events sent first.
   void Settle(int milliseconds) {
-    flush_(display_);
+    x_.Flush();
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 
  private:
-  using OpenFn = void* (*)(const char*);
-  using CloseFn = int (*)(void*);
-  using FlushFn = int (*)(void*);
-  using KeycodeFn = unsigned char (*)(void*, unsigned long);
-  using MotionFn = int (*)(void*, int, int, int, unsigned long);
-  using ButtonFn = int (*)(void*, unsigned, int, unsigned long);
-  using KeyFn = int (*)(void*, unsigned, int, unsigned long);
-  void* x11_ = nullptr;
-  void* xtst_ = nullptr;
-  void* display_ = nullptr;
-  OpenFn open_ = nullptr;
-  CloseFn close_ = nullptr;
-  FlushFn flush_ = nullptr;
-  KeycodeFn keycode_ = nullptr;
-  MotionFn motion_ = nullptr;
-  ButtonFn button_ = nullptr;
-  KeyFn key_ = nullptr;
+  support::XInput x_;
 };
 
 }  // namespace preview_test

@@ -54,18 +54,25 @@ class XInput {
   // Presses and releases the key of an X key symbol (0xFF1B Escape,
   // 0xFF56 Next, 0xFF57 End) in the window that has the keyboard focus.
   void Key(unsigned long keysym) {
-    const unsigned code = keycode_(display_, keysym);
-    key_(display_, code, 1, 0);
-    key_(display_, code, 0, 0);
-    sync_(display_, 0);
+    KeyEvent(keysym, true);
+    KeyEvent(keysym, false);
+    Flush();
   }
   // Moves the pointer to a point of the screen and clicks the left button there.
   void Click(int x, int y) {
-    motion_(display_, -1, x, y, 0);
-    button_(display_, 1, 1, 0);
-    button_(display_, 1, 0, 0);
-    sync_(display_, 0);
+    MoveTo(x, y);
+    Button(1, true);
+    Button(1, false);
+    Flush();
   }
+  // The single steps, for a caller that lets its toolkit answer between
+  // them (a menu that opens on the press): a key symbol or a button (1
+  // left, 3 right) going down or up, and the pointer moving. They reach the
+  // server at the next Flush.
+  void KeyEvent(unsigned long keysym, bool down) { key_(display_, keycode_(display_, keysym), down ? 1 : 0, 0); }
+  void Button(unsigned button, bool down) { button_(display_, button, down ? 1 : 0, 0); }
+  void MoveTo(int x, int y) { motion_(display_, -1, x, y, 0); }
+  void Flush() { sync_(display_, 0); }
   // The window manager's windows from the bottom to the top
   // (_NET_CLIENT_LIST_STACKING); empty without a window manager.
   std::vector<unsigned long> Stacking() { return RootWindows("_NET_CLIENT_LIST_STACKING"); }
