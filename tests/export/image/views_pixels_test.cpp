@@ -14,11 +14,11 @@
 #include "engine_fixture.h"
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
-#include "tests/export/export_tools.h"
 #include "platform/rtl/streams.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassPicture.h"
+#include "tests/export/export_tools.h"
 
 namespace export_test {
 
@@ -107,8 +107,8 @@ struct TScene {
   }
 
   void Line(const char* kind, std::uint32_t color, report::TfrxView* v, const std::string& extra = {}) {
-    spec << kind << ' ' << color << ' ' << static_cast<double>(v->Left()) << ' ' << static_cast<double>(v->Top())
-         << ' ' << static_cast<double>(v->Width()) << ' ' << static_cast<double>(v->Height()) << extra << '\n';
+    spec << kind << ' ' << color << ' ' << static_cast<double>(v->Left()) << ' ' << static_cast<double>(v->Top()) << ' '
+         << static_cast<double>(v->Width()) << ' ' << static_cast<double>(v->Height()) << extra << '\n';
   }
 
   void Picture(report::TfrxBand* band, double l, double t, double w, double h, int pw, int ph, bool stretched,
