@@ -6,7 +6,6 @@
 // pixel, 16 report pixels a line), and the height of the lines plus the
 // gaps, frame and shadow, rounded to whole pixels.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -108,9 +107,9 @@ for row in rows:
         if bad <= 5: print("M%d %r left %r width %g typ %d fw %g gx %g gy %g: %r, model %d %r" % (k, text, left, width, typ, fw, gx, gy, heights.get(k), want, lines))
 print("mismatches", bad)
 )PY";
-  const std::string out = support::CommandOutput(std::string(python) + " " + (dir / "model.py").string() + " " +
-                                                 (dir / "cases.txt").string() + " " + (dir / "pages.txt").string() +
-                                                 " 2>&1");
+  const std::string out =
+      support::CommandOutput(std::string(python) + " " + (dir / "model.py").string() + " " +
+                             (dir / "cases.txt").string() + " " + (dir / "pages.txt").string() + " 2>&1");
   std::filesystem::remove_all(dir);
   EXPECT_EQ(out, "mismatches 0\n");
 }
