@@ -260,6 +260,22 @@ AnsiString FullPath(const AnsiString& name) {
   return rtl::ToSlashes(name);
 }
 
+// The template's name as seen from the report's folder (both full paths,
+// the folder ending in "/"): the folders they share are dropped and each
+// folder of the report's below them climbs one level with "../", so that a
+// report and its template moved together still find each other. Without a
+// folder the full name stays.
+AnsiString RelativeTo(const AnsiString& folder, const AnsiString& file) {
+  if (folder.empty() || !folder.starts_with('/') || !file.starts_with('/')) return file;
+  std::size_t shared = 0;  // length of the common leading folders, through their "/"
+  for (std::size_t i = 0; i < folder.size() && i < file.size() && folder[i] == file[i]; ++i)
+    if (folder[i] == '/') shared = i + 1;
+  AnsiString up;
+  for (std::size_t i = shared; i < folder.size(); ++i)
+    if (folder[i] == '/') up += "../";
+  return up + file.substr(shared);
+}
+
 }  // namespace
 
 bool TfrxReport::InheritFromTemplate(const AnsiString& templateName, TfrxInheriteMode mode) {
@@ -271,8 +287,7 @@ bool TfrxReport::InheritFromTemplate(const AnsiString& templateName, TfrxInherit
   copy->AssignAll(this);
   const AnsiString savedFileName = fileName_;
   const AnsiString folder = rtl::ExtractFilePath(reportFile);
-  const AnsiString relative =
-      !folder.empty() && templateFile.starts_with(folder) ? templateFile.substr(folder.size()) : templateFile;
+  const AnsiString relative = RelativeTo(folder, templateFile);
   SetParentReport(relative);
   fileName_ = savedFileName;
 

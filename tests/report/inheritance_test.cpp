@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -290,6 +291,36 @@ TEST_F(InheritModes, SavedInheritedReportReadsBackThroughIndependentReaders) {
   ASSERT_NE(Memo(back, "Memo2")->FlowTo(), nullptr);
   EXPECT_EQ(rtl::WideToAnsi(Memo(back, "Memo2")->FlowTo()->Text()), "Memo1\r\n");
   EXPECT_NE(Memo(back, "Memo2")->FlowTo(), Memo(back, "Memo1"));
+}
+
+// A template in a folder beside the report's: the report names it relative
+// to its own folder, an outside XML reader sees that name, and the saved
+// report finds its parent through it again. With delete, the report's own
+// object of a clashing name is gone from the file and the template's stays
+// an ancestor, written without attributes of its own.
+TEST_F(InheritModes, TemplateInAnotherFolderIsNamedRelativeToTheReport) {
+  std::filesystem::create_directories(folder_.File("forms"));
+  std::filesystem::create_directories(folder_.File("reports"));
+  std::filesystem::rename(templatePath_, folder_.File("forms/template.fr3"));
+  report_.SetFileName(folder_.File("reports/report.fr3"));
+  ASSERT_TRUE(report_.InheritFromTemplate(folder_.File("forms/template.fr3"), imDelete));
+  EXPECT_EQ(report_.ParentReport(), "../forms/template.fr3");
+  const std::string path = Save(report_, "reports/report.fr3");
+  const std::string script =
+      "import sys,xml.etree.ElementTree as E\n"
+      "r=E.parse(sys.argv[1]).getroot()\n"
+      "m=[e for e in r.iter() if e.get('Name')=='Memo1']\n"
+      "print(r.get('ParentReport'), len(m), sorted(m[0].keys()), m[0].get('Text'))\n";
+  EXPECT_EQ(RunTool("/usr/bin/python3 " + SaveTemp("read3.py", script) + " " + path),
+            "../forms/template.fr3 1 ['Name'] None\n");
+  TfrxReport back;
+  ASSERT_TRUE(back.LoadFromFile(path));
+  EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+  ASSERT_NE(Memo(back, "Memo1"), nullptr);
+  EXPECT_TRUE(Memo(back, "Memo1")->IsAncestor());
+  EXPECT_EQ(rtl::WideToAnsi(Memo(back, "Memo1")->Text()), "Memo1\r\n");
+  ASSERT_NE(Memo(back, "Memo2"), nullptr);
+  EXPECT_FALSE(Memo(back, "Memo2")->IsAncestor());
 }
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include "platform/rtl/components.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/typinfo.h"
+#include "report/vuzClassBands.h"
+#include "report/vuzDMPClass.h"
+#include "report/vuzDMPMemo.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
@@ -430,6 +433,75 @@ TEST_F(TextExport, MainWindowStoredSettings) {
   window.DestroyComponents();
   for (int i = 0; i < report::vuzExportFilters().Count(); ++i)
     EXPECT_EQ(dynamic_cast<report::TfrxTXTExport*>(report::vuzExportFilters().GetExportFilterItem(i)->Filter), nullptr);
+}
+
+}  // namespace export_test
+
+namespace export_test {
+
+// A dot-matrix page laid out in character cells (9.6 x 17 report pixels,
+// margins of one cell and one row) and the text export scaled so that one
+// cell is one character: each text object's characters land on the cell its
+// snapped position names, worked out by hand below (a cell's row or
+// column on an exact half goes to the even one).
+TEST_F(TextExport, DotMatrixTextLandsOnItsCells) {
+  engine_test::ReportBuilder b;
+  auto* page = new report::TfrxDMPPage(&b.Report());
+  page->CreateUniqueName();
+  page->SetDefaults();
+  auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 170);
+  struct Place {
+    long double left, top;
+    report::TfrxAlign align;
+    const char* text;
+  } places[] = {
+      {14, 20, report::baNone, "AB"},    // 14 / 9.6 = 1.46 -> cell 1; 20 / 17 -> row 1
+      {40, 60, report::baNone, "CD"},    // 4.17 -> 4; 3.53 -> 4
+      {38, 8.5, report::baNone, "EF"},   // 3.96 -> 4; 0.5 -> row 0 (half to even)
+      {48, 25.5, report::baNone, "GH"},  // 5; 1.5 -> row 2 (half to even)
+      {67, 100, report::baRight, "IJ"},  // right aligned: trunc 6.98 -> 6; 5.88 -> 6
+  };
+  for (const Place& p : places) {
+    auto* m = new report::TfrxDMPMemoView(band);
+    m->CreateUniqueName();
+    m->SetAlign(p.align);
+    m->SetLeft(p.left);
+    m->SetTop(p.top);
+    m->SetWidth(3 * report::fr1CharX);
+    m->SetHeight(2 * report::fr1CharY);
+    m->SetAlign(report::baNone);
+    m->SetText(rtl::Utf8ToWide(p.text));
+  }
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  auto f = NewText(b.Report(), dir.File("dmp.txt"));
+  f->ScaleWidth = report::TfrxTXTExport::kColumnPixels / static_cast<double>(report::fr1CharX);
+  f->ScaleHeight = report::TfrxTXTExport::kRowPixels / static_cast<double>(report::fr1CharY);
+  f->EmptyLines = true;
+  f->LeadSpaces = true;
+  f->PageBreaks = false;
+  ASSERT_TRUE(b.Store().Export(f.get()));
+  // The margin adds one column and one row to every place, and the text
+  // export writes a box's text one cell inside it.
+  std::vector<std::string> want(10, std::string(12, ' '));
+  auto put = [&](int column, int row, const char* text) { want[row + 2].replace(column + 2, 2, text); };
+  put(1, 1, "AB");
+  put(4, 4, "CD");
+  put(4, 0, "EF");
+  put(5, 2, "GH");
+  put(6, 6, "IJ");
+  std::string text = support::ReadFile(dir.File("dmp.txt"));
+  std::vector<std::string> got;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) break;
+    got.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  for (std::size_t row = 0; row < want.size(); ++row) {
+    const std::string line = row < got.size() ? got[row] : std::string();
+    const std::string trimmed = line.substr(0, line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(trimmed, want[row].substr(0, want[row].find_last_not_of(' ') + 1)) << "row " << row << "\n" << text;
+  }
 }
 
 }  // namespace export_test

@@ -1,16 +1,21 @@
 // Text layout: wrapping, hyphenation, measuring and cutting, on fixed metrics.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "drawtext_fixture.h"
 #include "platform/rtl/exceptions.h"
 #include "report/res/vuzGraphicUtils.h"
 #include "report/text/vuzHyphenation.h"
+#include "tests/support/external_tools.h"
 
 using namespace report;
 using namespace report_test;
@@ -442,3 +447,95 @@ TEST(TextLayoutLock, SequencesOnTheSharedObjectDoNotMix) {
 }
 
 }  // namespace
+
+// Wrapping without hyphenation and the height of the result, over random
+// lines of words, widths and spacings, against a few lines of Python that
+// wrap by the rule afresh: the advances of the fixed metrics (plus the
+// character spacing) summed in layout pixels (6.25 a report pixel), a line
+// broken at its last blank before the character that overflows (the blank
+// dropped), a word longer than the line cut where it overflows, the first
+// line of a paragraph narrower by the paragraph gap.
+TEST(TextLayoutWrap, RandomLinesAgainstAnIndependentModel) {
+  const char* python = "/usr/bin/python3";
+  if (!std::filesystem::exists(python)) GTEST_SKIP() << "needs python3";
+  TfrxFixedTextMeasurer fixed{0.5, 0.5};
+  std::mt19937 random(20261213);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::ostringstream cases;
+  for (int round = 0; round < 1500; ++round) {
+    TfrxDrawText layout;
+    layout.SetMeasurer(&fixed);
+    gfx::TFont font;
+    font.SetName("Arial");
+    const int size = std::array{6, 12, 18, 24}[static_cast<std::size_t>(pick(4))];
+    font.SetSize(size);
+    layout.SetFont(font);
+    layout.SetOptions(true, false, false, false, true, true, 0);
+    const double gap = std::array{0.0, 3.0, 7.5}[static_cast<std::size_t>(pick(3))];
+    const double spacing = std::array{0.0, 0.5, 1.0, 2.0}[static_cast<std::size_t>(pick(4))];
+    const double lineSpacing = std::array{0.0, 2.0, -1.0}[static_cast<std::size_t>(pick(3))];
+    layout.SetGaps(gap, spacing, lineSpacing);
+    std::string text;
+    for (int n = pick(30); n >= 0; --n) text += pick(4) == 0 ? ' ' : static_cast<char>('a' + pick(26));
+    const int width = pick(120);
+    layout.SetDimensions(1, 1, 1, gfx::Rect(0, 0, width, 500), gfx::Rect(0, 0, width, 500));
+    TWideStrings lines;
+    lines.Add(std::u16string(text.begin(), text.end()));
+    layout.SetText(lines);
+    cases << size << '|' << gap << '|' << spacing << '|' << lineSpacing << '|' << width << '|' << text << '|'
+          << layout.CalcHeight();
+    for (int i = 0; i < layout.WrappedLineCount(); ++i) {
+      const std::u16string& out = layout.WrappedLine(i);
+      cases << '|' << std::string(out.begin(), out.end()) << '|' << layout.WrappedLineFlags(i);
+    }
+    cases << '\n';
+  }
+  const auto dir = std::filesystem::temp_directory_path() / ("zarnik-wrap-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream((dir / "cases.txt").string()) << cases.str();
+  std::ofstream((dir / "model.py").string()) << R"PY(
+import sys
+bad = 0
+for row in open(sys.argv[1]):
+    f = row.rstrip("\n").split("|")
+    size, gap, cs, ls, width, s, height = int(f[0]), float(f[1]), float(f[2]), float(f[3]), int(f[4]), f[5], float(f[6])
+    got = [(f[k], int(f[k + 1])) for k in range(7, len(f), 2)]
+    em = round(size * 600 / 72)
+    adv = round(em * 0.5) + round(cs * 6.25)
+    W, first = round(width * 6.25), round((width - gap) * 6.25)
+    s = s if s else " "
+    out = []
+    if len(s) < 2 or adv * len(s) < first:
+        out = [s]
+    else:
+        A = [adv * (k + 1) for k in range(len(s))]
+        start = wp = 1; offset = 0; limit = first; i = 1
+        while i <= len(s):
+            if s[i - 1] == " ":
+                wp = i
+            if A[i - 1] - offset <= limit:
+                i += 1
+                continue
+            if wp != start:
+                out.append(s[start - 1:wp - 1])
+            elif i == start:
+                out.append(s[start - 1]); wp = start
+            else:
+                out.append(s[start - 1:i - 1]); wp = i - 1
+            offset = A[wp - 1]; start = wp + 1; i = start; wp = start; limit = W
+        if start <= len(s):
+            out.append(s[start - 1:])
+    flags = [0] * len(out)
+    flags[0] |= 1; flags[-1] |= 2
+    want_h = (em / 6.25 + ls) * len(out) + (abs(ls) if ls < 0 else 0)
+    if list(zip(out, flags)) != got or abs(want_h - height) > 1e-6:
+        bad += 1
+        if bad <= 5:
+            print("width %d size %d gap %g cs %g: %r -> %r (%g), model %r (%g)" % (width, size, gap, cs, s, got, height, out, want_h))
+print("mismatches", bad)
+)PY";
+  const std::string out = support::CommandOutput(std::string(python) + " " + (dir / "model.py").string() + " " +
+                                                 (dir / "cases.txt").string() + " 2>&1");
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(out, "mismatches 0\n");
+}
