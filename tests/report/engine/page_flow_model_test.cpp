@@ -6,7 +6,7 @@
 // pages hold is compared with where the model puts it: page and top.
 //
 // The model, from the rules alone: the printable height is (paper height −
-// top margin − bottom margin) · 96 / 25.4. A page starts at 0 with the title
+// top margin − bottom margin) · 3.77953. A page starts at 0 with the title
 // (first page only) and the page header in the page's order; the header is
 // left out of the first page without PrintOnFirstPage. A band fits when its
 // height is not above the printable height − the footer height − the current
@@ -155,7 +155,7 @@ Layout RandomLayout(std::mt19937& rng) {
 
 TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
   std::mt19937 rng(20261213);
-  const double mm = 96.0 / 25.4;
+  const double mm = 3.77953;      // report pixels per millimetre
   const double tallestRow = 120;  // six lines of the default font, with room to spare
   int runs = 0, multiPage = 0;
   for (int attempt = 0; attempt < 2000 && runs < 150; ++attempt) {
