@@ -1,6 +1,8 @@
 // The page flow of whole report runs against a small independent model: random
 // layouts (paper size and margins, a report title, a page header with or
-// without PrintOnFirstPage, data rows of random heights, a page footer with
+// without PrintOnFirstPage, data rows of random heights under a data header
+// (reprinted on each new page of the rows or not) and over a data footer, a
+// page footer with
 // or without PrintOnFirstPage and PrintOnLastPage, a report summary, the
 // title before or after the header) are run, and every band the prepared
 // pages hold is compared with where the model puts it: page and top.
@@ -15,13 +17,16 @@
 // last row under the same rule. The footer sits at printable height − its
 // height, left out of the first page without PrintOnFirstPage and of the
 // last page without PrintOnLastPage; a page that ends only because the
-// summary did not fit is not the last one.
+// summary did not fit is not the last one. A reprinted data header follows
+// the page header on each new page until the data footer has been placed,
+// except on the page that the header itself opened by not fitting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +45,8 @@ struct Layout {
   bool landscape = false;
   bool titleFirst = true;
   double title = 0, header = 0, footer = 0, summary = 0;  // 0: no such band
+  double dataHeader = 0, dataFooter = 0;                  // around the rows
+  bool reprint = false;                                   // the data header starts each page of the rows
   bool headerOnFirst = true, footerOnFirst = true, footerOnLast = true;
   std::vector<int> lines;  // text lines of each data row
   std::string Describe() const {
@@ -48,7 +55,8 @@ struct Layout {
       << " margins " << left << "/" << top << "/" << right << "/" << bottom << " title " << title << " header "
       << header << (headerOnFirst ? "" : " (not on first)") << " footer " << footer
       << (footerOnFirst ? "" : " (not on first)") << (footerOnLast ? "" : " (not on last)") << " summary " << summary
-      << (titleFirst ? "" : " header before title") << " rows " << lines.size();
+      << (titleFirst ? "" : " header before title") << " rows " << lines.size() << " data header " << dataHeader
+      << (reprint ? " (reprinted)" : "") << " data footer " << dataFooter;
     return s.str();
   }
 };
@@ -73,6 +81,8 @@ std::vector<Spot> Model(const Layout& l, double printableHeight, const std::vect
   double y = 0;
   bool firstPage = true;
   bool titleDue = l.title > 0;
+  bool headerListed = false;  // the data header waits in the page's header list
+  std::string causing;        // the band that did not fit
   auto place = [&](const std::string& name, double h) {
     out.push_back({name, page, y, h});
     y += h;
@@ -94,6 +104,7 @@ std::vector<Spot> Model(const Layout& l, double printableHeight, const std::vect
       header();
       title();
     }
+    if (headerListed && causing != "DHead") place("DHead", l.dataHeader);
   };
   auto endPage = [&](bool last) {
     if (l.footer > 0 && !(firstPage && !l.footerOnFirst) && !(last && !l.footerOnLast)) {
@@ -104,13 +115,21 @@ std::vector<Spot> Model(const Layout& l, double printableHeight, const std::vect
   };
   auto put = [&](const std::string& name, double h) {
     if (h > printableHeight - footerRoom - y) {
+      causing = name;
       endPage(false);
       startPage();
+      causing.clear();
     }
     place(name, h);
   };
   startPage();
+  if (!rows.empty() && l.dataHeader > 0) {
+    headerListed = l.reprint;
+    put("DHead", l.dataHeader);
+  }
   for (double h : rows) put("Data", h);
+  if (!rows.empty() && l.dataFooter > 0) put("DFoot", l.dataFooter);
+  headerListed = false;
   if (l.summary > 0) put("Sum", l.summary);
   endPage(true);
   return out;
@@ -145,9 +164,15 @@ Layout RandomLayout(std::mt19937& rng) {
   if (chance(0.7)) l.header = whole(5, 90);
   if (chance(0.7)) l.footer = whole(5, 90) + (chance(0.3) ? 0.25 : 0);
   if (chance(0.6)) l.summary = whole(5, 220);
+  if (chance(0.5)) l.dataHeader = whole(5, 60);
+  if (chance(0.5)) l.dataFooter = whole(5, 60);
+  l.reprint = chance(0.6);
   l.headerOnFirst = chance(0.5);
   l.footerOnFirst = chance(0.5);
   l.footerOnLast = chance(0.5);
+  // Now and then a title that leaves only a little room under it.
+  if (chance(0.15)) l.title = (l.paperHeight - l.top - l.bottom) * 3.77953 - l.header - l.footer - whole(0, 70);
+  if (l.title < 0) l.title = 0;
   const int rows = chance(0.1) ? 0 : whole(1, 60);
   for (int i = 0; i < rows; ++i) l.lines.push_back(whole(1, 6));
   return l;
@@ -158,12 +183,13 @@ TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
   const double mm = 3.77953;      // report pixels per millimetre
   const double tallestRow = 120;  // six lines of the default font, with room to spare
   int runs = 0, multiPage = 0;
-  for (int attempt = 0; attempt < 2000 && runs < 150; ++attempt) {
+  for (int attempt = 0; attempt < 4000 && runs < 300; ++attempt) {
     const Layout l = RandomLayout(rng);
     const double printable = (l.paperHeight - l.top - l.bottom) * mm;
     // Every band must fit on a fresh page: splitting is another matter.
-    if (l.title + l.header + l.footer + tallestRow > printable) continue;
+    if (l.title + l.header + l.footer > printable) continue;
     if (l.header + l.footer + l.summary > printable) continue;
+    if (l.header + l.footer + l.dataHeader + std::max(tallestRow, l.dataFooter) > printable) continue;
     if (l.paperWidth - l.left - l.right < 60) continue;
     ++runs;
     SCOPED_TRACE(l.Describe());
@@ -186,6 +212,8 @@ TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
     if (l.title > 0) b.AddBand<report::TfrxReportTitle>(page, 0, l.title, "Title");
     if (l.header > 0)
       b.AddBand<report::TfrxPageHeader>(page, 200, l.header, "Head")->SetPrintOnFirstPage(l.headerOnFirst);
+    if (l.dataHeader > 0)
+      b.AddBand<report::TfrxHeader>(page, 300, l.dataHeader, "DHead")->SetReprintOnNewPage(l.reprint);
     std::vector<TableDataSet::Row> table;
     for (int n : l.lines) table.push_back({rtl::Variant(rtl::Utf8ToWide(RowText(n)))});
     auto& rows = b.AddDataSet("Rows", {"T"}, table);
@@ -194,6 +222,7 @@ TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
     MemoSetup grows;
     grows.stretch = report::smActualHeight;
     b.AddMemo(data, 0, 0, 150, 4, "[Rows.\"T\"]", grows, "Text");
+    if (l.dataFooter > 0) b.AddBand<report::TfrxFooter>(page, 500, l.dataFooter, "DFoot");
     if (l.footer > 0) {
       auto* foot = b.AddBand<report::TfrxPageFooter>(page, 600, l.footer, "Foot");
       foot->SetPrintOnFirstPage(l.footerOnFirst);
@@ -213,7 +242,8 @@ TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
       EXPECT_EQ(static_cast<double>(sheet->Height()), std::round(l.paperHeight * mm)) << "page " << p;
       for (report::TfrxComponent* band : sheet->Objects()) {
         const std::string name = rtl::AnsiToUtf8(band->Name());
-        if (name != "Title" && name != "Head" && name != "Data" && name != "Foot" && name != "Sum") continue;
+        static const std::set<std::string> kNames = {"Title", "Head", "DHead", "Data", "DFoot", "Foot", "Sum"};
+        if (!kNames.count(name)) continue;
         actual.push_back({name, p, static_cast<double>(band->Top()), static_cast<double>(band->Height())});
         if (name == "Data") rowHeights.push_back(static_cast<double>(band->Height()));
       }
