@@ -2,10 +2,9 @@
 // layouts (paper size and margins, a report title, a page header with or
 // without PrintOnFirstPage, data rows of random heights under a data header
 // (reprinted on each new page of the rows or not) and over a data footer, a
-// page footer with
-// or without PrintOnFirstPage and PrintOnLastPage, a report summary, the
-// title before or after the header) are run, and every band the prepared
-// pages hold is compared with where the model puts it: page and top.
+// page footer with or without PrintOnFirstPage and PrintOnLastPage, a report
+// summary, the title before or after the header) are run, and every band the
+// prepared pages hold is compared with where the model puts it: page and top.
 //
 // The model, from the rules alone: the printable height is (paper height −
 // top margin − bottom margin) · 3.77953. A page starts at 0 with the title
