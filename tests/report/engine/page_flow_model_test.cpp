@@ -18,7 +18,12 @@
 // last page without PrintOnLastPage; a page that ends only because the
 // summary did not fit is not the last one. A reprinted data header follows
 // the page header on each new page until the data footer has been placed,
-// except on the page that the header itself opened by not fitting.
+// except on the page that the header itself opened by not fitting. With page
+// columns, a band that does not fit goes to the next column first, at the
+// height where the page's columns start (under the title and page header on
+// the first page, under the page header on the others), with the reprinted
+// data header on top; a summary that opens a new page starts it in the first
+// column, as every new page does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +51,7 @@ struct Layout {
   double title = 0, header = 0, footer = 0, summary = 0;  // 0: no such band
   double dataHeader = 0, dataFooter = 0;                  // around the rows
   bool reprint = false;                                   // the data header starts each page of the rows
+  int columns = 0;                                        // page columns
   bool headerOnFirst = true, footerOnFirst = true, footerOnLast = true;
   std::vector<int> lines;  // text lines of each data row
   std::string Describe() const {
@@ -55,7 +61,7 @@ struct Layout {
       << header << (headerOnFirst ? "" : " (not on first)") << " footer " << footer
       << (footerOnFirst ? "" : " (not on first)") << (footerOnLast ? "" : " (not on last)") << " summary " << summary
       << (titleFirst ? "" : " header before title") << " rows " << lines.size() << " data header " << dataHeader
-      << (reprint ? " (reprinted)" : "") << " data footer " << dataFooter;
+      << (reprint ? " (reprinted)" : "") << " data footer " << dataFooter << " columns " << columns;
     return s.str();
   }
 };
@@ -63,18 +69,23 @@ struct Layout {
 struct Spot {
   std::string name;
   int page = 0;
-  double top = 0, height = 0;
+  double top = 0, height = 0, left = 0;
 };
 
 std::string Show(const std::vector<Spot>& spots) {
   std::ostringstream s;
-  for (const Spot& p : spots) s << "  " << p.name << " p" << p.page << " @" << p.top << " h" << p.height << "\n";
+  for (const Spot& p : spots)
+    s << "  " << p.name << " p" << p.page << " @" << p.top << " h" << p.height << " x" << p.left << "\n";
   return s.str();
 }
 
 // Where the model puts every band; data row heights are given in order.
 std::vector<Spot> Model(const Layout& l, double printableHeight, const std::vector<double>& rows) {
   std::vector<Spot> out;
+  const int columns = std::max(l.columns, 1);
+  const double columnWidth = (l.paperWidth - l.left - l.right) / columns * 3.77953;
+  int column = 1;
+  double x = 0, columnTop = 0;  // a new column starts at columnTop
   const double footerRoom = l.footer;
   int page = -1;
   double y = 0;
@@ -83,14 +94,20 @@ std::vector<Spot> Model(const Layout& l, double printableHeight, const std::vect
   bool headerListed = false;  // the data header waits in the page's header list
   std::string causing;        // the band that did not fit
   auto place = [&](const std::string& name, double h) {
-    out.push_back({name, page, y, h});
+    out.push_back({name, page, y, h, name == "Foot" ? 0 : x});
     y += h;
   };
   auto startPage = [&] {
     ++page;
     y = 0;
+    x = 0;
+    column = 1;
+    columnTop = 0;
     auto header = [&] {
-      if (l.header > 0 && (!firstPage || l.headerOnFirst)) place("Head", l.header);
+      if (l.header > 0 && (!firstPage || l.headerOnFirst)) {
+        place("Head", l.header);
+        columnTop = l.header;
+      }
     };
     auto title = [&] {
       if (titleDue) place("Title", l.title);
@@ -103,6 +120,7 @@ std::vector<Spot> Model(const Layout& l, double printableHeight, const std::vect
       header();
       title();
     }
+    if (firstPage) columnTop = y;
     if (headerListed && causing != "DHead") place("DHead", l.dataHeader);
   };
   auto endPage = [&](bool last) {
@@ -115,8 +133,15 @@ std::vector<Spot> Model(const Layout& l, double printableHeight, const std::vect
   auto put = [&](const std::string& name, double h) {
     if (h > printableHeight - footerRoom - y) {
       causing = name;
-      endPage(false);
-      startPage();
+      if (column < columns) {
+        ++column;
+        x = (column - 1) * columnWidth;
+        y = columnTop;
+        if (headerListed && causing != "DHead") place("DHead", l.dataHeader);
+      } else {
+        endPage(false);
+        startPage();
+      }
       causing.clear();
     }
     place(name, h);
@@ -166,6 +191,7 @@ Layout RandomLayout(std::mt19937& rng) {
   if (chance(0.5)) l.dataHeader = whole(5, 60);
   if (chance(0.5)) l.dataFooter = whole(5, 60);
   l.reprint = chance(0.6);
+  if (chance(0.4)) l.columns = whole(2, 3);
   l.headerOnFirst = chance(0.5);
   l.footerOnFirst = chance(0.5);
   l.footerOnLast = chance(0.5);
@@ -204,6 +230,7 @@ TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
     spec.topMargin = l.top;
     spec.rightMargin = l.right;
     spec.bottomMargin = l.bottom;
+    spec.columns = l.columns;
     auto* page = b.AddPage(spec);
     page->SetTitleBeforeHeader(l.titleFirst);
     ASSERT_NEAR(static_cast<double>(page->PaperWidth()), l.paperWidth, 1e-9);
@@ -243,7 +270,8 @@ TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
         const std::string name = rtl::AnsiToUtf8(band->Name());
         static const std::set<std::string> kNames = {"Title", "Head", "DHead", "Data", "DFoot", "Foot", "Sum"};
         if (!kNames.count(name)) continue;
-        actual.push_back({name, p, static_cast<double>(band->Top()), static_cast<double>(band->Height())});
+        actual.push_back({name, p, static_cast<double>(band->Top()), static_cast<double>(band->Height()),
+                          static_cast<double>(band->Left())});
         if (name == "Data") rowHeights.push_back(static_cast<double>(band->Height()));
       }
     }
@@ -266,6 +294,7 @@ TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
       EXPECT_EQ(actual[i].page, expected[i].page);
       EXPECT_NEAR(actual[i].top, expected[i].top, 0.01);
       EXPECT_NEAR(actual[i].height, expected[i].height, 1e-6);
+      EXPECT_NEAR(actual[i].left, expected[i].left, 0.01);
     }
     EXPECT_EQ(store.GetCount(), expected.empty() ? 1 : expected.back().page + 1);
     multiPage += store.GetCount() > 1;
