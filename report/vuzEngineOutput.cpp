@@ -683,7 +683,11 @@ void TfrxEngine::AddPage() {
 
 void TfrxEngine::EndPage() {
   if (!callFromEndPage_) EndColumn();
-  if (!isLastPage_) {
+  // The last page keeps its column for the summary; but when the summary
+  // itself does not fit, the page it leaves is not the last one, and the
+  // summary must start the next page in the first column (it is as wide as
+  // the page, so anywhere else it would run off the paper).
+  if (!isLastPage_ || callFromEndPage_) {
     CurX = pageCurX_;
     CurColumn = 1;
   }
