@@ -267,6 +267,72 @@ for name in sys.argv[1:]:
   }
 }
 
+// Two record-level faults, read back by xlrd and LibreOffice: a font name of
+// 300 characters under a length field that holds 255 (the readers took 44
+// characters of it), and texts of 5,000 U+1F600 whose surrogate pairs were
+// split between the shared-string table and its CONTINUE records (xlrd
+// refused the workbook). The pairs start at an even and an odd position of
+// their text, so the records' ends fall on both halves.
+TEST(BiffReaders, LongFontNamesAndSurrogatePairsReadWhole) {
+  const bool haveXlrd = bifftest::HavePythonModule("xlrd");
+  const bool haveCalc = bifftest::HaveCalc() && bifftest::HavePythonModule("uno");
+  if (!haveXlrd && !haveCalc) GTEST_SKIP() << "neither xlrd nor LibreOffice Calc with python3-uno is installed";
+  ScratchFolder folder;
+  TBiffWorkbook book;
+  WideString longName;
+  for (int i = 0; i < 300; ++i) longName += static_cast<char16_t>(u'a' + i % 26);
+  auto named = std::make_unique<TBiffFont>();
+  named->Name = longName;
+  auto namedXf = std::make_unique<TBiffXF>();
+  namedXf->Parent = 0;
+  namedXf->Font = book.AddFont(std::move(named));
+  auto bold = std::make_unique<TBiffFont>();
+  bold->Name = u"Times New Roman";
+  bold->Weight = 700;
+  auto boldXf = std::make_unique<TBiffXF>();
+  boldXf->Parent = 0;
+  boldXf->Font = book.AddFont(std::move(bold));
+  const int namedIndex = book.AddXF(std::move(namedXf)), boldIndex = book.AddXF(std::move(boldXf));
+  WideString smileys;
+  for (int i = 0; i < 5000; ++i) smileys += u"\U0001F600";
+  auto sheet = std::make_unique<TBiffSheet>(&book);
+  sheet->Name = u"S";
+  AddText(book, *sheet, 0, 0, u"long", namedIndex);
+  AddText(book, *sheet, 1, 0, u"bold", boldIndex);
+  AddText(book, *sheet, 2, 0, smileys);
+  AddText(book, *sheet, 3, 0, u"x" + smileys);
+  AddText(book, *sheet, 4, 0, u"after");
+  book.AddSheet(std::move(sheet));
+  bifftest::WriteText(folder.File("s.xls"), bifftest::WorkbookFile(book, true));
+  // What both readers must see.
+  const std::string expected = "abcdefghijklmnopqrstuvwxyzabcde Times New Roman True True after\n";
+  if (haveXlrd) {
+    const std::string script = R"PY(
+import sys, xlrd
+try:
+    b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    s = b.sheet_by_index(0)
+    def font(r): return b.font_list[b.xf_list[s.cell_xf_index(r, 0)].font_index]
+    print(font(0).name, font(1).name, s.cell_value(2, 0) == "\U0001F600" * 5000,
+          s.cell_value(3, 0) == "x" + "\U0001F600" * 5000, s.cell_value(4, 0))
+except Exception as e:
+    print("ERROR", e)
+)PY";
+    EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("s.xls")), expected);
+  }
+  if (haveCalc) {
+    const std::string body = R"PY(
+    doc = load()
+    s = doc.Sheets.getByIndex(0)
+    def cell(r): return s.getCellByPosition(0, r)
+    print(cell(0).CharFontName, cell(1).CharFontName, cell(2).getString() == "\U0001F600" * 5000,
+          cell(3).getString() == "x" + "\U0001F600" * 5000, cell(4).getString())
+    doc.close(True)
+)PY";
+    EXPECT_EQ(bifftest::CalcUno(folder, folder.File("s.xls"), body), expected);
+  }
+}
+
 TEST(BiffReaders, OlefileParsesTheCompoundFileAndPropertySets) {
   if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
   ScratchFolder folder;
