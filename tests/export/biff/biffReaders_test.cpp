@@ -343,7 +343,7 @@ TEST(BiffReaders, OlefileParsesTheCompoundFileAndPropertySets) {
   info.Company = u"Brickworks";
   info.Created = OlepsFileTimeFromUnix(1700000000);
   bifftest::WriteText(folder.File("sample.xls"), bifftest::WorkbookFile(*book, false, info));
-  const std::string script = R"PY(
+  const std::string script = std::string(bifftest::kCodePageStringsPy) + R"PY(
 import sys, olefile, datetime
 olefile.olefile.DEBUG_MODE = False
 ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)
@@ -353,20 +353,7 @@ def check(what, got, want):
 check("streams", sorted(ole.listdir()), [["\x05DocumentSummaryInformation"], ["\x05SummaryInformation"], ["Workbook"]])
 meta = ole.get_metadata()
 check("codepage", meta.codepage, 1200)
-# olefile reads code-page strings as 8-bit text; decode them by the set's code page.
-import struct
-def strings(name):
-    data = ole.openstream(name).read()
-    offset = struct.unpack_from("<I", data, 44)[0]
-    count = struct.unpack_from("<I", data, offset + 4)[0]
-    out = {}
-    for k in range(count):
-        pid, at = struct.unpack_from("<II", data, offset + 8 + 8 * k)
-        kind = struct.unpack_from("<H", data, offset + at)[0]
-        if kind == 30:
-            n = struct.unpack_from("<I", data, offset + at + 4)[0]
-            out[pid] = data[offset + at + 8: offset + at + 8 + n].decode("utf-16-le").rstrip("\0")
-    return out
+def strings(name): return code_page_strings(ole, name)[1]
 si = strings("\x05SummaryInformation")
 check("title", si.get(2), "\u041e\u0442\u0447\u0451\u0442")
 check("author", si.get(4), "Tester")

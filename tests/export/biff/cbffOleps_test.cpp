@@ -341,22 +341,11 @@ TEST(OlepsStream, EveryStringOfASetIsInTheCodePageItDeclares) {
   if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
   ScratchFolder folder;
   bifftest::WriteText(folder.File("sets.cfb"), Flushed(doc));
-  const std::string script = R"PY(
-import sys, struct, olefile
+  const std::string script = std::string(bifftest::kCodePageStringsPy) + R"PY(
+import sys, olefile
 ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)
 for name in ["mixed", "mixedUcsFirst", "ansi"]:
-    props = ole.getproperties(name)
-    codepage = props[1]
-    data = ole.openstream(name).read()
-    base = struct.unpack_from("<I", data, 44)[0]
-    count = struct.unpack_from("<I", data, base + 4)[0]
-    texts = {}
-    for k in range(count):
-        pid, at = struct.unpack_from("<II", data, base + 8 + 8 * k)
-        if struct.unpack_from("<H", data, base + at)[0] == 30:
-            n = struct.unpack_from("<I", data, base + at + 4)[0]
-            raw = data[base + at + 8: base + at + 8 + n]
-            texts[pid] = raw.decode("utf-16-le" if codepage == 1200 else "cp%d" % codepage).rstrip("\0")
+    codepage, texts = code_page_strings(ole, name)
     print(name, codepage, texts.get(2), texts.get(4), texts.get(5))
 )PY";
   EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("sets.cfb")),
