@@ -401,6 +401,9 @@ long double TfrxComponent::GetAbsTop() const {
   return y;
 }
 
+TfrxRectArea::TfrxRectArea(const TfrxComponent& c)
+    : X(c.GetAbsLeft()), Y(c.GetAbsTop()), X1(c.GetAbsLeft() + c.Width()), Y1(c.GetAbsTop() + c.Height()) {}
+
 // ---- font
 
 void TfrxComponent::SetFont(const gfx::TFont* font) {

@@ -203,10 +203,10 @@ void vuzStringToStream(const rtl::AnsiString& text, rtl::TStream& stream) {
   std::string bytes(text.size() / 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i)
     bytes[i] = static_cast<char>(HexValue(text[2 * i]) * 16 + HexValue(text[2 * i + 1]));
+  // Bytes beyond what is written stay: a caller that wants only the decoded
+  // bytes cuts the stream at the position this leaves.
   stream.SetPosition(0);
   stream.WriteString(bytes);
-  // A reused stream must not keep stale bytes after what was written.
-  if (stream.Size() > static_cast<std::int64_t>(bytes.size())) stream.SetSize(static_cast<std::int64_t>(bytes.size()));
 }
 
 // --- files -------------------------------------------------------------------

@@ -22,6 +22,8 @@ namespace report {
 using rtl::AnsiString;
 using rtl::WideString;
 
+class TfrxComponent;
+
 // Geometry records of the report classes, in pixels at 96 per inch.
 struct TfrxRect {
   long double Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -36,6 +38,9 @@ TfrxPoint vuzPoint(long double x, long double y);
 class TfrxRectArea {
  public:
   TfrxRectArea(long double x, long double y, long double x1, long double y1) : X(x), Y(y), X1(x1), Y1(y1) {}
+  // The component's absolute bounds. Defined beside the component (its header
+  // includes this one).
+  explicit TfrxRectArea(const TfrxComponent& component);
   long double X, Y, X1, Y1;
   bool InterceptsX(const TfrxRectArea& a) const;
   bool InterceptsY(const TfrxRectArea& a) const;
@@ -101,7 +106,8 @@ void vuzCommonErrorHandler(TfrxSilentMode mode, const AnsiString& text);
 // Streams.
 // The whole stream from position 0 as upper-case hex; leaves it at its end.
 rtl::AnsiString vuzStreamToString(rtl::TStream& stream);
-// Pairs of hex digits written at position 0; the stream is cut after them.
+// Pairs of hex digits written at position 0; bytes after them stay as they
+// were (the stream is not cut).
 void vuzStringToStream(const rtl::AnsiString& text, rtl::TStream& stream);
 // The CRC-32 of a stream: vuzStreamCRC32 in vuzZLib.h.
 

@@ -345,11 +345,10 @@ AnsiString TfrxXMLSerializer::DecodeString(const AnsiString& escaped) const {
 }
 
 void TfrxXMLSerializer::ReadPropData(rtl::TPersistent* object, const AnsiString& hex) {
-  // The stream is cut to the decoded bytes, so nothing of a longer earlier
-  // value is read again.
+  // The stream is emptied first, so nothing of a longer earlier value is read
+  // again.
   readerStream_.SetSize(0);
   vuzStringToStream(hex, readerStream_);
-  readerStream_.SetSize(readerStream_.Position());
   ReadPropStream(object);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "export/biff/biffRecordIds.h"
@@ -139,7 +140,10 @@ void TBiffFont::Flush(TBiffStream& stream) {
       .U8(Charset)
       .U8(0)
       .WriteTo(stream, biffid::kFont);
-  TBiffUCS name(Name, false);
+  // A name longer than its 8-bit length field (one from a template, or set
+  // by a script) made a record whose length disagreed with its characters,
+  // and readers lost their place in the stream.
+  TBiffUCS name(Name.substr(0, TBiffUCS::CutLength(Name, kMaxName)), false);
   name.CompressionAllowed = false;
   name.Flush(stream);
 }
@@ -154,6 +158,11 @@ int TBiffFont::StrWidth(const WideString& text) const {
   request.strikeOut = (Options & 0x0008) != 0;
   request.underline = Underline != 0;
   request.charset = Charset;
+  // The family steers the match when the face is missing: a modern font
+  // measures fixed pitch, as the columns of its text are laid out.
+  static const gfx::TFontFamilyKind kinds[] = {gfx::fkDontCare, gfx::fkRoman,  gfx::fkSwiss,
+                                               gfx::fkModern,   gfx::fkScript, gfx::fkDecorative};
+  request.kind = Family < std::size(kinds) ? kinds[Family] : gfx::fkDontCare;
   const auto font = gfx::TFontInstance::Get(request);
   return font ? font->TextWidth(text) : 0;
 }

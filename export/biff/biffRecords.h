@@ -107,6 +107,9 @@ class TBiffFont : public TBiffObject {
   std::uint8_t Charset = 0;
   WideString Name = u"Arial";
   int ListIndex = 0;
+  // The longest name a FONT record carries: a longer one is cut when
+  // written (the spreadsheet itself takes no more).
+  static constexpr std::size_t kMaxName = 31;
 
   std::uint32_t GetHashCode() override;
   // Same fields and name: compared in full, not by hash code alone.

@@ -387,10 +387,19 @@ void TBiffUCS::Flush(TBiffStream& stream) {
   const bool compressed = IsCompressible();
   const int runs = static_cast<int>(runs_.size() / 4);
   const int width = compressed ? 1 : 2;
-  int header = 2 + (Length16 ? 1 : 0) + (runs > 0 ? 2 : 0) + (text_.empty() ? 0 : width);
+  // Readers decode each record's characters on their own, so no record ends
+  // between the two halves of a surrogate pair: a split pair made them
+  // refuse the whole workbook. A pair that starts the text goes with the
+  // header, as a single first character does.
+  const std::size_t total = text_.size();
+  const std::size_t first = total == 0 ? 0 : CutLength(text_, 1) == 0 ? 2 : 1;
+  const auto whole = [&](std::size_t from, std::size_t fit) {
+    return fit == 0 ? 0 : CutLength(text_, from + fit) - from;
+  };
+  const int header = 2 + (Length16 ? 1 : 0) + (runs > 0 ? 2 : 0) + static_cast<int>(first) * width;
   TBiffRecord r = stream.LastRecord();
   if (!r || stream.LastRecordSize() + header > kBiffMaxRecordData) r = stream.Add(biffid::kContinue);
-  const auto count = static_cast<std::uint32_t>(text_.size());
+  const auto count = static_cast<std::uint32_t>(total);
   const std::uint8_t head[4] = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
                                 static_cast<std::uint8_t>((compressed ? 0u : 1u) | (runs > 0 ? 8u : 0u)),
                                 static_cast<std::uint8_t>(runs)};
@@ -401,12 +410,11 @@ void TBiffUCS::Flush(TBiffStream& stream) {
     r.Write(head + 2, 1);
   }
   if (runs > 0) r.WriteConst(static_cast<std::uint32_t>(runs), 2);
-  if (!text_.empty()) {
-    WriteChars(r, text_, 0, 1, compressed);
-    std::size_t done = 1;
-    const std::size_t total = text_.size();
+  if (total > 0) {
+    WriteChars(r, text_, 0, first, compressed);
+    std::size_t done = first;
     const int room = kBiffMaxRecordData - stream.LastRecordSize();
-    std::size_t fit = std::min<std::size_t>(static_cast<std::size_t>(room / width), total - done);
+    std::size_t fit = whole(done, std::min<std::size_t>(static_cast<std::size_t>(room / width), total - done));
     if (fit > 0) {
       WriteChars(stream.LastRecord(), text_, done, fit, compressed);
       done += fit;
@@ -414,7 +422,8 @@ void TBiffUCS::Flush(TBiffStream& stream) {
     while (done < total) {
       TBiffRecord c = stream.Add(biffid::kContinue);
       c.WriteConst(compressed ? 0u : 1u, 1);
-      fit = std::min<std::size_t>(static_cast<std::size_t>((kBiffMaxRecordData - 1) / width), total - done);
+      fit =
+          whole(done, std::min<std::size_t>(static_cast<std::size_t>((kBiffMaxRecordData - 1) / width), total - done));
       WriteChars(c, text_, done, fit, compressed);
       done += fit;
     }

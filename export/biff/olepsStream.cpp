@@ -1,6 +1,7 @@
 #include "export/biff/olepsStream.h"
 
 #include <chrono>
+#include <vector>
 
 #include "export/core/vuzCrypto.h"
 
@@ -86,7 +87,7 @@ TOlepsProp* TOlepsPropSet::AddAnsi(std::uint32_t id, const rtl::AnsiString& text
   if (text.empty()) return nullptr;
   TOlepsProp* p = Add(id, 30);
   p->WriteAnsi(text);
-  ansiStrings_ = true;
+  ansiTexts_.emplace(p, text);
   return p;
 }
 
@@ -118,11 +119,21 @@ void TOlepsPropSet::Flush(rtl::TStream& stream) {
   TOlepsProp codePage(1, 2);
   bool hasCodePage = false;
   for (const auto& p : props_) hasCodePage = hasCodePage || p->Id == 1;
-  if (!hasCodePage && (utf16Strings_ || ansiStrings_)) {
+  if (!hasCodePage && (utf16Strings_ || !ansiTexts_.empty())) {
     codePage.WriteVal(utf16Strings_ ? 1200 : 1251, 2);
     props.push_back(&codePage);
   }
-  for (const auto& p : props_) props.push_back(p.get());
+  std::vector<std::unique_ptr<TOlepsProp>> widened;
+  for (const auto& p : props_) {
+    const auto ansi = ansiTexts_.find(p.get());
+    if (!hasCodePage && utf16Strings_ && ansi != ansiTexts_.end()) {
+      widened.push_back(std::make_unique<TOlepsProp>(p->Id, p->Type));
+      widened.back()->WriteUCS(rtl::AnsiToWide(ansi->second));
+      props.push_back(widened.back().get());
+    } else {
+      props.push_back(p.get());
+    }
+  }
   const auto header = static_cast<std::uint32_t>(8 + 8 * props.size());
   rtl::TMemoryStream data;
   for (TOlepsProp* p : props) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "export/biff/durEdivazu.h"
@@ -37,8 +38,10 @@ class TOlepsPropSet {
   TOlepsProp* AddUnicode(std::uint32_t id, const rtl::WideString& text);
   TOlepsProp* AddTime(std::uint32_t id, std::uint64_t fileTime);
   // Readers decode code-page strings by the set's code page (property 1):
-  // it is written first whenever the set holds such strings, 1200 when they
-  // are UTF-16, else 1251.
+  // it is written first whenever the set holds such strings, 1200 when any
+  // of them is UTF-16, else 1251. Every code-page string of the set is
+  // written in the code page declared, so 8-bit texts go out as UTF-16 in a
+  // set that also holds UTF-16 ones.
   void Flush(rtl::TStream& stream);
   TOlepsFmtId FmtId;
   std::int64_t Offset = 0;
@@ -46,7 +49,9 @@ class TOlepsPropSet {
 
  private:
   TObjList<TOlepsProp> props_;
-  bool utf16Strings_ = false, ansiStrings_ = false;
+  // The 8-bit texts of AddAnsi, by property, for a set that declares UTF-16.
+  std::map<const TOlepsProp*, rtl::AnsiString> ansiTexts_;
+  bool utf16Strings_ = false;
 };
 
 class TOlepsStream {

@@ -169,11 +169,27 @@ struct Match {
   bool syntheticItalic = false;
 };
 
-bool FcMatchFamily(const std::string& family, bool bold, bool italic, Match& out) {
+// The generic family that stands for a kind of face, or none.
+const char* GenericFamily(TFontFamilyKind kind) {
+  switch (kind) {
+    case fkRoman: return "serif";
+    case fkSwiss: return "sans-serif";
+    case fkModern: return "monospace";
+    case fkScript: return "cursive";
+    case fkDecorative: return "fantasy";
+    default: return nullptr;
+  }
+}
+
+// The face fontconfig picks for a family; `generic` (when given) follows the
+// family in the pattern, so a missing family falls back on a face of that
+// kind while a present one still wins.
+bool FcMatchFamily(const std::string& family, bool bold, bool italic, Match& out, const char* generic = nullptr) {
   static bool inited = FcInit();
   (void)inited;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (generic) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
   FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
@@ -201,12 +217,14 @@ bool FcMatchFamily(const std::string& family, bool bold, bool italic, Match& out
   return ok;
 }
 
-Match MatchFont(const std::string& family, bool bold, bool italic) {
+Match MatchFont(const std::string& family, bool bold, bool italic, TFontFamilyKind kind = fkDontCare) {
   Match m;
   const char* sub = KnownSubstitute(Lower(family));
   if (sub && FcMatchFamily(sub, bold, italic, m) && Lower(m.family) == Lower(sub)) return m;
-  if (FcMatchFamily(family.empty() ? std::string("sans-serif") : family, bold, italic, m)) return m;
-  FcMatchFamily("sans-serif", bold, italic, m);
+  const char* generic = GenericFamily(kind);
+  const std::string fallback = generic ? generic : "sans-serif";
+  if (FcMatchFamily(family.empty() ? fallback : family, bold, italic, m, generic)) return m;
+  FcMatchFamily(fallback, bold, italic, m);
   return m;
 }
 
@@ -330,6 +348,7 @@ struct RequestHash {
     mix(r.italic | (r.underline << 1) | (r.strikeOut << 2));
     mix(r.charset);
     mix(r.pitch);
+    mix(r.kind);
     mix(static_cast<std::size_t>(r.escapement));
     return h;
   }
@@ -423,7 +442,7 @@ std::unique_ptr<TFontInstance::Impl> BuildInstance(const TFontRequest& req, cons
   auto p = std::make_unique<TFontInstance::Impl>();
   p->request = req;
   const bool bold = req.weight >= 600;
-  Match m = given ? *given : MatchFont(req.family, bold, req.italic);
+  Match m = given ? *given : MatchFont(req.family, bold, req.italic, req.kind);
   p->face = m.path.empty() ? nullptr : OpenFace(m.path, m.index);
   if (p->face && m.family.empty() && p->face->ft->family_name) m.family = p->face->ft->family_name;
   if (!p->face) {

@@ -74,6 +74,12 @@ struct TOutlineTextMetric {
   std::string otmpFullName;
 };
 
+// The kind of face a logical font asks for besides its name (the family bits
+// of a logical font's pitch and family): when the named face is missing, the
+// match falls back on a face of that kind (a modern one is fixed pitch)
+// instead of the default sans-serif.
+enum TFontFamilyKind : std::uint8_t { fkDontCare, fkRoman, fkSwiss, fkModern, fkScript, fkDecorative };
+
 // What a font request asks for; built from a TFont or filled directly.
 struct TFontRequest {
   std::string family = "Arial";  // UTF-8
@@ -84,6 +90,7 @@ struct TFontRequest {
   bool strikeOut = false;
   TFontCharset charset = DEFAULT_CHARSET;
   TFontPitch pitch = fpDefault;
+  TFontFamilyKind kind = fkDontCare;
   int escapement = 0;  // tenths of a degree
 
   static TFontRequest FromFont(const TFont& font);

@@ -293,6 +293,12 @@ TEST(ComponentTree, PrintingSavesAndRestoresBoundsAndAbsolutePositionsAddUp) {
   m->SetBounds(3, 4, 5, 6);
   EXPECT_EQ(m->GetAbsLeft(), 14);
   EXPECT_EQ(m->GetAbsTop(), 26);
+  // The area the shift tree compares is the absolute box.
+  const report::TfrxRectArea area(*m);
+  EXPECT_EQ(area.X, 14);
+  EXPECT_EQ(area.Y, 26);
+  EXPECT_EQ(area.X1, 19);
+  EXPECT_EQ(area.Y1, 32);
   m->BeforePrint();
   m->SetBounds(0, 0, 50, 60);
   m->AfterPrint();

@@ -62,14 +62,25 @@ TEST(StreamHex, ToAndFromText) {
   s.SetPosition(1);
   EXPECT_EQ(vuzStreamToString(s), "0AFF00");
   EXPECT_EQ(s.Position(), 3);
-  // A reused stream keeps no stale bytes after what is written.
-  TMemoryStream reused(std::string("0123456789"));
-  vuzStringToStream("0aff00", reused);
-  EXPECT_EQ(reused.Bytes(), std::string("\x0A\xFF\x00", 3));
-  vuzStringToStream("", reused);
-  EXPECT_EQ(reused.Bytes(), "");
-  vuzStringToStream("414", reused);  // an odd digit is dropped
-  EXPECT_EQ(reused.Bytes(), "A");
+  // Decoding overwrites from the start and leaves what lies beyond alone,
+  // with the position after the written bytes.
+  struct Case {
+    const char* hex;
+    std::string bytes;
+    int position;
+  } cases[] = {
+      {"0aff00", std::string("\x0A\xFF\x00", 3) + "3456789", 3},
+      {"", "0123456789", 0},
+      {"414", "A123456789", 1},  // an odd digit is dropped
+      {"4142434445464748494A4B", "ABCDEFGHIJK", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hex);
+    TMemoryStream reused(std::string("0123456789"));
+    vuzStringToStream(c.hex, reused);
+    EXPECT_EQ(reused.Bytes(), c.bytes);
+    EXPECT_EQ(reused.Position(), c.position);
+  }
 }
 
 TEST(RectArea, InterceptsOnlyRealOverlaps) {

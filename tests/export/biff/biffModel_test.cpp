@@ -9,6 +9,7 @@
 #include "export/biff/biffWorkbook.h"
 #include "tests/export/biff/biff_test_util.h"
 #include "tests/support/errors.h"
+#include "tests/support/external_tools.h"
 
 namespace {
 
@@ -51,6 +52,65 @@ TEST(BiffRecords, FontHeightsAndHashes) {
   TBiffFont tiny;  // too small to measure: still a width to divide by
   tiny.Height = 0;
   EXPECT_GE(tiny.ZeroWidth(), 1);
+}
+
+// A name longer than the record's 8-bit length field said 44 characters
+// while 300 followed. Names are cut to what the spreadsheet takes, never
+// between the halves of a surrogate pair, and the record's size agrees.
+TEST(BiffRecords, LongFontNamesAreCutAndTheRecordStaysWhole) {
+  struct Case {
+    WideString name;
+    std::size_t written;
+  } cases[] = {
+      {WideString(300, u'n'), 31},
+      {WideString(256, u'n'), 31},
+      {WideString(31, u'n'), 31},
+      {WideString(30, u'n') + u"\U0001F600", 30},  // the pair would end past 31: left out
+      {WideString(29, u'n') + u"\U0001F600", 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    TBiffFont f;
+    f.Name = c.name;
+    const auto recs = RecordsOf(f);
+    ASSERT_EQ(recs.size(), 1u);
+    const std::string& payload = recs[0].payload;
+    EXPECT_EQ(U(payload, 14, 1), c.written);
+    EXPECT_EQ(U(payload, 15, 1), 1u);  // 16-bit characters
+    EXPECT_EQ(payload.size(), 16 + 2 * c.written);
+    EXPECT_EQ(U(payload, 16 + 2 * (c.written - 1), 2), c.name[c.written - 1]);
+  }
+}
+
+// A face that is not installed measures as a face of its family would: a
+// modern font fixed pitch, like the face fontconfig gives for "monospace",
+// where it measured as the proportional default whatever its family.
+TEST(BiffRecords, AMissingFaceMeasuresByItsFamily) {
+  const std::string fcMatch = support::FindTool("fc-match");
+  if (fcMatch.empty()) GTEST_SKIP() << support::Missing("fc-match", "fontconfig");
+  const auto width = [](const WideString& name, TBiffFontFamily family, const WideString& text) {
+    TBiffFont f;
+    f.Name = name;
+    f.Family = family;
+    f.Height = 200;
+    return f.StrWidth(text);
+  };
+  const WideString missing = u"Zarnik Absent Face";
+  const WideString narrow = u"iiiiiiiiii", wide = u"WWWWWWWWWW", sample = u"Brick 0123 iW";
+  struct Case {
+    TBiffFontFamily family;
+    const char* generic;
+    bool fixed;
+  } cases[] = {{ffModern, "monospace", true}, {ffSwiss, "sans-serif", false}, {ffNone, "sans-serif", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.generic);
+    const std::string face = support::CommandOutput(fcMatch + " -f '%{family[0]}' " + c.generic);
+    ASSERT_FALSE(face.empty());
+    EXPECT_EQ(width(missing, c.family, sample), width(rtl::Utf8ToWide(face), ffNone, sample)) << face;
+    EXPECT_EQ(width(missing, c.family, narrow) == width(missing, c.family, wide), c.fixed);
+  }
+  // A face that is there wins over its family.
+  EXPECT_EQ(width(u"DejaVu Sans", ffModern, sample), width(u"DejaVu Sans", ffNone, sample));
 }
 
 TEST(BiffRecords, RowPayloads) {

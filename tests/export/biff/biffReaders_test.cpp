@@ -272,6 +272,72 @@ for name in sys.argv[1:]:
   }
 }
 
+// Two record-level faults, read back by xlrd and LibreOffice: a font name of
+// 300 characters under a length field that holds 255 (the readers took 44
+// characters of it), and texts of 5,000 U+1F600 whose surrogate pairs were
+// split between the shared-string table and its CONTINUE records (xlrd
+// refused the workbook). The pairs start at an even and an odd position of
+// their text, so the records' ends fall on both halves.
+TEST(BiffReaders, LongFontNamesAndSurrogatePairsReadWhole) {
+  const bool haveXlrd = bifftest::HavePythonModule("xlrd");
+  const bool haveCalc = bifftest::HaveCalc() && bifftest::HavePythonModule("uno");
+  if (!haveXlrd && !haveCalc) GTEST_SKIP() << "neither xlrd nor LibreOffice Calc with python3-uno is installed";
+  ScratchFolder folder;
+  TBiffWorkbook book;
+  WideString longName;
+  for (int i = 0; i < 300; ++i) longName += static_cast<char16_t>(u'a' + i % 26);
+  auto named = std::make_unique<TBiffFont>();
+  named->Name = longName;
+  auto namedXf = std::make_unique<TBiffXF>();
+  namedXf->Parent = 0;
+  namedXf->Font = book.AddFont(std::move(named));
+  auto bold = std::make_unique<TBiffFont>();
+  bold->Name = u"Times New Roman";
+  bold->Weight = 700;
+  auto boldXf = std::make_unique<TBiffXF>();
+  boldXf->Parent = 0;
+  boldXf->Font = book.AddFont(std::move(bold));
+  const int namedIndex = book.AddXF(std::move(namedXf)), boldIndex = book.AddXF(std::move(boldXf));
+  WideString smileys;
+  for (int i = 0; i < 5000; ++i) smileys += u"\U0001F600";
+  auto sheet = std::make_unique<TBiffSheet>(&book);
+  sheet->Name = u"S";
+  AddText(book, *sheet, 0, 0, u"long", namedIndex);
+  AddText(book, *sheet, 1, 0, u"bold", boldIndex);
+  AddText(book, *sheet, 2, 0, smileys);
+  AddText(book, *sheet, 3, 0, u"x" + smileys);
+  AddText(book, *sheet, 4, 0, u"after");
+  book.AddSheet(std::move(sheet));
+  bifftest::WriteText(folder.File("s.xls"), bifftest::WorkbookFile(book, true));
+  // What both readers must see.
+  const std::string expected = "abcdefghijklmnopqrstuvwxyzabcde Times New Roman True True after\n";
+  if (haveXlrd) {
+    const std::string script = R"PY(
+import sys, xlrd
+try:
+    b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    s = b.sheet_by_index(0)
+    def font(r): return b.font_list[b.xf_list[s.cell_xf_index(r, 0)].font_index]
+    print(font(0).name, font(1).name, s.cell_value(2, 0) == "\U0001F600" * 5000,
+          s.cell_value(3, 0) == "x" + "\U0001F600" * 5000, s.cell_value(4, 0))
+except Exception as e:
+    print("ERROR", e)
+)PY";
+    EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("s.xls")), expected);
+  }
+  if (haveCalc) {
+    const std::string body = R"PY(
+    doc = load()
+    s = doc.Sheets.getByIndex(0)
+    def cell(r): return s.getCellByPosition(0, r)
+    print(cell(0).CharFontName, cell(1).CharFontName, cell(2).getString() == "\U0001F600" * 5000,
+          cell(3).getString() == "x" + "\U0001F600" * 5000, cell(4).getString())
+    doc.close(True)
+)PY";
+    EXPECT_EQ(bifftest::CalcUno(folder, folder.File("s.xls"), body), expected);
+  }
+}
+
 TEST(BiffReaders, OlefileParsesTheCompoundFileAndPropertySets) {
   if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
   ScratchFolder folder;
@@ -282,7 +348,7 @@ TEST(BiffReaders, OlefileParsesTheCompoundFileAndPropertySets) {
   info.Company = u"Brickworks";
   info.Created = OlepsFileTimeFromUnix(1700000000);
   bifftest::WriteText(folder.File("sample.xls"), bifftest::WorkbookFile(*book, false, info));
-  const std::string script = R"PY(
+  const std::string script = std::string(bifftest::kCodePageStringsPy) + R"PY(
 import sys, olefile, datetime
 olefile.olefile.DEBUG_MODE = False
 ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)
@@ -292,20 +358,7 @@ def check(what, got, want):
 check("streams", sorted(ole.listdir()), [["\x05DocumentSummaryInformation"], ["\x05SummaryInformation"], ["Workbook"]])
 meta = ole.get_metadata()
 check("codepage", meta.codepage, 1200)
-# olefile reads code-page strings as 8-bit text; decode them by the set's code page.
-import struct
-def strings(name):
-    data = ole.openstream(name).read()
-    offset = struct.unpack_from("<I", data, 44)[0]
-    count = struct.unpack_from("<I", data, offset + 4)[0]
-    out = {}
-    for k in range(count):
-        pid, at = struct.unpack_from("<II", data, offset + 8 + 8 * k)
-        kind = struct.unpack_from("<H", data, offset + at)[0]
-        if kind == 30:
-            n = struct.unpack_from("<I", data, offset + at + 4)[0]
-            out[pid] = data[offset + at + 8: offset + at + 8 + n].decode("utf-16-le").rstrip("\0")
-    return out
+def strings(name): return code_page_strings(ole, name)[1]
 si = strings("\x05SummaryInformation")
 check("title", si.get(2), "\u041e\u0442\u0447\u0451\u0442")
 check("author", si.get(4), "Tester")

@@ -91,6 +91,26 @@ inline std::string RunPython(const ScratchFolder& folder, const std::string& scr
   return Capture("/usr/bin/python3 " + path + " " + args + " 2>&1");
 }
 
+// Python: code_page_strings(ole, name) gives a property-set stream's code
+// page and its code-page strings (type 30) by id, each decoded by that code
+// page, as a reader must (olefile itself keeps them as 8-bit bytes).
+inline constexpr const char* kCodePageStringsPy = R"PY(
+import struct
+def code_page_strings(ole, name):
+    codepage = ole.getproperties(name).get(1)
+    data = ole.openstream(name).read()
+    base = struct.unpack_from("<I", data, 44)[0]
+    count = struct.unpack_from("<I", data, base + 4)[0]
+    texts = {}
+    for k in range(count):
+        pid, at = struct.unpack_from("<II", data, base + 8 + 8 * k)
+        if struct.unpack_from("<H", data, base + at)[0] == 30:
+            n = struct.unpack_from("<I", data, base + at + 4)[0]
+            raw = data[base + at + 8: base + at + 8 + n]
+            texts[pid] = raw.decode("utf-16-le" if codepage == 1200 else "cp%d" % codepage).rstrip("\0")
+    return codepage, texts
+)PY";
+
 inline bool HaveCalc() {
   return std::system("test -x /usr/bin/soffice && test -e /usr/lib/libreoffice/program/libsclo.so") == 0;
 }

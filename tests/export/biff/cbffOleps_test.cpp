@@ -393,6 +393,55 @@ TEST(OlepsStream, ValueEncodings) {
   EXPECT_EQ(Hex(time.substr(16)), "40 00 00 00 00 80 3E D5 DE B1 9D 01");
 }
 
+// A set declares one code page for all its code-page strings: 8-bit texts
+// in a set that also holds UTF-16 ones were left in 1251 under code page
+// 1200 and read as garbage. Each set in a compound file, read back with
+// olefile and every string decoded by the code page its set declares.
+TEST(OlepsStream, EveryStringOfASetIsInTheCodePageItDeclares) {
+  using namespace rtl::literals;
+  TCbffDocument doc;
+  const struct {
+    const char16_t* stream;
+    bool ansiFirst, ansiOnly;
+  } sets[] = {{u"mixed", true, false}, {u"mixedUcsFirst", false, false}, {u"ansi", true, true}};
+  for (const auto& c : sets) {
+    TOlepsStream stream;
+    TOlepsPropSet* set = stream.Add(kOlepsSummaryInformation);
+    if (c.ansiFirst) set->AddAnsi(2, "Отчёт"_cp);
+    if (!c.ansiOnly) set->AddUCS(4, u"\u0410\u0432\u0442\u043E\u0440 \u6F22");
+    if (!c.ansiFirst) set->AddAnsi(2, "Отчёт"_cp);
+    set->AddAnsi(5, "abcd");
+    stream.Flush(doc.Root().Add(c.stream)->Data);
+  }
+  // The first mixed set's 8-bit title, byte by byte: 5 characters and the
+  // terminator in UTF-16.
+  rtl::TMemoryStream mixed;
+  {
+    TOlepsStream stream;
+    TOlepsPropSet* set = stream.Add(kOlepsSummaryInformation);
+    set->AddAnsi(2, "Отчёт"_cp);
+    set->AddUCS(4, u"x");
+    stream.Flush(mixed);
+  }
+  EXPECT_EQ(Hex(mixed.Bytes().substr(48 + 32 + 8, 8 + 12)),
+            "1E 00 00 00 0C 00 00 00 1E 04 42 04 47 04 51 04 42 04 00 00");
+
+  if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
+  ScratchFolder folder;
+  bifftest::WriteText(folder.File("sets.cfb"), Flushed(doc));
+  const std::string script = std::string(bifftest::kCodePageStringsPy) + R"PY(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)
+for name in ["mixed", "mixedUcsFirst", "ansi"]:
+    codepage, texts = code_page_strings(ole, name)
+    print(name, codepage, texts.get(2), texts.get(4), texts.get(5))
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("sets.cfb")),
+            "mixed 1200 Отчёт Автор 漢 abcd\n"
+            "mixedUcsFirst 1200 Отчёт Автор 漢 abcd\n"
+            "ansi 1251 Отчёт None abcd\n");
+}
+
 TEST(OlepsStream, SetOffsets) {
   TOlepsStream stream;
   stream.Add(kOlepsSummaryInformation)->AddAnsi(2, "x");

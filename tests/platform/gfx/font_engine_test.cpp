@@ -54,6 +54,27 @@ TEST(FontMatching, DocumentFamiliesGetMetricCompatibleSubstitutes) {
   EXPECT_GT(f->CharAdvance(U'A'), 0);
 }
 
+// A missing face falls back on a face of the kind the request names (as
+// fontconfig's own matcher picks it for the generic family), where it was
+// the default sans-serif face whatever the kind; a face that is there wins.
+TEST(FontMatching, AMissingFaceFallsBackOnItsKind) {
+  const std::string fcMatch = support::FindTool("fc-match");
+  if (fcMatch.empty()) GTEST_SKIP() << support::Missing("fc-match", "fontconfig");
+  const struct {
+    TFontFamilyKind kind;
+    const char* generic;
+  } cases[] = {{fkModern, "monospace"}, {fkRoman, "serif"}, {fkSwiss, "sans-serif"}, {fkDontCare, "sans-serif"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.generic);
+    TFontRequest r;
+    r.family = "No Such Family 123";
+    r.kind = c.kind;
+    EXPECT_EQ(TFontInstance::Get(r)->FamilyName(), support::CommandOutput(fcMatch + " -f '%{family[0]}' " + c.generic));
+    r.family = "DejaVu Sans";
+    EXPECT_EQ(TFontInstance::Get(r)->FamilyName(), "DejaVu Sans");
+  }
+}
+
 TEST(FontMatching, BoldAndItalicPickTheirFaces) {
   TFont f = TimesAt(10);
   f.SetStyle({fsBold, fsItalic});

@@ -442,9 +442,13 @@ TEST(ZarnikReport, AKilledRunLeavesTheEarlierOutputOrTheNewOneWhole) {
             support::WriteFile((work / name).string(), bytes);
         }
         // In a shell of its own, which says the kill on the error output.
+        // The leak check of a sanitizer build cannot run under a tracer
+        // (it fails the run that is not killed), so it is off for these
+        // runs alone.
         const Result r =
-            RunShell(dir, "sh -c " + Quoted("timeout 60 " + strace + " -f -o /dev/null -e trace=" + step +
-                                            " -e inject=" + step + ":signal=SIGKILL:when=" + std::to_string(n) + " '" +
+            RunShell(dir, "sh -c " + Quoted("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 timeout 60 " +
+                                            strace + " -f -o /dev/null -e trace=" + step + " -e inject=" + step +
+                                            ":signal=SIGKILL:when=" + std::to_string(n) + " '" +
                                             std::string(ZARNIK_REPORT_TOOL) + "' " + Quoted(process) + " " + c.args +
                                             " -o " + Quoted((work / c.output).string())));
         if (r.exitCode == 0) break;  // no step left to kill it at
