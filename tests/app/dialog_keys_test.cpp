@@ -4,6 +4,7 @@
 // (dialog_keys_xvfb); elsewhere they skip.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -41,6 +42,7 @@ void Settle() {
 class ProgramDialogKeys : public apptest::FormFixture {
  protected:
   void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
     if (!input.Ready()) GTEST_SKIP() << input.Why();
     model = std::make_unique<sim::RecorderModel>();
   }

@@ -33,6 +33,8 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "raw_printer.h"
+#include "report/gui/vuzUtils_gui.h"
+#include "report/vuzGuiHooks.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -258,8 +260,17 @@ TEST_F(TextExportDialogOnScreen, ThePreviewsFontIsFixedPitchInBothCodePages) {
 // are all kept, and the preview ends up refreshed for what was typed; they
 // were thrown away, the scale's text put back.
 TEST_F(TextExportDialogOnScreen, KeysTypedIntoAScaleDuringARefreshAreKept) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
   support::XInput input;
   if (!input.Ready()) GTEST_SKIP() << input.Why();
+  // The program's handlers: the refresh's export pumps the messages, as
+  // it does in the program.
+  const report::TfrxGuiHooks saved = report::vuzGuiHooks();
+  report::vuzUseGuiHandlers();
+  struct Restore {
+    const report::TfrxGuiHooks& hooks;
+    ~Restore() { report::vuzGuiHooks() = hooks; }
+  } restore{saved};
   AnsiString typed, typedPreview, typedWidth, freshPreview, freshWidth;
   bool active = false;
   ShowWithPreview([&](gui::TForm& form) {
@@ -292,6 +303,7 @@ TEST_F(TextExportDialogOnScreen, KeysTypedIntoAScaleDuringARefreshAreKept) {
 // above the other, the lower right quarter turned back and the upper left
 // one forward).
 TEST_F(TextExportDialogOnScreen, ThePageArrowsAreHorizontal) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
   support::XInput input;
   if (!input.Ready()) GTEST_SKIP() << input.Why();
   AnsiString afterRight, afterLeft, pageAfterRight;
