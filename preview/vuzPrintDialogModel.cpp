@@ -75,10 +75,9 @@ void TfrxPrintDialogModel::Show(const TfrxPrintSettings& s) {
   state_.PrintMode = std::clamp(s.PrintMode, 0, 3);
   state_.Duplex = std::clamp(s.Duplex, 0, 3);
   ChoosePrintMode(state_.PrintMode);
-  if (state_.PrintMode != 0 && Current()) {
-    const int item = SheetItemOf(*Current(), s.PrintOnSheet);
-    if (item > 0) state_.Sheet = item;
-  }
+  // A paper the printer lacks (and its own paper, 256) shows "По умолчанию",
+  // not the A4 the mode took when no sheet was chosen.
+  if (state_.PrintMode != 0 && Current()) state_.Sheet = SheetItemOf(*Current(), s.PrintOnSheet);
 }
 
 void TfrxPrintDialogModel::ChoosePrinter(int index) {

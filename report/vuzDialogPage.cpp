@@ -63,9 +63,11 @@ TfrxDialogWindow& TfrxDialogPage::Window() {
     window_->SetCaption(caption_);
     window_->SetColor(color_);
     window_->SetFont(*Font());
+    // A place set before any size counts as well: a new page made by a
+    // script may be placed first and sized by its client size afterwards.
+    window_->SetLeft(Rounded(Left()));
+    window_->SetTop(Rounded(Top()));
     if (Width() != 0 || Height() != 0) {
-      window_->SetLeft(Rounded(Left()));
-      window_->SetTop(Rounded(Top()));
       window_->SetWidth(Rounded(Width()));
       window_->SetHeight(Rounded(Height()));
     }

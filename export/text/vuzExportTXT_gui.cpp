@@ -56,6 +56,8 @@ class TxtExportDialog {
       updown->SetIncrement(10);
       updown->SetAssociate(edit);
       updown->SetPosition(100);
+      // The arrows change nothing while a refresh runs.
+      updown->OnChanging = [this](rtl::TObject*, bool& allow) { allow = !(autoRefresh_ && preview_.Running()); };
     }
 
     auto* frames =
@@ -112,6 +114,7 @@ class TxtExportDialog {
     vuzPutControl<gui::TLabel>(box, "LBPage", 8, 46, 60, 17, vuzGet(TfrxTextId::TextPage));
     page_ = vuzPutControl<gui::TEdit>(box, "EPage", 70, 44, 50, 21);
     pageUpDown_ = vuzPutControl<gui::TUpDown>(box, "PageUpDown", 120, 44, 17, 21);
+    pageUpDown_->SetOrientation(gui::udHorizontal);
     pageUpDown_->SetMin(1);
     pageUpDown_->SetAssociate(page_);
     pageUpDown_->SetPosition(1);
@@ -126,8 +129,7 @@ class TxtExportDialog {
     for (gui::TControl* c :
          std::initializer_list<gui::TControl*>{pageBreaks_, emptyLines_, leadSpaces_, none_, simple_, graph_})
       c->OnClick = [this](rtl::TObject*) { AutoRefresh(); };
-    page_->OnChange = [this](rtl::TObject*) { AutoRefresh(); };
-    for (gui::TEdit* e : {scaleX_, scaleY_}) e->OnChange = [this, e](rtl::TObject*) { ScaleChanged(*e); };
+    for (gui::TEdit* e : {page_, scaleX_, scaleY_}) e->OnChange = [this](rtl::TObject*) { AutoRefresh(); };
     oem_->OnClick = [this](rtl::TObject*) { OemClicked(); };
     previewButton_->OnClick = [this](rtl::TObject*) { ApplyPreviewButton(); };
     larger->OnClick = [this](rtl::TObject*) {
@@ -193,8 +195,6 @@ class TxtExportDialog {
     printAfter_->SetChecked(o.PrintAfter);
     scaleX_->SetText(o.ScaleX);
     scaleY_->SetText(o.ScaleY);
-    lastScaleX_ = o.ScaleX;
-    lastScaleY_ = o.ScaleY;
     range_->SetText(o.Range);
     filling_ = wasFilling;
   }
@@ -204,20 +204,6 @@ class TxtExportDialog {
     TfrxTXTDialogOptions o = Read();
     o.OemClicked();
     Show(o);
-    AutoRefresh();
-  }
-
-  // A scale change is refused while a refresh runs (the text comes back).
-  void ScaleChanged(gui::TEdit& edit) {
-    AnsiString& last = &edit == scaleX_ ? lastScaleX_ : lastScaleY_;
-    if (filling_) return;
-    if (autoRefresh_ && preview_.Running()) {
-      filling_ = true;
-      edit.SetText(last);
-      filling_ = false;
-      return;
-    }
-    last = edit.Text();
     AutoRefresh();
   }
 
@@ -239,11 +225,26 @@ class TxtExportDialog {
     }
   }
 
+  // A change made while a refresh runs (the refresh pumps messages, so
+  // keys typed fast into a scale or the page arrive meanwhile) is kept,
+  // and the preview is refreshed again once the running refresh has
+  // ended. Only the scales' arrows are refused meanwhile (OnChanging).
   void AutoRefresh() {
-    if (autoRefresh_ && !filling_) Refresh();
+    if (!autoRefresh_ || filling_) return;
+    if (preview_.Running())
+      refreshAgain_ = true;
+    else
+      Refresh();
   }
 
   void Refresh() {
+    do {
+      refreshAgain_ = false;
+      RefreshOnce();
+    } while (refreshAgain_ && shown_);
+  }
+
+  void RefreshOnce() {
     if (!shown_) return;
     AnsiString error;
     const TfrxTXTDialogOptions o = Read();
@@ -268,8 +269,8 @@ class TxtExportDialog {
   gui::TPanel* panel_;
   gui::TLabel *pageWidth_, *pageHeight_;
   gui::TMemo* memo_;
-  AnsiString lastScaleX_, lastScaleY_;
   bool shown_ = false, autoRefresh_ = false, created_ = false, filling_ = false;
+  bool refreshAgain_ = false;  // something changed while a refresh ran
 };
 
 // ---- the printer dialog ---------------------------------------------------------------------

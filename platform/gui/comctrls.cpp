@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/gui/imglist.h"
 #include "platform/gui/menus.h"
@@ -427,9 +428,17 @@ void TPageControl::SetActivePageIndex(int i) {
 
 // ---- TUpDown ---------------------------------------------------------------
 
+namespace {
+// The arrows of an up-down: next first, then previous.
+std::pair<QToolButton*, QToolButton*> UpDownArrows(QWidget* w) {
+  const auto buttons = w->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+  return {buttons.value(0), buttons.value(1)};
+}
+}  // namespace
+
 TUpDown::TUpDown(TComponent* owner) : TControl(owner) {
   auto* w = new QWidget;
-  auto* layout = new QVBoxLayout(w);
+  auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, w);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   auto* up = new QToolButton(w);
@@ -438,6 +447,9 @@ TUpDown::TUpDown(TComponent* owner) : TControl(owner) {
   down->setArrowType(Qt::DownArrow);
   for (QToolButton* b : {up, down}) {
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The arrows share the control's size, however narrow: side by side,
+    // a button's own minimum would push its neighbour out.
+    b->setMinimumSize(1, 1);
     b->setAutoRepeat(true);
     layout->addWidget(b);
   }
@@ -483,7 +495,33 @@ void TUpDown::SetPosition(int v) {
   if (associate_) associate_->SetText(std::to_string(position_));
 }
 
+void TUpDown::SetOrientation(TUDOrientation o) {
+  orientation_ = o;
+  QWidget* w = Handle();
+  auto [next, previous] = UpDownArrows(w);
+  auto* layout = static_cast<QBoxLayout*>(w->layout());
+  // Horizontal: the previous arrow (left) stands first, the next one right.
+  layout->removeWidget(next);
+  layout->removeWidget(previous);
+  if (o == udHorizontal) {
+    layout->setDirection(QBoxLayout::LeftToRight);
+    next->setArrowType(Qt::RightArrow);
+    previous->setArrowType(Qt::LeftArrow);
+    layout->addWidget(previous);
+    layout->addWidget(next);
+  } else {
+    layout->setDirection(QBoxLayout::TopToBottom);
+    next->setArrowType(Qt::UpArrow);
+    previous->setArrowType(Qt::DownArrow);
+    layout->addWidget(next);
+    layout->addWidget(previous);
+  }
+}
+
 void TUpDown::Step(TUDBtnType button) {
+  bool allow = true;
+  if (OnChanging) OnChanging(this, allow);
+  if (!allow) return;
   int p = Position() + (button == btNext ? increment_ : -increment_);
   if (p > max_) p = wrap_ ? min_ : max_;
   if (p < min_) p = wrap_ ? max_ : min_;

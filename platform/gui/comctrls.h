@@ -177,6 +177,8 @@ class TPageControl : public TControl {
 };
 
 enum TUDBtnType { btNext, btPrev };
+// Vertical: up above down; horizontal: left (previous) beside right (next).
+enum TUDOrientation { udVertical, udHorizontal };
 
 class TUpDown : public TControl {
  public:
@@ -194,14 +196,19 @@ class TUpDown : public TControl {
   void SetIncrement(int i) { increment_ = i; }
   bool Wrap() const { return wrap_; }
   void SetWrap(bool w) { wrap_ = w; }
-  // What pressing an arrow does.
+  TUDOrientation Orientation() const { return orientation_; }
+  void SetOrientation(TUDOrientation o);
+  // What pressing an arrow does: OnChanging may refuse the step (the
+  // position and the edit stay), else the position moves and OnClick runs.
   void Step(TUDBtnType button);
+  std::function<void(TObject* Sender, bool& AllowChange)> OnChanging;
   std::function<void(TObject* Sender, TUDBtnType Button)> OnClick;
 
  private:
   TEdit* associate_ = nullptr;
   int min_ = 0, max_ = 100, position_ = 0, increment_ = 1;
   bool wrap_ = false;
+  TUDOrientation orientation_ = udVertical;
 };
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };

@@ -377,15 +377,30 @@ void AfterControlEvent(QObject* receiver, QEvent* e) {
       return;
     }
     case QEvent::Resize: {
-      if (TControl* c = ControlAt(receiver)) Guarded([&] { c->DoResize(); });
+      TControl* c = ControlAt(receiver);
+      if (c) Guarded([&] { c->DoResize(); });
+      // The frame may be known now, and a resize by the user may have
+      // ended (the window system's resizes come as the toolkit's own).
+      if (auto* f = dynamic_cast<TForm*>(c)) {
+        Guarded([&] { f->NoteFrame(); });
+        f->NoteMoveSize();
+      }
       return;
     }
     case QEvent::Move: {
-      if (auto* f = dynamic_cast<TForm*>(ControlAt(receiver))) f->NoteMoved();
+      if (auto* f = dynamic_cast<TForm*>(ControlAt(receiver))) {
+        f->NoteMoved();
+        // The window manager moves a window into its frame once it has
+        // framed it; a user moves it by its title bar (on X11 the window
+        // learns the place once the drag has ended).
+        Guarded([&] { f->NoteFrame(); });
+        f->NoteMoveSize();
+      }
       return;
     }
     case QEvent::WindowActivate: {
       if (auto* f = dynamic_cast<TForm*>(ControlAt(receiver))) {
+        Guarded([&] { f->NoteFrame(); });
         Screen->NoteActivated(f);
         Guarded([&] {
           if (f->OnActivate) f->OnActivate(f);
@@ -705,7 +720,13 @@ void TControl::ApplyColor() {
 
 void TControl::ApplyFont() {
   QFont f = widget_->font();
-  if (!font_.Name().empty()) f.setFamily(detail::ToQ(font_.Name()));
+  if (!font_.Name().empty()) {
+    f.setFamily(detail::ToQ(font_.Name()));
+    // The application's sans-serif hint is not this family's: a face the
+    // machine lacks falls back as fontconfig's rules for the family say, so
+    // one meant to be fixed pitch ("Terminal") gets a fixed-pitch face.
+    f.setStyleHint(QFont::AnyStyle);
+  }
   if (font_.Size() > 0) f.setPointSize(font_.Size());
   f.setBold(font_.Bold());
   f.setItalic(font_.Italic());

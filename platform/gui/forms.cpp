@@ -152,6 +152,30 @@ void TForm::NoteMoved() {
   if (Handle()->isVisible() && WindowState() == wsNormal) normalPos_ = {Left(), Top()};
 }
 
+void TForm::NoteFrame() {
+  QWidget* w = Handle();
+  if (!w->isVisible()) return;
+  const QRect frame = w->frameGeometry(), client = w->geometry();
+  if (frame == client) return;  // not framed (yet)
+  const TRect widths{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                     frame.bottom() - client.bottom()};
+  if (frameKnown_ && widths == knownFrame_) return;
+  frameKnown_ = true;
+  knownFrame_ = widths;
+  if (OnFrameKnown) OnFrameKnown(this);
+}
+
+void TForm::NoteMoveSize() {
+  if (!OnMoveSizeEnd || moveSizeEndDue_ || !Handle()->isVisible()) return;
+  // A drag moves the window step by step: the handler runs once the steps
+  // waiting now have been handled.
+  moveSizeEndDue_ = true;
+  QTimer::singleShot(0, context_, [this] {
+    moveSizeEndDue_ = false;
+    if (OnMoveSizeEnd && Handle()->isVisible()) detail::Guarded([&] { OnMoveSizeEnd(this); });
+  });
+}
+
 int TForm::OuterWidth() const { return Handle()->frameGeometry().width(); }
 int TForm::OuterHeight() const { return Handle()->frameGeometry().height(); }
 

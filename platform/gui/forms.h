@@ -95,6 +95,11 @@ class TForm : public TControl {
   // where nothing draws a frame.
   int OuterWidth() const;
   int OuterHeight() const;
+  // Whether the window system has framed the shown window, so OuterWidth
+  // and OuterHeight include the frame. On X11 the window manager frames a
+  // window only after it is mapped: a size meant to include the frame can
+  // be applied only from then on (OnFrameKnown).
+  bool FrameKnown() const { return frameKnown_; }
 
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* m);
@@ -131,6 +136,13 @@ class TForm : public TControl {
   TNotifyEvent OnDestroy;
   TCloseQueryEvent OnCloseQuery;
   TCloseEvent OnClose;
+  // The window system has framed the window, or changed the frame's size:
+  // OuterWidth and OuterHeight now include it.
+  TNotifyEvent OnFrameKnown;
+  // The shown window has been moved or resized (the user dragged its title
+  // bar or an edge, the window manager placed it, or code did): runs once
+  // the events of that move have been handled, with the window at its place.
+  TNotifyEvent OnMoveSizeEnd;
 
   // Platform-internal.
   QWidget* ClientHandle() const override;
@@ -139,13 +151,19 @@ class TForm : public TControl {
   bool HandleCloseRequest();
   // The window moved: a normal window's frame position is its normal one.
   void NoteMoved();
+  // The window moved, was resized or activated: the frame may have become
+  // known, and a move by the user may have ended.
+  void NoteFrame();
+  void NoteMoveSize();
 
  private:
   void ApplyWindowFlags();
-  // Dialog and single borders keep the size code gives them; the user cannot
-  // change it. Other borders keep the size constraints.
+  // Dialog, single and tool-window borders keep the size code gives them;
+  // the user cannot change it. Other borders keep the size constraints.
   void ApplySizeLimits();
-  bool FixedSize() const { return borderStyle_ == bsDialog || borderStyle_ == bsSingle; }
+  bool FixedSize() const {
+    return borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow;
+  }
   void FocusFirstControl();
   void PlaceOnShow();
   void LayoutFrame();
@@ -175,6 +193,10 @@ class TForm : public TControl {
   bool inFront_ = false;  // shown by ShowInFront
   // Where the frame of the normal (not maximized) window is.
   TPoint normalPos_;
+  // The frame's widths (left, top, right, bottom) last told by OnFrameKnown.
+  TRect knownFrame_;
+  bool frameKnown_ = false;
+  bool moveSizeEndDue_ = false;
 
  public:
   // Platform-internal: a mouse press or move over the form's body while it

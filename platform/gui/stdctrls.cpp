@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -312,8 +313,28 @@ bool TCheckBox::Checked() const { return static_cast<QCheckBox*>(Handle())->isCh
 void TCheckBox::SetChecked(bool c) { static_cast<QCheckBox*>(Handle())->setChecked(c); }
 void TCheckBox::Click() { SetChecked(!Checked()); }
 
+namespace {
+// As on the desktop: an arrow key that moves the focus onto a radio button
+// of the group checks it (and so runs its click). The toolkit moves the
+// focus alone when no button of the group was checked, so a user could not
+// choose with the keys where none was chosen yet.
+class RadioWidget : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const int key = e->key();
+    QRadioButton::keyPressEvent(e);
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right) return;
+    auto* now = qobject_cast<QRadioButton*>(window()->focusWidget());
+    if (now && now != this && now->autoExclusive() && now->isEnabled() && !now->isChecked()) now->click();
+  }
+};
+}  // namespace
+
 TRadioButton::TRadioButton(TComponent* owner) : TControl(owner) {
-  auto* b = new QRadioButton;
+  auto* b = new RadioWidget;
   Attach(b);
   b->resize(113, 17);
   QObject::connect(b, &QRadioButton::toggled, context_, [this](bool on) {

@@ -15,6 +15,9 @@ class TfrxDialogForm final : public TfrxDialogWindow {
  public:
   explicit TfrxDialogForm(TfrxDialogPage& page) : page_(page), form_(std::make_unique<gui::TForm>(nullptr)) {
     form_->OnCloseQuery = [](rtl::TObject*, bool& canClose) { canClose = false; };
+    // An outer size given before the window was framed counted no frame:
+    // it is given again once the frame is known.
+    form_->OnFrameKnown = [this](rtl::TObject*) { ApplyPendingOuterSize(); };
     // A thread-safe run skips the stored form: only the refusal to close.
     skipResource_ = page.Tag == TfrxDialogPage::kSkipStoredFormTag;
     if (skipResource_) return;
@@ -30,6 +33,8 @@ class TfrxDialogForm final : public TfrxDialogWindow {
   ~TfrxDialogForm() override {
     // The page is going: no event of the closing window may reach it.
     form_->OnCloseQuery = nullptr;
+    form_->OnFrameKnown = nullptr;
+    form_->OnMoveSizeEnd = nullptr;
     form_->OnHide = nullptr;
     form_->OnDeactivate = nullptr;
     form_->OnResize = nullptr;
@@ -43,12 +48,25 @@ class TfrxDialogForm final : public TfrxDialogWindow {
   int Height() const override { return form_->OuterHeight(); }
   void SetLeft(int v) override { form_->SetLeft(v); }
   void SetTop(int v) override { form_->SetTop(v); }
-  void SetWidth(int v) override { form_->SetWidth(v - (form_->OuterWidth() - form_->Width())); }
-  void SetHeight(int v) override { form_->SetHeight(v - (form_->OuterHeight() - form_->Height())); }
+  void SetWidth(int v) override {
+    pendingWidth_ = form_->FrameKnown() ? 0 : v;
+    form_->SetWidth(v - (form_->OuterWidth() - form_->Width()));
+  }
+  void SetHeight(int v) override {
+    pendingHeight_ = form_->FrameKnown() ? 0 : v;
+    form_->SetHeight(v - (form_->OuterHeight() - form_->Height()));
+  }
   int ClientWidth() const override { return form_->ClientWidth(); }
   int ClientHeight() const override { return form_->ClientHeight(); }
-  void SetClientWidth(int v) override { form_->SetClientWidth(v); }
-  void SetClientHeight(int v) override { form_->SetClientHeight(v); }
+  // A client size set later wins over an outer one waiting for the frame.
+  void SetClientWidth(int v) override {
+    pendingWidth_ = 0;
+    form_->SetClientWidth(v);
+  }
+  void SetClientHeight(int v) override {
+    pendingHeight_ = 0;
+    form_->SetClientHeight(v);
+  }
   void SetCaption(const AnsiString& text) override { form_->SetCaption(text); }
   void SetColor(gfx::TColor color) override { form_->SetColor(color); }
   void SetFont(const gfx::TFont& font) override {
@@ -76,17 +94,17 @@ class TfrxDialogForm final : public TfrxDialogWindow {
     form_->OnKeyPress = [&p](rtl::TObject*, char& key) { p.DoOnKeyPress(key); };
     form_->OnKeyUp = [&p](rtl::TObject*, gui::Word& key, gui::TShiftState shift) { p.DoOnKeyUp(key, shift.Bits()); };
     form_->OnShow = [&p](rtl::TObject*) { p.DoOnShow(); };
-    form_->OnResize = [this, &p](rtl::TObject*) {
-      // The end of a move or resize by the user: the page follows the window.
-      if (form_->Modal()) p.DoModify();
-      p.DoOnResize();
-    };
+    form_->OnResize = [&p](rtl::TObject*) { p.DoOnResize(); };
     form_->OnMouseMove = [&p](rtl::TObject*, gui::TShiftState, int, int) { p.DoOnMouseMove(); };
   }
 
   rtl::TModalResult ShowModal() override {
     form_->SetBorderStyle(page_.BorderStyle());
     form_->SetFormStyle(gui::fsNormal);
+    // The end of a move or resize by the user: the page takes the window's
+    // place and size.
+    TfrxDialogPage& p = page_;
+    form_->OnMoveSizeEnd = [&p](rtl::TObject*) { p.DoModify(); };
     rtl::ScopeGuard stayOnTop([&] { form_->SetFormStyle(gui::fsStayOnTop); });
     return form_->ShowModal();
   }
@@ -94,9 +112,17 @@ class TfrxDialogForm final : public TfrxDialogWindow {
   void SetModalResult(rtl::TModalResult value) override { form_->SetModalResult(value); }
 
  private:
+  void ApplyPendingOuterSize() {
+    const int width = pendingWidth_, height = pendingHeight_;
+    if (width != 0) SetWidth(width);
+    if (height != 0) SetHeight(height);
+  }
+
   TfrxDialogPage& page_;
   std::unique_ptr<gui::TForm> form_;
   bool skipResource_ = false;
+  // The outer size given before the frame was known (0: none).
+  int pendingWidth_ = 0, pendingHeight_ = 0;
 };
 
 }  // namespace

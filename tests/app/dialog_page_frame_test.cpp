@@ -1,18 +1,25 @@
 // A dialog page's Width and Height are its window's outer size: the frame
-// the window manager draws around the window is part of them. Tried on a
-// real window of the program's report: ctest runs this on Xvfb with a
-// window manager (dialog_page_frame_xvfb); where no window manager frames
-// windows (the offscreen platform) it skips.
+// the window manager draws around the window is part of them; Left and Top
+// are the frame's place, and follow the window when the user moves it.
+// Tried on a real window of the program's report: ctest runs this on Xvfb
+// with a window manager (dialog_page_frame_xvfb); where no window manager
+// frames windows (the offscreen platform) it skips. The frame is measured
+// as the window manager tells it (xwininfo, xprop), the user's drag is
+// the pointer moved through the X server.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
+#include <regex>
+#include <string>
 
 #include "platform/gui/forms.h"
 #include "report/vuzDialogPage.h"
 #include "tests/app/report_scripts_fixture.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/watchdog.h"
+#include "tests/support/x_input.h"
 
 namespace {
 
@@ -34,11 +41,71 @@ void Settle() {
   while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-class ProgramDialogFrame : public apptest::ProgramReportScripts {};
+// The window's place and outer size as the X server and the window manager
+// tell them: the client window's place and size (xwininfo) with the frame's
+// widths around it (_NET_FRAME_EXTENTS, which the window manager sets).
+struct XFrame {
+  bool Known = false;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  std::string Error;
+};
+
+int Field(const std::string& text, const char* label) {
+  std::smatch m;
+  const std::regex r(std::string(label) + R"(:\s*(-?\d+))");
+  return std::regex_search(text, m, r) ? std::stoi(m[1]) : -1;
+}
+
+XFrame MeasureFrame(QWidget& window) {
+  XFrame f;
+  const std::string xwininfo = support::FindTool("xwininfo"), xprop = support::FindTool("xprop");
+  if (xwininfo.empty() || xprop.empty()) {
+    f.Error = support::Missing("xwininfo and xprop", "x11-utils");
+    return f;
+  }
+  const std::string id = std::to_string(window.winId());
+  const std::string info = support::CommandOutput(xwininfo + " -id " + id, std::chrono::seconds(10));
+  const std::string extents =
+      support::CommandOutput(xprop + " -id " + id + " _NET_FRAME_EXTENTS", std::chrono::seconds(10));
+  std::smatch m;
+  if (!std::regex_search(extents, m, std::regex(R"(= (\d+), (\d+), (\d+), (\d+))"))) {
+    f.Error = "no frame extents: " + extents;
+    return f;
+  }
+  const int left = std::stoi(m[1]), right = std::stoi(m[2]), top = std::stoi(m[3]), bottom = std::stoi(m[4]);
+  f.Left = Field(info, "Absolute upper-left X") - left;
+  f.Top = Field(info, "Absolute upper-left Y") - top;
+  f.Width = Field(info, "Width") + left + right;
+  f.Height = Field(info, "Height") + top + bottom;
+  f.Known = true;
+  return f;
+}
+
+// The actions the window manager allows on the window (_NET_WM_ALLOWED_ACTIONS).
+std::string AllowedActions(QWidget& window) {
+  const std::string xprop = support::FindTool("xprop");
+  if (xprop.empty()) return {};
+  return support::CommandOutput(xprop + " -id " + std::to_string(window.winId()) + " _NET_WM_ALLOWED_ACTIONS",
+                                std::chrono::seconds(10));
+}
+
+class ProgramDialogFrame : public apptest::ProgramReportScripts {
+ protected:
+  void SetUp() override {
+    apptest::ProgramReportScripts::SetUp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+  }
+  // A new page of the report, placed where code puts it.
+  report::TfrxDialogPage* NewPage(const char* name) {
+    auto* page = new report::TfrxDialogPage(&report());
+    page->SetName(name);
+    page->SetPosition(report::poDesigned);
+    return page;
+  }
+  support::Watchdog watchdog;
+};
 
 TEST_F(ProgramDialogFrame, APagesWidthAndHeightAreTheFramedWindowsOuterSize) {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-  support::Watchdog watchdog;
   auto* page = new report::TfrxDialogPage(&report());
   page->SetName("DialogPage1");
   bool framed = false;
@@ -75,6 +142,137 @@ TEST_F(ProgramDialogFrame, APagesWidthAndHeightAreTheFramedWindowsOuterSize) {
   EXPECT_EQ(outerAfterSize.height(), 400);
   EXPECT_LT(clientWidth, 500);
   EXPECT_LT(clientHeight, 400);
+}
+
+// A place and a size stored before the window exists, as a template or a
+// script gives them: the window opens with its frame at the place and the
+// outer size stored, the frame inside it (400 x 300 once showed an outer
+// 402 x 325), whether the size came as the outer one or as the client one;
+// a place given before a client size was lost (the window opened at 0, 0).
+TEST_F(ProgramDialogFrame, AStoredPlaceAndSizeAreTheFramedWindowsOnes) {
+  struct Case {
+    const char* what;
+    bool clientSize;
+  };
+  for (const Case c : {Case{"outer size", false}, Case{"client size", true}}) {
+    report::TfrxDialogPage* page = NewPage(c.clientSize ? "ByClientSize" : "ByOuterSize");
+    page->SetLeft(140);
+    page->SetTop(90);
+    if (c.clientSize) {
+      page->SetClientWidth(380);
+      page->SetClientHeight(260);
+    } else {
+      page->SetWidth(400);
+      page->SetHeight(300);
+    }
+    XFrame shown;
+    bool framed = false;
+    int clientWidth = 0, clientHeight = 0;
+    dialogs.OnModal([&](gui::TForm& dialog) {
+      framed = WaitForFrame(*dialog.Handle());
+      Settle();
+      if (framed) shown = MeasureFrame(*dialog.Handle());
+      clientWidth = dialog.ClientWidth();
+      clientHeight = dialog.ClientHeight();
+      dialog.SetModalResult(gui::mrOk);
+    });
+    EXPECT_EQ(page->ShowModal(), gui::mrOk);
+    if (!framed) GTEST_SKIP() << "no window manager framed the window";
+    ASSERT_TRUE(shown.Known) << shown.Error;
+    EXPECT_EQ(shown.Left, 140) << c.what;
+    EXPECT_EQ(shown.Top, 90) << c.what;
+    if (c.clientSize) {
+      EXPECT_EQ(clientWidth, 380);
+      EXPECT_EQ(clientHeight, 260);
+      EXPECT_EQ(static_cast<int>(page->Width()), shown.Width);
+      EXPECT_EQ(static_cast<int>(page->Height()), shown.Height);
+    } else {
+      EXPECT_EQ(shown.Width, 400);
+      EXPECT_EQ(shown.Height, 300);
+      EXPECT_LT(clientWidth, 400);
+      EXPECT_LT(clientHeight, 300);
+    }
+  }
+}
+
+// The user drags the window by its title bar: once the move ends, the
+// page's Left and Top are the frame's new place (they stayed 0, 0), and its
+// size stays the outer one.
+TEST_F(ProgramDialogFrame, APageTakesThePlaceTheUserMovedItsWindowTo) {
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  report::TfrxDialogPage* page = NewPage("Moved");
+  page->SetLeft(100);
+  page->SetTop(80);
+  page->SetWidth(400);
+  page->SetHeight(300);
+  XFrame before, after;
+  bool framed = false;
+  int pageLeft = 0, pageTop = 0, pageWidth = 0, pageHeight = 0;
+  dialogs.OnModal([&](gui::TForm& dialog) {
+    framed = WaitForFrame(*dialog.Handle());
+    Settle();
+    if (framed) before = MeasureFrame(*dialog.Handle());
+    if (before.Known) {
+      // The title bar, half way through the frame's top.
+      const int x = before.Left + 150, y = before.Top + (dialog.Handle()->geometry().top() - before.Top) / 2;
+      input.MoveTo(x, y);
+      input.Press(1);
+      for (int step = 1; step <= 10; ++step) {
+        input.MoveTo(x + step * 12, y + step * 7);
+        Settle();
+      }
+      input.Release(1);
+      Settle();
+      after = MeasureFrame(*dialog.Handle());
+      pageLeft = static_cast<int>(page->Left());
+      pageTop = static_cast<int>(page->Top());
+      pageWidth = static_cast<int>(page->Width());
+      pageHeight = static_cast<int>(page->Height());
+    }
+    dialog.SetModalResult(gui::mrOk);
+  });
+  EXPECT_EQ(page->ShowModal(), gui::mrOk);
+  if (!framed) GTEST_SKIP() << "no window manager framed the window";
+  ASSERT_TRUE(before.Known) << before.Error;
+  ASSERT_TRUE(after.Known) << after.Error;
+  EXPECT_EQ(after.Left - before.Left, 120);
+  EXPECT_EQ(after.Top - before.Top, 70);
+  EXPECT_EQ(pageLeft, after.Left);
+  EXPECT_EQ(pageTop, after.Top);
+  EXPECT_EQ(pageWidth, after.Width);
+  EXPECT_EQ(pageHeight, after.Height);
+  EXPECT_EQ(after.Width, 400);
+  EXPECT_EQ(after.Height, 300);
+}
+
+// A tool window's border is fixed: the window manager offers no resizing
+// (a sizeable tool window's does).
+TEST_F(ProgramDialogFrame, AToolWindowBorderIsFixedSize) {
+  if (support::FindTool("xprop").empty()) GTEST_SKIP() << support::Missing("xprop", "x11-utils");
+  struct Case {
+    report::TFormBorderStyle border;
+    bool resizable;
+  };
+  for (const Case c : {Case{report::bsToolWindow, false}, Case{report::bsSizeToolWin, true}}) {
+    report::TfrxDialogPage* page = NewPage(c.resizable ? "SizeToolWindow" : "ToolWindow");
+    page->SetBorderStyle(c.border);
+    page->SetLeft(100);
+    page->SetTop(100);
+    page->SetWidth(300);
+    page->SetHeight(200);
+    std::string actions;
+    dialogs.OnModal([&](gui::TForm& dialog) {
+      if (WaitForFrame(*dialog.Handle())) {
+        Settle();
+        actions = AllowedActions(*dialog.Handle());
+      }
+      dialog.SetModalResult(gui::mrOk);
+    });
+    EXPECT_EQ(page->ShowModal(), gui::mrOk);
+    if (actions.find("_NET_WM_ACTION") == std::string::npos) GTEST_SKIP() << "no window manager: " << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE") != std::string::npos, c.resizable) << actions;
+  }
 }
 
 }  // namespace

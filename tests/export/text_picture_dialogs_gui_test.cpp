@@ -7,11 +7,16 @@
 // data/screens (see the README there for how those were taken).
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QWidget>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_screens.h"
@@ -28,10 +33,13 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "raw_printer.h"
+#include "report/gui/vuzUtils_gui.h"
+#include "report/vuzGuiHooks.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/watchdog.h"
+#include "tests/support/x_input.h"
 
 namespace export_test {
 
@@ -165,6 +173,165 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   EXPECT_EQ(report::vuzShowTXTExportDialog(f), gui::mrCancel);
   script.OnModal([](gui::TForm& form) { gui::simulate::PressKey(form, gui::VK_ESCAPE); });
   EXPECT_EQ(report::vuzShowTXTExportDialog(f), gui::mrCancel);
+}
+
+namespace {
+
+// Runs the toolkit's events for a while: what the keys and clicks just sent
+// through the X server do is done.
+void Settle(int ms = 300) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    gui::Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool WaitUntilActive(gui::TForm& form) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!form.Active()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    gui::Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// The family fontconfig gives for a name, as fc-match tells it.
+std::string FontconfigFamily(const std::string& name) {
+  const std::string fcMatch = support::FindTool("fc-match");
+  if (fcMatch.empty()) return {};
+  return support::CommandOutput(fcMatch + " -f '%{family[0]}' '" + name + "'", std::chrono::seconds(20));
+}
+
+// The text options dialog on the real window, its preview shown: on Xvfb
+// with a window manager (text_export_dialog_xvfb), keys and clicks sent
+// through the X server.
+class TextExportDialogOnScreen : public ExportDialogsGui {
+ protected:
+  static void ShowWithPreview(const std::function<void(gui::TForm&)>& check) {
+    TwoPages r;
+    report::TfrxTXTExport f(nullptr);
+    f.Report = &r.b.Report();
+    gui::DialogScript script;
+    script.OnModal([&](gui::TForm& form) {
+      ClickOn(Find<gui::TSpeedButton>(form, "BtnPreview"));
+      check(form);
+      form.SetModalResult(gui::mrCancel);
+    });
+    report::vuzShowTXTExportDialog(f);
+  }
+};
+
+}  // namespace
+
+// The preview's face is the one the desktop's font rules give its family,
+// read from the real memo: "Courier New" and, with "OEM-кодировка",
+// "Terminal" resolve to fixed-pitch faces as fc-match resolves them
+// ("Terminal" was shown in a proportional sans-serif face, so frames and
+// columns drifted).
+TEST_F(TextExportDialogOnScreen, ThePreviewsFontIsFixedPitchInBothCodePages) {
+  if (support::FindTool("fc-match").empty()) GTEST_SKIP() << support::Missing("fc-match", "fontconfig");
+  struct Shown {
+    std::string asked, family;
+    bool fixedPitch = false;
+  };
+  std::vector<Shown> shown;
+  ShowWithPreview([&](gui::TForm& form) {
+    auto& memo = Find<gui::TMemo>(form, "Preview");
+    auto& oem = Find<gui::TCheckBox>(form, "CB_OEM");
+    for (bool oemOn : {false, true}) {
+      if (oem.Checked() != oemOn) ClickOn(oem);
+      const QFontInfo info(memo.Handle()->font());
+      shown.push_back({memo.Font().Name(), info.family().toStdString(), info.fixedPitch()});
+    }
+  });
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].asked, "Courier New");
+  EXPECT_EQ(shown[1].asked, "Terminal");
+  for (const Shown& s : shown) {
+    EXPECT_EQ(s.family, FontconfigFamily(s.asked)) << s.asked;
+    EXPECT_TRUE(s.fixedPitch) << s.asked << " shown as " << s.family;
+  }
+}
+
+// Keys typed fast into the X scale while the preview refreshes (the
+// refresh handles the events waiting, so the later keys arrive during it)
+// are all kept, and the preview ends up refreshed for what was typed; they
+// were thrown away, the scale's text put back.
+TEST_F(TextExportDialogOnScreen, KeysTypedIntoAScaleDuringARefreshAreKept) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  // The program's handlers: the refresh's export pumps the messages, as
+  // it does in the program.
+  const report::TfrxGuiHooks saved = report::vuzGuiHooks();
+  report::vuzUseGuiHandlers();
+  struct Restore {
+    const report::TfrxGuiHooks& hooks;
+    ~Restore() { report::vuzGuiHooks() = hooks; }
+  } restore{saved};
+  AnsiString typed, typedPreview, typedWidth, freshPreview, freshWidth;
+  bool active = false;
+  ShowWithPreview([&](gui::TForm& form) {
+    active = WaitUntilActive(form);
+    auto& scaleX = Find<gui::TEdit>(form, "E_ScaleX");
+    auto& memo = Find<gui::TMemo>(form, "Preview");
+    auto& width = Find<gui::TLabel>(form, "PgWidth");
+    scaleX.SetFocus();
+    Settle();
+    input.Keys({"End", "BackSpace", "BackSpace", "BackSpace", "2", "5", "0"});
+    Settle(1000);
+    typed = scaleX.Text();
+    typedPreview = memo.Text();
+    typedWidth = width.Caption();
+    // The same scale refreshed with nothing else waiting.
+    scaleX.SetText("100");
+    scaleX.SetText("250");
+    freshPreview = memo.Text();
+    freshWidth = width.Caption();
+  });
+  ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+  EXPECT_EQ(typed, "250");
+  EXPECT_EQ(typedWidth, freshWidth);
+  EXPECT_EQ(typedPreview, freshPreview);
+  EXPECT_NE(freshWidth, "11");  // the width at 100 %
+}
+
+// The page selector's arrows stand side by side: a click on the right half
+// turns to the next page, one on the left half back (with the arrows one
+// above the other, the lower right quarter turned back and the upper left
+// one forward).
+TEST_F(TextExportDialogOnScreen, ThePageArrowsAreHorizontal) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  AnsiString afterRight, afterLeft, pageAfterRight;
+  bool active = false;
+  ShowWithPreview([&](gui::TForm& form) {
+    active = WaitUntilActive(form);
+    auto& arrows = Find<gui::TUpDown>(form, "PageUpDown");
+    auto& page = Find<gui::TEdit>(form, "EPage");
+    auto& memo = Find<gui::TMemo>(form, "Preview");
+    const QWidget& w = *arrows.Handle();
+    Settle();
+    auto clickAt = [&](int x, int y) {
+      const QPoint at = w.mapToGlobal(QPoint(x, y));
+      input.MoveTo(at.x(), at.y());
+      input.Press(1);
+      input.Release(1);
+      Settle();
+    };
+    clickAt(w.width() * 3 / 4, w.height() * 3 / 4);
+    afterRight = page.Text();
+    pageAfterRight = memo.Text().substr(0, 6);
+    clickAt(w.width() / 4, w.height() / 4);
+    afterLeft = page.Text();
+  });
+  ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+  EXPECT_EQ(afterRight, "2");
+  EXPECT_EQ(pageAfterRight, "Page 2");
+  EXPECT_EQ(afterLeft, "1");
 }
 
 // The printer dialog: printers and types listed, a type and a command chosen

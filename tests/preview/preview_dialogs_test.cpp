@@ -116,6 +116,37 @@ TEST_F(PrintDialogWindow, ShowsTheOptionsAndWritesTheChoicesBack) {
   EXPECT_EQ(preview::vuzPrinters().PrinterIndex(), 1);  // the chosen printer stays current
 }
 
+// The sheet stored in the options, in a mode that prints on a sheet, as the
+// real window's closed list shows it: a paper of the printer by its name; a
+// paper the printer lacks, and its own paper (256), as "По умолчанию" (it
+// showed A4, the sheet a mode takes when none is chosen). Closing with OK
+// then keeps the printer's own paper. On Xvfb with a window manager
+// (preview_window_xvfb), and offscreen alike.
+TEST_F(PrintDialogWindow, TheSheetListShowsTheStoredPaperOrTheDefault) {
+  support::Watchdog watchdog(std::chrono::seconds(30));
+  struct Case {
+    int stored;
+    const char* shown;
+    int written;
+  };
+  const AnsiString byDefault = report::vuzResources().Get("pgDefault");
+  for (const Case c : {Case{11, "Paper11", 11}, Case{8, nullptr, report::DMPAPER_USER},
+                       Case{report::DMPAPER_USER, nullptr, report::DMPAPER_USER}}) {
+    preview::TfrxPrintSettings s;
+    s.PrintMode = 3;
+    s.PrintOnSheet = c.stored;
+    QString shown;
+    script_.OnModal([&](gui::TForm& f) {
+      shown = static_cast<QComboBox*>(Control<gui::TComboBox>(f, "PagPageSizeCB").Handle())->currentText();
+      Press(f, gui::mrOk);
+    });
+    ASSERT_TRUE(preview::vuzShowPrintDialog(nullptr, s));
+    const AnsiString expected = c.shown ? AnsiString(c.shown) : byDefault;
+    EXPECT_EQ(shown.toStdU16String(), rtl::AnsiToWide(expected)) << c.stored;
+    EXPECT_EQ(s.PrintOnSheet, c.written) << c.stored;
+  }
+}
+
 namespace {
 
 // A picture as the toolkit shows it: 0xRRGGBB.

@@ -1,14 +1,26 @@
-// Real input on an X server: keys and mouse clicks sent through the
-// server's XTEST extension, so they reach whichever window the server and
-// the window manager give them to (the focused window, the window on top
-// under the pointer), as a user's would; and what the window manager says
-// about its windows (their stacking order, the active one). The X libraries
-// are loaded when the object is made: Available() is false, with Reason()
-// saying why, without a display or without them (the tests skip then).
+// Real input on an X server: keys, pointer moves and button presses sent
+// through the server's test extension (XTest), so they reach whichever
+// window the server and the window manager give them to (the focused
+// window, the window on top under the pointer), through the toolkit's own
+// event reading, as a user's do; and what the window manager says about
+// its windows (their stacking order, the active one). For tests on Xvfb
+// with a window manager. The X libraries are loaded when the object is
+// made, so nothing links them: Available() is false, with Reason() saying
+// why, without a display, the libraries or the extension (the tests skip).
+//
+//   support::XInput input;
+//   if (!input.Available()) GTEST_SKIP() << input.Reason();
+//   input.Key("Down");
+//
+// Each whole call is sent and waited for by the server; the program reads
+// the events when its loop next runs. The single steps (KeyEvent, Button)
+// reach the server at the next Flush, for a caller that lets its toolkit
+// answer between them (tests/preview/x_input.h).
 #pragma once
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,7 +31,7 @@ class XInput {
   XInput() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
-      reason_ = "no X display";
+      reason_ = "no X display (DISPLAY is not set)";
       return;
     }
     x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -29,16 +41,23 @@ class XInput {
       return;
     }
     if (!Load(x11_, "XOpenDisplay", open_) || !Load(x11_, "XCloseDisplay", close_) ||
-        !Load(x11_, "XKeysymToKeycode", keycode_) || !Load(x11_, "XSync", sync_) ||
-        !Load(x11_, "XDefaultRootWindow", root_) || !Load(x11_, "XInternAtom", atom_) ||
+        !Load(x11_, "XKeysymToKeycode", keycode_) || !Load(x11_, "XStringToKeysym", keysym_) ||
+        !Load(x11_, "XSync", sync_) || !Load(x11_, "XDefaultRootWindow", root_) || !Load(x11_, "XInternAtom", atom_) ||
         !Load(x11_, "XGetWindowProperty", property_) || !Load(x11_, "XFree", free_) ||
-        !Load(xtst_, "XTestFakeKeyEvent", key_) || !Load(xtst_, "XTestFakeMotionEvent", motion_) ||
-        !Load(xtst_, "XTestFakeButtonEvent", button_)) {
+        !Load(xtst_, "XTestQueryExtension", query_) || !Load(xtst_, "XTestFakeKeyEvent", key_) ||
+        !Load(xtst_, "XTestFakeMotionEvent", motion_) || !Load(xtst_, "XTestFakeButtonEvent", button_)) {
       reason_ = "the X libraries lack XTEST";
       return;
     }
     display_ = open_(name);
-    if (!display_) reason_ = std::string("cannot open the display ") + name;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!display_) {
+      reason_ = std::string("cannot open the display ") + name;
+    } else if (!query_(display_, &event, &error, &major, &minor)) {
+      reason_ = "the X server has no XTEST extension";
+      close_(display_);
+      display_ = nullptr;
+    }
   }
   ~XInput() {
     if (display_) close_(display_);
@@ -58,6 +77,21 @@ class XInput {
     KeyEvent(keysym, false);
     Flush();
   }
+  // The same by the key symbol's name ("Down", "Tab", "1", "Return");
+  // false when the keyboard has no such key.
+  bool Key(const char* keysym) { return Keys({keysym}); }
+  // Keys by their names, all sent before the program reads any: as fast
+  // as a user types them.
+  bool Keys(std::initializer_list<const char*> keysyms) {
+    for (const char* name : keysyms) {
+      const unsigned long sym = keysym_(name);
+      if (sym == 0 || keycode_(display_, sym) == 0) return false;
+      KeyEvent(sym, true);
+      KeyEvent(sym, false);
+    }
+    Flush();
+    return true;
+  }
   // Moves the pointer to a point of the screen and clicks the left button there.
   void Click(int x, int y) {
     MoveTo(x, y);
@@ -65,14 +99,25 @@ class XInput {
     Button(1, false);
     Flush();
   }
-  // The single steps, for a caller that lets its toolkit answer between
-  // them (a menu that opens on the press): a key symbol or a button (1
-  // left, 3 right) going down or up, and the pointer moving. They reach the
-  // server at the next Flush.
+  // The pointer to a point of the screen.
+  void MoveTo(int x, int y) {
+    motion_(display_, -1, x, y, 0);
+    Flush();
+  }
+  // A button (1 left, 3 right) going down or up, sent at once.
+  void Press(unsigned button) {
+    Button(button, true);
+    Flush();
+  }
+  void Release(unsigned button) {
+    Button(button, false);
+    Flush();
+  }
+  // The single steps: a key symbol or a button going down or up.
   void KeyEvent(unsigned long keysym, bool down) { key_(display_, keycode_(display_, keysym), down ? 1 : 0, 0); }
   void Button(unsigned button, bool down) { button_(display_, button, down ? 1 : 0, 0); }
-  void MoveTo(int x, int y) { motion_(display_, -1, x, y, 0); }
   void Flush() { sync_(display_, 0); }
+
   // The window manager's windows from the bottom to the top
   // (_NET_CLIENT_LIST_STACKING); empty without a window manager.
   std::vector<unsigned long> Stacking() { return RootWindows("_NET_CLIENT_LIST_STACKING"); }
@@ -112,12 +157,14 @@ class XInput {
   Display* (*open_)(const char*) = nullptr;
   int (*close_)(Display*) = nullptr;
   unsigned char (*keycode_)(Display*, unsigned long) = nullptr;
+  unsigned long (*keysym_)(const char*) = nullptr;
   int (*sync_)(Display*, int) = nullptr;
   unsigned long (*root_)(Display*) = nullptr;
   unsigned long (*atom_)(Display*, const char*, int) = nullptr;
   int (*property_)(Display*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
                    unsigned long*, unsigned long*, unsigned char**) = nullptr;
   int (*free_)(void*) = nullptr;
+  int (*query_)(Display*, int*, int*, int*, int*) = nullptr;
   int (*key_)(Display*, unsigned, int, unsigned long) = nullptr;
   int (*motion_)(Display*, int, int, int, unsigned long) = nullptr;
   int (*button_)(Display*, unsigned, int, unsigned long) = nullptr;
