@@ -54,6 +54,15 @@ class XInput {
     button_(display_, button, 0, 0);
     Settle(150);
   }
+  // A button held down and let go apart, for drags.
+  void Down(unsigned button = kLeft) {
+    button_(display_, button, 1, 0);
+    Settle(80);
+  }
+  void Up(unsigned button = kLeft) {
+    button_(display_, button, 0, 0);
+    Settle(150);
+  }
   void Press(unsigned long keysym) {
     const unsigned code = keycode_(display_, keysym);
     key_(display_, code, 1, 0);
