@@ -296,6 +296,35 @@ TEST_F(FlatComboOnX, FrameButtonAndArrowOnTheScreen) {
   x.Press(XInput::kEscape);
   x.Settle(200);
   EXPECT_FALSE(box->DroppedDown());
+
+  // Focused, it stays lit with the pointer gone; focus elsewhere puts it
+  // back to normal.
+  x.MoveTo(box->Handle()->mapToGlobal(QPoint(w / 2, 60)));
+  {
+    SCOPED_TRACE("focused");
+    check({highlight, Rgb(preview::vuzMixColors(gfx::clHighlight, gfx::clWindow, 30)), highlight}, false);
+  }
+  auto* other = new gui::TEdit(&f.form);
+  other->SetParent(&f.form);
+  other->SetBounds(10, 60, 80, 21);
+  x.Click(other->Handle()->mapToGlobal(QPoint(10, 10)));
+  {
+    SCOPED_TRACE("focus elsewhere");
+    check({Rgb(gfx::clBtnFace), Rgb(gfx::clBtnFace), Rgb(gfx::clWindow)}, true);
+  }
+
+  // Disabled: filled with the button face, framed in shadow, the arrow grey.
+  box->SetEnabled(false);
+  x.Settle(200);
+  const QImage img = shot();
+  auto rgb = [&](int px, int py) { return img.pixel(px, py) & 0xFFFFFFu; };
+  EXPECT_EQ(rgb(0, 0), Rgb(gfx::clBtnShadow));
+  EXPECT_EQ(rgb(w - 1, h - 1), Rgb(gfx::clBtnShadow));
+  EXPECT_EQ(rgb(w - 4, 4), Rgb(gfx::clBtnFace));
+  for (const auto& [px, py] : {std::pair{4, 4}, {w / 2, h / 2}, {w - 20, h - 4}})
+    EXPECT_EQ(rgb(px, py), Rgb(gfx::clBtnFace)) << "edit part " << px << "," << py;
+  EXPECT_EQ(rgb(w - 10, (h - 4) / 2 + 1), Rgb(gfx::clGrayText));
+  EXPECT_EQ(rgb(w - 8, (h - 4) / 2 + 3), Rgb(gfx::clGrayText));
 }
 
 }  // namespace preview_test
