@@ -278,15 +278,7 @@ TEST(DockSiteWindow, AFormDockedInASiteComesBackThere) {
 
 namespace {
 
-class DockOnX : public testing::Test {
- protected:
-  void SetUp() override {
-    gui::Application->ProcessMessages();
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-    if (!x.Ready()) GTEST_SKIP() << "the X server's test extension is missing (libxtst6)";
-  }
-  XInput x;
-};
+class DockOnX : public OnXServer {};
 
 QPoint Global(gui::TControl& c, int px, int py) { return c.Handle()->mapToGlobal(QPoint(px, py)); }
 

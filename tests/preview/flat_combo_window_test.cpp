@@ -219,15 +219,7 @@ TEST(FlatComboWindow, TheComboEditsButtonFocusesTheEditAndRaisesItsEvent) {
 }  // namespace
 // ---- on an X server with a window manager, driven by its pointer
 
-class FlatComboOnX : public testing::Test {
- protected:
-  void SetUp() override {
-    gui::Application->ProcessMessages();
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-    if (!x.Ready()) GTEST_SKIP() << "the X server's test extension is missing (libxtst6)";
-  }
-  XInput x;
-};
+class FlatComboOnX : public OnXServer {};
 
 // The box as the server shows it, normal, under the real pointer and with
 // its list open: the one-pixel border (button face, then highlight), the

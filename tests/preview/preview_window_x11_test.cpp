@@ -61,12 +61,11 @@ T* ChildOf(gui::TControl& parent, bool (*which)(T&)) {
   return nullptr;
 }
 
-class PreviewOnX : public testing::Test {
+class PreviewOnX : public OnXServer {
  protected:
   void SetUp() override {
-    gui::Application->ProcessMessages();  // the toolkit started, its platform known
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-    if (!x.Ready()) GTEST_SKIP() << "the X server's test extension is missing (libxtst6)";
+    OnXServer::SetUp();
+    if (IsSkipped()) return;
     started = std::make_unique<PreviewWindowStarted>();
   }
   void TearDown() override {
@@ -94,7 +93,6 @@ class PreviewOnX : public testing::Test {
   gui::TForm& Window() { return preview::vuzPreviewFormWindow(*form); }
   preview::TfrxPreview& Control() { return preview::vuzPreviewFormControl(*form); }
 
-  XInput x;
   std::unique_ptr<PreviewWindowStarted> started;
   std::unique_ptr<LogReport> log;
   preview::TfrxPreviewForm* form = nullptr;

@@ -6,10 +6,14 @@
 // where there is no X server or no extension.
 #pragma once
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPoint>
+
+#include "platform/gui/application.h"
 
 namespace preview_test {
 
@@ -96,6 +100,18 @@ class XInput {
   MotionFn motion_ = nullptr;
   ButtonFn button_ = nullptr;
   KeyFn key_ = nullptr;
+};
+
+// A test on the X server, driven through it: skipped where there is no X
+// server or no test extension.
+class OnXServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    gui::Application->ProcessMessages();  // the toolkit started, its platform known
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    if (!x.Ready()) GTEST_SKIP() << "the X server's test extension is missing (libxtst6)";
+  }
+  XInput x;
 };
 
 }  // namespace preview_test
