@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/gfx/colors.h"
 #include "platform/gfx/pen_brush_font.h"
@@ -494,13 +495,18 @@ class TfrxModalResultProperty : public TfrxIntegerProperty {
 constexpr int scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
 const char* const kNoShortCut = "(None)";
 
+// The names keys have in shortcut texts. Letters and digits are their own
+// character: a code shown as a number would read back as another key
+// ("Ctrl+1" is not the key of code 1).
 AnsiString KeyName(int key) {
-  if (key >= 'A' && key <= 'Z') return AnsiString(1, static_cast<char>(key));
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return AnsiString(1, static_cast<char>(key));
   if (key >= 112 && key <= 123) return "F" + rtl::IntToStr(key - 111);
-  if (key == 45) return "Ins";
-  if (key == 46) return "Del";
-  if (key == 8) return "BkSp";
-  return rtl::IntToStr(key);
+  static const std::pair<int, const char*> named[] = {
+      {8, "BkSp"},  {9, "Tab"},   {13, "Enter"}, {27, "Esc"},   {32, "Space"}, {33, "PgUp"}, {34, "PgDn"}, {35, "End"},
+      {36, "Home"}, {37, "Left"}, {38, "Up"},    {39, "Right"}, {40, "Down"},  {45, "Ins"},  {46, "Del"}};
+  for (const auto& [code, name] : named)
+    if (code == key) return name;
+  return "#" + rtl::IntToStr(key);
 }
 
 AnsiString ShortCutToText(int shortCut) {

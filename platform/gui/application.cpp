@@ -402,10 +402,12 @@ void TScreen::SetCursor(TCursor c) {
     case crAppStart: shape = Qt::BusyCursor; break;
     case crCross: shape = Qt::CrossCursor; break;
     case crIBeam: shape = Qt::IBeamCursor; break;
-    case crSizeWE:
-    case crHSplit: shape = Qt::SizeHorCursor; break;
-    case crSizeNS:
-    case crVSplit: shape = Qt::SizeVerCursor; break;
+    case crSizeWE: shape = Qt::SizeHorCursor; break;
+    // A splitter's own shape: the bar with arrows across it.
+    case crHSplit: shape = Qt::SplitHCursor; break;
+    case crSizeNS: shape = Qt::SizeVerCursor; break;
+    // A splitter's own shape: the bar with arrows across it.
+    case crVSplit: shape = Qt::SplitVCursor; break;
     case crHandPoint: shape = Qt::PointingHandCursor; break;
     case crNo:
     case crNoDrop: shape = Qt::ForbiddenCursor; break;

@@ -744,10 +744,12 @@ void TControl::SetCursor(TCursor c) {
     case crHourGlass: widget_->setCursor(Qt::WaitCursor); break;
     case crCross: widget_->setCursor(Qt::CrossCursor); break;
     case crHandPoint: widget_->setCursor(Qt::PointingHandCursor); break;
-    case crSizeWE:
-    case crHSplit: widget_->setCursor(Qt::SizeHorCursor); break;
-    case crSizeNS:
-    case crVSplit: widget_->setCursor(Qt::SizeVerCursor); break;
+    case crSizeWE: widget_->setCursor(Qt::SizeHorCursor); break;
+    // A splitter's own shape: the bar with arrows across it.
+    case crHSplit: widget_->setCursor(Qt::SplitHCursor); break;
+    case crSizeNS: widget_->setCursor(Qt::SizeVerCursor); break;
+    // A splitter's own shape: the bar with arrows across it.
+    case crVSplit: widget_->setCursor(Qt::SplitVCursor); break;
     default: widget_->unsetCursor(); break;
   }
 }

@@ -144,6 +144,11 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   w->resize(std::max(0, width), std::max(0, height));
   if (FixedSize()) ApplySizeLimits();
   w->move(left, top);
+  // Once the window is on the screen, a move places its client area where
+  // asked on some window managers, so that the frame lands above and left
+  // of it and a stored place creeps by the frame on every round trip: the
+  // frame itself is placed.
+  if (QWindow* window = w->windowHandle(); window && w->isVisible()) window->setFramePosition(QPoint(left, top));
   normalPos_ = {left, top};
   DoResize();
 }

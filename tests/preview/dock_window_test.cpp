@@ -5,14 +5,24 @@
 // and put back on a new form.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/inifiles.h"
 #include "preview/vuzDock_gui.h"
+#include "tests/preview/x_input.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/watchdog.h"
 
@@ -262,6 +272,160 @@ TEST(DockSiteWindow, AFormDockedInASiteComesBackThere) {
   EXPECT_FALSE(looseFace.DockInto("Site"));
   EXPECT_FALSE(face.DockInto("Nobody"));
   EXPECT_EQ(loose.Parent(), nullptr);
+}
+
+// ---- on an X server with a window manager, driven by its pointer
+
+namespace {
+
+class DockOnX : public OnXServer {};
+
+QPoint Global(gui::TControl& c, int px, int py) { return c.Handle()->mapToGlobal(QPoint(px, py)); }
+
+// The server's own pixels of a control (what a user sees).
+QImage ScreenPixels(gui::TControl& c) {
+  const QPoint at = Global(c, 0, 0);
+  return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), c.Width(), c.Height()).toImage();
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+// Along every edge, on the real server: the splitter drawn with its grip
+// (29 x 6 of 0xC0D0D0, seven white dots shaded grey, transposed on a
+// vertical splitter); the pointer's shape over the grip and off it; a drag
+// with the button held grows the site by the pointer's offset; two clicks
+// on the grip collapse the site and bring its size back.
+TEST_F(DockOnX, TheSplitterIsDrawnAndDrivenWithThePointer) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  struct Case {
+    preview::TfrxDockAlign align;
+    int docked;
+    int dx, dy;  // a drag that grows the site by 40
+    Qt::CursorShape resize;
+  } cases[] = {{preview::daTop, 30, 0, 40, Qt::SplitVCursor},
+               {preview::daBottom, 30, 0, -40, Qt::SplitVCursor},
+               {preview::daLeft, 120, 40, 0, Qt::SplitHCursor},
+               {preview::daRight, 120, -40, 0, Qt::SplitHCursor}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.align);
+    DockForm f(c.align);
+    ASSERT_TRUE(f.site->Dock(*f.bar));
+    x.Settle(600);  // mapped and framed by the window manager
+    gui::TControl& splitter = f.site->Splitter();
+    const bool horizontal = f.site->Site().Horizontal();
+    ASSERT_TRUE(f.SplitterBeside());
+
+    const QImage img = ScreenPixels(splitter);
+    const int mid = Length(*f.site) / 2;
+    // (along, across) of the splitter to the image's pixel.
+    auto rgb = [&](int along, int across) {
+      return (horizontal ? img.pixel(along, across) : img.pixel(across, along)) & 0xFFFFFFu;
+    };
+    for (int across = 0; across < 6; ++across) {
+      EXPECT_NE(rgb(mid - 15, across), 0xD0D0C0u) << across;
+      EXPECT_NE(rgb(mid + 15, across), 0xD0D0C0u) << across;
+    }
+    EXPECT_EQ(rgb(mid - 14, 0), 0xD0D0C0u);
+    EXPECT_EQ(rgb(mid + 14, 5), 0xD0D0C0u);
+    EXPECT_EQ(rgb(mid - 11, 2), 0xD0D0C0u);  // between the dots
+    for (int i = 0; i < 7; ++i) {
+      const int along = mid - 9 + 3 * i;
+      EXPECT_EQ(rgb(along, 2), 0xFFFFFFu) << i;
+      EXPECT_EQ(rgb(along + 1, 2), 0x808080u) << i;
+      EXPECT_EQ(rgb(along, 3), 0x808080u) << i;
+      EXPECT_EQ(rgb(along + 1, 3), 0x808080u) << i;
+      EXPECT_EQ(rgb(along + 2, 2), 0xD0D0C0u) << i;
+    }
+
+    // The pointer's shape: a hand within 20 pixels of the middle.
+    auto point = [&](int along) {
+      const gui::TPoint p = At(*f.site, along);
+      return Global(splitter, p.X, p.Y);
+    };
+    x.MoveTo(point(mid - 20));
+    EXPECT_EQ(splitter.Handle()->cursor().shape(), Qt::PointingHandCursor);
+    x.MoveTo(point(mid + 21));
+    EXPECT_EQ(splitter.Handle()->cursor().shape(), c.resize);
+
+    // Held and moved away from the grip, in steps as a hand moves.
+    const QPoint from = point(8);
+    x.MoveTo(from);
+    x.Down();
+    for (int step = 1; step <= 4; ++step) x.MoveTo(from + QPoint(c.dx, c.dy) * step / 4);
+    x.Up();
+    EXPECT_EQ(f.SiteSize(), c.docked + 40);
+    EXPECT_EQ(f.BarSize(), c.docked + 40);
+    EXPECT_TRUE(f.SplitterBeside());
+
+    // The grip, clicked where the splitter is now: collapsed, then restored.
+    x.Click(point(Length(*f.site) / 2));
+    EXPECT_EQ(f.SiteSize(), 0);
+    EXPECT_TRUE(f.SplitterBeside());
+    x.Click(point(Length(*f.site) / 2));
+    EXPECT_EQ(f.SiteSize(), c.docked + 40);
+    EXPECT_TRUE(f.SplitterBeside());
+  }
+}
+
+// A framed window's place and size through the settings file on the real
+// server: what is stored is what comes back (no drift by the frame), the
+// file reads as the sections and keys of the layout, and a maximised
+// window restores maximised over the stored bounds.
+TEST_F(DockOnX, AFormsPlaceSurvivesTheSettingsFile) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  support::ScratchFolder folder("dock-x-");
+  const std::string path = folder.File("layout.ini");
+  {
+    rtl::TMemIniFile ini(path);
+    DockForm f(preview::daTop);
+    f.form.SetBounds(120, 90, 500, 360);
+    x.Settle(600);
+    preview::TfrxGuiFormFace face(f.form, "TfrxDockForm");
+    preview::vuzSaveFormPosition(ini, face);
+    ini.UpdateFile();
+  }
+  const std::string text = FileText(path);
+  for (const char* line :
+       {"[Form4.TfrxDockForm]", "Left=120", "Top=90", "Width=500", "Height=360", "Maximized=0", "Visible=1", "Dock4="})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  {
+    rtl::TMemIniFile ini(path);
+    DockForm f(preview::daTop);
+    x.Settle(400);
+    preview::TfrxGuiFormFace face(f.form, "TfrxDockForm");
+    preview::vuzRestoreFormPosition(ini, face);
+    x.Settle(600);
+    EXPECT_EQ(f.form.Left(), 120);
+    EXPECT_EQ(f.form.Top(), 90);
+    EXPECT_EQ(f.form.Width(), 500);
+    EXPECT_EQ(f.form.Height(), 360);
+    EXPECT_TRUE(f.form.Visible());
+    // Saved again unchanged: the round trip does not creep.
+    preview::vuzSaveFormPosition(ini, face);
+    EXPECT_EQ(ini.ReadInteger("Form4.TfrxDockForm", "Left", 0), 120);
+    EXPECT_EQ(ini.ReadInteger("Form4.TfrxDockForm", "Top", 0), 90);
+    EXPECT_EQ(ini.ReadInteger("Form4.TfrxDockForm", "Width", 0), 500);
+    EXPECT_EQ(ini.ReadInteger("Form4.TfrxDockForm", "Height", 0), 360);
+
+    ini.WriteBool("Form4.TfrxDockForm", "Maximized", true);
+    ini.UpdateFile();
+  }
+  rtl::TMemIniFile ini(path);
+  DockForm f(preview::daTop);
+  x.Settle(400);
+  preview::TfrxGuiFormFace face(f.form, "TfrxDockForm");
+  preview::vuzRestoreFormPosition(ini, face);
+  x.Settle(800);
+  EXPECT_EQ(f.form.WindowState(), gui::wsMaximized);
+  EXPECT_GT(f.form.Width(), 500);
+  EXPECT_GT(f.form.Height(), 360);
 }
 
 }  // namespace preview_test

@@ -7,6 +7,12 @@
 // the combo edit's button focuses the edit part.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <chrono>
 #include <cstdint>
 
 #include "platform/gfx/colors.h"
@@ -19,7 +25,9 @@
 #include "platform/rtl/registry.h"
 #include "preview/vuzCtrls.h"
 #include "preview/vuzCtrls_gui.h"
+#include "tests/preview/x_input.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/watchdog.h"
 
 namespace preview_test {
 namespace {
@@ -209,4 +217,106 @@ TEST(FlatComboWindow, TheComboEditsButtonFocusesTheEditAndRaisesItsEvent) {
 }
 
 }  // namespace
+// ---- on an X server with a window manager, driven by its pointer
+
+class FlatComboOnX : public OnXServer {};
+
+// The box as the server shows it, normal, under the real pointer and with
+// its list open: the one-pixel border (button face, then highlight), the
+// window-coloured frames inside it, the button's fill and separator at
+// width - 15, and the arrow's rows of 5, 3 and 1 pixels at
+// (width - 10, (height - 4) / 2 + 1); the list as wide as the box, just
+// below it; Esc closes it.
+TEST_F(FlatComboOnX, FrameButtonAndArrowOnTheScreen) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  ShownForm f(40, 40);
+  auto* box = new preview::TfrxComboBox(&f.form);
+  box->SetParent(&f.form);
+  box->SetBounds(10, 10, 80, 21);
+  box->SetItems({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"});
+  x.Settle(600);
+  const int w = box->Width(), h = box->Height();
+  auto shot = [&] {
+    const QPoint at = box->Handle()->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), w, h).toImage();
+  };
+  struct Look {
+    std::uint32_t border, fill, separator;
+  };
+  auto check = [&](const Look& look, bool windowFrame) {
+    const QImage img = shot();
+    auto rgb = [&](int px, int py) { return img.pixel(px, py) & 0xFFFFFFu; };
+    for (const auto& [px, py] : {std::pair{0, 0}, {w - 1, h - 1}, {w / 2, 0}, {0, h / 2}})
+      EXPECT_EQ(rgb(px, py), look.border) << px << "," << py;
+    EXPECT_EQ(rgb(1, 1), Rgb(gfx::clWindow));
+    EXPECT_EQ(rgb(2, h / 2), Rgb(gfx::clWindow));
+    EXPECT_EQ(rgb(w - 4, 4), look.fill);
+    EXPECT_EQ(rgb(w - 2, 4), windowFrame ? Rgb(gfx::clWindow) : look.fill);
+    EXPECT_EQ(rgb(w - 15, 3), look.separator);
+    const int gx = w - 10, gy = (h - 4) / 2 + 1;
+    const std::uint32_t glyph = rgb(gx, gy);
+    EXPECT_NE(glyph, look.fill);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NE(rgb(gx + i - 1, gy + i), glyph) << i;
+      for (int px = gx + i; px < gx - i + 5; ++px) EXPECT_EQ(rgb(px, gy + i), glyph) << i << " " << px;
+      EXPECT_NE(rgb(gx - i + 5, gy + i), glyph) << i;
+    }
+    EXPECT_NE(rgb(gx + 2, gy + 3), glyph);
+  };
+  const std::uint32_t highlight = Rgb(gfx::clHighlight);
+  {
+    SCOPED_TRACE("normal");
+    check({Rgb(gfx::clBtnFace), Rgb(gfx::clBtnFace), Rgb(gfx::clWindow)}, true);
+  }
+  const QPoint edit = box->Handle()->mapToGlobal(QPoint(20, h / 2));
+  x.MoveTo(edit);
+  x.Settle(200);
+  {
+    SCOPED_TRACE("under the pointer");
+    check({highlight, Rgb(preview::vuzMixColors(gfx::clHighlight, gfx::clWindow, 30)), highlight}, false);
+  }
+  x.Click(box->Handle()->mapToGlobal(QPoint(w - 6, h / 2)));
+  x.Settle(300);
+  ASSERT_TRUE(box->DroppedDown());
+  {
+    SCOPED_TRACE("list open");
+    check({highlight, Rgb(preview::vuzMixColors(gfx::clHighlight, gfx::clWindow, 50)), highlight}, false);
+  }
+  const gui::TRect list = box->List().ShownBounds();
+  EXPECT_EQ(list.Right - list.Left, w);
+  EXPECT_EQ(list.Top, box->ClientToScreen({0, 0}).Y + h);
+  x.Press(XInput::kEscape);
+  x.Settle(200);
+  EXPECT_FALSE(box->DroppedDown());
+
+  // Focused, it stays lit with the pointer gone; focus elsewhere puts it
+  // back to normal.
+  x.MoveTo(box->Handle()->mapToGlobal(QPoint(w / 2, 60)));
+  {
+    SCOPED_TRACE("focused");
+    check({highlight, Rgb(preview::vuzMixColors(gfx::clHighlight, gfx::clWindow, 30)), highlight}, false);
+  }
+  auto* other = new gui::TEdit(&f.form);
+  other->SetParent(&f.form);
+  other->SetBounds(10, 60, 80, 21);
+  x.Click(other->Handle()->mapToGlobal(QPoint(10, 10)));
+  {
+    SCOPED_TRACE("focus elsewhere");
+    check({Rgb(gfx::clBtnFace), Rgb(gfx::clBtnFace), Rgb(gfx::clWindow)}, true);
+  }
+
+  // Disabled: filled with the button face, framed in shadow, the arrow grey.
+  box->SetEnabled(false);
+  x.Settle(200);
+  const QImage img = shot();
+  auto rgb = [&](int px, int py) { return img.pixel(px, py) & 0xFFFFFFu; };
+  EXPECT_EQ(rgb(0, 0), Rgb(gfx::clBtnShadow));
+  EXPECT_EQ(rgb(w - 1, h - 1), Rgb(gfx::clBtnShadow));
+  EXPECT_EQ(rgb(w - 4, 4), Rgb(gfx::clBtnFace));
+  for (const auto& [px, py] : {std::pair{4, 4}, {w / 2, h / 2}, {w - 20, h - 4}})
+    EXPECT_EQ(rgb(px, py), Rgb(gfx::clBtnFace)) << "edit part " << px << "," << py;
+  EXPECT_EQ(rgb(w - 10, (h - 4) / 2 + 1), Rgb(gfx::clGrayText));
+  EXPECT_EQ(rgb(w - 8, (h - 4) / 2 + 3), Rgb(gfx::clGrayText));
+}
+
 }  // namespace preview_test

@@ -13,9 +13,11 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/gfx/colors.h"
 #include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/extctrls.h"
@@ -23,6 +25,7 @@
 #include "platform/gui/menus.h"
 #include "platform/rtl/files.h"
 #include "preview/vuzCtrls_gui.h"
+#include "preview/vuzDock_gui.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPreviewPages.h"
 #include "report/vuzClassBands.h"
@@ -58,12 +61,11 @@ T* ChildOf(gui::TControl& parent, bool (*which)(T&)) {
   return nullptr;
 }
 
-class PreviewOnX : public testing::Test {
+class PreviewOnX : public OnXServer {
  protected:
   void SetUp() override {
-    gui::Application->ProcessMessages();  // the toolkit started, its platform known
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-    if (!x.Ready()) GTEST_SKIP() << "the X server's test extension is missing (libxtst6)";
+    OnXServer::SetUp();
+    if (IsSkipped()) return;
     started = std::make_unique<PreviewWindowStarted>();
   }
   void TearDown() override {
@@ -91,7 +93,6 @@ class PreviewOnX : public testing::Test {
   gui::TForm& Window() { return preview::vuzPreviewFormWindow(*form); }
   preview::TfrxPreview& Control() { return preview::vuzPreviewFormControl(*form); }
 
-  XInput x;
   std::unique_ptr<PreviewWindowStarted> started;
   std::unique_ptr<LogReport> log;
   preview::TfrxPreviewForm* form = nullptr;
@@ -402,6 +403,34 @@ TEST_F(PreviewOnX, FullScreenTwiceAndTheCloseButton) {
   ASSERT_NE(close, nullptr);
   EXPECT_EQ(Native(*close).width(), 68);
   EXPECT_EQ(Native(*close).height(), 23);
+}
+
+}  // namespace preview_test
+
+namespace preview_test {
+
+// The toolbar's panels as the server shows them: the zoom box's, the page
+// box's and the empty spacer's, each of its width and 23 high, and the
+// spacer opaque in the button face over its whole area.
+TEST_F(PreviewOnX, TheToolbarPanelsAreOpaqueInTheButtonFace) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  Open(20, false);
+  const std::uint32_t bgr = gfx::ColorToRGB(gfx::clBtnFace);
+  const std::uint32_t face = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  for (const auto& [name, width] : {std::pair{"Sep3", 66}, {"Sep4", 47}, {"frTBPanel1", 35}}) {
+    SCOPED_TRACE(name);
+    gui::TControl* panel = Named(Window(), name);
+    ASSERT_NE(dynamic_cast<preview::TfrxTBPanel*>(panel), nullptr);
+    EXPECT_EQ(panel->Width(), width);
+    EXPECT_EQ(panel->Height(), 23);
+    EXPECT_TRUE(panel->Showing());
+  }
+  gui::TControl& spacer = *Named(Window(), "frTBPanel1");
+  const QImage shown = ScreenPixels(QRect(Global(spacer, 0, 0), QSize(spacer.Width(), spacer.Height())));
+  int other = 0;
+  for (int py = 0; py < shown.height(); ++py)
+    for (int px = 0; px < shown.width(); ++px) other += (shown.pixel(px, py) & 0xFFFFFFu) != face;
+  EXPECT_EQ(other, 0);
 }
 
 }  // namespace preview_test

@@ -3,10 +3,14 @@
 // so the window has answered a press (a context menu opening on it, focus
 // following a click) before the next step or the test's look.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPoint>
 
+#include "platform/gui/application.h"
 #include "tests/support/x_input.h"
 
 namespace preview_test {
@@ -31,6 +35,15 @@ class XInput {
     x_.Button(button, false);
     Settle(150);
   }
+  // A button held down and let go apart, for drags.
+  void Down(unsigned button = kLeft) {
+    x_.Button(button, true);
+    Settle(80);
+  }
+  void Up(unsigned button = kLeft) {
+    x_.Button(button, false);
+    Settle(150);
+  }
   void Press(unsigned long keysym) {
     x_.KeyEvent(keysym, true);
     Settle(30);
@@ -47,6 +60,18 @@ class XInput {
 
  private:
   support::XInput x_;
+};
+
+// A test on the X server, driven through it: skipped where there is no X
+// server or no test extension.
+class OnXServer : public testing::Test {
+ protected:
+  void SetUp() override {
+    gui::Application->ProcessMessages();  // the toolkit started, its platform known
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    if (!x.Ready()) GTEST_SKIP() << "the X server's test extension is missing (libxtst6)";
+  }
+  XInput x;
 };
 
 }  // namespace preview_test

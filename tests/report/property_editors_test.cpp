@@ -269,6 +269,84 @@ TEST_F(PropertyEditors, IntegerEditorsTexts) {
   EXPECT_EQ(list.Find("When")->Editor->GetValue(), "");
 }
 
+// Shortcuts as the inspector shows and takes them, worked out by hand:
+// the list is "(None)" and the 108 usual shortcuts in their order; every
+// entry reads back as itself; digits and named keys show as the keys'
+// names, not as their codes; text naming no key is refused.
+TEST_F(PropertyEditors, ShortCutsReadAndWriteTheirTexts) {
+  const rtl::TPropInfo* count = TEdited::StaticClass().FindProperty("Count");
+  auto editor = vuzEditorClass("TfrxShortCutProperty")->Create(nullptr);
+  editor->AddEdited(&edited, count);
+  editor->GetValues();
+  const rtl::TStringList& values = editor->Values();
+  ASSERT_EQ(values.Count(), 109);
+  const std::pair<int, const char*> at[] = {{0, "(None)"},           {1, "Ctrl+A"},    {26, "Ctrl+Z"},
+                                            {27, "Ctrl+Alt+A"},      {53, "F1"},       {64, "F12"},
+                                            {65, "Ctrl+F1"},         {77, "Shift+F1"}, {89, "Shift+Ctrl+F1"},
+                                            {100, "Shift+Ctrl+F12"}, {101, "Ins"},     {102, "Shift+Ins"},
+                                            {103, "Ctrl+Ins"},       {104, "Del"},     {107, "Alt+BkSp"},
+                                            {108, "Shift+Alt+BkSp"}};
+  for (const auto& [index, text] : at) EXPECT_EQ(values.Strings(index), text) << index;
+  for (int i = 0; i < values.Count(); ++i) {
+    const AnsiString text = values.Strings(i);
+    editor->SetValue(text);
+    EXPECT_EQ(editor->GetValue(), text);
+  }
+  struct Case {
+    const char* text;
+    int stored;
+    const char* shown;
+  } cases[] = {{"", 0, "(None)"},
+               {"ctrl+b", 0x4042, "Ctrl+B"},
+               {"Ctrl+1", 0x4031, "Ctrl+1"},
+               {"Alt+0", 0x8030, "Alt+0"},
+               {"Shift+Enter", 0x200D, "Shift+Enter"},
+               {"Esc", 27, "Esc"},
+               {"Ctrl+Space", 0x4020, "Ctrl+Space"},
+               {"Tab", 9, "Tab"},
+               {"Ctrl+PgDn", 0x4022, "Ctrl+PgDn"},
+               {"Alt+Home", 0x8024, "Alt+Home"},
+               {"Up", 38, "Up"}};
+  for (const Case& c : cases) {
+    editor->SetValue(c.text);
+    EXPECT_EQ(edited.Count, c.stored) << c.text;
+    EXPECT_EQ(editor->GetValue(), c.shown) << c.text;
+  }
+  for (const char* bad : {"Ctrl+Foo", "Ctrl+", "49"}) {
+    EXPECT_EQ(support::ErrorOf([&] { editor->SetValue(bad); }), InvalidText()) << bad;
+    EXPECT_EQ(edited.Count, 38) << bad;
+  }
+}
+
+// A float takes either separator, blanks trimmed; the editor's choice walks
+// the registrations from the last: among editors for a type alone the first
+// registered wins, a class's own editor for a name ignores the letter case
+// and counts for descendants, and script events go to the event editor.
+TEST_F(PropertyEditors, FloatTextAndTheRegistrationThatWins) {
+  TfrxPropertyList list(nullptr);
+  list.SetComponent(&edited);
+  TfrxPropertyEditor& ratio = *list.Find("Ratio")->Editor;
+  for (const auto& [text, value] : {std::pair{" 1,5 ", 1.5L}, {"2.25", 2.25L}, {"-3", -3.0L}}) {
+    ratio.SetValue(text);
+    EXPECT_EQ(edited.Ratio, value) << text;
+  }
+  EXPECT_THROW(ratio.SetValue("1,5,"), rtl::Exception);
+
+  TfrxPropertyEditorCollection& r = vuzPropertyEditors();
+  const int colour = r.GetPropertyEditor("TColor", &edited, "Color");
+  ASSERT_GE(colour, 0);
+  r.Register("TColor", nullptr, AnsiString(), vuzEditorClass("TfrxIntegerProperty"));
+  EXPECT_EQ(r.GetPropertyEditor("TColor", &edited, "Color"), colour);
+  r.Register("Integer", &TEdited::StaticClass(), "count", vuzEditorClass("TfrxIntegerProperty"));
+  const int own = r.Count() - 1;
+  TDerived derived(nullptr);
+  TOther other(nullptr);
+  EXPECT_EQ(r.GetPropertyEditor("Integer", &derived, "COUNT"), own);
+  EXPECT_EQ(r.GetPropertyEditor("Integer", &other, "Count"), -1);
+  EXPECT_EQ(r.GetPropertyEditor("TfrxNotifyEvent", &edited, "OnBeforePrint"), r.EventEditorIndex());
+  EXPECT_EQ(r.GetPropertyEditor("TNotifyEvent", &edited, "OnClick"), -1);
+}
+
 TEST_F(PropertyEditors, ComponentEditorsFillTheirMenu) {
   struct Editor : TfrxComponentEditor {
     using TfrxComponentEditor::TfrxComponentEditor;
