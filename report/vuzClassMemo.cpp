@@ -311,9 +311,7 @@ void TfrxCustomMemoView::ApplyStyle(TfrxStyleItem* style) {
   if (!style) return;
   SetColor(style->Color());
   SetFont(style->Font());
-  // The style's frame, once styles carry one.
-  if (const rtl::TPropInfo* p = style->ClassType().FindProperty("Frame"))
-    if (auto* frame = dynamic_cast<TfrxFrame*>(p->GetObject(*style))) Frame()->Assign(frame);
+  Frame()->Assign(style->Frame());
 }
 
 // ---------------------------------------------------------------- Diff

@@ -3,6 +3,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassView.h"
 #include "report/vuzXMLSerializer.h"
 
 namespace report {
@@ -10,11 +11,15 @@ namespace report {
 // ---------------------------------------------------------------- TfrxStyleItem
 
 TfrxStyleItem::TfrxStyleItem(rtl::TCollection* collection)
-    : rtl::TCollectionItem(collection), font_(std::make_unique<gfx::TFont>()) {
+    : rtl::TCollectionItem(collection), font_(std::make_unique<gfx::TFont>()), frame_(std::make_unique<TfrxFrame>()) {
   font_->SetName("Arial");
   font_->SetSize(10);
   font_->SetCharset(vuzCharset);
 }
+
+TfrxStyleItem::~TfrxStyleItem() = default;
+
+void TfrxStyleItem::SetFrame(const TfrxFrame* f) { frame_->Assign(f); }
 
 void TfrxStyleItem::SetName(const AnsiString& name) {
   if (auto* styles = dynamic_cast<TfrxStyles*>(Collection()))
@@ -28,6 +33,7 @@ void TfrxStyleItem::Assign(const rtl::TPersistent* source) {
     name_ = s->name_;
     color_ = s->color_;
     font_->Assign(*s->font_);
+    frame_->Assign(s->frame_.get());
     return;
   }
   rtl::TCollectionItem::Assign(source);
@@ -183,6 +189,7 @@ const rtl::TClassInfo& TfrxStyleItem::StaticClass() {
           .Property("Color", &TfrxStyleItem::Color, &TfrxStyleItem::SetColor)
           .OfType("TColor")
           .Property("Font", &TfrxStyleItem::Font, &TfrxStyleItem::SetFont)
+          .Property("Frame", &TfrxStyleItem::Frame, &TfrxStyleItem::SetFrame)
           .Build();
   return info;
 }

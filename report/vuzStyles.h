@@ -1,9 +1,7 @@
 // Named styles for text objects: TfrxStyleItem (name, colour, font), the
 // style set TfrxStyles of a report and the style sheet of several sets, with
-// their XML files ("style" and "stylesheet" roots).
-//
-// The style's frame joins when the frame class of the views exists; its
-// "Frame." attributes are ignored until then.
+// their XML files ("style" and "stylesheet" roots). A style's frame is the
+// views' TfrxFrame.
 #pragma once
 #include <memory>
 #include <vector>
@@ -16,10 +14,13 @@
 
 namespace report {
 
+class TfrxFrame;
+
 class TfrxStyleItem : public rtl::TCollectionItem {
   RTL_CLASS_INFO
  public:
   explicit TfrxStyleItem(rtl::TCollection* collection);
+  ~TfrxStyleItem() override;
   const AnsiString& Name() const { return name_; }
   // A name another style of the collection has (case ignored) raises
   // "clDupName" and keeps the old name.
@@ -28,6 +29,8 @@ class TfrxStyleItem : public rtl::TCollectionItem {
   void SetColor(gfx::TColor c) { color_ = c; }
   gfx::TFont* Font() const { return font_.get(); }
   void SetFont(const gfx::TFont* f) { font_->Assign(*f); }
+  TfrxFrame* Frame() const { return frame_.get(); }
+  void SetFrame(const TfrxFrame* f);
   void Assign(const rtl::TPersistent* source) override;
   // "Style" + the smallest free number from 1.
   void CreateUniqueName();
@@ -36,6 +39,7 @@ class TfrxStyleItem : public rtl::TCollectionItem {
   AnsiString name_;
   gfx::TColor color_ = clTransparent;
   std::unique_ptr<gfx::TFont> font_;
+  std::unique_ptr<TfrxFrame> frame_;
 };
 
 class TfrxStyles : public rtl::TCollection {

@@ -216,7 +216,7 @@ AnsiString RTFRemapRichText(const AnsiString& rtf, TfrxRTFTables& tables) {
       } catch (const std::exception&) {
         number = 1;
       }
-      Renumber(colors, i + 1, number);
+      Renumber(colors, doc.Color(i)->Number(), number);
     }
     rtl::TMemoryStream out;
     group.Serialize(out);

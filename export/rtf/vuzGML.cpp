@@ -458,8 +458,15 @@ void TGmlRtf::LoadColors() {
   auto* parent = static_cast<TGmlRtfNode*>(table->Parent());
   TGmlRtfControl* slots[3] = {nullptr, nullptr, nullptr};
   static const char* const names[3] = {"red", "green", "blue"};
+  int separators = 0;
   for (int i = table->SelfSubIndex() + 1; i < parent->NodesCount(); ++i) {
-    auto* control = dynamic_cast<TGmlRtfControl*>(parent->Node(i));
+    TGmlRtfNode* node = parent->Node(i);
+    if (dynamic_cast<TGmlRtfText*>(node)) {
+      const AnsiString text = node->GetBody();
+      separators += static_cast<int>(std::count(text.begin(), text.end(), ';'));
+      continue;
+    }
+    auto* control = dynamic_cast<TGmlRtfControl*>(node);
     if (!control) continue;
     const AnsiString name = control->GetHeader();
     for (int s = 0; s < 3; ++s) {
@@ -468,7 +475,7 @@ void TGmlRtf::LoadColors() {
       slots[s] = control;
     }
     if (slots[0] && slots[1] && slots[2]) {
-      colors_->emplace_back(slots[0], slots[1], slots[2]);
+      colors_->emplace_back(slots[0], slots[1], slots[2], separators);
       slots[0] = slots[1] = slots[2] = nullptr;
     }
   }

@@ -182,16 +182,21 @@ class TGmlRtfFont {
 // One colour-table entry: its three control words, owned by the tree.
 class TGmlRtfColor {
  public:
-  TGmlRtfColor(TGmlRtfControl* red, TGmlRtfControl* green, TGmlRtfControl* blue)
-      : red_(red), green_(green), blue_(blue) {}
+  TGmlRtfColor(TGmlRtfControl* red, TGmlRtfControl* green, TGmlRtfControl* blue, int number = 0)
+      : red_(red), green_(green), blue_(blue), number_(number) {}
   // "\red" R "\green" G "\blue" B, no blanks.
   AnsiString Serialize() const;
   TGmlRtfControl* Red() const { return red_; }
   TGmlRtfControl* Green() const { return green_; }
   TGmlRtfControl* Blue() const { return blue_; }
+  // The number "\cf" uses for this colour: the count of ";" separators
+  // before it in the table. Tables usually begin with the empty automatic
+  // entry, making colour i number i + 1, but not every writer puts it there.
+  int Number() const { return number_; }
 
  private:
   TGmlRtfControl *red_, *green_, *blue_;
+  int number_;
 };
 
 class TGmlRtf {
@@ -213,7 +218,7 @@ class TGmlRtf {
   TGmlRtfFont Font(int index) const;
   bool HasFontTable() const { return fonts_ != nullptr; }
   int ColorsCount() const { return static_cast<int>(colors_ ? colors_->size() : 0); }
-  // nullptr outside 0..ColorsCount()-1; colour i is RTF colour number i + 1.
+  // nullptr outside 0..ColorsCount()-1; its Number() is its RTF number.
   const TGmlRtfColor* Color(int index) const;
   bool HasColorTable() const { return colors_ != nullptr; }
 

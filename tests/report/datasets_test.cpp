@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "model_fixture.h"
 #include "platform/rtl/format.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassView.h"
 #include "report/vuzDataSet.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
+#include "test_util.h"
 
 using namespace report_test;
 using namespace rtl::literals;
@@ -324,4 +327,111 @@ TEST_F(Styles, NamesAreUniqueWithoutRegardToCase) {
   EXPECT_EQ(sheetBack.Count(), 2);
   EXPECT_EQ(sheetBack.IndexOf("second"), 1);
   EXPECT_EQ(sheetBack.Find("First")->Count(), 2);
+}
+
+namespace {
+
+std::string Saved(const std::string& name, rtl::TMemoryStream& s) {
+  static const support::ScratchFolder folder("zarnik-styles-");
+  const auto path = folder.Folder() / name;
+  std::ofstream(path, std::ios::binary) << std::string(s.Memory(), static_cast<std::size_t>(s.Size()));
+  return path.string();
+}
+
+}  // namespace
+
+// Variables, style and style-sheet files as Python's XML parser reads them:
+// root names, one "item" per entry in order, every attribute's text and
+// number form; and the name lookups of each table, Cyrillic letter case too.
+TEST_F(Styles, FilesAsPythonReadsThemAndLookupsByTable) {
+  if (support::CommandOutput("/usr/bin/python3 -c 'print(1)'") != "1\n") GTEST_SKIP() << "needs python3";
+  rtl::FormatSettingsScope scope(rtl::FormatSettings{});
+  TfrxVariables v;
+  v.AddVariable("", "x", 0);  // no category: nothing
+  auto add = [&](const AnsiString& name, const rtl::Variant& value) {
+    TfrxVariable* item = v.Add();
+    item->SetName(name);
+    item->SetValue(value);
+  };
+  add(" Процесс"_cp, rtl::Variant::Null());
+  add("Начало"_cp, "[Date] & \"<x>\"");
+  add("Номер"_cp, 12);
+  add(" Device", rtl::Variant::Null());
+  add("Serial", "a\r\nb");
+
+  TfrxStyles styles;
+  styles.SetName("Набор"_cp);
+  TfrxStyleItem* title = styles.Add();
+  title->SetName("Заголовок"_cp);
+  title->SetColor(0x00FF8040);
+  title->Font()->SetName("Courier New");
+  title->Font()->SetStyle({gfx::fsBold, gfx::fsItalic});
+  title->Frame()->SetTyp(15);
+  styles.Add()->CreateUniqueName();
+  TfrxStyleSheet sheet;
+  sheet.Add()->Assign(&styles);
+  sheet.GetItems(0)->SetName(styles.Name());
+  sheet.Add()->SetName("Second");
+
+  rtl::TMemoryStream vs, ss, sh;
+  v.SaveToStream(vs);
+  styles.SaveToStream(ss);
+  sheet.SaveToStream(sh);
+  const std::string script =
+      "import sys,xml.etree.ElementTree as E\n"
+      "def show(e, depth=0):\n"
+      "  a = ' '.join('%s=%s' % (k, e.get(k).encode('cp1251').hex()) for k in e.keys())\n"
+      "  print('  ' * depth + e.tag, a)\n"
+      "  for c in e: show(c, depth + 1)\n"
+      "for f in sys.argv[1:]: show(E.parse(f).getroot())\n";
+  const std::string out =
+      support::CommandOutput("/usr/bin/python3 -c " + std::string("\"$(cat <<'PY'\n") + script + "PY\n)\" " +
+                             Saved("v.xml", vs) + " " + Saved("s.xml", ss) + " " + Saved("sheet.xml", sh) + " 2>&1");
+  auto hex = [](const AnsiString& b) {
+    std::string h;
+    for (unsigned char c : b) h += "0123456789abcdef"[c >> 4], h += "0123456789abcdef"[c & 15];
+    return h;
+  };
+  const std::string style = "item Name=" + hex("Заголовок"_cp) + " Color=" + hex("16744512") +
+                            " Font.Charset=" + hex("1") + " Font.Color=" + hex("-2147483640") +
+                            " Font.Height=" + hex("-13") + " Font.Name=" + hex("Courier New") +
+                            " Font.Style=" + hex("3") + " Frame.Typ=" + hex("15") + "\n";
+  const std::string expected = "variables \n  item Name=" + hex(" Процесс"_cp) + "\n  item Name=" + hex("Начало"_cp) +
+                               " Value=" + hex("[Date] & \"<x>\"") + "\n  item Name=" + hex("Номер"_cp) +
+                               " Value=" + hex("12") + "\n  item Name=" + hex(" Device") +
+                               "\n  item Name=" + hex("Serial") + " Value=" + hex("a\r\nb") + "\n";
+  EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
+  const std::size_t at = out.find("style Name=" + hex("Набор"_cp) + "\n  " + style);
+  EXPECT_NE(at, std::string::npos) << out;
+  EXPECT_NE(out.find("stylesheet \n  style Name=" + hex("Набор"_cp) + "\n    " + style), std::string::npos) << out;
+  EXPECT_NE(out.find("\n  style Name=" + hex("Second") + "\n"), std::string::npos) << out;
+
+  // Lookups: every table ignores letter case, Cyrillic included.
+  struct Lookup {
+    AnsiString name;
+    int variable, style, set;
+  };
+  const Lookup lookups[] = {
+      {"начало"_cp, 1, -1, -1},    {"НОМЕР"_cp, 2, -1, -1},    {"serial", 4, -1, -1},
+      {"заголовок"_cp, -1, 0, -1}, {"STYLE1", -1, 1, -1},      {"набор"_cp, -1, -1, 0},
+      {"SECOND", -1, -1, 1},       {"процесс"_cp, -1, -1, -1}, {"", -1, -1, -1},
+  };
+  for (const Lookup& l : lookups) {
+    SCOPED_TRACE(l.name);
+    EXPECT_EQ(v.IndexOf(l.name), l.variable);
+    TfrxStyleItem* found = styles.Find(l.name);
+    EXPECT_EQ(found ? found->Index() : -1, l.style);
+    EXPECT_EQ(sheet.IndexOf(l.name), l.set);
+  }
+  // The frame comes back from the file.
+  TfrxStyles back;
+  ss.SetPosition(0);
+  back.LoadFromStream(ss);
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_EQ(back.GetItem(0)->Frame()->Typ(), 15u);
+  EXPECT_EQ(back.GetItem(1)->Frame()->Typ(), 0u);
+
+  rtl::TStringList list;
+  v.GetVariablesList("ПРОЦЕСС"_cp, list);
+  EXPECT_EQ(list.Text(), "Начало\r\nНомер\r\n"_cp);
 }

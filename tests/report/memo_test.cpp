@@ -417,15 +417,19 @@ TEST(MemoSplit, FollowerGetsTheRestVerbatim) {
 
 // ---------------------------------------------------------------- styles, Diff, templates
 
-TEST(MemoStyle, NamedStyleGivesColourAndFont) {
+TEST(MemoStyle, NamedStyleGivesColourFontAndFrame) {
   MemoFixture f;
   report::TfrxStyleItem* style = f.report->styles.Add();
   style->SetName("Header");
   style->SetColor(0x00FF00);
   style->Font()->SetName("Times New Roman");
+  style->Frame()->SetTyp(5);
+  style->Frame()->SetWidth(2);
   f.memo->SetStyle("header");
   EXPECT_EQ(f.memo->Color(), 0x00FF00);
   EXPECT_EQ(f.memo->Font()->Name(), "Times New Roman");
+  EXPECT_EQ(f.memo->Frame()->Typ(), 5u);
+  EXPECT_EQ(f.memo->Frame()->Width(), 2);
   EXPECT_FALSE(f.memo->ParentFont());
   f.memo->SetColor(0x123456);
   f.memo->SetStyle("Missing");

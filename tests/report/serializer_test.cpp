@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
+#include <sstream>
 
 #include "model_fixture.h"
 #include "platform/rtl/format.h"
@@ -532,4 +535,115 @@ TEST(TemplateSerializer, RememberedClassNamesMakeTheClassesThePlainLookUpMakes) 
     EXPECT_NE(expected, "nil");
   }
   EXPECT_EQ(read(remembering, "TfrxNoSuchView"), "raised Class TfrxNoSuchView not found");
+}
+
+// Random values of every stored kind the test view has (floats of many
+// magnitudes, 8-bit and wide texts, an enumeration, a set, a variant and a
+// string list) are written, read by Python's XML parser and compared with
+// what was set, then read back by us.
+TEST(TemplateSerializer, RandomValuesReadByPythonAndBackByUs) {
+  if (RunTool("/usr/bin/python3 -c 'print(1)'") != "1\n") GTEST_SKIP() << "needs python3";
+  rtl::FormatSettingsScope scope(rtl::FormatSettings{});
+  rtl::CurrentFormatSettings().DecimalSeparator = '.';
+  std::mt19937 random(105);
+  auto text8 = [&](int n) {
+    // Every byte that names a character in code page 1251 and that XML 1.0
+    // allows, CR and LF among the controls. A tab is written as it is, and
+    // XML readers turn a tab inside an attribute into a blank: left out.
+    AnsiString s;
+    while (static_cast<int>(s.size()) < n) {
+      const unsigned char c = static_cast<unsigned char>(random() % 256);
+      if ((c < 0x20 && c != '\r' && c != '\n') || c == 0x98) continue;
+      s += static_cast<char>(c);
+    }
+    return s;
+  };
+  auto number = [&]() {
+    const long double mantissa = static_cast<long double>(static_cast<std::int64_t>(random() % 2000001) - 1000000);
+    static const long double scales[] = {1, 0.1L, 0.001L, 1e-7L, 1000, 1e12L};
+    return mantissa * scales[random() % 6];
+  };
+  std::string expected,
+      script =
+          "import sys,xml.etree.ElementTree as E\n"
+          "for m in E.parse(sys.argv[1]).getroot().iter('TfrxTestMemoView'):\n"
+          "  print(m.get('Name'), ' '.join(repr(float(m.get(k))) for k in "
+          "('Left','Top','Width','Height')), m.get('Align', 'baNone'), m.get('Restrictions', '0'),"
+          " *[(m.get(k) or '').encode(c).hex() or '-' for k, c in (('Caption', 'cp1251'), ('Text', 'utf-8'),"
+          " ('Value', 'cp1251'), ('Lines.Text', 'cp1251'))])\n";
+  Template t;
+  std::vector<TfrxTestMemoView*> memos;
+  static const char* const aligns[] = {"baNone", "baLeft", "baRight", "baCenter", "baWidth", "baBottom", "baClient"};
+  auto hex = [](const std::string& b) {
+    std::string h;
+    for (unsigned char c : b) h += "0123456789abcdef"[c >> 4], h += "0123456789abcdef"[c & 15];
+    return h.empty() ? std::string("-") : h;
+  };
+  for (int i = 0; i < 60; ++i) {
+    auto* m = i ? new TfrxTestMemoView(t.band) : t.memo;
+    m->SetName("Memo" + std::to_string(i + 1));
+    m->SetBounds(number(), number(), number(), number());
+    const int align = static_cast<int>(random() % 7);
+    m->SetAlign(static_cast<report::TfrxAlign>(align));
+    m->SetRestrictions(static_cast<unsigned>(random() % 16));
+    const AnsiString caption = text8(static_cast<int>(random() % 12));
+    m->SetCaption(caption);
+    std::u16string wide;
+    for (int n = static_cast<int>(random() % 10); n > 0; --n) {
+      char16_t c = static_cast<char16_t>(0x20 + random() % 0xD7E0);  // below the surrogates
+      wide += c;
+    }
+    m->Memo()->SetTextStr(wide);
+    const AnsiString value = text8(static_cast<int>(1 + random() % 8));
+    m->SetValue(rtl::Variant(value));
+    m->Lines()->SetText(text8(static_cast<int>(random() % 8)));
+    memos.push_back(m);
+  }
+  const std::string xml = Write(t.report);
+  const std::string out =
+      RunTool("/usr/bin/python3 " + SaveTemp("random.py", script) + " " + SaveTemp("random.xml", xml) + " 2>&1");
+  std::istringstream lines(out);
+  std::size_t seen = 0;
+  for (std::string line; std::getline(lines, line); ++seen) {
+    std::istringstream f(line);
+    std::string name, align, restrictions, caption, text, value, list;
+    double bounds[4];
+    f >> name >> bounds[0] >> bounds[1] >> bounds[2] >> bounds[3] >> align >> restrictions;
+    f >> caption >> text >> value >> list;
+    ASSERT_LT(seen, memos.size()) << out.substr(0, 500);
+    const TfrxTestMemoView* m = memos[seen];
+    SCOPED_TRACE(name);
+    EXPECT_EQ(name, m->Name());
+    const long double want[4] = {m->Left(), m->Top(), m->Width(), m->Height()};
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(bounds[k], static_cast<double>(want[k]), 1e-13 * std::max(1.0, std::fabs(bounds[k]))) << k;
+    EXPECT_EQ(align, aligns[m->Align()]);
+    EXPECT_EQ(restrictions, std::to_string(m->Restrictions()));
+    EXPECT_EQ(caption, hex(m->Caption()));
+    std::string memoText = rtl::WideToUtf8(m->Memo()->GetTextStr());  // less its closing line end
+    if (memoText.size() >= 2 && memoText.compare(memoText.size() - 2, 2, "\r\n") == 0)
+      memoText.resize(memoText.size() - 2);
+    EXPECT_EQ(text, hex(memoText));
+    EXPECT_EQ(value, hex(m->Value().AsString()));
+    AnsiString listText = m->Lines()->Text();
+    if (listText.size() >= 2) listText.resize(listText.size() - 2);
+    EXPECT_EQ(list, hex(listText));
+  }
+  EXPECT_EQ(seen, memos.size()) << out.substr(0, 800);
+
+  Template back;
+  EXPECT_TRUE(Read(back.report, xml).empty());
+  for (const TfrxTestMemoView* m : memos) {
+    auto* b = dynamic_cast<TfrxTestMemoView*>(back.report->FindObject(m->Name()));
+    ASSERT_NE(b, nullptr) << m->Name();
+    SCOPED_TRACE(m->Name());
+    EXPECT_EQ(rtl::FloatToStr(b->Left()), rtl::FloatToStr(m->Left()));
+    EXPECT_EQ(rtl::FloatToStr(b->Height()), rtl::FloatToStr(m->Height()));
+    EXPECT_EQ(b->Align(), m->Align());
+    EXPECT_EQ(b->Restrictions(), m->Restrictions());
+    EXPECT_EQ(b->Caption(), m->Caption());
+    EXPECT_EQ(b->Memo()->GetTextStr(), m->Memo()->GetTextStr());
+    EXPECT_EQ(b->Value().AsString(), m->Value().AsString());
+    EXPECT_EQ(b->Lines()->Text(), m->Lines()->Text());
+  }
 }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <random>
+#include <regex>
+#include <sstream>
 
 #include "export/core/vuzFileUtils.h"
 #include "tests/export/export_tools.h"
@@ -79,6 +83,43 @@ TEST(MimeTypes, DesktopDatabaseKnowsPictureTypes) {
                         {".zzqqxx", ""}};
   for (const Case& c : cases) EXPECT_EQ(report::GetFileMIMEType(c.ext), c.type) << c.ext;
   report::SetMIMEDataFolders({});
+}
+
+// GIO names a file's type from the same desktop database: for a file whose
+// content says nothing, its answer is the type of the extension. Every plain
+// "*.ext" pattern of the system is asked of both, in one GIO run.
+TEST(MimeTypes, AgreeWithGioForEveryExtensionOfTheSystem) {
+  if (!fs::exists("/usr/share/mime/globs2") || FindTool("gio").empty())
+    GTEST_SKIP() << "needs shared-mime-info and libglib2.0-bin";
+  report::SetMIMEDataFolders({"/usr/share"});
+  TempDir dir;
+  std::map<std::string, std::string> ours;  // file name -> our type
+  std::istringstream globs(ReadFile("/usr/share/mime/globs2"));
+  const std::regex plain(R"(^\d+:[^:]+:\*(\.[-_+~.0-9A-Za-z]+)(:.*)?$)");
+  std::smatch m;
+  for (std::string line; std::getline(globs, line);)
+    if (std::regex_match(line, m, plain)) {
+      const std::string name = "t" + m[1].str();
+      if (ours.count(name)) continue;
+      ours[name] = report::GetFileMIMEType(m[1].str());
+      WriteFile(dir.File(name), std::string("\x01\x02\x03\x04 q", 6));
+    }
+  report::SetMIMEDataFolders({});
+  ASSERT_GT(ours.size(), 300u);
+  const std::string gio = Output("cd " + Quote(dir.Path()) + " && gio info -a standard::content-type t.* 2>/dev/null");
+  std::map<std::string, std::string> theirs;
+  std::istringstream lines(gio);
+  std::string file;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("uri: ", 0) == 0) file = line.substr(line.rfind('/') + 1);
+    const std::size_t at = line.find("standard::content-type: ");
+    if (at != std::string::npos) theirs[file] = line.substr(at + 24);
+  }
+  ASSERT_EQ(theirs.size(), ours.size());
+  int differ = 0;
+  for (const auto& [name, type] : ours)
+    if (theirs[name] != type && ++differ <= 20) ADD_FAILURE() << name << ": ours " << type << ", GIO " << theirs[name];
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(DeleteFolder, RemovesTheTreeButNotWhatLinksPointTo) {
@@ -168,6 +209,46 @@ TEST(StreamSearch, FindsTheFirstRealOccurrence) {
     EXPECT_EQ(report::StreamSearch(s, c.start, c.pattern), c.found) << c.data << " / " << c.pattern;
     EXPECT_EQ(s.Position(), before);
   }
+}
+
+// Random streams and patterns over a two-letter alphabet, where partial
+// matches abound, against Python's bytes.find.
+TEST(StreamSearch, AgreesWithPythonOnRandomInput) {
+  if (!PythonHas("sys")) GTEST_SKIP() << "needs python3";
+  TempDir dir;
+  std::mt19937 random(113);
+  std::string cases, answers;
+  std::vector<std::int64_t> ours;
+  for (int i = 0; i < 2000; ++i) {
+    std::string data(random() % 40, 'a'), pattern(1 + random() % 5, 'a');
+    for (char& c : data) c = "ab\0"[random() % 3];
+    for (char& c : pattern) c = "ab\0"[random() % 3];
+    const std::int64_t start = static_cast<std::int64_t>(random() % 45);
+    rtl::TMemoryStream s(data);
+    ours.push_back(report::StreamSearch(s, start, pattern));
+    auto hex = [](const std::string& b) {
+      std::string h;
+      for (unsigned char c : b) h += "0123456789abcdef"[c >> 4], h += "0123456789abcdef"[c & 15];
+      return h.empty() ? std::string("-") : h;
+    };
+    cases += hex(data) + " " + std::to_string(start) + " " + hex(pattern) + "\n";
+  }
+  WriteFile(dir.File("cases.txt"), cases);
+  const std::string out = RunPython(dir,
+                                    "import sys\n"
+                                    "for line in open(sys.argv[1]):\n"
+                                    "    d, s, p = line.split()\n"
+                                    "    d = b'' if d == '-' else bytes.fromhex(d)\n"
+                                    "    p = bytes.fromhex(p); s = int(s)\n"
+                                    "    print(d.find(p, s) if s < len(d) else -1)\n",
+                                    Quote(dir.File("cases.txt")));
+  std::istringstream theirs(out);
+  std::size_t i = 0;
+  for (std::int64_t expected; theirs >> expected; ++i) {
+    ASSERT_LT(i, ours.size());
+    EXPECT_EQ(ours[i], expected) << "case " << i;
+  }
+  EXPECT_EQ(i, ours.size()) << out.substr(0, 300);
 }
 
 }  // namespace

@@ -86,6 +86,15 @@ TEST(RtfText, RichTextRemappedIntoTheDocumentTables) {
   EXPECT_EQ(t.FontCount(), 2);
   EXPECT_EQ(t.ColorCount(), 2);
 
+  // A colour table without the empty automatic entry, as some writers make
+  // it: "\cf0" is its first colour (white, already colour 1 here) and "\cf1"
+  // its second (blue, new: colour 3).
+  const std::string bare = report::RTFRemapRichText(
+      "{\\rtf1\\ansi{\\colortbl\\red255\\green255\\blue255;\\red0\\green0\\blue255;}"
+      "\\pard\\cf0 white \\cf1 blue\\par}",
+      t);
+  EXPECT_EQ(bare, "{\\cf1 white \\cf3 blue\\par}");
+
   struct Bad {
     const char* rtf;
     const char* shown;
