@@ -329,7 +329,10 @@ void TBiffWorkbook::Flush(TBiffStream& stream) {
     sheet->BoundSheetRecord.WriteConst(0, 4);
     sheet->BoundSheetRecord.WriteConst(sheet->Visibility, 1);
     sheet->BoundSheetRecord.WriteConst(static_cast<std::uint32_t>(sheet->SheetType), 1);
-    TBiffUCS name(sheet->Name, false);
+    // The name's length field is one byte: a longer name (a page's name from
+    // a template or a script) would make a record whose length disagrees
+    // with its characters, and readers would lose their place.
+    TBiffUCS name(sheet->Name.substr(0, TBiffUCS::CutLength(sheet->Name, kMaxSheetName)), false);
     name.Flush(stream);
   }
   TBiffRecord country = stream.Add(biffid::kCountry);

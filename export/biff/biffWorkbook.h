@@ -56,6 +56,8 @@ class TBiffWorkbook : public TBiffObject {
   int SetFormat(int number, const WideString& code) { return AddFormat(code, number); }
   // The most characters a cell's text keeps; the rest is cut.
   static constexpr std::size_t kMaxCellText = 32767;
+  // What a sheet name's one-byte length field can count.
+  static constexpr std::size_t kMaxSheetName = 255;
   // A plain text is looked up before any string object is made for it.
   int AddString(WideString text);
   int AddString(std::unique_ptr<TBiffUCS> string);

@@ -769,3 +769,35 @@ TEST(BiffReaders, LibreOfficeComputesEveryFunctionOfTheTable) {
 }
 
 }  // namespace
+
+// A sheet name longer than its one-byte length field can count (a page's
+// name from a template or a script) is cut, never a pair of UTF-16 units
+// apart, so the record stays whole and the sheets after it read.
+TEST(BiffReaders, LongSheetNamesAreCutAndTheWorkbookReads) {
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  ScratchFolder folder;
+  TBiffWorkbook book;
+  WideString longName;
+  for (int i = 0; i < 300; ++i) longName += static_cast<char16_t>(u'a' + i % 26);
+  WideString pairs;  // 255 units would end inside the 128th pair
+  for (int i = 0; i < 200; ++i) pairs += u"\U0001F600";
+  const WideString names[] = {longName, pairs, u"last"};
+  for (const WideString& name : names) {
+    auto sheet = std::make_unique<TBiffSheet>(&book);
+    sheet->Name = name;
+    AddText(book, *sheet, 0, 0, u"cell");
+    book.AddSheet(std::move(sheet));
+  }
+  bifftest::WriteText(folder.File("s.xls"), bifftest::WorkbookFile(book, true));
+  const std::string script = R"PY(
+import sys, xlrd
+try:
+    b = xlrd.open_workbook(sys.argv[1])
+    n = b.sheet_names()
+    print(len(n), n[0] == "".join(chr(97 + i % 26) for i in range(255)), n[1] == "\U0001F600" * 127,
+          n[2], b.sheet_by_index(2).cell_value(0, 0))
+except Exception as e:
+    print("ERROR", e)
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("s.xls")), "3 True True last cell\n");
+}
