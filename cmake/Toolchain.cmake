@@ -116,6 +116,37 @@ function(zarnik_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# zarnik_xvfb_test(name PROGRAM target FILTER gtest-filter [TIMEOUT s]
+# [WINDOW_MANAGER]) — the tests of a program that the filter picks, once
+# more on an X server of their own (Xvfb, 1280 x 1024) where the toolkit
+# draws real windows; with WINDOW_MANAGER, openbox frames and focuses them
+# (started inside the server's session and ended with it). Every test's
+# environment goes with it (the leak suppressions of the sanitizer build
+# among it); the command's own QT_QPA_PLATFORM=xcb comes later and wins.
+# Nothing is declared where xvfb-run is missing.
+function(zarnik_xvfb_test name)
+  cmake_parse_arguments(ZX "WINDOW_MANAGER" "PROGRAM;FILTER;TIMEOUT" "" ${ARGN})
+  find_program(XVFB_RUN_PROGRAM xvfb-run)
+  if(NOT XVFB_RUN_PROGRAM)
+    return()
+  endif()
+  if(NOT ZX_TIMEOUT)
+    set(ZX_TIMEOUT 120)
+  endif()
+  set(server ${XVFB_RUN_PROGRAM} -a -s "-screen 0 1280x1024x24")
+  if(ZX_WINDOW_MANAGER)
+    add_test(NAME ${name}
+             COMMAND ${server} sh -c
+                     "command -v openbox >/dev/null && { openbox & sleep 1; }; QT_QPA_PLATFORM=xcb \"$0\" --gtest_filter=${ZX_FILTER}"
+                     $<TARGET_FILE:${ZX_PROGRAM}>)
+  else()
+    add_test(NAME ${name}
+             COMMAND ${server} env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${ZX_PROGRAM}> --gtest_filter=${ZX_FILTER})
+  endif()
+  set(environment ${ZARNIK_TEST_ENVIRONMENT} "ZARNIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ZX_TIMEOUT} ENVIRONMENT "${environment}")
+endfunction()
+
 # zarnik_bench(name SOURCES... DEPS ... [SMOKE_ARGS ...]) — one Google
 # Benchmark program. ctest runs each of its benchmarks once for the shortest
 # time (a smoke run: it builds, starts and finishes; its figures are not
