@@ -309,7 +309,16 @@ void WriteComparisonProcesses(const std::string& folder) {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--write-processes=", 18) == 0) {
-      WriteComparisonProcesses(std::string(argv[i] + 18) + "/");
+      // The folder is made when missing, as a shell script passing a fresh
+      // name expects.
+      const std::string folder = argv[i] + 18;
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      if (error) {
+        std::fprintf(stderr, "peers_bench: cannot make %s: %s\n", folder.c_str(), error.message().c_str());
+        return 1;
+      }
+      WriteComparisonProcesses(folder + "/");
       return 0;
     }
   benchmark::Initialize(&argc, argv);

@@ -156,12 +156,8 @@ TEST(ExpressionsRun, AggregateMacrosOverADataBand) {
   // MIN; without it Null + 1 is Null (printed empty) and the aggregates
   // leave the Null out.
   const std::vector<Mode> modes = {
-      {true,
-       {"Row: 4", "Row: 1", "Row: 5"},
-       {"Sum: 7", "Count: 3", "Least: 0", "Most: 4", "Angled: 3", "Running: 7"}},
-      {false,
-       {"Row: 4", "Row: ", "Row: 5"},
-       {"Sum: 7", "Count: 3", "Least: 3", "Most: 4", "Angled: 3", "Running: 7"}},
+      {true, {"Row: 4", "Row: 1", "Row: 5"}, {"Sum: 7", "Count: 3", "Least: 0", "Most: 4", "Angled: 3", "Running: 7"}},
+      {false, {"Row: 4", "Row: ", "Row: 5"}, {"Sum: 7", "Count: 3", "Least: 3", "Most: 4", "Angled: 3", "Running: 7"}},
   };
   for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.convertNulls);
@@ -203,8 +199,8 @@ TEST(ExpressionsRun, PageNumbersThatAPageRestarts) {
   // TotalPages counts the numbering's pages, TotalPages# the report's. A
   // memo bracket holding TotalPages# alone stays a placeholder that the
   // page total replaces when the page is drawn.
-  EXPECT_EQ(Printed(b.Store()), (std::vector<std::string>{"Numbers0: 1 1 1 2 [TotalPages#]",
-                                                          "Numbers1: 1 2 1 2 [TotalPages#]"}));
+  EXPECT_EQ(Printed(b.Store()),
+            (std::vector<std::string>{"Numbers0: 1 1 1 2 [TotalPages#]", "Numbers1: 1 2 1 2 [TotalPages#]"}));
 }
 
 TEST(ExpressionsRun, ErrorsAreListedOnceWithTheObjectAndTheScriptsMessage) {
@@ -226,8 +222,8 @@ TEST(ExpressionsRun, ErrorsAreListedOnceWithTheObjectAndTheScriptsMessage) {
   // branch of IIF is listed and IIF prints nothing. Three rows, one line each.
   // (A branch that does not compile fails the whole expression: the
   // arguments of a macro are compiled with it, only their values wait.)
-  EXPECT_EQ(Printed(b.Store()), (std::vector<std::string>{"Unknown: ", "Broken: ", "Unknown: ", "Broken: ",
-                                                          "Unknown: ", "Broken: "}));
+  EXPECT_EQ(Printed(b.Store()),
+            (std::vector<std::string>{"Unknown: ", "Broken: ", "Unknown: ", "Broken: ", "Unknown: ", "Broken: "}));
   const std::string errors = b.Errors();
   EXPECT_NE(errors.find("Broken: Division by zero\n"), std::string::npos) << errors;
   EXPECT_NE(errors.find("Неизвестная переменная или поле БД: Nope"), std::string::npos) << errors;
