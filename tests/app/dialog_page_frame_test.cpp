@@ -81,6 +81,21 @@ XFrame MeasureFrame(QWidget& window) {
   return f;
 }
 
+// The frame measured again after each settling pause until it is where the
+// test expects it, for up to three seconds: a loaded machine may answer a
+// move later than one pause, and a window that stays in the wrong place
+// still fails.
+XFrame MeasureFrameOnceAt(QWidget& window, int left, int top) {
+  XFrame f;
+  QElapsedTimer waited;
+  waited.start();
+  do {
+    Settle();
+    f = MeasureFrame(window);
+  } while (f.Known && (f.Left != left || f.Top != top) && waited.elapsed() < 3000);
+  return f;
+}
+
 // The actions the window manager allows on the window (_NET_WM_ALLOWED_ACTIONS).
 std::string AllowedActions(QWidget& window) {
   const std::string xprop = support::FindTool("xprop");
@@ -170,8 +185,7 @@ TEST_F(ProgramDialogFrame, AStoredPlaceAndSizeAreTheFramedWindowsOnes) {
     int clientWidth = 0, clientHeight = 0;
     dialogs.OnModal([&](gui::TForm& dialog) {
       framed = WaitForFrame(*dialog.Handle());
-      Settle();
-      if (framed) shown = MeasureFrame(*dialog.Handle());
+      if (framed) shown = MeasureFrameOnceAt(*dialog.Handle(), 140, 90);
       clientWidth = dialog.ClientWidth();
       clientHeight = dialog.ClientHeight();
       dialog.SetModalResult(gui::mrOk);
