@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Alignment of a parent's views among each other, written from the
+description of the five steps alone (no code shared with report/).
+
+Input, one layout after another:
+  layout W H K c1 .. cK N
+followed by N child lines
+  view align left top width height
+W and H are the parent's size, c1 .. cK the tops of the parent and of its
+ancestors up to the root (the absolute top of a child is its top plus all
+of them); view is 1 for a view and 0 for any other child; align is the
+ordinal of baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient.
+
+Output: for every child of every layout one line "left top width height",
+each number as Python's repr of the double.
+"""
+import sys
+from decimal import Decimal, ROUND_HALF_UP
+
+NONE, LEFT, RIGHT, CENTER, WIDTH, BOTTOM, CLIENT = range(7)
+TOLERANCE = 0.0001
+
+
+def fixed_9_2(x):
+    # "%9.2f": two decimals (a half goes away from zero), padded with
+    # blanks on the left to nine characters.
+    text = format(Decimal(x).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP), "f")
+    return text.rjust(9)
+
+
+def key(child):
+    left = child["left"]
+    return "1" + fixed_9_2(left) if left >= 0 else "0" + fixed_9_2(-left)
+
+
+def align(W, H, offset, children):
+    views = [c for c in children if c["view"]]
+    if not views:
+        return
+    # A sorted list taking duplicates: equal keys stay in the order they
+    # were added (Python's sort is stable); the keys are ASCII, whose byte
+    # order is the collation's for blanks, the point and digits.
+    order = sorted(views, key=key)
+
+    def abs_top(c):
+        return c["top"] + offset
+
+    def neighbour(i, forward):
+        me = order[i]
+        positions = range(i - 1, -1, -1) if forward else range(i + 1, len(order))
+        for k in positions:
+            c = order[k]
+            if abs_top(c) >= abs_top(me) + me["height"] - TOLERANCE:
+                continue  # wholly below
+            if abs_top(me) >= abs_top(c) + c["height"] - TOLERANCE:
+                continue  # wholly above
+            if me["align"] == WIDTH:
+                if forward and c["left"] > me["left"]:
+                    continue
+                if not forward and c["left"] + c["width"] < me["left"] + me["width"]:
+                    continue
+            return c
+        return None
+
+    for i, me in enumerate(order):
+        if me["align"] in (LEFT, WIDTH):
+            n = neighbour(i, True)
+            me["left"] = n["left"] + n["width"] if n else 0.0
+    for i in range(len(order) - 1, -1, -1):
+        me = order[i]
+        if me["align"] == RIGHT:
+            n = neighbour(i, False)
+            me["left"] = (n["left"] if n else W) - me["width"]
+        elif me["align"] == WIDTH:
+            n = neighbour(i, False)
+            me["width"] = (n["left"] if n else W) - me["left"]
+    for c in views:
+        if c["align"] == CENTER:
+            c["left"] = (W - c["width"]) / 2
+        elif c["align"] == BOTTOM:
+            c["top"] = H - c["height"]
+        elif c["align"] == CLIENT:
+            c["left"], c["top"], c["width"], c["height"] = 0.0, 0.0, W, H
+
+
+def main():
+    lines = iter(sys.stdin.read().splitlines())
+    out = []
+    for line in lines:
+        f = line.split()
+        if not f or f[0] != "layout":
+            continue
+        W, H, k = float(f[1]), float(f[2]), int(f[3])
+        offset = sum(float(x) for x in f[4:4 + k])
+        n = int(f[4 + k])
+        children = []
+        for _ in range(n):
+            g = next(lines).split()
+            children.append({"view": g[0] == "1", "align": int(g[1]), "left": float(g[2]), "top": float(g[3]),
+                             "width": float(g[4]), "height": float(g[5])})
+        align(W, H, offset, children)
+        for c in children:
+            out.append("%r %r %r %r" % (c["left"], c["top"], c["width"], c["height"]))
+    sys.stdout.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
