@@ -1,0 +1,378 @@
+// The object tree's rules on the real report classes, against values worked
+// out by hand from the rules: the base names of the classes the template
+// reader knows from the start, the owner of a new object, renaming and its
+// texts byte for byte, the walk order, positions under a dialog page, fonts
+// taken on moving, the stored attribute text, and the object registry's
+// categories and the component editors' choice.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/classes.h"
+#include "platform/rtl/format.h"
+#include "report/res/vuzRes.h"
+#include "report/vuzClassBands.h"
+#include "report/vuzClassMemo.h"
+#include "report/vuzClassPage.h"
+#include "report/vuzClassReport.h"
+#include "report/vuzClassShape.h"
+#include "report/vuzDataSet.h"
+#include "report/vuzDialogControl.h"
+#include "report/vuzDialogPage.h"
+#include "report/vuzDsgnIntf.h"
+
+namespace report_test {
+namespace {
+
+using namespace report;
+using namespace rtl::literals;
+
+class TreeRules : public ::testing::Test {
+ protected:
+  void SetUp() override { ReportClassesStartup(); }
+  void TearDown() override { ReportClassesShutdown(); }
+};
+
+// What a call raises: its class family and text.
+template <class E, class F>
+std::string Raised(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.what();
+  } catch (...) {
+    return "another error";
+  }
+  return "nothing";
+}
+
+TEST_F(TreeRules, EveryStartUpClassIsFoundByNameAndObjectsHaveTheirBaseNames) {
+  // The 34 classes in registration order, with the base name worked out by
+  // hand from the class name without its first "Tfrx" and its first "View"
+  // ("" for the classes that are no report objects).
+  const std::vector<std::pair<const char*, const char*>> classes = {
+      {"TfrxChild", "Child"},
+      {"TfrxColumnFooter", "ColumnFooter"},
+      {"TfrxColumnHeader", "ColumnHeader"},
+      {"TfrxCustomMemoView", "CustomMemo"},
+      {"TfrxMasterData", "MasterData"},
+      {"TfrxDetailData", "DetailData"},
+      {"TfrxSubdetailData", "SubdetailData"},
+      {"TfrxDataBand4", "DataBand4"},
+      {"TfrxDataBand5", "DataBand5"},
+      {"TfrxDataBand6", "DataBand6"},
+      {"TfrxDialogPage", "DialogPage"},
+      {"TfrxFooter", "Footer"},
+      {"TfrxFrame", ""},
+      {"TfrxGroupFooter", "GroupFooter"},
+      {"TfrxGroupHeader", "GroupHeader"},
+      {"TfrxHeader", "Header"},
+      {"TfrxHighlight", ""},
+      {"TfrxLineView", "Line"},
+      {"TfrxMemoView", "Memo"},
+      {"TfrxOverlay", "Overlay"},
+      {"TfrxPageFooter", "PageFooter"},
+      {"TfrxPageHeader", "PageHeader"},
+      {"TfrxPictureView", "Picture"},
+      {"TfrxReport", "Report"},
+      {"TfrxReportPage", "Page"},  // the report page sets its own
+      {"TfrxReportSummary", "ReportSummary"},
+      {"TfrxReportTitle", "ReportTitle"},
+      {"TfrxShapeView", "Shape"},
+      {"TfrxSubreport", "Subreport"},
+      {"TfrxSysMemoView", "SysMemo"},
+      {"TfrxStyleItem", ""},
+      {"TfrxNullBand", "NullBand"},
+      {"TfrxCustomLineView", "CustomLine"},
+      {"TfrxDataPage", "DataPage"},
+  };
+  ASSERT_EQ(classes.size(), 34u);
+  std::vector<AnsiString> names;
+  for (const auto& c : classes) names.push_back(c.first);
+  EXPECT_EQ(vuzStandardClassNames(), names);
+  for (const auto& [name, base] : classes) {
+    SCOPED_TRACE(name);
+    const rtl::TClassEntry* entry = rtl::GetClass(name);
+    ASSERT_NE(entry, nullptr);
+    if (!*base) continue;
+    // As the template reader makes an object of a class it found by name.
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    std::unique_ptr<rtl::TPersistent> made(entry->create(page));
+    auto* object = dynamic_cast<TfrxComponent*>(made.get());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->ClassName(), name);
+    EXPECT_EQ(object->BaseName(), base);
+    if (object->Owner() == &report) made.release();  // the report frees it
+  }
+}
+
+TEST_F(TreeRules, TheOwnerIsTheReportOfAnOwnerInTheTreeAndAnyOtherOwnerAsGiven) {
+  TfrxReport report;
+  auto* page = new TfrxReportPage(&report);
+  auto* band = new TfrxMasterData(page);
+  auto* memo = new TfrxMemoView(band);
+  EXPECT_EQ(memo->Owner(), &report);
+  EXPECT_EQ(memo->Parent(), band);
+  // An owner in a tree without a report: no rtl owner, but still the parent.
+  TfrxMasterData loose(nullptr);
+  auto* child = new TfrxMemoView(&loose);
+  EXPECT_EQ(child->Owner(), nullptr);
+  EXPECT_EQ(child->Parent(), &loose);
+  // Any other owner is the owner; the object has no parent.
+  rtl::TComponent form(nullptr);
+  auto* owned = new TfrxMemoView(&form);
+  EXPECT_EQ(owned->Owner(), &form);
+  EXPECT_EQ(owned->Parent(), nullptr);
+  EXPECT_EQ(form.ComponentCount(), 1);
+}
+
+TEST_F(TreeRules, RenamingRaisesTheReportsTextsAndKeepsTheName) {
+  TfrxReport report;
+  auto* page = new TfrxReportPage(&report);
+  auto* band = new TfrxMasterData(page);
+  auto* memo1 = new TfrxMemoView(band);
+  memo1->SetName("Memo1");
+  auto* memo2 = new TfrxMemoView(page);
+  memo2->SetName("Memo2");
+  // The duplicate's text is the resource key itself: the table has no entry.
+  EXPECT_EQ(Raised<rtl::EDuplicateName>([&] { memo1->SetName("MEMO2"); }), "prDupl");
+  EXPECT_EQ(memo1->Name(), "Memo1");
+  memo1->SetName("memo1");
+  EXPECT_EQ(memo1->Name(), "Memo1");  // the case alone does not change
+  // An object from a parent template (either mark), byte for byte.
+  for (int mark = 0; mark < 2; ++mark) {
+    SCOPED_TRACE(mark);
+    auto* inherited = new TfrxMemoView(band);
+    inherited->SetName("Old");
+    if (mark == 0)
+      inherited->SetIsAncestor(true);
+    else
+      inherited->SetComponentState(rtl::csAncestor);
+    EXPECT_EQ(Raised<rtl::Exception>([&] { inherited->SetName("New"); }),
+              "Невозможно переименовать Old, объект был объявлен в родительском отчёте"_cp);
+    EXPECT_EQ(inherited->Name(), "Old");
+    // Another object's name: the duplicate is found first.
+    EXPECT_EQ(Raised<rtl::EDuplicateName>([&] { inherited->SetName("Memo2"); }), "prDupl");
+    inherited->SetName("OLD");  // the case alone: nothing to refuse
+    EXPECT_EQ(inherited->Name(), "Old");
+    inherited->SetName("");  // an empty name is allowed, even here
+    EXPECT_EQ(inherited->Name(), "");
+    if (mark == 1) inherited->ClearComponentState(rtl::csAncestor);
+    delete inherited;
+  }
+  // Outside a report nothing is checked against other objects.
+  TfrxMasterData loose(nullptr);
+  auto* a = new TfrxMemoView(&loose);
+  auto* b = new TfrxMemoView(&loose);
+  a->SetName("Same");
+  b->SetName("Same");
+  EXPECT_EQ(b->Name(), "Same");
+}
+
+TEST_F(TreeRules, UniqueNamesCountTheWholeReportIgnoringCase) {
+  TfrxReport report;
+  auto* page1 = new TfrxReportPage(&report);
+  auto* page2 = new TfrxReportPage(&report);
+  auto* band = new TfrxMasterData(page2);
+  (new TfrxMemoView(page1))->SetName("memo1");
+  (new TfrxShapeView(band))->SetName("MEMO3");
+  auto* fresh = new TfrxMemoView(band);
+  fresh->CreateUniqueName();
+  EXPECT_EQ(fresh->Name(), "Memo2");
+  // An object that carries the first free name already counts too.
+  auto* named = new TfrxMemoView(band);
+  named->SetName("Memo4");
+  named->CreateUniqueName();
+  EXPECT_EQ(named->Name(), "Memo5");
+  auto* shape = new TfrxShapeView(page1);
+  shape->CreateUniqueName();
+  EXPECT_EQ(shape->Name(), "Shape1");
+  auto* data = new TfrxMasterData(page1);
+  data->CreateUniqueName();
+  EXPECT_EQ(data->Name(), "MasterData1");
+}
+
+TEST_F(TreeRules, AllObjectsAreEveryDescendantDepthFirstEachBeforeItsChildren) {
+  TfrxReport report;
+  auto* p1 = new TfrxReportPage(&report);
+  auto* b1 = new TfrxMasterData(p1);
+  auto* m1 = new TfrxMemoView(b1);
+  auto* m2 = new TfrxMemoView(m1);  // objects may hold objects
+  auto* m3 = new TfrxMemoView(b1);
+  auto* b2 = new TfrxPageHeader(p1);
+  auto* p2 = new TfrxReportPage(&report);
+  auto* m4 = new TfrxMemoView(p2);
+  EXPECT_EQ(report.GetAllObjects(), (std::vector<TfrxComponent*>{p1, b1, m1, m2, m3, b2, p2, m4}));
+  EXPECT_EQ(b1->GetAllObjects(), (std::vector<TfrxComponent*>{m1, m2, m3}));
+  // A move changes the answer of every tree.
+  m1->SetParent(p2);
+  EXPECT_EQ(report.GetAllObjects(), (std::vector<TfrxComponent*>{p1, b1, m3, b2, p2, m4, m1, m2}));
+  EXPECT_EQ(b1->GetAllObjects(), (std::vector<TfrxComponent*>{m3}));
+  EXPECT_TRUE(m4->GetAllObjects().empty());
+}
+
+TEST_F(TreeRules, AbsolutePositionsStopAtADialogPage) {
+  TfrxReport report;
+  report.SetBounds(1000, 1000, 0, 0);
+  auto* dialog = new TfrxDialogPage(&report);
+  dialog->SetLeft(300);
+  dialog->SetTop(200);
+  auto* control = new TfrxMemoView(dialog);
+  control->SetBounds(10, 20, 50, 30);
+  auto* inner = new TfrxMemoView(control);
+  inner->SetBounds(3, 4, 5, 6);
+  EXPECT_EQ(control->GetAbsLeft(), 10);
+  EXPECT_EQ(control->GetAbsTop(), 20);
+  EXPECT_EQ(inner->GetAbsLeft(), 13);
+  EXPECT_EQ(inner->GetAbsTop(), 24);
+  // A report page adds up to the root.
+  auto* page = new TfrxReportPage(&report);
+  page->SetBounds(7, 8, 0, 0);
+  auto* band = new TfrxMasterData(page);
+  band->SetBounds(1, 2, 100, 20);
+  auto* memo = new TfrxMemoView(band);
+  memo->SetBounds(-5, -6, 1, 1);
+  EXPECT_EQ(memo->GetAbsLeft(), 1000 + 7 + 1 - 5);
+  EXPECT_EQ(memo->GetAbsTop(), 1000 + 8 + 2 - 6);
+  const TfrxRect r = memo->GetRealBounds();
+  EXPECT_EQ(r.Left, 1003);
+  EXPECT_EQ(r.Bottom, 1005);
+}
+
+TEST_F(TreeRules, AnObjectTakesItsNewParentsFontOnlyWhileItFollowsItsParent) {
+  TfrxReport report;
+  auto* page = new TfrxReportPage(&report);
+  auto* tahoma = new TfrxMasterData(page);
+  tahoma->Font()->SetName("Tahoma");
+  tahoma->Font()->SetSize(14);
+  auto* courier = new TfrxMasterData(page);
+  courier->Font()->SetName("Courier New");
+  auto* follower = new TfrxMemoView(tahoma);
+  auto* own = new TfrxMemoView(tahoma);
+  own->Font()->SetColor(0xFF);
+  EXPECT_EQ(follower->Font()->Name(), "Tahoma");
+  EXPECT_EQ(follower->Font()->Size(), 14);
+  follower->SetParent(courier);
+  own->SetParent(courier);
+  EXPECT_EQ(follower->Font()->Name(), "Courier New");
+  EXPECT_EQ(follower->Font()->Size(), 10);
+  EXPECT_TRUE(follower->ParentFont());
+  EXPECT_EQ(own->Font()->Name(), "Tahoma");  // its own font stays
+  EXPECT_EQ(own->Font()->Color(), 0xFF);
+  EXPECT_FALSE(own->ParentFont());
+  // A grandchild follows through its parent.
+  auto* inner = new TfrxMemoView(follower);
+  courier->Font()->SetStyle({gfx::fsItalic});
+  EXPECT_EQ(follower->Font()->Style().Bits(), 2u);
+  EXPECT_EQ(inner->Font()->Style().Bits(), 2u);
+  EXPECT_EQ(inner->Font()->Name(), "Courier New");
+  // Taken off its parent it keeps the font it had.
+  follower->SetParent(nullptr);
+  EXPECT_EQ(follower->Font()->Name(), "Courier New");
+  delete follower;
+}
+
+TEST_F(TreeRules, AllDiffIsTheStoredAttributesAndANullBandsPositionLast) {
+  // A written form without attributes gives an empty text; otherwise the
+  // attributes between the element's name and its closing "/>".
+  // (A printing object of no class of its own publishes only its Name, Tag
+  // and Description.)
+  struct Bare : TfrxReportComponent {
+    using TfrxReportComponent::TfrxReportComponent;
+    void Draw(gfx::TCanvas&, long double, long double, long double, long double) override {}
+  };
+  Bare bare(nullptr);
+  EXPECT_EQ(bare.AllDiff(nullptr), "");
+  bare.Tag = 5;
+  bare.SetDescription("a b");
+  EXPECT_EQ(bare.AllDiff(nullptr), "Tag=\"5\" Description=\"a b\"");
+  Bare other(nullptr);
+  other.SetLeft(1);
+  EXPECT_EQ(bare.AllDiff(&other), "Tag=\"5\" Description=\"a b\"  l=\"0\" Tag=\"5\"");
+  TfrxNullBand null(nullptr);
+  null.SetBounds(12.5, -3, 40, 10);
+  const AnsiString n = null.AllDiff(nullptr);
+  const AnsiString end = " l=\"" + rtl::FloatToStr(12.5L) + "\" t=\"-3\"";
+  ASSERT_GE(n.size(), end.size());
+  EXPECT_EQ(n.substr(n.size() - end.size()), end);
+  EXPECT_NE(n.front(), ' ');  // the text after the element name's blank
+}
+
+TEST_F(TreeRules, ObjectCategoriesFollowTheClassFamilies) {
+  struct Case {
+    const rtl::TClassInfo* cls;
+    TfrxObjectCategories given, expected;
+  };
+  const Case cases[] = {
+      {&TfrxUserDataSet::StaticClass(), 0, ctData},
+      {&TfrxCustomDatabase::StaticClass(), 0, ctData},  // a dialog component, but a database first
+      {&TfrxDialogControl::StaticClass(), 0, ctDialog},
+      {&TfrxDialogComponent::StaticClass(), 0, ctDialog},
+      {&TfrxMemoView::StaticClass(), 0, ctReport},
+      {&TfrxMasterData::StaticClass(), 0, ctReport},
+      {&TfrxMemoView::StaticClass(), ctDMP, ctDMP},  // a given category stays
+      {&TfrxUserDataSet::StaticClass(), ctReport | ctDialog, ctReport | ctDialog},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cls->Name());
+    TfrxObjectCollection objects;
+    objects.RegisterObject1(c.cls, nullptr, "", "", 0, -1, c.given);
+    ASSERT_EQ(objects.Count(), 1);
+    EXPECT_EQ(objects.GetObjectItem(0)->Category, c.expected);
+  }
+  // The same class with other flags is another entry; categories never
+  // count as the same.
+  TfrxObjectCollection objects;
+  objects.RegisterObject1(&TfrxMemoView::StaticClass(), nullptr, "", "", 0);
+  objects.RegisterObject1(&TfrxMemoView::StaticClass(), nullptr, "", "", 1);
+  objects.RegisterObject1(&TfrxMemoView::StaticClass(), nullptr, "other hint", "", 1);
+  objects.RegisterCategory("Lines", nullptr, "Lines", 4);
+  objects.RegisterCategory("Lines", nullptr, "Lines", 4);
+  ASSERT_EQ(objects.Count(), 4);
+  EXPECT_EQ(objects.GetObjectItem(2)->Category, 0u);
+  EXPECT_EQ(objects.GetObjectItem(2)->ButtonImageIndex, 4);
+  EXPECT_EQ(objects.GetObjectItem(2)->Flags, 0);
+  objects.Unregister(&TfrxMemoView::StaticClass());
+  EXPECT_EQ(objects.Count(), 2);
+}
+
+TEST_F(TreeRules, AComponentEditorIsTheFirstForTheClassElseTheLastForAnAncestor) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const rtl::TClassInfo*, std::string>> registered;
+    std::string chosen;  // for a text object
+  };
+  const rtl::TClassInfo* memo = &TfrxMemoView::StaticClass();
+  const rtl::TClassInfo* custom = &TfrxCustomMemoView::StaticClass();
+  const rtl::TClassInfo* view = &TfrxView::StaticClass();
+  const rtl::TClassInfo* shape = &TfrxShapeView::StaticClass();
+  const std::vector<Case> cases = {
+      {"exact after ancestors", {{view, "view"}, {memo, "memo"}, {custom, "custom"}}, "memo"},
+      {"the first exact one", {{memo, "memo 1"}, {memo, "memo 2"}}, "memo 1"},
+      {"the last ancestor, nearer or not", {{custom, "custom"}, {view, "view"}}, "view"},
+      {"the last ancestor", {{view, "view"}, {custom, "custom"}}, "custom"},
+      {"no relation", {{shape, "shape"}}, ""},
+      {"nothing", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TfrxComponentEditorCollection editors;
+    std::string made;
+    for (const auto& [cls, tag] : c.registered)
+      editors.Register(cls, &rtl::TObject::StaticClass(),
+                       [&made, tag = tag](TfrxComponent*, rtl::TObject*, rtl::TObject*) {
+                         made = tag;
+                         return std::make_unique<rtl::TObject>();
+                       });
+    TfrxMemoView text(nullptr);
+    const bool any = editors.GetComponentEditor(&text, nullptr, nullptr) != nullptr;
+    EXPECT_EQ(made, c.chosen);
+    EXPECT_EQ(any, !c.chosen.empty());
+  }
+}
+
+}  // namespace
+}  // namespace report_test
