@@ -81,6 +81,21 @@ TEST(ClassRegistry, ExportFiltersRegisterThemselvesInOrder) {
   EXPECT_THROW(plain.ExportObject(nullptr), rtl::EAbstractError);
 }
 
+// A filter made without registering itself may still be registered by
+// hand: its end takes it out all the same, so the export menu never lists a
+// freed filter.
+TEST(ClassRegistry, AFreedFilterNeverStaysRegistered) {
+  const int before = vuzExportFilters().Count();
+  auto* byHand = new TTestFilter;
+  vuzExportFilters().Register(byHand);
+  ASSERT_EQ(vuzExportFilters().Count(), before + 1);
+  const TfrxCustomExportFilter* gone = byHand;
+  delete byHand;
+  for (int i = 0; i < vuzExportFilters().Count(); ++i)
+    EXPECT_NE(vuzExportFilters().GetExportFilterItem(i)->Filter, gone);
+  EXPECT_EQ(vuzExportFilters().Count(), before);
+}
+
 TEST(ClassRegistry, ObjectsWizardsAndEditors) {
   RegisterTestClasses();
   TfrxObjectCollection objects;

@@ -6,7 +6,10 @@
 // categories and the component editors' choice.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,87 @@ TEST_F(TreeRules, UniqueNamesCountTheWholeReportIgnoringCase) {
   auto* data = new TfrxMasterData(page1);
   data->CreateUniqueName();
   EXPECT_EQ(data->Name(), "MasterData1");
+}
+
+// The names the rule gives, worked out by walking the tree as described (no
+// kept index): random moves, renames, deletions and new names in a row.
+TEST_F(TreeRules, NamesAndLookUpsFollowTheRuleThroughRandomChanges) {
+  std::mt19937 rng(4104);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto upper = [](AnsiString s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  auto variant = [&](const AnsiString& s) {  // the same name in a random letter case
+    AnsiString v = s;
+    for (char& c : v) c = static_cast<char>(pick(0, 1) ? std::toupper(c) : std::tolower(c));
+    return v;
+  };
+  TfrxReport report;
+  TfrxReport elsewhere;
+  std::vector<TfrxComponent*> containers = {new TfrxReportPage(&report), new TfrxReportPage(&report)};
+  containers.push_back(new TfrxMasterData(containers[0]));
+  containers.push_back(new TfrxPageHeader(containers[1]));
+  for (TfrxComponent* c : containers) c->CreateUniqueName();
+  TfrxComponent* away = new TfrxReportPage(&elsewhere);
+  std::vector<TfrxComponent*> objects;
+  auto walkFind = [&](const AnsiString& name) -> TfrxComponent* {
+    for (TfrxComponent* c : report.GetAllObjects())
+      if (upper(c->Name()) == upper(name)) return c;
+    return nullptr;
+  };
+  auto ruleName = [&](const AnsiString& base) {
+    std::set<AnsiString> taken;
+    for (TfrxComponent* c : report.GetAllObjects()) taken.insert(upper(c->Name()));
+    for (int n = 1;; ++n)
+      if (!taken.count(upper(base + std::to_string(n)))) return base + std::to_string(n);
+  };
+  int checked = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const int what = pick(0, 9);
+    if (what <= 3 || objects.size() < 3) {
+      TfrxComponent* parent = containers[std::size_t(pick(0, 3))];
+      TfrxComponent* o = pick(0, 2) ? static_cast<TfrxComponent*>(new TfrxMemoView(parent)) : new TfrxShapeView(parent);
+      const AnsiString expected = ruleName(o->BaseName());
+      o->CreateUniqueName();
+      ASSERT_EQ(o->Name(), expected) << "step " << step;
+      objects.push_back(o);
+      ++checked;
+    } else if (what == 4) {
+      const std::size_t i = std::size_t(pick(0, int(objects.size()) - 1));
+      delete objects[i];
+      objects.erase(objects.begin() + long(i));
+    } else if (what == 5) {
+      // A rename to a free name, to a taken one, or to another case.
+      TfrxComponent* o = objects[std::size_t(pick(0, int(objects.size()) - 1))];
+      if (o->Parent() == away) continue;  // the other report's names are not this walk's
+      const AnsiString before = o->Name();
+      const AnsiString to = pick(0, 2) ? "Memo" + std::to_string(pick(1, 40)) : variant(before);
+      // (Moves bring no check: a name may come back to a report that
+      // gave it out again meanwhile.)
+      TfrxComponent* holder = upper(to) == upper(before) ? o : walkFind(to);
+      if (holder && holder != o) {
+        EXPECT_THROW(o->SetName(to), rtl::EDuplicateName) << "step " << step << " " << to;
+        EXPECT_EQ(o->Name(), before);
+      } else {
+        o->SetName(to);
+        EXPECT_EQ(o->Name(), holder == o ? before : to);
+      }
+    } else if (what == 6) {
+      // Away to another report and back, or within this one.
+      TfrxComponent* o = objects[std::size_t(pick(0, int(objects.size()) - 1))];
+      if (o->Parent() == away)
+        o->SetParent(containers[std::size_t(pick(0, 3))]);
+      else
+        o->SetParent(pick(0, 1) ? away : containers[std::size_t(pick(0, 3))]);
+    } else {
+      const AnsiString name = variant(pick(0, 1) ? "Memo" + std::to_string(pick(1, 40))
+                                                 : "Shape" + std::to_string(pick(1, 20)));
+      EXPECT_EQ(report.FindObject(name), walkFind(name)) << "step " << step << " " << name;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1500);
 }
 
 TEST_F(TreeRules, AllObjectsAreEveryDescendantDepthFirstEachBeforeItsChildren) {
