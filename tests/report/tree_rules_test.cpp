@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -16,12 +17,16 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/format.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzChBox.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzClassPicture.h"
 #include "report/vuzClassShape.h"
+#include "report/vuzClassSubreport.h"
 #include "report/vuzDataSet.h"
+#include "report/vuzDialogComponent.h"
 #include "report/vuzDialogControl.h"
 #include "report/vuzDialogPage.h"
 #include "report/vuzDsgnIntf.h"
@@ -383,6 +388,33 @@ TEST_F(TreeRules, AllDiffIsTheStoredAttributesAndANullBandsPositionLast) {
   ASSERT_GE(n.size(), end.size());
   EXPECT_EQ(n.substr(n.size() - end.size()), end);
   EXPECT_NE(n.front(), ' ');  // the text after the element name's blank
+}
+
+// Which objects the prepared pages keep, and which they describe whole.
+TEST_F(TreeRules, ComponentStylesOfTheClassFamilies) {
+  const unsigned keep = csPreviewVisible, whole = csDefaultDiff;
+  struct Case {
+    std::function<TfrxComponent*()> make;
+    const char* what;
+    unsigned style;
+  };
+  const std::vector<Case> cases = {
+      {[] { return new TfrxCheckBoxView(nullptr); }, "a plain view", keep | whole},
+      {[] { return new TfrxMemoView(nullptr); }, "text", keep},
+      {[] { return new TfrxSysMemoView(nullptr); }, "system text", keep},
+      {[] { return new TfrxShapeView(nullptr); }, "shape", keep},
+      {[] { return new TfrxLineView(nullptr); }, "line", keep},
+      {[] { return new TfrxPictureView(nullptr); }, "picture", keep},
+      {[] { return new TfrxSubreport(nullptr); }, "subreport", whole},
+      {[] { return new TfrxDialogComponent(nullptr); }, "dialog component", 0},
+      {[] { return new TfrxUserDataSet(nullptr); }, "dataset", 0},
+      {[] { return new TfrxMasterData(nullptr); }, "band", keep},
+      {[] { return new TfrxReportPage(nullptr); }, "page", keep},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TfrxComponent> object(c.make());
+    EXPECT_EQ(object->FrComponentStyle(), c.style) << c.what;
+  }
 }
 
 TEST_F(TreeRules, ObjectCategoriesFollowTheClassFamilies) {
