@@ -103,7 +103,7 @@ AlignLayout RandomLayout(std::mt19937& rng) {
   for (int i = 0; i < n; ++i) {
     AlignChild c{};
     c.view = pick(0, 9) != 0;
-    static const int aligns[] = {baNone, baNone, baLeft,  baLeft,  baLeft,  baRight, baRight,
+    static const int aligns[] = {baNone,  baNone,  baLeft,  baLeft,  baLeft,   baRight,  baRight,
                                  baRight, baWidth, baWidth, baWidth, baCenter, baBottom, baClient};
     c.align = aligns[pick(0, 13)];
     c.width = pick(0, 20) == 0 ? 0.0 : grid(1, 150);
@@ -136,8 +136,8 @@ TEST_F(TreeModel, AlignChildrenAgreesWithAnIndependentModelOnRandomLayouts) {
     for (double t : l.chain) input += " " + Exact(t);
     input += " " + std::to_string(l.children.size()) + "\n";
     for (const AlignChild& c : l.children)
-      input += std::string(c.view ? "1 " : "0 ") + std::to_string(c.align) + " " + Exact(c.left) + " " +
-               Exact(c.top) + " " + Exact(c.width) + " " + Exact(c.height) + "\n";
+      input += std::string(c.view ? "1 " : "0 ") + std::to_string(c.align) + " " + Exact(c.left) + " " + Exact(c.top) +
+               " " + Exact(c.width) + " " + Exact(c.height) + "\n";
   }
   const std::vector<std::string> expected = RunModel("align_model.py", input, "zarnik-align-model-");
   std::size_t line = 0;
@@ -188,8 +188,8 @@ TEST_F(TreeModel, AlignChildrenAgreesWithAnIndependentModelOnRandomLayouts) {
                   Exact(c.top) + " " + Exact(c.width) + " " + Exact(c.height) + "]";
         ADD_FAILURE() << "layout " << i << " child " << k << ": program " << Exact(static_cast<double>(got[0])) << " "
                       << Exact(static_cast<double>(got[1])) << " " << Exact(static_cast<double>(got[2])) << " "
-                      << Exact(static_cast<double>(got[3])) << ", model " << expected[line] << "; parent "
-                      << l.width << "x" << l.height << ";" << what;
+                      << Exact(static_cast<double>(got[3])) << ", model " << expected[line] << "; parent " << l.width
+                      << "x" << l.height << ";" << what;
       }
     }
   }
@@ -303,8 +303,8 @@ TEST_F(TreeModel, AttributeDifferencesAgreeWithAnIndependentModelAndReadBackWith
     static const char* const separators[] = {" ", " ", "; ", "\n", "|"};
     const std::string sep = separators[r.Pick(0, 4)];
     const AnsiString fonts = TfrxComponent::DiffFont(*self->Font(), *other->Font(), sep);
-    input += "font " + Hex(sep) + " " + FontText(*self->Font()) + " " + FontText(*other->Font()) + " " +
-             Hex(fonts) + "\n";
+    input +=
+        "font " + Hex(sep) + " " + FontText(*self->Font()) + " " + FontText(*other->Font()) + " " + Hex(fonts) + "\n";
     mine.push_back(fonts);
     const AnsiString all = self->AllDiff(nullptr);
     input += "all " + kind + " " + StateText(*self) + " - " + Hex(all) + "\n";
@@ -318,7 +318,10 @@ TEST_F(TreeModel, AttributeDifferencesAgreeWithAnIndependentModelAndReadBackWith
     const std::string wanted = e.substr(0, e.find(' ')), verdict = e.substr(e.find(' ') + 1);
     const bool same = (wanted == "-" || wanted == Hex(mine[i])) && verdict == "ok";
     if (!same && ++mismatches <= 10)
-      ADD_FAILURE() << "case " << i / 3 << (i % 3 == 0 ? " InternalDiff" : i % 3 == 1 ? " DiffFont" : " AllDiff")
+      ADD_FAILURE() << "case " << i / 3
+                    << (i % 3 == 0   ? " InternalDiff"
+                        : i % 3 == 1 ? " DiffFont"
+                                     : " AllDiff")
                     << ": program \"" << mine[i] << "\", model " << e;
   }
 }

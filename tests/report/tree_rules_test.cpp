@@ -21,8 +21,8 @@
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
-#include "report/vuzClassReport.h"
 #include "report/vuzClassPicture.h"
+#include "report/vuzClassReport.h"
 #include "report/vuzClassShape.h"
 #include "report/vuzClassSubreport.h"
 #include "report/vuzDataSet.h"
@@ -275,8 +275,8 @@ TEST_F(TreeRules, NamesAndLookUpsFollowTheRuleThroughRandomChanges) {
       else
         o->SetParent(pick(0, 1) ? away : containers[std::size_t(pick(0, 3))]);
     } else {
-      const AnsiString name = variant(pick(0, 1) ? "Memo" + std::to_string(pick(1, 40))
-                                                 : "Shape" + std::to_string(pick(1, 20)));
+      const AnsiString name =
+          variant(pick(0, 1) ? "Memo" + std::to_string(pick(1, 40)) : "Shape" + std::to_string(pick(1, 20)));
       EXPECT_EQ(report.FindObject(name), walkFind(name)) << "step " << step << " " << name;
       ++checked;
     }
