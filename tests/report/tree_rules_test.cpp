@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "model_fixture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/streams.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzChBox.h"
 #include "report/vuzClassBands.h"
@@ -414,6 +416,58 @@ TEST_F(TreeRules, ComponentStylesOfTheClassFamilies) {
   for (const Case& c : cases) {
     std::unique_ptr<TfrxComponent> object(c.make());
     EXPECT_EQ(object->FrComponentStyle(), c.style) << c.what;
+  }
+}
+
+// Loading under a report: the report knows the serializer while it reads,
+// gets its error lines, and with the thread-safe switch on never sees a
+// reading error raised.
+TEST_F(TreeRules, LoadingPassesErrorsToTheReportAndTheThreadSafeSwitchSwallowsFailures) {
+  RegisterTestClasses();
+  struct Case {
+    const char* what;
+    std::string text;
+    bool threadSafe, raises;
+    std::vector<AnsiString> errors;
+  };
+  const AnsiString cantFind = "Не удалось найти класс"_cp;
+  const std::string broken = "<?xml version=\"1.0\"?><TfrxTestBand><TfrxTestView";
+  const std::string unknown =
+      "<?xml version=\"1.0\"?><TfrxTestBand Left=\"3\"><TfrxNoSuchView Name=\"X\"/><TfrxTestView Name=\"V\"/>"
+      "</TfrxTestBand>";
+  const std::vector<Case> cases = {
+      {"unknown class", unknown, false, false, {cantFind + " TfrxNoSuchView"}},
+      {"unknown class, thread-safe", unknown, true, false, {cantFind + " TfrxNoSuchView"}},
+      {"broken text", broken, false, true, {}},
+      {"broken text, thread-safe", broken, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TfrxTestReport report;
+    report.threadSafe = c.threadSafe;
+    auto* page = new TfrxTestPage(&report);
+    auto* band = new TfrxTestBand(page);
+    auto* old = new TfrxTestView(band);  // Clear comes first
+    (void)old;
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(c.text.data(), static_cast<std::int64_t>(c.text.size()));
+    stream.SetPosition(0);
+    bool raised = false;
+    try {
+      band->LoadFromStream(stream);
+    } catch (const rtl::Exception&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, c.raises);
+    EXPECT_EQ(report.ActiveSerializer(), nullptr);
+    std::vector<AnsiString> errors;
+    for (int i = 0; i < report.Errors().Count(); ++i) errors.push_back(report.Errors()[i]);
+    if (!c.raises && c.text == unknown) {
+      EXPECT_EQ(errors, c.errors);
+      ASSERT_EQ(band->Objects().size(), 1u);
+      EXPECT_EQ(band->Objects()[0]->Name(), "V");
+      EXPECT_EQ(band->Left(), 3);
+    }
   }
 }
 
