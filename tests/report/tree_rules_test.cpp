@@ -116,6 +116,19 @@ TEST_F(TreeRules, EveryStartUpClassIsFoundByNameAndObjectsHaveTheirBaseNames) {
     EXPECT_EQ(object->ClassName(), name);
     EXPECT_EQ(object->BaseName(), base);
     if (object->Owner() == &report) made.release();  // the report frees it
+    // The same through a template: the element's class name is enough.
+    if (AnsiString(name) == "TfrxReport") continue;  // reports do not nest
+    TfrxReport reader;
+    const std::string text =
+        std::string("<?xml version=\"1.0\"?><TfrxReport><") + name + " Name=\"Obj\"/></TfrxReport>";
+    rtl::TMemoryStream stream;
+    stream.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    stream.SetPosition(0);
+    reader.LoadFromStream(stream);
+    EXPECT_EQ(reader.Errors().Count(), 0) << reader.Errors().Text();
+    TfrxComponent* read = reader.FindObject("Obj");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->ClassName(), name);
   }
 }
 
