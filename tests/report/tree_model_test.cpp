@@ -76,6 +76,7 @@ struct AlignChild {
   bool view;
   int align;
   double left, top, width, height;
+  int fixed;  // while designing: 1 rfDontMove, 2 rfDontSize, 3 both
 };
 
 struct AlignLayout {
@@ -120,6 +121,7 @@ AlignLayout RandomLayout(std::mt19937& rng) {
       c.left = grid(-60, 420);
     c.top = (pick(0, 2) ? rows[pick(0, 5)] : grid(0, 200)) + topOffsets[pick(0, 4)];
     c.height = (pick(0, 30) == 0 ? 0.0 : grid(1, 40)) + heightOffsets[pick(0, 3)];
+    c.fixed = pick(0, 9) == 0 ? pick(1, 3) : 0;
     l.children.push_back(c);
   }
   return l;
@@ -137,7 +139,7 @@ TEST_F(TreeModel, AlignChildrenAgreesWithAnIndependentModelOnRandomLayouts) {
     input += " " + std::to_string(l.children.size()) + "\n";
     for (const AlignChild& c : l.children)
       input += std::string(c.view ? "1 " : "0 ") + std::to_string(c.align) + " " + Exact(c.left) + " " + Exact(c.top) +
-               " " + Exact(c.width) + " " + Exact(c.height) + "\n";
+               " " + Exact(c.width) + " " + Exact(c.height) + " " + std::to_string(c.fixed) + "\n";
   }
   const std::vector<std::string> expected = RunModel("align_model.py", input, "zarnik-align-model-");
   std::size_t line = 0;
@@ -167,6 +169,10 @@ TEST_F(TreeModel, AlignChildrenAgreesWithAnIndependentModelOnRandomLayouts) {
         child = new TfrxNullBand(parent);
       }
       child->SetBounds(c.left, c.top, c.width, c.height);
+      if (c.fixed) {
+        child->SetIsDesigning(true);
+        child->SetRestrictions((c.fixed & 1 ? 1u << rfDontMove : 0u) | (c.fixed & 2 ? 1u << rfDontSize : 0u));
+      }
       made.push_back(child);
     }
     parent->AlignChildren();

@@ -5,11 +5,15 @@ description of the five steps alone (no code shared with report/).
 Input, one layout after another:
   layout W H K c1 .. cK N
 followed by N child lines
-  view align left top width height
+  view align left top width height [fixed]
 W and H are the parent's size, c1 .. cK the tops of the parent and of its
 ancestors up to the root (the absolute top of a child is its top plus all
 of them); view is 1 for a view and 0 for any other child; align is the
-ordinal of baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient.
+ordinal of baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient;
+fixed (0 when absent) tells which setters refuse while designing: 1 the
+position (rfDontMove), 2 the size (rfDontSize), 3 both. Every change goes
+through the setters, so a refused one leaves the value as it was and the
+later steps see that.
 
 Output: for every child of every layout one line "left top width height",
 each number as Python's repr of the double.
@@ -31,6 +35,26 @@ def fixed_9_2(x):
 def key(child):
     left = child["left"]
     return "1" + fixed_9_2(left) if left >= 0 else "0" + fixed_9_2(-left)
+
+
+def set_left(c, v):
+    if not c["fixed"] & 1:
+        c["left"] = v
+
+
+def set_top(c, v):
+    if not c["fixed"] & 1:
+        c["top"] = v
+
+
+def set_width(c, v):
+    if not c["fixed"] & 2:
+        c["width"] = v
+
+
+def set_height(c, v):
+    if not c["fixed"] & 2:
+        c["height"] = v
 
 
 def align(W, H, offset, children):
@@ -65,22 +89,25 @@ def align(W, H, offset, children):
     for i, me in enumerate(order):
         if me["align"] in (LEFT, WIDTH):
             n = neighbour(i, True)
-            me["left"] = n["left"] + n["width"] if n else 0.0
+            set_left(me, n["left"] + n["width"] if n else 0.0)
     for i in range(len(order) - 1, -1, -1):
         me = order[i]
         if me["align"] == RIGHT:
             n = neighbour(i, False)
-            me["left"] = (n["left"] if n else W) - me["width"]
+            set_left(me, (n["left"] if n else W) - me["width"])
         elif me["align"] == WIDTH:
             n = neighbour(i, False)
-            me["width"] = (n["left"] if n else W) - me["left"]
+            set_width(me, (n["left"] if n else W) - me["left"])
     for c in views:
         if c["align"] == CENTER:
-            c["left"] = (W - c["width"]) / 2
+            set_left(c, (W - c["width"]) / 2)
         elif c["align"] == BOTTOM:
-            c["top"] = H - c["height"]
+            set_top(c, H - c["height"])
         elif c["align"] == CLIENT:
-            c["left"], c["top"], c["width"], c["height"] = 0.0, 0.0, W, H
+            set_left(c, 0.0)
+            set_top(c, 0.0)
+            set_width(c, W)
+            set_height(c, H)
 
 
 def main():
@@ -97,7 +124,8 @@ def main():
         for _ in range(n):
             g = next(lines).split()
             children.append({"view": g[0] == "1", "align": int(g[1]), "left": float(g[2]), "top": float(g[3]),
-                             "width": float(g[4]), "height": float(g[5])})
+                             "width": float(g[4]), "height": float(g[5]),
+                             "fixed": int(g[6]) if len(g) > 6 else 0})
         align(W, H, offset, children)
         for c in children:
             out.append("%r %r %r %r" % (c["left"], c["top"], c["width"], c["height"]))
