@@ -61,10 +61,18 @@ def align(W, H, offset, children):
     views = [c for c in children if c["view"]]
     if not views:
         return
-    # A sorted list taking duplicates: equal keys stay in the order they
-    # were added (Python's sort is stable); the keys are ASCII, whose byte
-    # order is the collation's for blanks, the point and digits.
-    order = sorted(views, key=key)
+    # A sorted list taking duplicates, filled in child order: a key already
+    # present goes in before its equals (the list's search stops at the
+    # first equal entry), so equal keys end up last added first. The keys
+    # are ASCII, whose byte order is the collation's for blanks, the point
+    # and digits.
+    order = []
+    for v in views:
+        k = key(v)
+        at = 0
+        while at < len(order) and key(order[at]) < k:
+            at += 1
+        order.insert(at, v)
 
     def abs_top(c):
         return c["top"] + offset
