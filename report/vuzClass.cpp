@@ -619,11 +619,15 @@ void TfrxComponent::AlignChildren() {
       item.key = left >= 0 ? "1" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(left)})
                            : "0" + rtl::Format("%9.2f", {rtl::Variant::FromExtended(-left)});
     }
-  // A sorted list that accepts duplicates: equal keys keep their order (so
-  // the keys left empty need no sorting).
-  if (sided)
+  // A sorted list that accepts duplicates, filled in child order: a key
+  // already present goes in before its equals, so views at the same left
+  // edge come last added first (two stacked views aligned to the left end
+  // up in that order side by side). The keys left empty need no sorting.
+  if (sided) {
+    std::reverse(list.begin(), list.end());
     std::stable_sort(list.begin(), list.end(),
                      [](const Item& a, const Item& b) { return rtl::AnsiCompareText(a.key, b.key) < 0; });
+  }
 
   auto overlapsVertically = [](TfrxComponent* self, TfrxComponent* c) {
     if (c->GetAbsTop() >= self->GetAbsTop() + self->Height() - 0.0001L) return false;

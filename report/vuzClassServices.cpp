@@ -137,8 +137,10 @@ void TfrxCustomExportFilter::Init() {
 }
 
 TfrxCustomExportFilter::~TfrxCustomExportFilter() {
+  // Taken out whether it registered itself or was registered by hand: a
+  // freed filter left in the registry would be in the next export menu.
   // The registry may be gone already when the program ends oddly; never make it anew.
-  if (!NoRegister && vuzExportFiltersExist()) vuzExportFilters().Unregister(this);
+  if (vuzExportFiltersExist()) vuzExportFilters().Unregister(this);
 }
 
 void TfrxCustomExportFilter::ExportObject(TfrxComponent*) { Abstract(); }

@@ -188,7 +188,8 @@ class TfrxCustomExportFilter : public rtl::TComponent {
  public:
   // Registers itself in vuzExportFilters.
   explicit TfrxCustomExportFilter(rtl::TComponent* owner);
-  // The parameterless form: never registered; whoever made it frees it.
+  // The parameterless form: does not register itself; whoever made it frees
+  // it. Freeing any filter takes it out of vuzExportFilters.
   TfrxCustomExportFilter();
   ~TfrxCustomExportFilter() override;
 

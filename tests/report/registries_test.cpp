@@ -12,6 +12,7 @@
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
 #include "tests/support/files.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace report_test;
 using namespace report;
@@ -79,6 +80,57 @@ TEST(ClassRegistry, ExportFiltersRegisterThemselvesInOrder) {
   // Steps a filter does not provide raise the abstract-call error.
   TfrxCustomExportFilter plain;
   EXPECT_THROW(plain.ExportObject(nullptr), rtl::EAbstractError);
+}
+
+// A filter made without registering itself may still be registered by
+// hand: its end takes it out all the same, so the export menu never lists a
+// freed filter.
+TEST(ClassRegistry, AFreedFilterNeverStaysRegistered) {
+  const int before = vuzExportFilters().Count();
+  auto* byHand = new TTestFilter;
+  vuzExportFilters().Register(byHand);
+  ASSERT_EQ(vuzExportFilters().Count(), before + 1);
+  const TfrxCustomExportFilter* gone = byHand;
+  delete byHand;
+  for (int i = 0; i < vuzExportFilters().Count(); ++i)
+    EXPECT_NE(vuzExportFilters().GetExportFilterItem(i)->Filter, gone);
+  EXPECT_EQ(vuzExportFilters().Count(), before);
+}
+
+// The filter base's values after construction and the published defaults
+// that decide what a stored form leaves out.
+TEST(ClassRegistry, AFiltersStartingValuesAndPublishedDefaults) {
+  rtl::TComponent form;
+  auto* filter = new TTestFilter(&form);
+  EXPECT_TRUE(filter->ShowDialog);
+  EXPECT_TRUE(filter->UseFileCache);
+  EXPECT_TRUE(filter->DefaultPath.empty());
+  EXPECT_TRUE(filter->ShowProgress);
+  EXPECT_FALSE(filter->OverwritePrompt);
+  EXPECT_FALSE(filter->ExportToTemp);
+  EXPECT_FALSE(filter->ExportNotPrintable);
+  EXPECT_EQ(filter->CreatedFiles, nullptr);
+  EXPECT_EQ(filter->GetDescription(), "");
+  EXPECT_EQ(filter->ShowModal(), rtl::mrOk);
+  EXPECT_TRUE(filter->Start());
+  std::string defaults;
+  for (const rtl::TPropInfo* p : TfrxCustomExportFilter::StaticClass().Properties())
+    if (p->HasDefault) defaults += p->Name + "=" + std::to_string(p->Default) + " ";
+  EXPECT_EQ(defaults, "Tag=0 ShowDialog=1 ExportNotPrintable=0 ");  // Tag: the component's own
+}
+
+// Scripts read the page height through the engine's own GetPageHeight.
+TEST(ServiceBases, ThePublishedPageHeightIsTheEnginesAnswer) {
+  struct Engine : TfrxCustomEngine {
+    using TfrxCustomEngine::TfrxCustomEngine;
+    long double GetPageHeight() override { return PageHeight - 100; }
+  } engine(nullptr);
+  engine.PageHeight = 1000;
+  const rtl::TPropInfo* p = TfrxCustomEngine::StaticClass().FindProperty("PageHeight");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetValue(engine).AsExtended(), 900);
+  EXPECT_THROW(engine.EndPage(), rtl::EAbstractError);
+  EXPECT_THROW(engine.ShowBand(TfrxReportComponent::StaticClass()), rtl::EAbstractError);
 }
 
 TEST(ClassRegistry, ObjectsWizardsAndEditors) {
@@ -158,6 +210,42 @@ TEST(ServiceBases, TheGzipCompressorPacksAndUnpacksAndRegistersItsClass) {
   engine.OnSetTerminated = [&](bool v) { stopped = v; };
   engine.StopReport();
   EXPECT_TRUE(stopped);
+}
+
+// A prepared report's work stream is a temporary file in the report's
+// folder for them while the file cache is on; the compressor's end removes
+// it. Compressors made one inside another's life give the registered class
+// back in turn.
+TEST(ServiceBases, TheCompressorsWorkFileAndTheRegisteredClass) {
+  support::ScratchFolder folder("zarnik-compressor-");
+  auto files = [&] {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Folder())) ++n;
+    return n;
+  };
+  {
+    TfrxGZipCompressor outer(nullptr);
+    {
+      TfrxGZipCompressor compressor(nullptr);
+      EXPECT_EQ(vuzCompressorClass(), &TfrxGZipCompressor::StaticClass());
+      compressor.IsFR3File = false;
+      compressor.UseFileCache = true;
+      compressor.TempDir = folder.Path();
+      compressor.CreateStream();
+      compressor.Stream()->WriteBuffer("abc", 3);
+      EXPECT_EQ(files(), 1);
+      // A template, or no file cache: memory only.
+      TfrxGZipCompressor memory(nullptr);
+      memory.UseFileCache = true;
+      memory.TempDir = folder.Path();
+      memory.CreateStream();
+      EXPECT_NE(dynamic_cast<rtl::TMemoryStream*>(memory.Stream()), nullptr);
+      EXPECT_EQ(files(), 1);
+    }
+    EXPECT_EQ(files(), 0);
+    EXPECT_EQ(vuzCompressorClass(), &TfrxGZipCompressor::StaticClass());  // the outer one's
+  }
+  EXPECT_EQ(vuzCompressorClass(), nullptr);
 }
 
 TEST(ServiceBases, ADialogComponentStoresItsPositionAsWholeNumbers) {
