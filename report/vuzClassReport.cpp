@@ -547,19 +547,6 @@ bool TfrxReport::LoadFromFile(const AnsiString& fileName, bool exceptionIfNotFou
   return exists;
 }
 
-void TfrxReport::SaveToFile(const AnsiString& fileName) {
-  // An absolute parent path becomes relative to the template's folder when
-  // it lies inside it, so the pair of files can move together.
-  const bool absolute = (parentReport_.size() > 1 && parentReport_[1] == ':') || parentReport_.starts_with('/');
-  const AnsiString folder = rtl::ExtractFilePath(fileName);
-  if (absolute && !folder.empty() && parentReport_.size() > folder.size() &&
-      rtl::AnsiCompareText(parentReport_.substr(0, folder.size()), folder) == 0)
-    parentReport_ = parentReport_.substr(folder.size());
-  // Written beside and renamed over the old file, so a failed write keeps it.
-  rtl::SaveFileAtomically(fileName, [this](rtl::TStream& stream) { SaveToStream(stream, true, false, false); });
-  fileName_ = fileName;
-}
-
 // ---------------------------------------------------------------- reflection
 
 const rtl::TClassInfo& TfrxReport::StaticClass() {

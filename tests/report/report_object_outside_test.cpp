@@ -6,6 +6,7 @@
 // where python3 is missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -242,9 +243,9 @@ TEST_F(ReportObjectOutside, ASavedTemplateHoldsWhatThePropertyTablesSay) {
       "ShowProgress='False'\n"
       "StoreInDFM='False'\n"
       "Version='4.14'\n";
-  const std::string out = Python("root.py", kRootAttributes,
-                                 folder_.File("fresh.fr3") + " " + folder_.File("cleared.fr3") + " " +
-                                     folder_.File("changed.fr3"));
+  const std::string out =
+      Python("root.py", kRootAttributes,
+             folder_.File("fresh.fr3") + " " + folder_.File("cleared.fr3") + " " + folder_.File("changed.fr3"));
   // Clear resets only what each option class lists: the program-wide
   // settings and the other options stay.
   const std::string cleared =
@@ -490,8 +491,7 @@ std::string Settings(const TfrxReport& r, const TfrxCustomPreview* preview) {
 std::string ExpectedSettings(bool convertNulls, bool doublePass, bool ignoreDevByZero, bool outlineExpand,
                              bool outlineVisible, int outlineWidth, int pagesInCache, bool thumbnailVisible) {
   std::ostringstream s;
-  s << std::boolalpha
-    << "IniFile=program.ini OldStyleProgress=false ShowProgress=true StoreInDFM=true Preview=true\n"
+  s << std::boolalpha << "IniFile=program.ini OldStyleProgress=false ShowProgress=true StoreInDFM=true Preview=true\n"
     << "ConvertNulls=" << convertNulls << " DoublePass=" << doublePass << " IgnoreDevByZero=" << ignoreDevByZero
     << " MaxMemSize=20 NewSilentMode=0 PrintIfEmpty=true TempDir=/program/tmp UseFileCache=false"
     << " DestroyForms=false ThreadSafe=false GlobalList=false\n"
@@ -523,11 +523,9 @@ TEST_F(ReportObjectOutside, TemplatesWrittenElsewhereLeaveTheProgramsSettings) {
     const std::string* settings;
   };
   const Case cases[] = {
-      {"whole.fr3", true, false, &fromTemplate},
-      {"bare.fr3", false, false, &fromDefaults},
+      {"whole.fr3", true, false, &fromTemplate},         {"bare.fr3", false, false, &fromDefaults},
       {"cut_in_a_tag.fr3", false, true, &fromDefaults},  // the document fails before the root is read
-      {"unknown_class.fr3", false, true, &fromTemplate},
-      {"not_xml.fr3", false, true, &fromDefaults},
+      {"unknown_class.fr3", false, true, &fromTemplate}, {"not_xml.fr3", false, true, &fromDefaults},
       {"empty.fr3", false, true, &fromDefaults},
   };
   for (const Case& c : cases) {
@@ -613,7 +611,7 @@ TEST_F(ReportObjectOutside, StoredPasswordsFollowTheShiftByTen) {
   for (int b = 0; b < 256; ++b) {
     const int stored = (b - 10 + 256) % 256;
     if (stored < 0x20 && stored != 0x0A && stored != 0x0D) continue;  // no XML character, or a bare tab
-    if (stored == 0x98) continue;                                                        // no 1251 character
+    if (stored == 0x98) continue;                                     // no 1251 character
     alphabet.push_back(static_cast<unsigned char>(b));
   }
   std::mt19937 random(20261213);
@@ -671,4 +669,72 @@ print(n, 'checked', 'mismatches:', ' '.join(bad))
     back.LoadFromStream(stream);
     EXPECT_EQ(back.ReportOptions()->Password, password) << b;
   }
+}
+
+// ---------------------------------------------------------------- files
+
+// SaveToFile writes an absolute ParentReport relative to the folder of the
+// file it writes, as Python's os.path.relpath reckons it, also when the
+// parent lies beside that folder or above it; the saved template finds its
+// parent again when loaded. Fault mended: a parent outside the template's
+// folder stayed absolute, so a template moved with its parent lost it.
+TEST_F(ReportObjectOutside, AnAbsoluteParentIsSavedRelativeToTheTemplatesFolder) {
+  const std::string root = folder_.Path();
+  for (const char* dir : {"lib", "reports", "reports/sub"}) std::filesystem::create_directories(root + dir);
+  {
+    TfrxReport parent;
+    auto* page = new TfrxReportPage(&parent);
+    page->SetName("Page1");
+    auto* memo = new TfrxMemoView(page);
+    memo->SetName("ParentMemo");
+    for (const char* where : {"lib/base.fr3", "reports/base.fr3", "reports/sub/base.fr3", "top.fr3"})
+      parent.SaveToFile(root + where);
+  }
+  struct Case {
+    const char* parent;
+    const char* child;
+  };
+  const Case cases[] = {{"lib/base.fr3", "reports/child1.fr3"},
+                        {"reports/base.fr3", "reports/child2.fr3"},
+                        {"reports/sub/base.fr3", "reports/child3.fr3"},
+                        {"top.fr3", "reports/sub/child4.fr3"},
+                        {"lib/base.fr3", "reports/sub/child5.fr3"}};
+  std::string args, expected;
+  for (const Case& c : cases) {
+    TfrxReport child;
+    child.SetParentReport(root + c.parent);
+    ASSERT_NE(child.FindObject("ParentMemo"), nullptr) << child.Errors().Text();
+    child.SaveToFile(root + c.child);
+    args += " " + root + c.parent + " " + root + c.child;
+    TfrxReport back;
+    ASSERT_TRUE(back.LoadFromFile(root + c.child));
+    EXPECT_EQ(back.Errors().Count(), 0) << c.child << ": " << back.Errors().Text();
+    EXPECT_NE(back.FindObject("ParentMemo"), nullptr) << c.child;
+  }
+  const char* const relpath = R"PY(
+import os, sys, xml.etree.ElementTree as E
+a = sys.argv[1:]
+for parent, child in zip(a[0::2], a[1::2]):
+    stored = E.parse(child).getroot().get('ParentReport')
+    print(stored == os.path.relpath(parent, os.path.dirname(child)), stored)
+)PY";
+  EXPECT_EQ(Python("relpath.py", relpath, args),
+            "True ../lib/base.fr3\nTrue base.fr3\nTrue sub/base.fr3\nTrue ../../top.fr3\nTrue ../../lib/base.fr3\n");
+}
+
+// LoadFromFile answers whether the file was there; a missing one leaves the
+// report cleared and its file name forgotten, and with the flag that asks
+// for the attempt anyway the open fails aloud.
+TEST_F(ReportObjectOutside, LoadFromFileAnswersWhetherTheFileExisted) {
+  TfrxReport r;
+  new TfrxReportPage(&r);
+  r.SaveToFile(folder_.File("there.fr3"));
+  EXPECT_EQ(r.FileName(), folder_.File("there.fr3"));
+  EXPECT_TRUE(r.LoadFromFile(folder_.File("there.fr3")));
+  EXPECT_EQ(r.PagesCount(), 2);  // the page and the data page
+  EXPECT_EQ(r.FileName(), folder_.File("there.fr3"));
+  EXPECT_FALSE(r.LoadFromFile(folder_.File("missing.fr3")));
+  EXPECT_EQ(r.PagesCount(), 0);
+  EXPECT_EQ(r.FileName(), "");
+  EXPECT_THROW(r.LoadFromFile(folder_.File("missing.fr3"), true), rtl::Exception);
 }
