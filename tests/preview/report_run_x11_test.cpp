@@ -1,0 +1,249 @@
+// A report's run on an X server with a window manager (ctest runs these as
+// preview_window_xvfb), read back from the window manager's own list of
+// windows and from the real windows' labels: ShowReport with the default
+// options shows the modal preview before the build starts on the 50 ms
+// timer's tick, the pages then appearing in the open window; the old-style
+// progress window shows the building, exporting and printing texts; and a
+// real click on its Cancel button stops the build. Elsewhere they skip.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/extctrls.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/rtl/scope_guard.h"
+#include "preview/vuzPrinter.h"
+#include "report/gui/vuzUtils_gui.h"
+#include "report/vuzGuiHooks.h"
+#include "report/vuzProgress.h"
+#include "tests/preview/log_report.h"
+#include "tests/preview/preview_window_support.h"
+#include "tests/preview/recording_printer.h"
+#include "tests/preview/x_input.h"
+#include "tests/support/watchdog.h"
+
+namespace preview_test {
+
+using rtl::operator""_cp;
+
+namespace {
+
+// Counts the pages an export is handed.
+class CountingFilter : public report::TfrxCustomExportFilter {
+ public:
+  using TfrxCustomExportFilter::TfrxCustomExportFilter;
+  void StartPage(report::TfrxComponent*, int) override { ++pages; }
+  void ExportObject(report::TfrxComponent*) override {}
+  int pages = 0;
+};
+
+class ReportRunOnX : public OnXServer {
+ protected:
+  void SetUp() override {
+    OnXServer::SetUp();
+    if (IsSkipped()) return;
+    if (!server.Available()) GTEST_SKIP() << server.Reason();
+    started = std::make_unique<PreviewWindowStarted>();
+    // The start timer and the progress window are the GUI's.
+    savedHooks = report::vuzGuiHooks();
+    report::vuzUseGuiHandlers();
+    hooksSaved = true;
+  }
+  void TearDown() override {
+    if (hooksSaved) report::vuzGuiHooks() = savedHooks;
+    if (started) Pump();
+    log.reset();
+    started.reset();
+  }
+  // Runs the toolkit until the condition holds (at most five seconds).
+  static bool RunUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  }
+  // The window manager lists the window (it is mapped and managed).
+  bool Managed(gui::TForm& form) {
+    const std::vector<unsigned long> windows = server.Stacking();
+    return std::find(windows.begin(), windows.end(), form.Handle()->winId()) != windows.end();
+  }
+
+  support::XInput server;
+  std::unique_ptr<PreviewWindowStarted> started;
+  std::unique_ptr<LogReport> log;
+  report::TfrxGuiHooks savedHooks;
+  bool hooksSaved = false;
+};
+
+}  // namespace
+
+// ShowReport (True) with the default options: the modal preview is shown
+// with no page in it, the build begins no sooner than the start timer's
+// 50 ms later inside the window's loop, and the pages then appear in the
+// same window, which the window manager lists. (When the window manager
+// lists it depends on its own pace, so that is not timed.)
+TEST_F(ReportRunOnX, ShowReportOpensThePreviewFirstAndBuildsInIt) {
+  support::Watchdog watchdog(std::chrono::seconds(90));
+  log = std::make_unique<LogReport>(600);
+  report::TfrxReport& r = log->Report();
+  r.EngineOptions()->DoublePass = false;
+  r.SetShowProgress(true);
+  ASSERT_TRUE(r.PreviewOptions()->Modal);
+  ASSERT_FALSE(r.OldStyleProgress());
+
+  QElapsedTimer clock;
+  qint64 beganAt = -1;
+  bool windowShownAtBegin = false;
+  bool listed = false;
+  int pagesAtBegin = -1;
+  int pagesAtEnd = 0;
+  bool sameWindowAtEnd = false;
+  bool progressWindowSeen = false;
+  gui::TForm* window = nullptr;
+  r.OnBeginDoc = [&](rtl::TObject*) {
+    beganAt = clock.elapsed();
+    preview::TfrxPreviewForm* form = OpenPreview();
+    if (!form) return;
+    window = &preview::vuzPreviewFormWindow(*form);
+    windowShownAtBegin = window->Handle()->isVisible();
+    pagesAtBegin = preview::vuzPreviewFormControl(*form).PageCount();
+  };
+  r.OnProgress = [&](report::TfrxReport*, report::TfrxProgressType, int) {
+    progressWindowSeen = progressWindowSeen || r.ProgressWindow() != nullptr;
+  };
+  // The window's own loop: look when it is listed, close it once built.
+  gui::TTimer look(nullptr);
+  look.SetInterval(5);
+  bool closing = false;
+  look.OnTimer = [&](gui::TObject*) {
+    preview::TfrxPreviewForm* form = OpenPreview();
+    if (!form || closing) return;
+    gui::TForm& shown = preview::vuzPreviewFormWindow(*form);
+    preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
+    listed = listed || Managed(shown);
+    if (listed && beganAt >= 0 && !control.Building() && control.PageCount() > 0) {
+      pagesAtEnd = control.PageCount();
+      sameWindowAtEnd = &shown == window;
+      closing = true;
+      shown.Close();
+    }
+  };
+  look.SetEnabled(true);
+  clock.start();
+  r.ShowReport(true);
+  look.SetEnabled(false);
+
+  EXPECT_TRUE(windowShownAtBegin) << "the preview was shown when the build began";
+  EXPECT_TRUE(listed) << "the window manager never listed the preview";
+  EXPECT_EQ(pagesAtBegin, 0);
+  EXPECT_GE(beganAt, 45) << "the build waits for the 50 ms timer";
+  EXPECT_GT(pagesAtEnd, 1);
+  EXPECT_TRUE(sameWindowAtEnd);
+  EXPECT_FALSE(progressWindowSeen) << "a build of the default style reports to the preview only";
+  EXPECT_EQ(OpenPreview(), nullptr);
+}
+
+// With OldStyleProgress the progress window shows while the report builds,
+// exports and prints, and its label reads the texts of each:
+// the first of two passes, the final pass, the export and the print, each
+// with the page number.
+TEST_F(ReportRunOnX, TheOldStyleProgressWindowReadsEachStepsText) {
+  support::Watchdog watchdog(std::chrono::seconds(90));
+  log = std::make_unique<LogReport>(200);
+  report::TfrxReport& r = log->Report();
+  r.SetOldStyleProgress(true);
+  r.SetShowProgress(true);
+  r.EngineOptions()->DoublePass = true;
+
+  // The label of the real window, read when the next step begins (the step's
+  // event comes before its text) and when the window goes.
+  std::vector<std::string> texts;
+  bool shown = false;
+  auto label = [&] {
+    auto* progress = dynamic_cast<report::TfrxProgress*>(r.ProgressWindow());
+    if (!progress) return;
+    const std::string text = progress->MessageLabel()->Caption();
+    if (!text.empty() && (texts.empty() || texts.back() != text)) texts.push_back(text);
+    shown = shown || progress->Form()->Handle()->isVisible();
+  };
+  r.OnProgress = [&](report::TfrxReport*, report::TfrxProgressType, int) { label(); };
+  r.OnProgressStop = [&](report::TfrxReport*, report::TfrxProgressType, int) { label(); };
+
+  ASSERT_TRUE(r.PrepareReport(true)) << r.Errors().Text();
+  const int pages = r.PreviewPages()->GetCount();
+  ASSERT_GE(pages, 3);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_TRUE(shown) << "the progress window was shown";
+  std::vector<std::string> expected;
+  for (int p = 1; p <= pages; ++p) expected.push_back("Первый проход: страница "_cp + std::to_string(p));
+  for (int p = 1; p <= pages; ++p) expected.push_back("Готовится страница "_cp + std::to_string(p));
+  EXPECT_EQ(texts, expected);
+
+  texts.clear();
+  shown = false;
+  CountingFilter filter(nullptr);
+  filter.ShowDialog = false;
+  filter.ShowProgress = true;
+  ASSERT_TRUE(r.Export(&filter));
+  EXPECT_EQ(filter.pages, pages);
+  EXPECT_TRUE(shown);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Экспорт страницы 1"_cp);
+  EXPECT_EQ(texts.back(), "Экспорт страницы "_cp + std::to_string(pages));
+
+  preview::vuzResetPrinters();
+  rtl::ScopeGuard printers([] { preview::vuzResetPrinters(); });
+  auto printer = std::make_unique<RecordingPrinter>();
+  preview::vuzPrinters().SetPrinterIndex(preview::vuzPrinters().AddPrinter(std::move(printer)));
+  r.PrintOptions()->ShowDialog = false;
+  r.PrintOptions()->Printer = "Recorder";
+  texts.clear();
+  shown = false;
+  ASSERT_TRUE(r.Print());
+  EXPECT_TRUE(shown);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Печатается страница 1"_cp);
+  EXPECT_EQ(texts.back(), "Печатается страница "_cp + std::to_string(pages));
+}
+
+// A real click on the old-style progress window's Cancel button during a
+// build sets Terminated at the next step: the build ends early.
+TEST_F(ReportRunOnX, ARealClickOnCancelStopsTheBuild) {
+  support::Watchdog watchdog(std::chrono::seconds(90));
+  log = std::make_unique<LogReport>(3000);
+  report::TfrxReport& r = log->Report();
+  r.SetOldStyleProgress(true);
+  r.SetShowProgress(true);
+  r.EngineOptions()->DoublePass = false;
+  bool clicked = false, hidden = false;
+  r.OnProgress = [&](report::TfrxReport*, report::TfrxProgressType, int progress) {
+    auto* window = dynamic_cast<report::TfrxProgress*>(r.ProgressWindow());
+    if (clicked || progress < 2 || !window) return;
+    clicked = true;
+    // On the screen, on top and active, as a user sees it before clicking.
+    const unsigned long id = window->Form()->Handle()->winId();
+    if (!RunUntil([&] {
+          const std::vector<unsigned long> order = server.Stacking();
+          return !order.empty() && order.back() == id && server.ActiveWindow() == id;
+        }))
+      return;
+    QWidget* cancel = window->CancelButton()->Handle();
+    const QPoint at = cancel->mapToGlobal(cancel->rect().center());
+    server.Click(at.x(), at.y());
+    hidden = RunUntil([&] { return !window->Form()->Visible(); });
+  };
+  r.PrepareReport(true);
+  ASSERT_TRUE(clicked);
+  EXPECT_TRUE(hidden) << "Cancel hides the progress window";
+  EXPECT_TRUE(r.Terminated());
+  EXPECT_LT(r.PreviewPages()->GetCount(), 10) << "the build went on";
+}
+
+}  // namespace preview_test
