@@ -4,7 +4,9 @@
 // options shows the modal preview before the build starts on the 50 ms
 // timer's tick, the pages then appearing in the open window; the old-style
 // progress window shows the building, exporting and printing texts; and a
-// real click on its Cancel button stops the build. Elsewhere they skip.
+// real click on its Cancel button stops the build. A failed run shows no
+// preview in the old style and leaves the open one empty in the default
+// style, its errors in a box either way. Elsewhere they skip.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/dialogs.h"
 #include "platform/gui/extctrls.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/scope_guard.h"
@@ -244,6 +247,91 @@ TEST_F(ReportRunOnX, ARealClickOnCancelStopsTheBuild) {
   EXPECT_TRUE(hidden) << "Cancel hides the progress window";
   EXPECT_TRUE(r.Terminated());
   EXPECT_LT(r.PreviewPages()->GetCount(), 10) << "the build went on";
+}
+
+namespace {
+
+// A DataSets item whose dataset is gone: the run stops before building.
+void AddMissingDataSet(report::TfrxReport& r) {
+  static_cast<report::TfrxDataSetItem*>(r.DataSets()->rtl::TCollection::Add())->SetDataSetName("Gone");
+}
+
+const std::string kMissing = "Были обнаружены следующие ошибки:\r\nНабор данных \"Gone\" не найден\r\n"_cp;
+
+}  // namespace
+
+// With OldStyleProgress a failed preparation opens no preview: nothing new
+// reaches the window manager's list; its errors go as the silent mode says,
+// a message box with the error icon through the GUI's handler, or an
+// exception from ShowReport whose text begins with the errors heading.
+TEST_F(ReportRunOnX, AFailedOldStyleRunShowsNoPreview) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  log = std::make_unique<LogReport>(50);
+  report::TfrxReport& r = log->Report();
+  r.SetOldStyleProgress(true);
+  AddMissingDataSet(r);
+  const std::size_t windowsBefore = server.Stacking().size();
+
+  for (report::TfrxSilentMode mode : {report::simMessageBoxes, report::simReThrow}) {
+    r.EngineOptions()->NewSilentMode = mode;
+    gui::DialogScript boxes;
+    std::string raised;
+    try {
+      r.ShowReport(true);
+    } catch (const rtl::Exception& e) {
+      raised = e.Message();
+    }
+    Pump();
+    EXPECT_EQ(OpenPreview(), nullptr);
+    EXPECT_EQ(server.Stacking().size(), windowsBefore) << "a window was shown";
+    EXPECT_EQ(r.PreviewPages()->GetCount(), 0);
+    if (mode == report::simReThrow) {
+      EXPECT_EQ(raised, kMissing);
+      EXPECT_TRUE(boxes.MessageBoxes().empty());
+    } else {
+      EXPECT_EQ(raised, "");
+      ASSERT_EQ(boxes.MessageBoxes().size(), 1u);
+      EXPECT_EQ(boxes.MessageBoxes()[0].Text, kMissing);
+      EXPECT_EQ(boxes.MessageBoxes()[0].Caption, "Ошибка"_cp);
+      EXPECT_EQ(boxes.MessageBoxes()[0].Icon(), gui::MB_ICONERROR);
+    }
+  }
+}
+
+// With the default style the preview is already open when the run fails on
+// the timer's tick: the errors reach the user in a box (through the GUI's
+// handler, or, re-thrown, through the application's handler of the
+// window's loop), and the window stays open without pages until closed.
+TEST_F(ReportRunOnX, AFailedRunOfTheDefaultStyleLeavesThePreviewOpenAndEmpty) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  log = std::make_unique<LogReport>(50);
+  report::TfrxReport& r = log->Report();
+  AddMissingDataSet(r);
+  for (report::TfrxSilentMode mode : {report::simMessageBoxes, report::simReThrow}) {
+    r.EngineOptions()->NewSilentMode = mode;
+    gui::DialogScript boxes;
+    int pagesWhenClosed = -1;
+    bool listed = false;
+    gui::TTimer look(nullptr);
+    look.SetInterval(5);
+    look.OnTimer = [&](gui::TObject*) {
+      preview::TfrxPreviewForm* form = OpenPreview();
+      if (!form || boxes.MessageBoxes().empty()) return;
+      gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+      listed = listed || Managed(window);
+      if (!listed || pagesWhenClosed >= 0) return;
+      pagesWhenClosed = preview::vuzPreviewFormControl(*form).PageCount();
+      window.Close();
+    };
+    look.SetEnabled(true);
+    boxes.OnModal([](gui::TForm&) {});  // the preview stays open until the look closes it
+    EXPECT_NO_THROW(r.ShowReport(true));
+    look.SetEnabled(false);
+    EXPECT_EQ(pagesWhenClosed, 0);
+    ASSERT_EQ(boxes.MessageBoxes().size(), 1u);
+    EXPECT_EQ(boxes.MessageBoxes()[0].Text.rfind(kMissing, 0), 0u) << boxes.MessageBoxes()[0].Text;
+    EXPECT_EQ(boxes.MessageBoxes()[0].Icon(), gui::MB_ICONERROR);
+  }
 }
 
 }  // namespace preview_test
