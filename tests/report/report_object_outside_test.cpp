@@ -16,6 +16,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/forms.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "report/res/vuzRes.h"
@@ -414,7 +415,7 @@ page = '<TfrxReportPage Name="Page1"><TfrxMemoView Name="Memo1" Left="10" Top="2
 whole = (head + page + '</TfrxReport>').encode('utf-8')
 files = {
     'whole.fr3': whole,
-    'bare.fr3': b'<?xml version="1.0" encoding="utf-8"?>\r\n<TfrxReport Version="4.14"/>',
+    'bare.fr3': b'<?xml version="1.0" encoding="utf-8"?>\r\n<TfrxReport Version="9.9"/>',
     'cut_in_a_tag.fr3': whole[:whole.index(b'Height=') + 9],
     'unknown_class.fr3': whole.replace(b'TfrxMemoView', b'TfrxNoSuchView'),
     'not_xml.fr3': b'\x00\x01 this is not a template \xff',
@@ -536,6 +537,7 @@ TEST_F(ReportObjectOutside, TemplatesWrittenElsewhereLeaveTheProgramsSettings) {
     SetProgramSettings(r, &preview);
     EXPECT_TRUE(r.LoadFromFile(folder_.File(c.file)));
     EXPECT_EQ(Settings(r, &preview), *c.settings);
+    EXPECT_EQ(r.Version(), "4.14");
     EXPECT_EQ(r.FindObject("Memo1") != nullptr, c.loads) << r.Errors().Text();
     ASSERT_EQ(script.MessageBoxes().size(), c.reported ? 1u : 0u) << r.Errors().Text();
     if (c.reported) {
@@ -737,4 +739,62 @@ TEST_F(ReportObjectOutside, LoadFromFileAnswersWhetherTheFileExisted) {
   EXPECT_EQ(r.PagesCount(), 0);
   EXPECT_EQ(r.FileName(), "");
   EXPECT_THROW(r.LoadFromFile(folder_.File("missing.fr3"), true), rtl::Exception);
+}
+
+// Templates written by Python with a password (stored shifted down by ten)
+// and information fields: the preset password is taken without a question,
+// any other is asked for and a refused one empties the report; with the
+// information-only flag the report is emptied too but keeps the author,
+// description, version texts and dates read from the file.
+TEST_F(ReportObjectOutside, PasswordsAndInformationOfAForeignTemplate) {
+  const char* const write = R"PY(
+import sys
+password = ''.join(chr((ord(c) - 10) % 256) for c in 'open')
+open(sys.argv[1], 'w').write('<?xml version="1.0" encoding="utf-8"?>\n<TfrxReport Version="4.14" '
+  'ReportOptions.Password="%s" ReportOptions.Author="Ivanov" ReportOptions.Name="Log" '
+  'ReportOptions.Description.Text="line1&#13;&#10;line2" ReportOptions.VersionMajor="2" '
+  'ReportOptions.VersionMinor="7" ReportOptions.CreateDate="40000,5" ReportOptions.LastChange="40001,25">'
+  '<TfrxReportPage Name="Page1"/></TfrxReport>' % password)
+)PY";
+  Python("write.py", write, folder_.File("locked.fr3"));
+  struct Case {
+    const char* preset;
+    bool infoOnly;
+    bool loaded;
+    bool asked;
+  };
+  const Case cases[] = {{"open", false, true, false}, {"other", false, false, true}, {"", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.preset) + (c.infoOnly ? " info only" : ""));
+    gui::DialogScript script;  // the password window nobody answers is cancelled
+    int asked = 0;
+    script.OnModal([&](gui::TForm& form) {
+      ++asked;
+      form.SetModalResult(gui::mrCancel);
+    });
+    TfrxReport r;
+    r.EngineOptions()->NewSilentMode = simSilent;
+    r.ReportOptions()->HiddenPassword = c.preset;
+    r.ReportOptions()->InfoOnly = c.infoOnly;
+    r.LoadFromFile(folder_.File("locked.fr3"));
+    EXPECT_EQ(r.FindObject("Page1") != nullptr, c.loaded);
+    EXPECT_EQ(asked, c.asked ? 1 : 0);
+    EXPECT_EQ(r.Errors().IndexOf("Invalid password") >= 0, c.asked);
+    const TfrxReportOptions& o = *r.ReportOptions();
+    if (c.loaded) {
+      EXPECT_EQ(o.Password, "open");
+      EXPECT_EQ(o.Name, "Log");
+    } else {
+      EXPECT_EQ(o.Password, "");
+      EXPECT_EQ(o.Name, "");
+    }
+    const bool informed = c.loaded || c.infoOnly;
+    EXPECT_EQ(o.Author, informed ? "Ivanov" : "");
+    EXPECT_EQ(o.Description()->Text(), informed ? "line1\r\nline2\r\n" : "");
+    EXPECT_EQ(o.VersionMajor + o.VersionMinor, informed ? "27" : "");
+    if (informed) {
+      EXPECT_DOUBLE_EQ(o.CreateDate, 40000.5);
+      EXPECT_DOUBLE_EQ(o.LastChange, 40001.25);
+    }
+  }
 }
