@@ -30,6 +30,7 @@
 #include "tests/preview/preview_window_support.h"
 #include "tests/preview/recording_printer.h"
 #include "tests/preview/x_input.h"
+#include "tests/support/external_tools.h"
 #include "tests/support/watchdog.h"
 
 namespace preview_test {
@@ -332,6 +333,33 @@ TEST_F(ReportRunOnX, AFailedRunOfTheDefaultStyleLeavesThePreviewOpenAndEmpty) {
     EXPECT_EQ(boxes.MessageBoxes()[0].Text.rfind(kMissing, 0), 0u) << boxes.MessageBoxes()[0].Text;
     EXPECT_EQ(boxes.MessageBoxes()[0].Icon(), gui::MB_ICONERROR);
   }
+}
+
+// A modeless preview (not an MDI child) is a window of its own in the
+// taskbar, as the application-window style asks: xprop finds no owner
+// window and no skip-taskbar state on it.
+TEST_F(ReportRunOnX, AModelessPreviewIsAnApplicationWindow) {
+  const std::string xprop = support::FindTool("xprop");
+  if (xprop.empty()) GTEST_SKIP() << support::Missing("xprop", "x11-utils");
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  log = std::make_unique<LogReport>(20);
+  report::TfrxReport& r = log->Report();
+  r.PreviewOptions()->Modal = false;
+  r.PreviewOptions()->Maximized = false;
+  ASSERT_TRUE(r.PrepareReport(true));
+  r.ShowPreparedReport();
+  preview::TfrxPreviewForm* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  ASSERT_TRUE(RunUntil([&] { return Managed(window); }));
+  const std::string props = support::CommandOutput(xprop + " -id " + std::to_string(window.Handle()->winId()) +
+                                                   " WM_TRANSIENT_FOR _NET_WM_STATE 2>&1");
+  EXPECT_NE(props.find("WM_TRANSIENT_FOR:  not found"), std::string::npos) << props;
+  EXPECT_EQ(props.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << props;
+  window.Close();
+  Pump();
+  EXPECT_EQ(OpenPreview(), nullptr) << "a modeless preview frees itself when closed";
+  EXPECT_EQ(r.Preview(), nullptr);
 }
 
 }  // namespace preview_test
