@@ -6,7 +6,9 @@
 // progress window shows the building, exporting and printing texts; and a
 // real click on its Cancel button stops the build. A failed run shows no
 // preview in the old style and leaves the open one empty in the default
-// style, its errors in a box either way. Elsewhere they skip.
+// style, its errors in a box either way. A modeless preview is a window of
+// its own, and a real click on a shown view reaches the report's
+// OnClickObject. Elsewhere they skip.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -22,8 +24,10 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/scope_guard.h"
+#include "preview/vuzPreviewPages.h"
 #include "preview/vuzPrinter.h"
 #include "report/gui/vuzUtils_gui.h"
+#include "report/vuzClassMemo.h"
 #include "report/vuzGuiHooks.h"
 #include "report/vuzProgress.h"
 #include "tests/preview/log_report.h"
@@ -360,6 +364,58 @@ TEST_F(ReportRunOnX, AModelessPreviewIsAnApplicationWindow) {
   Pump();
   EXPECT_EQ(OpenPreview(), nullptr) << "a modeless preview frees itself when closed";
   EXPECT_EQ(r.Preview(), nullptr);
+}
+
+// A real click on a memo of the shown page reaches OnClickObject with that
+// view and the left button; the handler's modified flag comes back, so the
+// change it made is kept in the prepared page (read back from the store).
+TEST_F(ReportRunOnX, AClickOnAShownViewReachesTheReportAndItsChangeStays) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  log = std::make_unique<LogReport>(20);
+  report::TfrxReport& r = log->Report();
+  r.PreviewOptions()->Modal = false;
+  r.PreviewOptions()->Maximized = false;
+  std::string clicked;
+  int button = -1;
+  r.OnClickObject = [&](report::TfrxComponent* view, int b, unsigned, bool& modified) {
+    clicked = view->Name();
+    button = b;
+    if (auto* memo = dynamic_cast<report::TfrxMemoView*>(view)) {
+      memo->SetText(rtl::Utf8ToWide("clicked"));
+      modified = true;
+    }
+  };
+  ASSERT_TRUE(r.PrepareReport(true));
+  r.ShowPreparedReport();
+  preview::TfrxPreviewForm* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  ASSERT_TRUE(RunUntil([&] { return Managed(window) && server.ActiveWindow() == window.Handle()->winId(); }));
+  preview::vuzPreviewFormEnterZoom(*form, "100");
+  Pump();
+  preview::TfrxPreviewWorkspace& w = preview::vuzPreviewFormControl(*form).MainWorkspace();
+  const gfx::TRect page = w.Pages.GetPageBounds(0, w.Horz.Page(), false, w.Zoom);
+  gui::TControl& area = preview::vuzPreviewFormPages(*form);
+  // The page header's memo: 10 mm margins, 300 x 16 pixels at 100 %.
+  const double margin = 10 * 96 / 25.4;
+  const QPoint at = area.Handle()->mapToGlobal(
+      QPoint(page.Left - w.Horz.Position() + int(margin + 100), page.Top - w.Vert.Position() + int(margin + 8)));
+  server.Click(at.x(), at.y());
+  EXPECT_TRUE(RunUntil([&] { return !clicked.empty(); }));
+  EXPECT_EQ(clicked, "Memo1");
+  EXPECT_EQ(button, 0);
+  // From the stored page, not the built one the handler changed.
+  auto* store = dynamic_cast<preview::TfrxPreviewPages*>(r.PreviewPages());
+  ASSERT_NE(store, nullptr);
+  store->ClearPageCache();
+  bool kept = false;
+  if (report::TfrxComponent* built = r.PreviewPages()->GetPage(0))
+    for (report::TfrxComponent* c : built->GetAllObjects())
+      if (auto* memo = dynamic_cast<report::TfrxMemoView*>(c))
+        kept = kept || rtl::WideToUtf8(memo->Text()).rfind("clicked", 0) == 0;
+  EXPECT_TRUE(kept) << "the modified page was not kept";
+  window.Close();
+  Pump();
 }
 
 }  // namespace preview_test
