@@ -418,4 +418,29 @@ TEST_F(ReportRunOnX, AClickOnAShownViewReachesTheReportAndItsChangeStays) {
   Pump();
 }
 
+// A report destroyed while its modeless preview is open closes the window,
+// which forgets the report: the window goes and nothing reaches the freed
+// report afterwards (the window's later messages included).
+TEST_F(ReportRunOnX, DestroyingTheReportClosesItsOpenPreview) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  log = std::make_unique<LogReport>(20);
+  report::TfrxReport& r = log->Report();
+  r.PreviewOptions()->Modal = false;
+  ASSERT_TRUE(r.PrepareReport(true));
+  r.ShowPreparedReport();
+  preview::TfrxPreviewForm* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  const unsigned long id = preview::vuzPreviewFormWindow(*form).Handle()->winId();
+  ASSERT_TRUE(RunUntil([&] {
+    const std::vector<unsigned long> windows = server.Stacking();
+    return std::find(windows.begin(), windows.end(), id) != windows.end();
+  }));
+  log.reset();  // the report, and the dataset behind it
+  EXPECT_TRUE(RunUntil([&] {
+    const std::vector<unsigned long> windows = server.Stacking();
+    return OpenPreview() == nullptr && std::find(windows.begin(), windows.end(), id) == windows.end();
+  })) << "the preview stayed open";
+  Pump();
+}
+
 }  // namespace preview_test
