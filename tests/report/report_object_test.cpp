@@ -416,6 +416,43 @@ TEST_F(ReportObject, DatasetNamesAliasesAndListsAsWorkedOutByHand) {
   EXPECT_EQ(list.Objects(0), orders);
   r.GetDataSetList(list, true);  // user datasets are not database ones
   EXPECT_EQ(list.Count(), 0);
+
+  // The active list: the process-wide one by default, else the enabled datasets.
+  r.EnabledDataSets()->Add(outside);
+  r.GetActiveDataSetList(list);
+  EXPECT_NE(list.IndexOf("Orders"), -1);
+  EXPECT_NE(list.IndexOf("Outside"), -1);
+  r.EngineOptions()->UseGlobalDataSetList = false;
+  r.GetActiveDataSetList(list);
+  EXPECT_EQ(list.CommaText(), "Outside");
+
+  // A dataset that goes takes its items with it and is no longer the
+  // report's. Fault mended: the report looked at the class of the dataset
+  // being destroyed, which by then is no longer a dataset, and kept
+  // dangling references.
+  r.SetDataSet(orders);
+  EXPECT_EQ(r.DataSetName(), "Orders");
+  delete orders;
+  EXPECT_EQ(r.DataSet(), nullptr);
+  EXPECT_EQ(r.DataSets()->Count(), 1);  // the item named "Gone" stays
+  delete outside;
+  EXPECT_EQ(r.EnabledDataSets()->Count(), 0);
+
+  // So does one that another component owns, or nobody (the program's
+  // datasets live on its form): the report keeps no dangling reference.
+  for (bool owned : {true, false}) {
+    rtl::TComponent form(nullptr);
+    auto* rows = new TfrxUserDataSet(owned ? &form : nullptr);
+    rows->SetName("Rows");
+    r.DataSets()->Add(rows);
+    r.EnabledDataSets()->Add(rows);
+    r.SetDataSet(rows);
+    delete rows;
+    EXPECT_EQ(r.DataSet(), nullptr) << owned;
+    EXPECT_EQ(r.DataSets()->Find("Rows"), nullptr) << owned;
+    EXPECT_EQ(r.DataSets()->Count(), 1) << owned;
+    EXPECT_EQ(r.EnabledDataSets()->Count(), 0) << owned;
+  }
 }
 
 // ---------------------------------------------------------------- running
