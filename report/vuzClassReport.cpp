@@ -201,12 +201,19 @@ int TfrxReport::PagesCount() const { return static_cast<int>(Objects().size()); 
 
 void TfrxReport::Notification(rtl::TComponent* component, rtl::TOperation operation) {
   TfrxComponent::Notification(component, operation);
-  if (operation != rtl::opRemove || !dataSets_) return;
-  if (auto* dataSet = dynamic_cast<TfrxDataSet*>(component)) {
-    if (TfrxDataSetItem* item = dataSets_->Find(dataSet)) delete item;
-    if (TfrxDataSetItem* item = enabledDataSets_->Find(dataSet)) delete item;
-    if (dataSet_ == dataSet) dataSet_ = nullptr;
-  }
+  if (operation != rtl::opRemove || !component || !dataSets_ || HasState(rtl::csDestroying)) return;
+  // A dataset being destroyed is no longer of its class when its removal is
+  // told: it is known by its address.
+  for (TfrxReportDataSets* list : {dataSets_.get(), enabledDataSets_.get()})
+    for (int i = list->Count() - 1; i >= 0; --i)
+      if (list->GetItem(i)->DataSet() == component) delete list->GetItem(i);
+  if (dataSet_ == component) dataSet_ = nullptr;
+}
+
+void TfrxReport::WatchDataSet(TfrxDataSet* dataSet) {
+  // The program's datasets live on its forms, not in the report: the report
+  // asks to hear of their end itself.
+  if (dataSet) FreeNotificationAlways(dataSet);
 }
 
 void TfrxReport::PreviewDestroyed(TfrxCustomPreview* preview) {
@@ -308,6 +315,7 @@ void TfrxReport::GetActiveDataSetList(rtl::TStrings& list) const {
 void TfrxReport::SetDataSet(TfrxDataSet* value) {
   dataSet_ = value;
   dataSetName_ = value ? value->UserName() : AnsiString();
+  WatchDataSet(value);
 }
 
 AnsiString TfrxReport::DataSetName() const { return dataSet_ ? dataSet_->UserName() : dataSetName_; }
@@ -315,6 +323,7 @@ AnsiString TfrxReport::DataSetName() const { return dataSet_ ? dataSet_->UserNam
 void TfrxReport::SetDataSetName(const AnsiString& value) {
   dataSetName_ = value;
   dataSet_ = FindDataSet(dataSet_, value);
+  WatchDataSet(dataSet_);
 }
 
 // ---------------------------------------------------------------- the data page
@@ -545,19 +554,6 @@ bool TfrxReport::LoadFromFile(const AnsiString& fileName, bool exceptionIfNotFou
     LoadFromStream(stream);
   }
   return exists;
-}
-
-void TfrxReport::SaveToFile(const AnsiString& fileName) {
-  // An absolute parent path becomes relative to the template's folder when
-  // it lies inside it, so the pair of files can move together.
-  const bool absolute = (parentReport_.size() > 1 && parentReport_[1] == ':') || parentReport_.starts_with('/');
-  const AnsiString folder = rtl::ExtractFilePath(fileName);
-  if (absolute && !folder.empty() && parentReport_.size() > folder.size() &&
-      rtl::AnsiCompareText(parentReport_.substr(0, folder.size()), folder) == 0)
-    parentReport_ = parentReport_.substr(folder.size());
-  // Written beside and renamed over the old file, so a failed write keeps it.
-  rtl::SaveFileAtomically(fileName, [this](rtl::TStream& stream) { SaveToStream(stream, true, false, false); });
-  fileName_ = fileName;
 }
 
 // ---------------------------------------------------------------- reflection

@@ -492,6 +492,8 @@ class TfrxReport : public TfrxComponent, public TfrxReportServices {
   void ReportErrors();
   bool UseProgressWindow(TfrxProgressType type) const;
   void PreviewDestroyed(TfrxCustomPreview* preview);
+  // Makes the report hear of the dataset's end (Notification), wherever it lives.
+  void WatchDataSet(TfrxDataSet* dataSet);
 
   AnsiString curObject_;
   TfrxDataSet* dataSet_ = nullptr;

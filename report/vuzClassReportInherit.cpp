@@ -1,7 +1,7 @@
 // Templates that inherit from a parent template: loading the parent into the
 // report with its objects marked as ancestors, and turning a report into one
 // that inherits from a template by merging its own objects into the
-// template's.
+// template's; and saving a template with its parent named relative to it.
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -277,6 +277,20 @@ AnsiString RelativeTo(const AnsiString& folder, const AnsiString& file) {
 }
 
 }  // namespace
+
+void TfrxReport::SaveToFile(const AnsiString& fileName) {
+  // An absolute parent path is written relative to the template's folder,
+  // climbing out of it where needed, so that a template and its parent
+  // moved together still find each other.
+  if (IsAbsolutePath(parentReport_)) {
+    const AnsiString parent = FullPath(parentReport_);
+    const AnsiString relative = RelativeTo(rtl::ExtractFilePath(FullPath(fileName)), parent);
+    if (relative != parent) parentReport_ = relative;
+  }
+  // Written beside and renamed over the old file, so a failed write keeps it.
+  rtl::SaveFileAtomically(fileName, [this](rtl::TStream& stream) { SaveToStream(stream, true, false, false); });
+  fileName_ = fileName;
+}
 
 bool TfrxReport::InheritFromTemplate(const AnsiString& templateName, TfrxInheriteMode mode) {
   const AnsiString reportFile = fileName_.empty() ? AnsiString() : FullPath(fileName_);

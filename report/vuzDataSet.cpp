@@ -209,6 +209,14 @@ void TfrxCustomDatabase::AfterDisconnect() {
 void TfrxDataSetItem::SetDataSet(TfrxDataSet* dataSet) {
   dataSet_ = dataSet;
   dataSetName_ = dataSet ? dataSet->UserName() : AnsiString();
+  WatchDataSet();
+}
+
+void TfrxDataSetItem::WatchDataSet() {
+  // The report frees this item when the dataset goes, wherever the dataset
+  // lives (the program's are on its forms).
+  auto* owner = dynamic_cast<TfrxReportDataSets*>(Collection());
+  if (dataSet_ && owner && owner->Report()) owner->Report()->FreeNotificationAlways(dataSet_);
 }
 
 AnsiString TfrxDataSetItem::DataSetName() const { return dataSet_ ? dataSet_->UserName() : dataSetName_; }
@@ -221,6 +229,7 @@ void TfrxDataSetItem::SetDataSetName(const AnsiString& name) {
   }
   auto* owner = dynamic_cast<TfrxReportDataSets*>(Collection());
   if (owner && owner->Report()) dataSet_ = owner->Report()->FindDataSet(dataSet_, name);
+  WatchDataSet();
 }
 
 TfrxReportDataSets::TfrxReportDataSets(TfrxComponent* report)

@@ -222,6 +222,7 @@ class TfrxDataSetItem : public rtl::TCollectionItem {
   void SetDataSetName(const AnsiString& name);
 
  private:
+  void WatchDataSet();
   TfrxDataSet* dataSet_ = nullptr;
   AnsiString dataSetName_;
 };

@@ -1,5 +1,6 @@
 // The store with the engine's own page class and the preview library's
-// start-up hooks.
+// start-up hooks: a real run reading its template back, and the printer a
+// report names made current.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,8 @@
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "store_fixture.h"
+#include "tests/preview/log_report.h"
+#include "tests/preview/recording_printer.h"
 
 namespace preview_test {
 
@@ -203,6 +206,64 @@ TEST(PreviewStartup, ReportsMakeThisStoreAndItServesThem) {
   EXPECT_EQ(other.ReportOptions()->Name, "Продажи"_cp);
   EXPECT_EQ(other.PreviewOptions()->OutlineWidth, 150);
   EXPECT_EQ(other.PreviewPages()->GetCount(), 1);
+}
+
+// The edge case of the recorder's chart picture: a picture handed to a
+// picture view in OnBeforePrint during a real run is gone from the template
+// afterwards when DestroyForms is on (the template is read back, the data
+// band bound to its dataset again, so a second run builds the same pages),
+// and stays when it is off.
+TEST(PreviewStartup, ARunUndoesAPictureHandedOverUnlessFormsAreKept) {
+  Started started;
+  for (bool destroyForms : {true, false}) {
+    LogReport log(40);
+    report::TfrxReport& r = log.Report();
+    r.EngineOptions()->DestroyForms = destroyForms;
+    r.EngineOptions()->DoublePass = false;
+    auto* view = new report::TfrxPictureView(r.FindObject("PageHeader1"));
+    view->SetName("Picture1");
+    view->SetBounds(400, 0, 40, 20);
+    int handed = 0;
+    r.OnBeforePrint = [&](report::TfrxReportComponent* object) {
+      if (auto* picture = dynamic_cast<report::TfrxPictureView*>(object); picture && picture->Name() == "Picture1") {
+        gfx::TBitmap chart(3, 2);
+        picture->Picture()->SetGraphic(&chart);
+        ++handed;
+      }
+    };
+    ASSERT_TRUE(r.PrepareReport(true)) << r.Errors().Text();
+    const int pages = r.PreviewPages()->GetCount();
+    EXPECT_GT(handed, 0);
+    auto* after = dynamic_cast<report::TfrxPictureView*>(r.FindObject("Picture1"));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Picture()->Empty(), destroyForms) << destroyForms;
+    ASSERT_TRUE(r.PrepareReport(true)) << r.Errors().Text();
+    EXPECT_EQ(r.PreviewPages()->GetCount(), pages) << "the second run";
+  }
+}
+
+// SelectPrinter makes the printer PrintOptions names current when the
+// printer list knows it, and leaves the current one otherwise.
+TEST(PreviewStartup, SelectPrinterPicksANamedPrinterOnly) {
+  Started started;
+  preview::vuzResetPrinters();
+  rtl::ScopeGuard reset([] { preview::vuzResetPrinters(); });
+  preview::TfrxPrinters& printers = preview::vuzPrinters();
+  const int a = printers.AddPrinter(std::make_unique<RecordingPrinter>(true, "Office"));
+  const int b = printers.AddPrinter(std::make_unique<RecordingPrinter>(true, "Workshop"));
+  printers.SetPrinterIndex(a);
+  report::TfrxReport r;
+  for (const char* name : {"Nowhere", ""}) {
+    r.PrintOptions()->Printer = name;
+    r.SelectPrinter();
+    EXPECT_EQ(printers.PrinterIndex(), a) << name;
+  }
+  r.PrintOptions()->Clear();  // the default printer's text names no printer here
+  r.SelectPrinter();
+  EXPECT_EQ(printers.PrinterIndex(), a);
+  r.PrintOptions()->Printer = "Workshop";
+  r.SelectPrinter();
+  EXPECT_EQ(printers.PrinterIndex(), b);
 }
 
 }  // namespace preview_test

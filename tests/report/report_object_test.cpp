@@ -367,6 +367,94 @@ TEST_F(ReportObject, ALoadedReportGetsADataPageFirstAndItsDialogComponents) {
   EXPECT_EQ(r.PagesCount(), 2);
 }
 
+// ---------------------------------------------------------------- datasets
+
+// Complex names split at the first `."`, the field losing its last
+// character; aliases and the dataset list, each worked out by hand.
+TEST_F(ReportObject, DatasetNamesAliasesAndListsAsWorkedOutByHand) {
+  TfrxReport r;
+  auto* orders = new TfrxUserDataSet(&r);
+  orders->SetName("Orders");
+  auto* outside = new TfrxUserDataSet(&r);
+  outside->SetName("Outside");
+  r.DataSets()->Add(orders);
+  static_cast<TfrxDataSetItem*>(r.DataSets()->rtl::TCollection::Add())->SetDataSetName("Gone");
+
+  struct Case {
+    const char* name;
+    TfrxDataSet* dataSet;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"Orders.\"Name\"", orders, "Name"},
+      {"orders.\"Name\"", orders, "Name"},        // aliases match in any letter case
+      {"Orders.\"Na.\"me\"", orders, "Na.\"me"},  // the first `."` splits
+      {"Orders.\"", orders, ""},
+      {"Orders.\"Name", orders, "Nam"},  // the last character goes, quote or not
+      {"Orders.Name", nullptr, ""},      // no `."`: nothing
+      {"Gone.\"X\"", nullptr, "X"},
+      {"Outside.\"X\"", nullptr, "X"},  // not in DataSets
+      {".\"X\"", nullptr, "X"},
+      {"", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    TfrxDataSet* dataSet = outside;
+    AnsiString field = "stale";
+    r.GetDatasetAndField(c.name, dataSet, field);
+    EXPECT_EQ(dataSet, c.dataSet) << c.name;
+    EXPECT_EQ(field, c.field) << c.name;
+  }
+
+  EXPECT_EQ(r.GetAlias(nullptr), "");
+  EXPECT_EQ(r.GetAlias(orders), "Orders");
+  EXPECT_EQ(r.GetAlias(outside), std::string("(компонент не включен в Report.DataSets)"_cp));
+
+  rtl::TStringList list;
+  list.Add("stale");
+  r.GetDataSetList(list);
+  EXPECT_EQ(list.CommaText(), "Orders");  // the item without a dataset is left out
+  EXPECT_EQ(list.Objects(0), orders);
+  r.GetDataSetList(list, true);  // user datasets are not database ones
+  EXPECT_EQ(list.Count(), 0);
+
+  // The active list: the process-wide one by default, else the enabled datasets.
+  r.EnabledDataSets()->Add(outside);
+  r.GetActiveDataSetList(list);
+  EXPECT_NE(list.IndexOf("Orders"), -1);
+  EXPECT_NE(list.IndexOf("Outside"), -1);
+  r.EngineOptions()->UseGlobalDataSetList = false;
+  r.GetActiveDataSetList(list);
+  EXPECT_EQ(list.CommaText(), "Outside");
+
+  // A dataset that goes takes its items with it and is no longer the
+  // report's. Fault mended: the report looked at the class of the dataset
+  // being destroyed, which by then is no longer a dataset, and kept
+  // dangling references.
+  r.SetDataSet(orders);
+  EXPECT_EQ(r.DataSetName(), "Orders");
+  delete orders;
+  EXPECT_EQ(r.DataSet(), nullptr);
+  EXPECT_EQ(r.DataSets()->Count(), 1);  // the item named "Gone" stays
+  delete outside;
+  EXPECT_EQ(r.EnabledDataSets()->Count(), 0);
+
+  // So does one that another component owns, or nobody (the program's
+  // datasets live on its form): the report keeps no dangling reference.
+  for (bool owned : {true, false}) {
+    rtl::TComponent form(nullptr);
+    auto* rows = new TfrxUserDataSet(owned ? &form : nullptr);
+    rows->SetName("Rows");
+    r.DataSets()->Add(rows);
+    r.EnabledDataSets()->Add(rows);
+    r.SetDataSet(rows);
+    delete rows;
+    EXPECT_EQ(r.DataSet(), nullptr) << owned;
+    EXPECT_EQ(r.DataSets()->Find("Rows"), nullptr) << owned;
+    EXPECT_EQ(r.DataSets()->Count(), 1) << owned;
+    EXPECT_EQ(r.EnabledDataSets()->Count(), 0) << owned;
+  }
+}
+
 // ---------------------------------------------------------------- running
 
 TEST_F(ReportObject, EveryMissingDatasetIsOneErrorLineAndNothingIsBuilt) {
@@ -459,6 +547,24 @@ TEST_F(ReportObject, TheTemplateComesBackAlsoWhenTheRunFailsAndTheErrorsStay) {
   EXPECT_EQ(FindView(r)->Caption(), "template");
 }
 
+// OnBeginDoc comes before the engine and OnEndDoc only after a run the
+// engine finished.
+TEST_F(ReportObject, TheDocumentEventsFrameASuccessfulRunOnly) {
+  for (bool engineOk : {true, false}) {
+    TfrxReport r;
+    r.EngineOptions()->NewSilentMode = simSilent;
+    hooks.log.clear();
+    r.OnBeginDoc = [&](rtl::TObject* sender) { hooks.log.push_back(sender == &r ? "begin" : "begin?"); };
+    r.OnEndDoc = [&](rtl::TObject* sender) { hooks.log.push_back(sender == &r ? "end" : "end?"); };
+    ReportHooksScope::Engine(r).onRun = [&](FakeEngine&) {
+      hooks.log.push_back("engine.Run");
+      return engineOk;
+    };
+    EXPECT_EQ(r.PrepareReport(), engineOk);
+    EXPECT_EQ(hooks.log, engineOk ? (Log{"begin", "engine.Run", "end"}) : (Log{"begin", "engine.Run"}));
+  }
+}
+
 TEST_F(ReportObject, ATemporaryFileHoldsTheTemplateWithTheFileCache) {
   TfrxReport r;
   AddView(r, "template");
@@ -473,6 +579,18 @@ TEST_F(ReportObject, ATemporaryFileHoldsTheTemplateWithTheFileCache) {
   EXPECT_TRUE(r.PrepareReport());
   EXPECT_EQ(FindView(r)->Caption(), "template");
   EXPECT_EQ(FileCount(dir), 0u) << "the temporary file is deleted";
+
+  // A run that fails, with an Exception or anything else, leaves none either.
+  r.EngineOptions()->NewSilentMode = simSilent;
+  ReportHooksScope::Engine(r).onRun = [&](FakeEngine&) -> bool {
+    EXPECT_EQ(FileCount(dir), 1u);
+    throw rtl::Exception("broken");
+  };
+  EXPECT_FALSE(r.PrepareReport());
+  EXPECT_EQ(FileCount(dir), 0u);
+  ReportHooksScope::Engine(r).onRun = [&](FakeEngine&) -> bool { throw 7; };
+  EXPECT_THROW(r.PrepareReport(), int);
+  EXPECT_EQ(FileCount(dir), 0u);
 }
 
 TEST_F(ReportObject, ShowReportOpensThePreviewBeforeTheBuild) {
