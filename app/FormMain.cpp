@@ -40,6 +40,7 @@ TForm1::TForm1(TComponent* owner, TForm1Setup setup)
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnResize = [this](TObject* s) { FormResize(s); };
   OnActivate = [this](TObject* s) { FormActivate(s); };
+  OnFrameKnown = [this](TObject*) { PlaceFramedWindow(); };
   FormCreate(this);
 }
 

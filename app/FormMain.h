@@ -211,8 +211,13 @@ class TForm1 : public gui::TForm, public TLinkView {
   // Shrinks a window whose outer size is larger than the screen.
   void KeepWindowWithinScreen();
   // The first activation after the window manager has framed the window
-  // places it within the screen by its outer size.
+  // places it within the screen by its outer size (PlaceFramedWindow).
   void FormActivate(gui::TObject* Sender);
+  // Brings the stored bounds within the screen by the outer size, once,
+  // when the frame is first known: on the frame's arrival or on an
+  // activation after it, whichever comes first (a busy window manager may
+  // activate the window before it tells the frame).
+  void PlaceFramedWindow();
 
   // --- chart, data table, view options, chart mouse (FormMain_display.cpp,
   // FormMain_options.cpp, FormMain_chartmouse.cpp) ---

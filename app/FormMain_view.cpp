@@ -38,7 +38,9 @@ void TForm1::KeepWindowWithinScreen() {
   if (overHeight > 0) SetHeight(Height() - overHeight);
 }
 
-void TForm1::FormActivate(TObject*) {
+void TForm1::FormActivate(TObject*) { PlaceFramedWindow(); }
+
+void TForm1::PlaceFramedWindow() {
   // Start-up placed the window by its inner size, as nothing had framed it
   // yet; once the frame is known the stored bounds are brought within the
   // screen by the outer size, as start-up would have had it known then.

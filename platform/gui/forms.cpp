@@ -310,6 +310,9 @@ void TForm::SetVisible(bool v) {
     if (OnShow) OnShow(this);
     TControl::SetVisible(true);
     LayoutFrame();
+    // A window system that frames a window as it maps it (the offscreen
+    // one) sends no later move or resize to tell it by.
+    NoteFrame();
     Realign();
     FocusFirstControl();
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) Handle()->raise();

@@ -1,6 +1,8 @@
 // The main window's own behaviour around the device operations: the port menu
 // of the status bar, Esc, the archive folder question, the file question
 // answered Retry, the lamp, and the bounds written at exit.
+#include <QWidget>
+
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
 #include "tests/platform/gui/gui_test_util.h"
@@ -288,4 +290,24 @@ TEST_F(MainWindowOnScreen, StoredBoundsKeepTheFramedWindowAndItsStatusBarOnScree
     EXPECT_EQ(form->StatusBar1->Width(), form->ClientWidth());
     form.reset();
   }
+}
+
+// A window the window manager frames but does not activate (a busy desktop
+// may also activate it before it tells the frame) is brought within the
+// screen when its frame becomes known, not only on an activation.
+TEST_F(MainWindowOnScreen, AWindowFramedWithoutAnActivationIsPlacedToo) {
+  const int screenW = gui::Screen->Width(), screenH = gui::Screen->Height();
+  std::ofstream(folder / "Zarnik.ini", std::ios::trunc)
+      << "[FormMain]\nLeft=0\nTop=0\nWidth=" << screenW << "\nHeight=" << screenH << "\n";
+  Create();
+  form->Handle()->setAttribute(Qt::WA_ShowWithoutActivating);
+  form->Show();
+  if (!gui_test::WindowIsFramed(*form)) GTEST_SKIP() << "nothing frames the window (no window manager)";
+  gui_test::PumpUntil([&] { return form->Top() >= 0 && form->Left() >= 0; }, 3000);
+  EXPECT_FALSE(form->Active());
+  EXPECT_GE(form->Top(), 0);
+  EXPECT_GE(form->Left(), 0);
+  EXPECT_LE(form->Top() + form->OuterHeight(), screenH);
+  EXPECT_LE(form->Left() + form->OuterWidth(), screenW);
+  form.reset();
 }
