@@ -303,6 +303,19 @@ std::string DumpPage(preview::TfrxPreviewPages& store, int index) {
   return out;
 }
 
+std::vector<std::string> PrintedTexts(preview::TfrxPreviewPages& store, PrintedLabel label) {
+  std::vector<std::string> out;
+  for (int page = 0; page < store.GetCount(); ++page)
+    for (report::TfrxComponent* band : store.GetPage(page)->Objects())
+      for (report::TfrxComponent* m : band->Objects())
+        if (auto* memo = dynamic_cast<report::TfrxCustomMemoView*>(m)) {
+          std::string text = rtl::WideToUtf8(memo->Text());
+          while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+          out.push_back(rtl::AnsiToUtf8((label == PrintedLabel::Band ? band : m)->Name()) + ": " + text);
+        }
+  return out;
+}
+
 std::string DumpPages(preview::TfrxPreviewPages& store) {
   std::string out = "pages " + std::to_string(store.GetCount()) + '\n';
   for (int i = 0; i < store.GetCount(); ++i) out += DumpPage(store, i);

@@ -197,6 +197,11 @@ class ReportBuilder {
 std::string DumpPages(preview::TfrxPreviewPages& store);
 // One page of it (the same lines).
 std::string DumpPage(preview::TfrxPreviewPages& store, int index);
+// Every text object's text of the run, page after page, as "label: text"
+// with its trailing line breaks dropped; the label is the object's band's
+// name or the object's own.
+enum class PrintedLabel { Band, Memo };
+std::vector<std::string> PrintedTexts(preview::TfrxPreviewPages& store, PrintedLabel label);
 // A component tree in the same form (templates, pages built by hand).
 std::string DumpObject(report::TfrxComponent* object, int depth = 0);
 // A number rounded to 0.01 with two decimals ("-0.00" never appears).

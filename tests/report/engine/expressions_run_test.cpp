@@ -20,19 +20,7 @@ namespace {
 
 using rtl::Variant;
 
-// Every memo text of the run, page after page, as "memo: text".
-std::vector<std::string> Printed(preview::TfrxPreviewPages& store) {
-  std::vector<std::string> out;
-  for (int page = 0; page < store.GetCount(); ++page)
-    for (report::TfrxComponent* band : store.GetPage(page)->Objects())
-      for (report::TfrxComponent* m : band->Objects())
-        if (auto* memo = dynamic_cast<report::TfrxCustomMemoView*>(m)) {
-          std::string text = rtl::WideToUtf8(memo->Text());
-          while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-          out.push_back(rtl::AnsiToUtf8(memo->Name()) + ": " + text);
-        }
-  return out;
-}
+std::vector<std::string> Printed(preview::TfrxPreviewPages& store) { return PrintedTexts(store, PrintedLabel::Memo); }
 
 struct Printing {
   const char* name;

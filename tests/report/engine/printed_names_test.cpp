@@ -16,19 +16,7 @@ namespace {
 
 rtl::Variant V(const char* utf8) { return rtl::Variant(rtl::Utf8ToWide(utf8)); }
 
-// Every memo text of the run, page after page, as "band: text".
-std::vector<std::string> Printed(preview::TfrxPreviewPages& store) {
-  std::vector<std::string> out;
-  for (int page = 0; page < store.GetCount(); ++page)
-    for (report::TfrxComponent* band : store.GetPage(page)->Objects())
-      for (report::TfrxComponent* m : band->Objects())
-        if (auto* memo = dynamic_cast<report::TfrxCustomMemoView*>(m)) {
-          std::string text = rtl::WideToUtf8(memo->Text());
-          while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-          out.push_back(rtl::AnsiToUtf8(band->Name()) + ": " + text);
-        }
-  return out;
-}
+std::vector<std::string> Printed(preview::TfrxPreviewPages& store) { return PrintedTexts(store, PrintedLabel::Band); }
 
 TEST(PrintedNames, LineAndRunningLineThroughGroupsAndDetails) {
   EngineScope scope;
