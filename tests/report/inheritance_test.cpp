@@ -427,5 +427,73 @@ TEST_F(InheritModes, TemplateInAnotherFolderIsNamedRelativeToTheReport) {
   EXPECT_FALSE(Memo(back, "Memo2")->IsAncestor());
 }
 
+// A child saved, loaded, changed and saved again, three times over: each file
+// reads in an outside XML parser and holds only what the child changed; the
+// parent's later changes reach the child where the child kept the parent's
+// value, through a chain of two parents too.
+TEST_F(Inheritance, ChangesOfTheParentReachTheChildAfterEverySaveAndLoad) {
+  const std::string dump =
+      SaveTemp("dump.py",
+               "import sys,xml.etree.ElementTree as E\n"
+               "r=E.parse(sys.argv[1]).getroot()\n"
+               "print(sorted(r.keys()), [(e.get('Name'),sorted(e.keys())) for e in r.iter('TfrxMemoView')])\n");
+  {
+    TfrxReport grand;
+    Build(grand, {"M", "N"});
+    Memo(grand, "M")->SetLeft(10);
+    grand.ScriptText()->SetText("// g1");
+    Save(grand, "grand.fr3");
+  }
+  {
+    TfrxReport parent;
+    parent.SetFileName(folder_.File("parent.fr3"));
+    parent.SetParentReport("grand.fr3");
+    Save(parent, "parent.fr3");
+  }
+  const std::string childPath = folder_.File("child.fr3");
+  {
+    TfrxReport child;
+    child.SetFileName(childPath);
+    child.SetParentReport("parent.fr3");
+    Memo(child, "M")->SetTop(30);
+    auto* own = new TfrxMemoView(child.FindObject("MasterData1"));
+    own->SetName("C");
+    own->SetFlowTo(Memo(child, "N"));
+    child.SaveToFile(childPath);
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TfrxReport back;
+    ASSERT_TRUE(back.LoadFromFile(childPath));
+    EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+    ASSERT_NE(Memo(back, "M"), nullptr);
+    EXPECT_EQ(Memo(back, "M")->Top(), 30);
+    EXPECT_EQ(Memo(back, "M")->Left(), round == 0 ? 10 : 10 + round);
+    ASSERT_NE(Memo(back, "C"), nullptr);
+    EXPECT_EQ(Memo(back, "C")->FlowTo(), Memo(back, "N"));
+    EXPECT_EQ(back.GetAllObjects().size(), 6u);  // data page, page, band and three memos
+    Memo(back, "M")->SetLeft(11 + round);
+    back.SaveToFile(childPath);
+    const std::string out = RunTool("/usr/bin/python3 " + dump + " " + childPath);
+    EXPECT_EQ(out.substr(0, out.find("[('M'")), "['ParentReport'] ") << out;
+    EXPECT_NE(out.find("('M', ['Left', 'Name', 'Top']), ('N', ['Name'])"), std::string::npos) << out;
+  }
+  {
+    TfrxReport grand;
+    ASSERT_TRUE(grand.LoadFromFile(folder_.File("grand.fr3")));
+    Memo(grand, "N")->SetWidth(77);
+    Memo(grand, "M")->SetTop(6);
+    grand.ScriptText()->SetText("// g2");
+    grand.SaveToFile(folder_.File("grand.fr3"));
+  }
+  TfrxReport back;
+  ASSERT_TRUE(back.LoadFromFile(childPath));
+  EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+  EXPECT_EQ(Memo(back, "N")->Width(), 77);
+  EXPECT_EQ(Memo(back, "M")->Top(), 30);
+  EXPECT_EQ(Memo(back, "M")->Left(), 13);
+  EXPECT_EQ(back.ScriptText()->Text(), "// g2\r\n");
+}
+
 }  // namespace
 }  // namespace report_test
