@@ -95,8 +95,9 @@ class TfrxReportServices {
   virtual TfrxSilentMode SilentMode() const = 0;
   virtual bool UseGlobalDataSetList() const = 0;
   virtual TfrxReportDataSets* ReportDataSets() = 0;
-  // The object of the parent template with that name (nil without one).
-  virtual TfrxComponent* FindAncestor(const AnsiString& name) = 0;
+  // The object of the parent template that the object inherits (nil
+  // without one).
+  virtual TfrxComponent* FindAncestor(const rtl::TComponent& object) = 0;
 
   // ---- what printing objects ask of a running report; the defaults serve
   // a report without an engine (no value, no "Self", no prepared pages).

@@ -69,7 +69,7 @@ void TfrxComponent::SaveToStream(rtl::TStream& stream, bool saveChildren, bool s
   serializer.SetOwner(GetReport());
   serializer.SerializeDefaultValues = saveDefaultValues;
   if (TfrxReportServices* services = dynamic_cast<TfrxReportServices*>(this))
-    serializer.OnGetAncestor = [services](const AnsiString& name) { return services->FindAncestor(name); };
+    serializer.OnGetAncestor = [services](const rtl::TComponent& object) { return services->FindAncestor(object); };
   serializer.WriteRootComponent(this, saveChildren, nullptr, useGetAncestor);
 }
 

@@ -188,11 +188,14 @@ void TfrxReport::DoClear() {
 
 AnsiString TfrxReport::GetDescription() const { return vuzResources().Get("obReport"); }
 
-TfrxComponent* TfrxReport::FindAncestor(const AnsiString& name) {
+TfrxComponent* TfrxReport::FindAncestor(const rtl::TComponent& object) {
   if (!parentReportObject_) return nullptr;
-  // The report's own ancestor is the parent template's report.
-  if (!name.empty() && rtl::AnsiSameText(name, Name())) return parentReportObject_.get();
-  return parentReportObject_->FindObject(name);
+  // The report's own ancestor is the parent template's report, whatever the
+  // report is named: the reports the program makes and loads have no name.
+  if (&object == this) return parentReportObject_.get();
+  // A nameless object has no counterpart in the parent.
+  if (object.Name().empty()) return nullptr;
+  return parentReportObject_->FindObject(object.Name());
 }
 
 TfrxComponent* TfrxReport::Pages(int index) const { return Objects().at(static_cast<std::size_t>(index)); }

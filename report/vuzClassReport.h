@@ -292,7 +292,7 @@ class TfrxReport : public TfrxComponent, public TfrxReportServices {
   TfrxSilentMode SilentMode() const override { return engineOptions_->NewSilentMode; }
   bool UseGlobalDataSetList() const override { return engineOptions_->UseGlobalDataSetList; }
   TfrxReportDataSets* ReportDataSets() override { return dataSets_.get(); }
-  TfrxComponent* FindAncestor(const AnsiString& name) override;
+  TfrxComponent* FindAncestor(const rtl::TComponent& object) override;
 
   // ---- the tree
   void Clear() override;

@@ -170,16 +170,14 @@ class TemplateMerger {
   }
 
   // A name no object of the report or of the copy carries, from the
-  // object's base name.
+  // object's base name. Free in the copy too, so that no object of the copy
+  // has to give its name up: references already read from the copy name
+  // its objects, and a renamed one would take them along to whoever got
+  // its old name.
   AnsiString FreshName(TfrxComponent* made) {
-    made->CreateUniqueName();
-    const AnsiString name = made->Name();
-    if (TfrxComponent* holder = copy_.FindObject(name)) {
-      holder->SetName(AnsiString());
-      holder->CreateUniqueName();
-      while (target_.FindObject(holder->Name())) holder->SetName(holder->Name() + "_");
-    }
-    return name;
+    do made->CreateUniqueName();
+    while (copy_.FindObject(made->Name()));
+    return made->Name();
   }
 
   void Merge(TfrxComponent* target, TfrxComponent* source) {

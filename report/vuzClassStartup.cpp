@@ -116,7 +116,9 @@ void ReportClassesStartup() {
   for (const StandardClass& c : kStandardClasses)
     if (c.info) vuzRegisterReportClass(c.info());
   RegisterViewClasses();
-  vuzResources();  // builds the table, whose load updates the script engine's messages
+  // Once more, although the table's first load handed them over already: a
+  // host may have set texts of its own in between.
+  vuzUpdateScriptMessages(vuzResources());
   DMPClassesStartup();
 }
 

@@ -157,7 +157,7 @@ AnsiString TfrxXMLSerializer::DefinedData(rtl::TPersistent* object, rtl::TPersis
 AnsiString TfrxXMLSerializer::ObjToXML(rtl::TPersistent* object, const AnsiString& prefix, rtl::TPersistent* ancestor) {
   if (!object) return AnsiString();
   if (!ancestor && OnGetAncestor)
-    if (auto* c = dynamic_cast<rtl::TComponent*>(object)) ancestor = OnGetAncestor(c->Name());
+    if (auto* c = dynamic_cast<rtl::TComponent*>(object)) ancestor = OnGetAncestor(*c);
   if (ancestor && &ancestor->ClassType() != &object->ClassType() &&
       !object->ClassType().InheritsFrom(ancestor->ClassType()))
     ancestor = nullptr;  // an ancestor of another kind answers nothing

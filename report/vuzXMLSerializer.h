@@ -53,8 +53,9 @@ class TfrxXMLSerializer {
   // String values are 8-bit text (true) or UTF-8 (false); taken from the
   // document's header when reading.
   bool OldFormat = true;
-  // The object of the parent template with a given name (inherited templates).
-  std::function<TfrxComponent*(const AnsiString& name)> OnGetAncestor;
+  // The object of the parent template that an object inherits (inherited
+  // templates).
+  std::function<TfrxComponent*(const rtl::TComponent& object)> OnGetAncestor;
   // Elements nested deeper than this are skipped with an error line.
   static constexpr int kMaxDepth = 256;
 

@@ -3,6 +3,7 @@
 // merging a report into a template with the three modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -121,6 +122,55 @@ TEST_F(Inheritance, ParentObjectsAreAncestorsAndOnlyDifferencesAreSaved) {
   for (TfrxComponent* c : back.GetAllObjects()) EXPECT_FALSE(c->IsAncestor()) << c->Name();
 }
 
+// Reports the program makes or loads have no name: the report itself still
+// finds the parent's report as its ancestor, so its own properties are
+// written only where they differ and a later change of the parent reaches it.
+TEST_F(Inheritance, ANamelessReportsOwnPropertiesFollowTheParent) {
+  const auto writeParent = [&](const char* script) {
+    TfrxReport parent;
+    Build(parent, {"ParentMemo"});
+    parent.ScriptText()->SetText(script);
+    parent.ReportOptions()->Name = "Parent's title";
+    Save(parent, "parent.fr3");
+  };
+  writeParent("// parent");
+  const std::string childPath =
+      SaveTemp("child.fr3",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport ParentReport=\"parent.fr3\">"
+               "<inherited Name=\"Page1\"/></TfrxReport>");
+  {
+    TfrxReport child;
+    ASSERT_TRUE(child.LoadFromFile(childPath));
+    ASSERT_EQ(child.Name(), "");
+    EXPECT_EQ(child.ScriptText()->Text(), "// parent\r\n");
+    child.SaveToFile(childPath);
+  }
+  // Nothing of the report's own differs from the parent's: no script, no
+  // options are written.
+  const std::string script =
+      "import sys,xml.etree.ElementTree as E\n"
+      "r=E.parse(sys.argv[1]).getroot()\n"
+      "print(r.tag, sorted(r.keys()))\n";
+  EXPECT_EQ(RunTool("/usr/bin/python3 " + SaveTemp("keys.py", script) + " " + childPath),
+            "TfrxReport ['ParentReport']\n");
+
+  writeParent("// parent v2");
+  TfrxReport back;
+  ASSERT_TRUE(back.LoadFromFile(childPath));
+  EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+  EXPECT_EQ(back.ScriptText()->Text(), "// parent v2\r\n");
+  EXPECT_NE(Memo(back, "ParentMemo"), nullptr);
+
+  // A change of the child's own is still written, and only it.
+  back.ScriptText()->SetText("// child");
+  back.SaveToFile(childPath);
+  const std::string out = RunTool("/usr/bin/python3 " + SaveTemp("keys.py", script) + " " + childPath);
+  EXPECT_EQ(out, "TfrxReport ['ParentReport', 'ScriptText.Text']\n");
+  TfrxReport again;
+  ASSERT_TRUE(again.LoadFromFile(childPath));
+  EXPECT_EQ(again.ScriptText()->Text(), "// child\r\n");
+}
+
 TEST_F(Inheritance, ParentFoundBesideTheProgramWhenNotBesideTheReport) {
   TfrxReport parent;
   Build(parent, {"Shared"});
@@ -218,6 +268,60 @@ TEST_F(InheritModes, RenameKeepsTheObjectUnderANewNameAndReferencesFollow) {
   EXPECT_EQ(rtl::WideToAnsi(flowing->FlowTo()->Text()), "Memo1\r\n");
   EXPECT_FALSE(flowing->FlowTo()->IsAncestor());
   EXPECT_EQ(flowing->FlowTo()->Parent()->Name(), "OwnBand");
+}
+
+// The fresh name of a renamed object may be one the report's own objects
+// carry further on: Dup's fresh name would be "Child1". A reference made
+// before the merge still reaches the object it named, in the report and
+// after a save and a load.
+TEST_F(Inheritance, RenameKeepsEarlierReferencesOnTheObjectsTheyNamed) {
+  TfrxReport templ;
+  Build(templ, {"Dup"});
+  const std::string templatePath = Save(templ, "template.fr3");
+
+  TfrxReport report;
+  auto* page = new TfrxReportPage(&report);
+  page->SetName("Page1");
+  auto* bandA = new TfrxMasterData(page);
+  bandA->SetName("BandA");
+  auto* dup = new TfrxChild(page);
+  dup->SetName("Dup");
+  dup->SetHeight(44);
+  auto* child1 = new TfrxChild(page);
+  child1->SetName("Child1");
+  child1->SetHeight(55);
+  bandA->SetChild(child1);
+  report.SetFileName(folder_.File("report.fr3"));
+  ASSERT_TRUE(report.InheritFromTemplate(templatePath, imRename));
+
+  const auto check = [](TfrxReport& r) {
+    auto* band = dynamic_cast<TfrxBand*>(r.FindObject("BandA"));
+    ASSERT_NE(band, nullptr);
+    ASSERT_NE(band->Child(), nullptr);
+    EXPECT_EQ(band->Child()->Height(), 55);
+    EXPECT_TRUE(band->Child()->Name() != "Dup") << band->Child()->Name();
+    ASSERT_NE(Memo(r, "Dup"), nullptr);  // the template's
+    EXPECT_TRUE(Memo(r, "Dup")->IsAncestor());
+    int children = 0;
+    std::vector<std::string> names;
+    for (TfrxComponent* c : r.GetAllObjects()) {
+      if (!c->Name().empty()) names.push_back(c->Name());
+      if (c->IsA("TfrxChild")) {
+        ++children;
+        EXPECT_TRUE(c->Height() == 44 || c->Height() == 55) << c->Name();
+      }
+    }
+    EXPECT_EQ(children, 2);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a name twice";
+  };
+  check(report);
+  const std::string path = Save(report, "report.fr3");
+  EXPECT_EQ(RunTool("xmllint --noout " + path + " 2>&1 && echo ok"), "ok\n");
+  TfrxReport back;
+  ASSERT_TRUE(back.LoadFromFile(path));
+  EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+  check(back);
 }
 
 TEST_F(InheritModes, DeleteDropsTheObjectAndTheTemplatesOneStays) {
@@ -321,6 +425,74 @@ TEST_F(InheritModes, TemplateInAnotherFolderIsNamedRelativeToTheReport) {
   EXPECT_EQ(rtl::WideToAnsi(Memo(back, "Memo1")->Text()), "Memo1\r\n");
   ASSERT_NE(Memo(back, "Memo2"), nullptr);
   EXPECT_FALSE(Memo(back, "Memo2")->IsAncestor());
+}
+
+// A child saved, loaded, changed and saved again, three times over: each file
+// reads in an outside XML parser and holds only what the child changed; the
+// parent's later changes reach the child where the child kept the parent's
+// value, through a chain of two parents too.
+TEST_F(Inheritance, ChangesOfTheParentReachTheChildAfterEverySaveAndLoad) {
+  const std::string dump =
+      SaveTemp("dump.py",
+               "import sys,xml.etree.ElementTree as E\n"
+               "r=E.parse(sys.argv[1]).getroot()\n"
+               "print(sorted(r.keys()), [(e.get('Name'),sorted(e.keys())) for e in r.iter('TfrxMemoView')])\n");
+  {
+    TfrxReport grand;
+    Build(grand, {"M", "N"});
+    Memo(grand, "M")->SetLeft(10);
+    grand.ScriptText()->SetText("// g1");
+    Save(grand, "grand.fr3");
+  }
+  {
+    TfrxReport parent;
+    parent.SetFileName(folder_.File("parent.fr3"));
+    parent.SetParentReport("grand.fr3");
+    Save(parent, "parent.fr3");
+  }
+  const std::string childPath = folder_.File("child.fr3");
+  {
+    TfrxReport child;
+    child.SetFileName(childPath);
+    child.SetParentReport("parent.fr3");
+    Memo(child, "M")->SetTop(30);
+    auto* own = new TfrxMemoView(child.FindObject("MasterData1"));
+    own->SetName("C");
+    own->SetFlowTo(Memo(child, "N"));
+    child.SaveToFile(childPath);
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    TfrxReport back;
+    ASSERT_TRUE(back.LoadFromFile(childPath));
+    EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+    ASSERT_NE(Memo(back, "M"), nullptr);
+    EXPECT_EQ(Memo(back, "M")->Top(), 30);
+    EXPECT_EQ(Memo(back, "M")->Left(), round == 0 ? 10 : 10 + round);
+    ASSERT_NE(Memo(back, "C"), nullptr);
+    EXPECT_EQ(Memo(back, "C")->FlowTo(), Memo(back, "N"));
+    EXPECT_EQ(back.GetAllObjects().size(), 6u);  // data page, page, band and three memos
+    Memo(back, "M")->SetLeft(11 + round);
+    back.SaveToFile(childPath);
+    const std::string out = RunTool("/usr/bin/python3 " + dump + " " + childPath);
+    EXPECT_EQ(out.substr(0, out.find("[('M'")), "['ParentReport'] ") << out;
+    EXPECT_NE(out.find("('M', ['Left', 'Name', 'Top']), ('N', ['Name'])"), std::string::npos) << out;
+  }
+  {
+    TfrxReport grand;
+    ASSERT_TRUE(grand.LoadFromFile(folder_.File("grand.fr3")));
+    Memo(grand, "N")->SetWidth(77);
+    Memo(grand, "M")->SetTop(6);
+    grand.ScriptText()->SetText("// g2");
+    grand.SaveToFile(folder_.File("grand.fr3"));
+  }
+  TfrxReport back;
+  ASSERT_TRUE(back.LoadFromFile(childPath));
+  EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+  EXPECT_EQ(Memo(back, "N")->Width(), 77);
+  EXPECT_EQ(Memo(back, "M")->Top(), 30);
+  EXPECT_EQ(Memo(back, "M")->Left(), 13);
+  EXPECT_EQ(back.ScriptText()->Text(), "// g2\r\n");
 }
 
 }  // namespace

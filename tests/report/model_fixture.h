@@ -93,8 +93,8 @@ class TfrxTestReport : public TfrxComponent, public report::TfrxReportServices {
   report::TfrxSilentMode SilentMode() const override { return report::simSilent; }
   bool UseGlobalDataSetList() const override { return true; }
   report::TfrxReportDataSets* ReportDataSets() override { return nullptr; }
-  TfrxComponent* FindAncestor(const AnsiString& name) override {
-    return ancestor ? ancestor->FindObject(name) : nullptr;
+  TfrxComponent* FindAncestor(const rtl::TComponent& object) override {
+    return ancestor ? ancestor->FindObject(object.Name()) : nullptr;
   }
   void DefineProperties(rtl::TFiler& filer) override {
     filer.DefineProperty(

@@ -329,7 +329,7 @@ class AnchorReport : public TfrxComponent, public TfrxReportServices {
   TfrxSilentMode SilentMode() const override { return simSilent; }
   bool UseGlobalDataSetList() const override { return false; }
   TfrxReportDataSets* ReportDataSets() override { return nullptr; }
-  TfrxComponent* FindAncestor(const AnsiString&) override { return nullptr; }
+  TfrxComponent* FindAncestor(const rtl::TComponent&) override { return nullptr; }
   TfrxCustomPreviewPages* PreviewPages() const override { return const_cast<AnchorPages*>(&pages_); }
 
  private:

@@ -7,6 +7,7 @@
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzRes.h"
 #include "report/test_util.h"
+#include "report/vuzClass.h"
 #include "report/vuzUtils.h"
 #include "script/fs_iconst.h"
 
@@ -117,6 +118,22 @@ TEST(Resources, ScriptMessagesTakeTheTableTexts) {
   EXPECT_EQ(script::SIdUndeclared(), std::string("Неопределенный идентификатор: "_cp));
   EXPECT_EQ(script::SClassError(), std::string("Класс %s не содержит свойства по умолчанию"_cp));
   EXPECT_EQ(script::SLangNotFound(), std::string("Язык '%s' не найден"_cp));
+}
+
+// The start of the report classes hands the script engine the table's
+// messages once more: a text a host changed before it is replaced.
+TEST(Resources, StartingTheReportClassesHandsTheMessagesOver) {
+  // Stopped for the test when the environment (the GUI's) started them.
+  int started = 0;
+  for (; ReportClassesStarted(); ++started) ReportClassesShutdown();
+  script::fsSetMessage("SIdUndeclared", "host's own: ");
+  script::fsSetMessage("SForError", "host's loop");
+  ReportClassesStartup();
+  EXPECT_EQ(script::SIdUndeclared(), std::string("Неопределенный идентификатор: "_cp));
+  EXPECT_EQ(script::SForError(), vuzResources().Get("SForError"));
+  EXPECT_NE(script::SForError(), "host's loop");
+  ReportClassesShutdown();
+  for (int i = 0; i < started; ++i) ReportClassesStartup();
 }
 
 TEST(Resources, HelpOpensTheFileAtTheSendersPage) {
