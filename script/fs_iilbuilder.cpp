@@ -513,7 +513,8 @@ TfsVariable* TfsILParser::ForCounter(const TfsXMLItem* item, TfsScript* prog) {
   ErrorPos(item);
   TfsCustomVariable* found = FindVar(prog, item->GetProp("text"));
   auto* counter = dynamic_cast<TfsVariable*>(found);
-  if (!counter || dynamic_cast<TfsStringVariable*>(found) ||
+  // A constant is no variable: the loop would change its value.
+  if (!counter || counter->ReadOnly || dynamic_cast<TfsStringVariable*>(found) ||
       (counter->VarType != fvtInt && counter->VarType != fvtFloat && counter->VarType != fvtVariant &&
        counter->VarType != fvtInt64))
     Fail(SForError());
