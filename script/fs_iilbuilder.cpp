@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/components.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/typinfo.h"
@@ -276,12 +277,13 @@ void TfsILParser::DoConst(const TfsXMLItem* item, TfsScript* prog) {
   AnsiString name = item->Items(0)->GetProp("text");
   CheckIdent(prog, name);
   std::unique_ptr<TfsExpression> e(DoExpression(item->Items(1), prog));
-  auto* constant = new TfsVariable(name, e->VarType, e->TypeIdent);
+  // Owned here until the script takes it: the value may raise.
+  auto constant = std::make_unique<TfsVariable>(name, e->VarType, e->TypeIdent);
   constant->Value = e->GetValue();
   constant->ReadOnly = true;
   constant->Position = item->GetProp("pos");
   constant->DeclaringUnit = buildUnit_;
-  prog->Add(name, constant);
+  prog->Add(name, constant.release());
 }
 
 void TfsILParser::DoProc1(const TfsXMLItem* item, TfsScript* prog, bool isFunction) {
@@ -511,7 +513,8 @@ TfsVariable* TfsILParser::ForCounter(const TfsXMLItem* item, TfsScript* prog) {
   ErrorPos(item);
   TfsCustomVariable* found = FindVar(prog, item->GetProp("text"));
   auto* counter = dynamic_cast<TfsVariable*>(found);
-  if (!counter || dynamic_cast<TfsStringVariable*>(found) ||
+  // A constant is no variable: the loop would change its value.
+  if (!counter || counter->ReadOnly || dynamic_cast<TfsStringVariable*>(found) ||
       (counter->VarType != fvtInt && counter->VarType != fvtFloat && counter->VarType != fvtVariant &&
        counter->VarType != fvtInt64))
     Fail(SForError());
@@ -913,11 +916,8 @@ TfsDesignator* TfsILParser::AddNextStep(DesignatorBuild& b, const TfsXMLItem* it
       b.indexed.back() = true;
     } else {
       next = cls->Find(text);
-      if (!next) {
-        bool lateAllowed = !script_->BodyRunning && script_->ClassLateBinding;
-        if (lateAllowed) return BindLate(b, item, text);
-        Fail(SIdUndeclared() + Quoted(text));
-      }
+      if (!next) next = OwnedComponent(b, previous, text);
+      if (!next) return BindLate(b, item, text);
     }
   } else if (type == fvtArray) {
     if (text != "[") Fail(SArrayRequired());
@@ -933,6 +933,27 @@ TfsDesignator* TfsILParser::AddNextStep(DesignatorBuild& b, const TfsXMLItem* it
   designator->AddStep(next, pos);
   b.arguments.emplace_back();
   return nullptr;
+}
+
+// A name that is no member of the previous step's class: with class late
+// binding and an object to bind to, the designator is bound when first run
+// (nullptr); otherwise the component of that name the object owns, through a
+// variable holding it; otherwise the name is undeclared.
+TfsCustomVariable* TfsILParser::OwnedComponent(DesignatorBuild& b, TfsCustomVariable* previous,
+                                               const AnsiString& text) {
+  const bool stored =
+      previous->Kind() == TfsItemKind::Variable || (buildingLate_ && previous->Kind() == TfsItemKind::Param);
+  rtl::TObject* object = stored ? fsVariantToObject(previous->GetValue()) : nullptr;
+  if (object && !buildingLate_ && !script_->BodyRunning && script_->ClassLateBinding) return nullptr;
+  auto* owner = dynamic_cast<rtl::TComponent*>(object);
+  rtl::TComponent* owned = owner ? owner->FindComponent(text) : nullptr;
+  if (!owned) Fail(SIdUndeclared() + Quoted(text));
+  // What the owner owns is not replaced through it.
+  auto* holder = new TfsVariable("", fvtClass, ScriptClassName(*owned));
+  b.prog->Add("", holder);
+  holder->Value = fsObjectToVariant(owned);
+  holder->ReadOnly = true;
+  return holder;
 }
 
 // "@Name" becomes the routine's name as text; a Free statement gets its

@@ -180,6 +180,7 @@ class TfsILParser {
   // The registered class a late-bound object is served as: its own class
   // name, else its nearest reflected ancestor that scripts know.
   AnsiString ScriptClassName(const rtl::TObject& object) const;
+  TfsCustomVariable* OwnedComponent(DesignatorBuild& b, TfsCustomVariable* previous, const AnsiString& text);
 
   std::vector<WithEntry> withStack_;
   const TfsXMLItem* programRoot_ = nullptr;

@@ -252,11 +252,18 @@ DecimalDigits Raw18(long double v) {
     if (FastExtended18(a, d)) return d;
     std::snprintf(buf, sizeof buf, "%.17Le", a);
   }
-  // "d.ddddddddddddddddde+XX"
+  // "d.ddddddddddddddddde+XX", or "inf" or "nan" for a value the checks
+  // above did not see as one (emulated x87 arithmetic, as under valgrind,
+  // compares an infinity with the largest finite value as equal).
+  const char* e = std::strchr(buf, 'e');
+  if (!e) {
+    (buf[0] == 'n' ? d.isNan : d.isInf) = true;
+    return d;
+  }
   d.digits[0] = buf[0];
   std::memcpy(d.digits + 1, buf + 2, 17);
   d.count = 18;
-  d.exponent = std::atoi(std::strchr(buf, 'e') + 1) + 1;
+  d.exponent = std::atoi(e + 1) + 1;
   while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
   return d;
 }

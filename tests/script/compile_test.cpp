@@ -244,6 +244,11 @@ TEST(ScriptCompile, BuilderMessagesWithPositions) {
       {"PascalScript", "var s: String; begin for s := 1 to 2 do ; end.", "For loop variable must be numeric variable",
        "1:27"},
       {"PascalScript", "var i: Integer; begin i := 2.5 end.", "Incompatible types: 'Integer', 'Extended'", "1:31"},
+      // A constant is no loop variable: the loop would change it.
+      {"PascalScript", "const c = 1; begin for c := 5 to 6 do ; end.", "For loop variable must be numeric variable",
+       "1:25"},
+      {"PascalScript", "begin for varString := 1 to 2 do ; end.", "For loop variable must be numeric variable", "1:20"},
+      {"BasicScript", "for varString = 1 to 2\r\nnext\r\n", "For loop variable must be numeric variable", "1:14"},
       {"C++Script", "{ x = 1; }", "Undeclared identifier: 'x'", "1:4"},
       {"Cobol", "begin end.", "Language 'Cobol' not found", ""},
   };

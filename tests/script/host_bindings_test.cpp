@@ -201,6 +201,61 @@ TEST_F(HostBindings, ScriptXMLTreeAndDocument) {
   EXPECT_EQ(Var("r"), "11");
 }
 
+// A name that is no member of a component's class reaches the component it
+// owns of that name, bound when compiled or, with class late binding, when
+// first run; a name it owns nothing of stays an error at its position.
+TEST_F(HostBindings, OwnedComponentsAreReachedByName) {
+  rtl::TComponent host;
+  host.SetName("Host");
+  auto* kid = new rtl::TComponent(&host);
+  kid->SetName("Kid");
+  kid->Tag = 7;
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late ? "late binding" : "bound when compiled");
+    struct Case {
+      const char* program;
+      const char* value;    // r after the run; empty when compiling fails
+      const char* message;  // the compile or run error
+      const char* position;
+    } cases[] = {
+        {"var r: String; begin r := Host.Kid.Name; end.", "Kid", "", ""},
+        {"var r: String; begin r := IntToStr(Host.kid.Tag + 1); end.", "8", "", ""},
+        {"var r: String; begin r := Host.Nobody.Name; end.", "", "Undeclared identifier: 'Nobody'", "1:38"},
+        // Bound late, the assignment is not checked before it runs.
+        {"var r: String; begin Host.Kid := nil; end.", "", "Left side cannot be assigned to", "1:34"},
+    };
+    for (const Case& c : cases) {
+      if (late && std::string(c.program).find(":= nil") != std::string::npos) continue;
+      SCOPED_TRACE(c.program);
+      TfsScript s(nullptr);
+      s.AddRTTI();
+      s.ClassLateBinding = late;
+      s.AddObject("Host", &host);
+      s.Lines.SetText(c.program);
+      const bool built = s.Compile();
+      if (*c.value) {
+        ASSERT_TRUE(built) << s.ErrorMessage << " at " << s.ErrorPosition;
+        s.Execute();
+        EXPECT_EQ(s.GetVariables("r").AsString(), c.value);
+        continue;
+      }
+      if (late && built) {  // bound when run: the error comes then
+        std::string raised;
+        try {
+          s.Execute();
+        } catch (const std::exception& e) {
+          raised = e.what();
+        }
+        EXPECT_EQ(raised, c.message);
+        continue;
+      }
+      EXPECT_FALSE(built);
+      EXPECT_EQ(s.ErrorMessage, c.message);
+      EXPECT_EQ(s.ErrorPosition, c.position);
+    }
+  }
+}
+
 // ---- event adapters ---------------------------------------------------------
 
 // A host with events of each shape, as a binding's connectors would reach them.

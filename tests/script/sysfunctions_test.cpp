@@ -89,6 +89,12 @@ TEST(ScriptSysFunctions, ExpressionTable) {
       {"IsLeapYear(2024)", "True"},
       {"varString + varArray", "8448"},
       {"Tan(0) + Sqrt(16) + Abs(-1)", "5"},
+      // Values that print without an exponent at all.
+      {"FloatToStr(Ln(0))", "-INF"},
+      {"FloatToStr(-Ln(0))", "INF"},
+      {"FloatToStr(Exp(1000))", "INF"},
+      {"FloatToStr(Sqrt(-1))", "NAN"},
+      {"FloatToStr(Ln(0) - Ln(0))", "NAN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression);

@@ -56,6 +56,10 @@ TEST(BiffFormulaParser, TokenOrders) {
       {"12.", "12.0 push"},
       {"\"a\"\"b\"", "a\"b push"},
       {"'it''s'!A1", "it's A1 " + ext},
+      // Only the quote that encloses a text is doubled in it: a sheet name
+      // may hold two double quotes.
+      {"'a\"\"b'!A1", "a\"\"b A1 " + ext},
+      {"\"it''s\"", "it''s push"},
       {"NOW()", "NOW/0"},
       {"true", "TRUE push"},
   };
