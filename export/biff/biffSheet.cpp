@@ -188,9 +188,15 @@ void TBiffSheet::Flush(TBiffStream& stream) {
   defHeight.WriteConst(300, 2);
   U16Record(stream, biffid::kWsBool, 0x00C1);
   if (!pageBreaks_.empty()) {
+    // Readers take the breaks in row order, and at most kMaxPageBreaks of
+    // them: the first ones in the sheet are written.
+    std::vector<int> rows = pageBreaks_;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.size() > static_cast<std::size_t>(kMaxPageBreaks)) rows.resize(kMaxPageBreaks);
     TBiffRecord r = stream.Add(biffid::kHorizontalPageBreaks);
-    r.WriteConst(static_cast<std::uint32_t>(pageBreaks_.size()), 2);
-    for (int row : pageBreaks_) {
+    r.WriteConst(static_cast<std::uint32_t>(rows.size()), 2);
+    for (int row : rows) {
       r.WriteConst(static_cast<std::uint32_t>(row), 2);
       r.WriteConst(0, 2);
       r.WriteConst(254, 2);

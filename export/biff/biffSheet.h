@@ -47,7 +47,10 @@ class TBiffSheet : public TBiffObject {
   int GetRowHeight(int row);
   int LastRowIndex() const { return lastRow_; }
   void MergeCells(const TBiffRect& r);
+  // A break above the row. The sheet writes at most kMaxPageBreaks, the
+  // format's limit, in row order: the first ones.
   void AddPageBreak(int row) { pageBreaks_.push_back(row); }
+  static constexpr int kMaxPageBreaks = 1026;
   TEscherShape* AddDrawing();
   void AddColInfo(std::unique_ptr<TBiffColInfo> info) { colInfos_.Add(std::move(info)); }
   void Flush(TBiffStream& stream) override;

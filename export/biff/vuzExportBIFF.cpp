@@ -76,8 +76,7 @@ void TfrxBIFFExport::SetChunkSize(int value) {
 
 void TfrxBIFFExport::SetPassword(const WideString& value) {
   vuzLoadExportResources();
-  if (value.size() >= 256)
-    throw rtl::Exception(rtl::Format(vuzGet(TfrxTextId::BiffPasswordTooLong), {static_cast<int>(value.size()), 255}));
+  if (value.size() >= 256) throw rtl::Exception(vuzBIFFPasswordTooLongText(static_cast<int>(value.size())));
   password_ = value;
 }
 
@@ -365,5 +364,21 @@ const rtl::TClassInfo& TfrxBIFFExport::StaticClass() {
 }
 
 void vuzExportBIFFStartup() { rtl::RegisterClass<TfrxBIFFExport>("TfrxBIFFExport"); }
+
+AnsiString vuzBIFFPasswordTooLongText(int length) {
+  using namespace rtl::literals;
+  vuzLoadExportResources();
+  AnsiString text = rtl::Format(vuzGet(TfrxTextId::BiffPasswordTooLong), {length, 255});
+  // The text says "символов" after both numbers, which 255 takes but most
+  // lengths do not: 1, 21, 101... take "символ", 2 to 4 and the like
+  // "символа", the teens "символов".
+  const AnsiString many = " символов"_cp, number = std::to_string(length);
+  const std::size_t at = text.find(number + many);
+  const int last = length % 10, lastTwo = length % 100;
+  if (at == AnsiString::npos || (lastTwo >= 11 && lastTwo <= 14)) return text;
+  if (last == 1) text.replace(at + number.size(), many.size(), " символ"_cp);
+  if (last >= 2 && last <= 4) text.replace(at + number.size(), many.size(), " символа"_cp);
+  return text;
+}
 
 }  // namespace report

@@ -109,4 +109,8 @@ class TfrxBIFFExport : public TfrxCustomExportFilter {
 // filters' start-up, the report tool).
 void vuzExportBIFFStartup();
 
+// Text 9180 for a password of length characters and the limit 255, its
+// first noun in the form the number takes ("261 символ", "262 символа").
+AnsiString vuzBIFFPasswordTooLongText(int length);
+
 }  // namespace report

@@ -45,7 +45,7 @@ bool vuzBIFFDialogValidate(const TfrxBIFFDialogValues& v, AnsiString& error) {
     return false;
   }
   if (v.password.size() >= 256) {
-    error = rtl::Format(vuzGet(TfrxTextId::BiffPasswordTooLong), {static_cast<int>(v.password.size()), 255});
+    error = vuzBIFFPasswordTooLongText(static_cast<int>(v.password.size()));
     return false;
   }
   return true;

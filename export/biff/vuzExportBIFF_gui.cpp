@@ -120,8 +120,8 @@ struct BiffDialog {
                                  &v.subject, &v.category, &v.company,  &v.manager};
     for (int i = 0; i < 9; ++i) info[i]->SetText(*texts[i]);
     comment->SetCaption(v.comment);
-    pass1->SetText(rtl::WideToAnsi(v.password));
-    pass2->SetText(rtl::WideToAnsi(v.confirmation));
+    pass1->SetWideText(v.password);
+    pass2->SetWideText(v.confirmation);
     precise->SetChecked(v.preciseQuality);
     pictures->SetChecked(v.pictures);
     gridLines->SetChecked(v.gridLines);
@@ -143,8 +143,9 @@ struct BiffDialog {
                            &v.subject, &v.category, &v.company,  &v.manager};
     for (int i = 0; i < 9; ++i) *texts[i] = info[i]->Text();
     v.comment = comment->Caption();
-    v.password = rtl::AnsiToWide(pass1->Text());
-    v.confirmation = rtl::AnsiToWide(pass2->Text());
+    // The password is written in UTF-16: every character typed counts.
+    v.password = pass1->WideText();
+    v.confirmation = pass2->WideText();
     v.preciseQuality = precise->Checked();
     v.pictures = pictures->Checked();
     v.gridLines = gridLines->Checked();

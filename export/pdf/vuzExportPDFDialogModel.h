@@ -16,8 +16,9 @@ struct TfrxPDFDialogValues {
   bool outline = false, outlineEnabled = false, background = false;
   AnsiString ownerPassword, userPassword;
   bool print = true, modify = true, copy = true, annot = true;
-  // 8-bit texts, as the edits hold them
-  AnsiString title, author, subject, keywords, creator, producer;
+  // The document's texts in UTF-16, as the filter keeps them (the passwords
+  // above are 8-bit, as the file's are).
+  WideString title, author, subject, keywords, creator, producer;
   AnsiString quality = "100";  // the edit's stored text: the filter's value is not shown
   bool hideToolbar = false, hideMenubar = false, hideWindowUI = false;
   bool fitWindow = false, centerWindow = false, printScaling = false;

@@ -99,8 +99,8 @@ struct PdfDialog {
     modify->SetChecked(v.modify);
     copy->SetChecked(v.copy);
     annot->SetChecked(v.annot);
-    const AnsiString* texts[] = {&v.title, &v.author, &v.subject, &v.keywords, &v.creator, &v.producer};
-    for (int i = 0; i < 6; ++i) info[i]->SetText(*texts[i]);
+    const WideString* texts[] = {&v.title, &v.author, &v.subject, &v.keywords, &v.creator, &v.producer};
+    for (int i = 0; i < 6; ++i) info[i]->SetWideText(*texts[i]);
     const bool flags[] = {v.hideToolbar, v.hideMenubar, v.hideWindowUI, v.fitWindow, v.centerWindow, v.printScaling};
     for (int i = 0; i < 6; ++i) viewer[i]->SetChecked(flags[i]);
     quality->SetText(v.quality);
@@ -121,8 +121,8 @@ struct PdfDialog {
     v.modify = modify->Checked();
     v.copy = copy->Checked();
     v.annot = annot->Checked();
-    AnsiString* texts[] = {&v.title, &v.author, &v.subject, &v.keywords, &v.creator, &v.producer};
-    for (int i = 0; i < 6; ++i) *texts[i] = info[i]->Text();
+    WideString* texts[] = {&v.title, &v.author, &v.subject, &v.keywords, &v.creator, &v.producer};
+    for (int i = 0; i < 6; ++i) *texts[i] = info[i]->WideText();
     bool* flags[] = {&v.hideToolbar, &v.hideMenubar, &v.hideWindowUI, &v.fitWindow, &v.centerWindow, &v.printScaling};
     for (int i = 0; i < 6; ++i) *flags[i] = viewer[i]->Checked();
     v.quality = quality->Text();

@@ -140,6 +140,15 @@ void TEdit::SetCaption(const AnsiString& text) {
   if (e->text() != q) e->setText(q);
 }
 
+rtl::WideString TEdit::WideText() const { return static_cast<QLineEdit*>(Handle())->text().toStdU16String(); }
+
+void TEdit::SetWideText(const rtl::WideString& text) {
+  auto* e = static_cast<QLineEdit*>(Handle());
+  QString q = QString::fromStdU16String(text);
+  if (maxLength_ > 0 && q.size() > maxLength_) q.truncate(maxLength_);
+  if (e->text() != q) e->setText(q);
+}
+
 void TEdit::SetMaxLength(int n) {
   maxLength_ = n;
   static_cast<QLineEdit*>(Handle())->setMaxLength(n > 0 ? n : 32767);

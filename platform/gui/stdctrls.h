@@ -57,6 +57,11 @@ class TEdit : public TControl {
   explicit TEdit(TComponent* owner);
   AnsiString Caption() const override;
   void SetCaption(const AnsiString& text) override;
+  // The text in UTF-16, for a value 1251 cannot hold (a workbook's password,
+  // a document title): Text() turns every other character into "?".
+  // SetWideText keeps at most MaxLength() UTF-16 units, as typing does.
+  rtl::WideString WideText() const;
+  void SetWideText(const rtl::WideString& text);
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int n);
   // A non-zero character hides what is typed.

@@ -4,6 +4,9 @@
 // data/screens (see the README there).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -44,6 +47,25 @@ gui::TPageControl* FindPages(gui::TControl& c) {
   for (int i = 0; i < c.ControlCount(); ++i)
     if (gui::TPageControl* pc = FindPages(*c.Controls(i))) return pc;
   return nullptr;
+}
+
+// The edits of a control tree in creation order.
+void CollectEdits(gui::TControl& c, std::vector<gui::TEdit*>& edits) {
+  if (auto* e = dynamic_cast<gui::TEdit*>(&c)) edits.push_back(e);
+  for (int i = 0; i < c.ControlCount(); ++i) CollectEdits(*c.Controls(i), edits);
+}
+
+// Types into an edit as the toolkit receives a keyboard layout's keys, one
+// character a key, whatever the code page.
+void TypeInto(gui::TEdit& edit, const std::u16string& text) {
+  edit.Clear();
+  for (char16_t c : text) {
+    const QString typed(QChar(static_cast<ushort>(c)));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(edit.Handle(), &press);
+    QApplication::sendEvent(edit.Handle(), &release);
+  }
 }
 
 class ExportDialogScreens : public ::testing::Test {
@@ -166,6 +188,40 @@ TEST_F(ExportDialogScreens, PdfDialogQualityMessageAndPasswordEcho) {
   EXPECT_EQ(script.MessageBoxes()[0].Text, "Качество JPEG должно быть целым числом от 1 до 100"_cp);
   EXPECT_EQ(pdf.Quality, 80);
   EXPECT_EQ(pdf.OwnerPassword, "abc");
+}
+
+// The PDF's document texts are UTF-16 all the way: a title beyond 1251 is
+// shown whole and comes back whole after OK, and an author and keywords
+// typed beyond 1251 reach the filter (they came back with "?" for "ü").
+TEST_F(ExportDialogScreens, PdfDialogKeepsDocumentTextsBeyond1251) {
+  report::vuzExportPDFGuiStartup();
+  report::TfrxPDFExport pdf(nullptr);
+  pdf.ExportToTemp = true;  // no save dialog after OK
+  pdf.Title = u"M\u00FCller\u20AC\u0436";
+  pdf.Producer = u"\U0001F600";
+  gui::DialogScript script;
+  rtl::WideString shownTitle;
+  script.OnModal([&](gui::TForm& form) {
+    FindPages(form)->SetActivePageIndex(1);
+    std::vector<gui::TEdit*> edits;
+    CollectEdits(form, edits);
+    // Title, author, subject, keywords, creator, producer: the unnamed edits.
+    std::vector<gui::TEdit*> info;
+    for (gui::TEdit* e : edits)
+      if (e->Name().empty()) info.push_back(e);
+    if (info.size() != 6u) throw std::runtime_error("not six document edits");
+    shownTitle = info[0]->WideText();
+    TypeInto(*info[1], u"Stra\u00DFe \u0436");
+    TypeInto(*info[3], u"\u00E9t\u00E9");
+    form.SetModalResult(gui::mrOk);
+  });
+  EXPECT_EQ(pdf.ShowModal(), gui::mrOk);
+  report::TfrxPDFExport::SetDialogHandler(nullptr);
+  EXPECT_EQ(shownTitle, u"M\u00FCller\u20AC\u0436");
+  EXPECT_EQ(pdf.Title, u"M\u00FCller\u20AC\u0436");
+  EXPECT_EQ(pdf.Author, u"Stra\u00DFe \u0436");
+  EXPECT_EQ(pdf.Keywords, u"\u00E9t\u00E9");
+  EXPECT_EQ(pdf.Producer, u"\U0001F600");
 }
 
 // Every export window is built on the one dialog frame: it carries its

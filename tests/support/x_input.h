@@ -20,7 +20,9 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,10 @@ class XInput {
         !Load(x11_, "XKeysymToKeycode", keycode_) || !Load(x11_, "XStringToKeysym", keysym_) ||
         !Load(x11_, "XSync", sync_) || !Load(x11_, "XDefaultRootWindow", root_) || !Load(x11_, "XInternAtom", atom_) ||
         !Load(x11_, "XGetWindowProperty", property_) || !Load(x11_, "XFree", free_) ||
-        !Load(xtst_, "XTestQueryExtension", query_) || !Load(xtst_, "XTestFakeKeyEvent", key_) ||
-        !Load(xtst_, "XTestFakeMotionEvent", motion_) || !Load(xtst_, "XTestFakeButtonEvent", button_)) {
+        !Load(x11_, "XDisplayKeycodes", keycodes_) || !Load(x11_, "XGetKeyboardMapping", getMapping_) ||
+        !Load(x11_, "XChangeKeyboardMapping", changeMapping_) || !Load(xtst_, "XTestQueryExtension", query_) ||
+        !Load(xtst_, "XTestFakeKeyEvent", key_) || !Load(xtst_, "XTestFakeMotionEvent", motion_) ||
+        !Load(xtst_, "XTestFakeButtonEvent", button_)) {
       reason_ = "the X libraries lack XTEST";
       return;
     }
@@ -60,7 +64,10 @@ class XInput {
     }
   }
   ~XInput() {
-    if (display_) close_(display_);
+    if (display_) {
+      Unbind();
+      close_(display_);
+    }
     if (xtst_) dlclose(xtst_);
     if (x11_) dlclose(x11_);
   }
@@ -92,6 +99,39 @@ class XInput {
     Flush();
     return true;
   }
+  // Types text as a user whose keyboard layout has each of its characters
+  // (ü, € and ж, which the server's US keyboard lacks): every character is
+  // bound to a spare key code, as a layout binds it, the same on both
+  // levels so that no Shift is needed; settle then lets the program read
+  // the new mapping before the keys come. The bindings stay until the
+  // object goes (so a character typed again finds its key). False when too
+  // few key codes are spare.
+  bool TypeText(const std::u32string& text, const std::function<void()>& settle) {
+    bool bound = false;
+    for (char32_t c : text)
+      if (!bound_.count(c)) {
+        const unsigned char code = SpareKeyCode();
+        if (code == 0) return false;
+        // Latin-1 characters are their own key symbols; the others are
+        // Unicode key symbols.
+        unsigned long syms[2] = {c < 0x100 ? c : 0x01000000ul | c, 0};
+        syms[1] = syms[0];
+        changeMapping_(display_, code, 2, syms, 1);
+        bound_[c] = code;
+        bound = true;
+      }
+    if (bound) {
+      Flush();
+      if (settle) settle();
+    }
+    for (char32_t c : text) {
+      key_(display_, bound_[c], 1, 0);
+      key_(display_, bound_[c], 0, 0);
+    }
+    Flush();
+    return true;
+  }
+
   // Moves the pointer to a point of the screen and clicks the left button there.
   void Click(int x, int y) {
     MoveTo(x, y);
@@ -134,6 +174,32 @@ class XInput {
     return f != nullptr;
   }
 
+  // A key code with no key symbol on any level, not bound by TypeText yet; 0 for none.
+  unsigned char SpareKeyCode() {
+    int first = 0, last = 0, perCode = 0;
+    keycodes_(display_, &first, &last);
+    unsigned long* syms = getMapping_(display_, static_cast<unsigned char>(first), last - first + 1, &perCode);
+    if (!syms) return 0;
+    unsigned char found = 0;
+    for (int code = last; code >= first && !found; --code) {
+      bool empty = true;
+      for (int k = 0; k < perCode; ++k) empty = empty && syms[(code - first) * perCode + k] == 0;
+      bool taken = false;
+      for (const auto& b : bound_) taken = taken || b.second == code;
+      if (empty && !taken) found = static_cast<unsigned char>(code);
+    }
+    free_(syms);
+    return found;
+  }
+  void Unbind() {
+    for (const auto& b : bound_) {
+      unsigned long none[2] = {0, 0};
+      changeMapping_(display_, b.second, 2, none, 1);
+    }
+    bound_.clear();
+    Flush();
+  }
+
   std::vector<unsigned long> RootWindows(const char* name) {
     std::vector<unsigned long> windows;
     unsigned long type = 0, count = 0, after = 0;
@@ -165,6 +231,10 @@ class XInput {
                    unsigned long*, unsigned long*, unsigned char**) = nullptr;
   int (*free_)(void*) = nullptr;
   int (*query_)(Display*, int*, int*, int*, int*) = nullptr;
+  int (*keycodes_)(Display*, int*, int*) = nullptr;
+  unsigned long* (*getMapping_)(Display*, unsigned char, int, int*) = nullptr;
+  int (*changeMapping_)(Display*, int, int, unsigned long*, int) = nullptr;
+  std::map<char32_t, unsigned char> bound_;  // characters TypeText bound, and their key codes
   int (*key_)(Display*, unsigned, int, unsigned long) = nullptr;
   int (*motion_)(Display*, int, int, int, unsigned long) = nullptr;
   int (*button_)(Display*, unsigned, int, unsigned long) = nullptr;

@@ -76,6 +76,31 @@ TEST(BiffExport, SettersRefuseWhatTheWorkbookCannotTake) {
   }
 }
 
+// The too-long password's message puts its noun in the form the number
+// takes ("261 символ", "262 символа", "265 символов", the teens
+// "символов"); it said "символов" after every number. The setter and the
+// dialog's check give the same text.
+TEST(BiffExport, ThePasswordLengthMessageAgreesWithTheNumber) {
+  export_test::PdfScope scope;
+  const struct {
+    int length;
+    const char* noun;
+  } cases[] = {{256, "символов"}, {261, "символ"},   {262, "символа"}, {264, "символа"}, {265, "символов"},
+               {311, "символов"}, {312, "символов"}, {321, "символ"},  {1001, "символ"}, {1002, "символа"}};
+  for (const auto& c : cases) {
+    const std::string expected = "Попытка установить пароль длиной " + std::to_string(c.length) + " " + c.noun +
+                                 ". Максимальная длина пароля равна 255 символов.";
+    TfrxBIFFExport f;
+    EXPECT_EQ(Message([&] { f.SetPassword(WideString(static_cast<std::size_t>(c.length), u'p')); }), expected)
+        << c.length;
+    TfrxBIFFDialogValues v;
+    v.password = v.confirmation = WideString(static_cast<std::size_t>(c.length), u'p');
+    AnsiString error;
+    EXPECT_FALSE(vuzBIFFDialogValidate(v, error));
+    EXPECT_EQ(rtl::AnsiToUtf8(error), expected) << c.length;
+  }
+}
+
 TEST(BiffExport, TheProgramsFilterAndItsStoredSettings) {
   export_test::PdfScope scope;
   rtl::TComponent mainWindow(nullptr);
@@ -323,6 +348,58 @@ TEST(BiffExport, RefusedAndFailedExportsLeaveNoFile) {
   ASSERT_TRUE(report.Report().Export(&f));
   EXPECT_GT(out.Size(), 4096);
   EXPECT_EQ(out.Bytes().substr(0, 8), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+}
+
+// One filter object over a sequence: a failed write, a cancel, then two
+// exports in a row, plain and locked. Each later export reads as the first
+// plain one (xlrd), the locked one opens with its password only (the
+// scheme's Python model); nothing of the failure or the cancel remains.
+TEST(BiffExport, OneFilterAfterAFailureACancelAndAgainWritesTheSameWorkbook) {
+  if (!bifftest::HavePythonModule("xlrd") || !bifftest::HavePythonModule("olefile"))
+    GTEST_SKIP() << "xlrd or olefile (Debian python3-xlrd, python3-olefile) missing";
+  export_test::PdfScope scope;
+  export_test::PdfReportOptions options;
+  options.rows = 150;
+  export_test::PdfReport report(options);
+  ASSERT_TRUE(report.Report().PrepareReport(true));
+  support::ScratchFolder folder;
+  TfrxBIFFExport f;
+  f.ShowDialog = false;
+  f.ShowProgress = false;
+  f.SingleSheet = true;
+  auto to = [&](const std::string& name) {
+    f.FileName = folder.File(name);
+    return report.Report().Export(&f);
+  };
+  ASSERT_TRUE(to("first.xls"));
+  rtl::SetSaveFaultForTests([](std::string_view) { throw rtl::Exception("disk full"); });
+  EXPECT_FALSE(to("failed.xls"));
+  rtl::SetSaveFaultForTests({});
+  {
+    bifftest::CancelIn cancel("BiffCell");
+    f.ShowProgress = true;
+    to("cancelled.xls");  // a user's cancel is no failure: only no file is written
+    f.ShowProgress = false;
+  }
+  ASSERT_TRUE(to("again.xls"));
+  f.SetPassword(u"\u0436\u00FC");
+  ASSERT_TRUE(to("locked.xls"));
+  ASSERT_TRUE(to("locked2.xls"));
+  f.SetPassword(u"");
+  ASSERT_TRUE(to("plain.xls"));
+  EXPECT_FALSE(fs::exists(folder.File("failed.xls")));
+  EXPECT_FALSE(fs::exists(folder.File("cancelled.xls")));
+  auto dumps =
+      bifftest::XlsDump(folder, {folder.File("first.xls"), folder.File("again.xls"), folder.File("plain.xls")});
+  EXPECT_EQ(bifftest::SheetLines(dumps["first.xls"]).size(), 1u) << dumps["first.xls"];
+  EXPECT_EQ(dumps["again.xls"], dumps["first.xls"]);
+  EXPECT_EQ(dumps["plain.xls"], dumps["first.xls"]);
+  const std::string script = std::string(bifftest::kPythonRc4) + bifftest::kPythonOpensWith + R"PY(
+import sys
+for path in sys.argv[1:]: print(opens_with(path, "\u0436\u00fc"), opens_with(path, "\u0436"))
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("locked.xls") + " " + folder.File("locked2.xls")),
+            "True False\nTrue False\n");
 }
 
 }  // namespace

@@ -115,18 +115,6 @@ TEST(BiffRC4, HeadersAndClearPartsStayReadable) {
   }
 }
 
-// The cipher in Python: a key stream of bytes for a key.
-const std::string kPythonRc4 = R"PY(
-def rc4(key):
-    S = list(range(256)); j = 0
-    for i in range(256):
-        j = (j + S[i] + key[i % len(key)]) % 256; S[i], S[j] = S[j], S[i]
-    i = j = 0
-    while True:
-        i = (i + 1) % 256; j = (j + S[i]) % 256; S[i], S[j] = S[j], S[i]
-        yield S[(S[i] + S[j]) % 256]
-)PY";
-
 // The published scheme written once more, in Python: derive the key, check
 // the verifier, decrypt every record by its stream position.
 TEST(BiffRC4, PythonDecryptionRestoresTheStream) {
@@ -134,7 +122,7 @@ TEST(BiffRC4, PythonDecryptionRestoresTheStream) {
   EncryptedStream s(u"\u043F\u0430\u0440\u043E\u043B\u044C");
   bifftest::WriteText(folder.File("plain.bin"), s.plain);
   bifftest::WriteText(folder.File("enc.bin"), s.encrypted);
-  const std::string script = kPythonRc4 + R"PY(
+  const std::string script = std::string(bifftest::kPythonRc4) + R"PY(
 import sys, hashlib, struct
 plain = open(sys.argv[1], "rb").read(); enc = bytearray(open(sys.argv[2], "rb").read())
 password = "\u043f\u0430\u0440\u043e\u043b\u044c".encode("utf-16-le")
@@ -249,7 +237,7 @@ TEST(BiffRC4, PythonDecryptedWorkbookReadsAsTheUnlockedOne) {
   ScratchFolder folder;
   bifftest::WriteText(folder.File("plain.xls"), bifftest::WorkbookFile(*build(u""), true));
   bifftest::WriteText(folder.File("locked.xls"), bifftest::WorkbookFile(*build(password), true));
-  const std::string script = kPythonRc4 + R"PY(
+  const std::string script = std::string(bifftest::kPythonRc4) + R"PY(
 import sys, hashlib, struct, olefile, xlrd
 data = bytearray(olefile.OleFileIO(sys.argv[2]).openstream("Workbook").read())
 records, pos = [], 0

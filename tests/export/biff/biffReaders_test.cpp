@@ -801,3 +801,41 @@ except Exception as e:
 )PY";
   EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("s.xls")), "3 True True last cell\n");
 }
+
+// A sheet takes at most the format's 1,026 page breaks: with 1,100 (a long
+// report in one sheet) the break record held more than readers take, and
+// with 1,400 it ran on into a CONTINUE record, which xlrd refused. The
+// first 1,026 breaks in row order are written, and the cells and the
+// sheets after it still read.
+TEST(BiffReaders, PageBreaksBeyondTheFormatsLimitAreLeftOut) {
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  ScratchFolder folder;
+  TBiffWorkbook book;
+  for (int breaks : {1400, 1100, 1026, 3}) {
+    auto sheet = std::make_unique<TBiffSheet>(&book);
+    sheet->Name = u"b" + rtl::AnsiToWide(std::to_string(breaks));
+    // Given from the last row up: the written ones are the first rows.
+    for (int i = breaks; i >= 1; --i) {
+      sheet->AddPageBreak(i * 3);
+      AddText(book, *sheet, i * 3, 0, u"page");
+    }
+    book.AddSheet(std::move(sheet));
+  }
+  bifftest::WriteText(folder.File("breaks.xls"), bifftest::WorkbookFile(book, true));
+  const std::string script = R"PY(
+import sys, xlrd
+try:
+    b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    for s in b.sheets():
+        rows = [r for r, first, last in s.horizontal_page_breaks]
+        print(s.name, len(rows), rows == [3 * (i + 1) for i in range(len(rows))], s.nrows,
+              s.horizontal_page_breaks[0][1:])
+except Exception as e:
+    print("ERROR", type(e).__name__, e)
+)PY";
+  EXPECT_EQ(bifftest::RunPython(folder, script, folder.File("breaks.xls")),
+            "b1400 1026 True 4201 (0, 254)\n"
+            "b1100 1026 True 3301 (0, 254)\n"
+            "b1026 1026 True 3079 (0, 254)\n"
+            "b3 3 True 10 (0, 254)\n");
+}

@@ -111,6 +111,41 @@ def code_page_strings(ole, name):
     return codepage, texts
 )PY";
 
+// Python: rc4(key) gives the cipher's key stream for a key, byte by byte.
+inline constexpr const char* kPythonRc4 = R"PY(
+def rc4(key):
+    S = list(range(256)); j = 0
+    for i in range(256):
+        j = (j + S[i] + key[i % len(key)]) % 256; S[i], S[j] = S[j], S[i]
+    i = j = 0
+    while True:
+        i = (i + 1) % 256; j = (j + S[i]) % 256; S[i], S[j] = S[j], S[i]
+        yield S[(S[i] + S[j]) % 256]
+)PY";
+
+// Python, after kPythonRc4: opens_with(path, password) tells whether a
+// locked workbook file takes the password, by the published scheme (the
+// password's UTF-16 digest and the salt give the key; the verifier
+// decrypted must match its decrypted digest).
+inline constexpr const char* kPythonOpensWith = R"PY(
+import hashlib, struct, olefile
+def opens_with(path, password):
+    data = olefile.OleFileIO(path).openstream("Workbook").read()
+    pos = 0
+    while pos + 4 <= len(data):
+        rid, size = struct.unpack_from("<HH", data, pos)
+        if rid == 0x2F: break
+        pos += 4 + size
+    else:
+        raise SystemExit("no FILEPASS record")
+    salt, verifier, vhash = data[pos + 10: pos + 26], data[pos + 26: pos + 42], data[pos + 42: pos + 58]
+    h = hashlib.md5(password.encode("utf-16-le")).digest()[:5]
+    base = hashlib.md5((h + salt) * 16).digest()[:5]
+    ks = rc4(hashlib.md5(base + struct.pack("<I", 0)).digest())
+    v = bytes(b ^ next(ks) for b in verifier); vh = bytes(b ^ next(ks) for b in vhash)
+    return hashlib.md5(v).digest() == vh
+)PY";
+
 inline bool HaveCalc() {
   return std::system("test -x /usr/bin/soffice && test -e /usr/lib/libreoffice/program/libsclo.so") == 0;
 }

@@ -30,7 +30,7 @@ TEST(PdfDialog, ValuesRoundTripAndMapping) {
   EXPECT_TRUE(v.embedded);
   EXPECT_TRUE(v.outline && v.outlineEnabled);
   EXPECT_TRUE(v.print && v.annot && !v.modify && !v.copy);
-  EXPECT_EQ(v.title, rtl::WideToAnsi(u"Отчёт"));
+  EXPECT_EQ(v.title, u"Отчёт");
   EXPECT_TRUE(v.fitWindow);
   EXPECT_EQ(v.quality, "100");  // the edit keeps its own text
 

@@ -3,6 +3,9 @@
 // through the canvas, and the clipboard.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <vector>
 
 #include "gui_test_util.h"
@@ -74,6 +77,35 @@ TEST(Edit, FontColourShowsAndPasswordCharHidesButKeepsTheText) {
   e->SetPasswordChar('*');
   e->SetText("Пароль"_cp);
   EXPECT_EQ(e->Text(), std::string("Пароль"_cp));
+}
+
+// Characters 1251 lacks, typed as the toolkit receives a keyboard layout's
+// keys: Text() has "?" for them, WideText() keeps every one (a password
+// edit too). SetWideText keeps what it is given up to the maximum length
+// in UTF-16 units, as typing does.
+TEST(Edit, WideTextKeepsWhatIsTypedBeyond1251) {
+  OnForm f;
+  auto* e = f.Add<TEdit>(10, 10, 120, 24);
+  for (char passwordChar : {'\0', '*'}) {
+    e->SetPasswordChar(passwordChar);
+    e->Clear();
+    for (char16_t c : std::u16string(u"M\u00FCller\u20AC\u0436")) {
+      const QString text(QChar(static_cast<ushort>(c)));
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+      QApplication::sendEvent(e->Handle(), &press);
+      QApplication::sendEvent(e->Handle(), &release);
+    }
+    EXPECT_EQ(e->WideText(), u"M\u00FCller\u20AC\u0436") << int(passwordChar);
+    EXPECT_EQ(e->Text(), "M?ller\x88\xE6");
+  }
+  e->SetPasswordChar(0);
+  e->SetMaxLength(3);
+  e->SetWideText(u"\u00FC\U0001F600z");
+  EXPECT_EQ(e->WideText(), u"\u00FC\U0001F600");
+  e->SetMaxLength(0);
+  e->SetWideText(u"\u0436\u00F6");
+  EXPECT_EQ(e->WideText(), u"\u0436\u00F6");
 }
 
 TEST(MaskEdit, ShiftMaskKeepsSignDigitsAndPoint) {
