@@ -27,17 +27,17 @@
 #include "app/GetSHTType.h"
 #include "app/Job.h"
 #include "app/NoteEdit.h"
+#include "app/ProgramStartup.h"
 #include "app/ShrinkBase.h"
 #include "app/frmSelfTest.h"
-#include "export/biff/biffExcelStandIn.h"
 #include "platform/chart/preview_dialog.h"
 #include "platform/gui/forms.h"
 #include "preview/vuzPreviewControl.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrinter.h"
-#include "report/gui/vuzClass_gui.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
+#include "report/vuzDsgnIntf.h"
 #include "tests/app/form_fixture.h"
 #include "tests/preview/recording_printer.h"
 #include "tests/support/watchdog.h"
@@ -75,7 +75,8 @@ struct Row {
   gui::TModalResult esc, enter;
   bool keysChecked;
   bool resizable;
-  // The least client size the user can drag a resizable window to.
+  // The least size (without the frame) the user can drag a resizable
+  // window to.
   int minWidth, minHeight;
 };
 
@@ -149,11 +150,7 @@ class WindowsOnScreen : public apptest::FormFixture {
     if (!input.Available()) GTEST_SKIP() << input.Reason();
     if (support::FindTool("xwininfo").empty() || support::FindTool("xprop").empty())
       GTEST_SKIP() << support::Missing("xwininfo and xprop", "x11-utils");
-    // As the program starts: the report's GUI and the preview window; a
-    // printer that only records, and a chart print that only answers.
-    report::ReportClassesGuiStartup();
-    preview::vuzPreviewGuiStartup();
-    report::BiffExcelStandInStartup();
+    // A printer that only records, and a chart print that only answers.
     preview::vuzResetPrinters();
     preview::vuzPrinters().AddPrinter(std::make_unique<preview_test::RecordingPrinter>());
     preview::vuzPrinters().SetPrinterIndex(0);
@@ -165,6 +162,7 @@ class WindowsOnScreen : public apptest::FormFixture {
     // Off the screen's centre, so a window centred on it and one centred
     // on the main window stand apart.
     form->SetBounds(40, 30, 820, 620);
+    gui::Application->SetMainForm(form.get());
     form->Show();
     form->FormResize(form.get());
     form->StringGridProcessList->SetRow(1);
@@ -173,11 +171,11 @@ class WindowsOnScreen : public apptest::FormFixture {
     support::SettleEvents();
   }
   void TearDown() override {
+    gui::Application->SetMainForm(nullptr);
     chart::SetChartPrintSink(nullptr);
     preview::vuzResetPrinters();
-    report::vuzReportHooks().CreatePreviewForm = nullptr;
-    report::ReportClassesGuiShutdown();
   }
+  ~WindowsOnScreen() override { form.reset(); }  // before the start-up goes
 
   // Shows a dialog made for one use modally, the script running inside.
   template <class Dialog>
@@ -235,10 +233,13 @@ class WindowsOnScreen : public apptest::FormFixture {
     // Whole on the screen, where it belongs.
     EXPECT_TRUE(area.contains(QRect(opened.Left, opened.Top, opened.Width, opened.Height)))
         << "opened at " << Describe(opened);
+    // Within 3 pixels: a window is centred before it has a frame, with the
+    // main window's frame widths, and a dialog's frame has no resizing
+    // handle at its foot (2 pixels higher than centred under openbox).
     auto centredOn = [&](int left, int top, int width, int height) {
-      EXPECT_LE(std::abs(2 * opened.Left + opened.Width - (2 * left + width)), 2)
+      EXPECT_LE(std::abs(2 * opened.Left + opened.Width - (2 * left + width)), 6)
           << "opened at " << Describe(opened) << ", not centred across " << left << "+" << width;
-      EXPECT_LE(std::abs(2 * opened.Top + opened.Height - (2 * top + height)), 2)
+      EXPECT_LE(std::abs(2 * opened.Top + opened.Height - (2 * top + height)), 6)
           << "opened at " << Describe(opened) << ", not centred down " << top << "+" << height;
     };
     if (row.place == Place::ScreenCentre) centredOn(area.x(), area.y(), area.width(), area.height());
@@ -250,7 +251,11 @@ class WindowsOnScreen : public apptest::FormFixture {
       EXPECT_EQ(opened.Left, f.Left());
       EXPECT_EQ(opened.Top, f.Top());
     }
-    if (row.focus) EXPECT_EQ(Describe(f.ActiveControl()), Describe(row.focus(f)));
+    if (row.focus) {
+      EXPECT_EQ(Describe(f.ActiveControl()), Describe(row.focus(f))) << "the first focus";
+    } else {
+      std::printf("%s: the first focus is %s\n", row.window, Describe(f.ActiveControl()).c_str());
+    }
     EXPECT_EQ(CutControls(f), "") << "cut when opened";
 
     const std::string actions = support::AllowedActions(w);
@@ -267,22 +272,21 @@ class WindowsOnScreen : public apptest::FormFixture {
       support::SettleEvents(60);
     }
     input.Release(1);
-    const XFrame shrunk = support::MeasureFrameWhen(w, [&](const XFrame& fr) {
-      return !row.resizable || fr.Width != opened.Width || fr.Height != opened.Height;
-    });
+    const XFrame shrunk = support::MeasureFrameWhen(
+        w, [&](const XFrame& fr) { return !row.resizable || fr.Width != opened.Width || fr.Height != opened.Height; });
     if (!row.resizable) {
       EXPECT_EQ(Describe(shrunk), Describe(opened)) << "a fixed-size window was resized";
     } else {
-      EXPECT_GE(f.ClientWidth(), row.minWidth) << "dragged to " << Describe(shrunk);
-      EXPECT_GE(f.ClientHeight(), row.minHeight) << "dragged to " << Describe(shrunk);
+      EXPECT_GE(f.Width(), row.minWidth) << "dragged to " << Describe(shrunk);
+      EXPECT_GE(f.Height(), row.minHeight) << "dragged to " << Describe(shrunk);
       EXPECT_EQ(CutControls(f), "") << "cut at the least size, " << f.ClientWidth() << "x" << f.ClientHeight();
     }
 
     // Maximised by the window manager, as the frame's button does.
     const XFrame before = support::MeasureFrame(w);
     input.RequestState(w.winId(), true, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
-    const XFrame maximised = support::MeasureFrameWhen(
-        w, [&](const XFrame& fr) { return !row.resizable || fr.Width == area.width(); });
+    const XFrame maximised =
+        support::MeasureFrameWhen(w, [&](const XFrame& fr) { return !row.resizable || fr.Width == area.width(); });
     if (!row.resizable) {
       EXPECT_EQ(Describe(maximised), Describe(before)) << "a fixed-size window was maximised";
     } else {
@@ -294,10 +298,10 @@ class WindowsOnScreen : public apptest::FormFixture {
       EXPECT_LE(unused.width(), 16) << "the layout leaves room at the right when maximised";
       EXPECT_LE(unused.height(), 16) << "the layout leaves room at the bottom when maximised";
       // Restored: back where it was before, at the size it had.
+      if (row.place == Place::NotChecked) return;
       input.RequestState(w.winId(), false, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
       const XFrame restored = support::MeasureFrameWhen(w, [&](const XFrame& fr) {
-        return fr.Width == before.Width && fr.Height == before.Height && fr.Left == before.Left &&
-               fr.Top == before.Top;
+        return fr.Width == before.Width && fr.Height == before.Height && fr.Left == before.Left && fr.Top == before.Top;
       });
       EXPECT_EQ(Describe(restored), Describe(before)) << "restored from maximised";
       EXPECT_EQ(CutControls(f), "") << "cut when restored";
@@ -319,6 +323,8 @@ class WindowsOnScreen : public apptest::FormFixture {
     return result;
   }
 
+  // As the program starts: the engines' windows and handlers.
+  app::TProgramStartup startup;
   support::XInput input;
   support::Watchdog watchdog{std::chrono::seconds(540)};
 };
@@ -360,67 +366,72 @@ float shrinkBaseOfTheRows = 150000;
 
 const Row kRows[] = {
     // window, open, first focus, place, Esc, Enter, keys asked, resizable, least client size
-    {"the main window", [](WindowsOnScreen& t, const Inside& inside) { inside(*t.form); }, nullptr, Place::AsStored,
-     gui::mrNone, gui::mrNone, false, true, 400, 300},
+    {"the main window", [](WindowsOnScreen& t, const Inside& inside) { inside(*t.form); },
+     Member<app::TForm1>(&app::TForm1::StringGridProcessList), Place::AsStored, gui::mrNone, gui::mrNone, false, true,
+     360, 440},
     {"the chart's print preview",
      [](WindowsOnScreen& t, const Inside& inside) {
        t.dialogs.OnModal(inside);
        t.form->APrintGraph->Execute();
      },
-     nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrNone, true, true, 300, 200},
+     nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrNone, true, true, 400, 200},
     {"the humidity sensor's kind", OneUse<app::TGetSHT>(), Member<app::TGetSHT>(&app::TGetSHT::Memo1),
      Place::MainWindowCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
     {"the recording job", OneUse<app::TfrmJob>(std::ref(jobOfTheRows), 3),
-     Member<app::TfrmJob>(&app::TfrmJob::EditDuration), Place::MainWindowCentre, gui::mrCancel, gui::mrOk, true,
-     false, 0, 0},
+     Member<app::TfrmJob>(&app::TfrmJob::EditDuration), Place::MainWindowCentre, gui::mrCancel, gui::mrOk, true, false,
+     0, 0},
     {"the calibration", OnClosedPort<app::TfrmCalibrTC>(), Member<app::TfrmCalibrTC>(&app::TfrmCalibrTC::EditA0),
      Place::MainWindowCentre, gui::mrCancel, gui::mrNone, true, false, 0, 0},
     {"the diagnostics", OnClosedPort<app::TfrmTest>(), Member<app::TfrmTest>(&app::TfrmTest::ButtonMeas),
      Place::MainWindowCentre, gui::mrCancel, gui::mrNone, true, false, 0, 0},
-    {"the notes", [](WindowsOnScreen& t, const Inside& inside) {
+    {"the notes",
+     [](WindowsOnScreen& t, const Inside& inside) {
        app::TfrmNoteEdit d(t.form.get(), *t.form);
        t.ShowDialog(d, inside);
      },
-     Member<app::TfrmNoteEdit>(&app::TfrmNoteEdit::CheckBoxTitle), Place::MainWindowCentre, gui::mrCancel,
-     gui::mrOk, true, false, 0, 0},
+     Member<app::TfrmNoteEdit>(&app::TfrmNoteEdit::CheckBoxTitle), Place::MainWindowCentre, gui::mrCancel, gui::mrOk,
+     true, false, 0, 0},
     {"the shrink base", OneUse<app::TfrmShrinkBase>(std::ref(shrinkBaseOfTheRows)),
      Member<app::TfrmShrinkBase>(&app::TfrmShrinkBase::EditShrinkBase), Place::MainWindowCentre, gui::mrCancel,
      gui::mrOk, true, false, 0, 0},
     {"the program information", OneUse<app::TAboutBox>(), Member<app::TAboutBox>(&app::TAboutBox::OKButton),
      Place::MainWindowCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
-    // The preview's place after full screen and maximising is another test's.
+    // The preview's place when it opens, is restored or leaves full screen
+    // is another test's.
     {"the report preview",
      [](WindowsOnScreen& t, const Inside& inside) {
        t.WithPreview([&](preview::TfrxPreviewForm&, gui::TForm& window) { inside(window); });
      },
      nullptr, Place::NotChecked, gui::mrCancel, gui::mrNone, true, true, 300, 200},
     {"the print dialog",
-     [](WindowsOnScreen& t, const Inside& inside) { t.FromPreview([](preview::TfrxPreview& p) { p.Print(); }, inside); },
-     nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
+     [](WindowsOnScreen& t, const Inside& inside) {
+       t.FromPreview([](preview::TfrxPreview& p) { p.Print(); }, inside);
+     },
+     NamedControl("PrintersCB"), Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
     {"the page settings",
      [](WindowsOnScreen& t, const Inside& inside) {
        t.FromPreview([](preview::TfrxPreview& p) { p.PageSetupDlg(); }, inside);
      },
-     nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
+     NamedControl("SizeCB"), Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
     {"the search",
      [](WindowsOnScreen& t, const Inside& inside) { t.FromPreview([](preview::TfrxPreview& p) { p.Find(); }, inside); },
-     nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
-    {"the PDF export", Export("TfrxPDFExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false,
-     0, 0},
-    {"the HTML export", Export("TfrxHTMLExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true,
-     false, 0, 0},
-    {"the RTF export", Export("TfrxRTFExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false,
-     0, 0},
-    {"the ODS export", Export("TfrxODSExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false,
-     0, 0},
-    {"the ODT export", Export("TfrxODTExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false,
-     0, 0},
-    {"the text export", Export("TfrxTXTExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false,
-     0, 0},
+     NamedControl("TextE"), Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
+    {"the PDF export", Export("TfrxPDFExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true, false, 0,
+     0},
+    {"the HTML export", Export("TfrxHTMLExport"), NamedControl("AllRB"), Place::ScreenCentre, gui::mrCancel, gui::mrOk,
+     true, false, 0, 0},
+    {"the RTF export", Export("TfrxRTFExport"), NamedControl("AllRB"), Place::ScreenCentre, gui::mrCancel, gui::mrOk,
+     true, false, 0, 0},
+    {"the ODS export", Export("TfrxODSExport"), NamedControl("AllRB"), Place::ScreenCentre, gui::mrCancel, gui::mrOk,
+     true, false, 0, 0},
+    {"the ODT export", Export("TfrxODTExport"), NamedControl("AllRB"), Place::ScreenCentre, gui::mrCancel, gui::mrOk,
+     true, false, 0, 0},
+    {"the text export", Export("TfrxTXTExport"), NamedControl("E_ScaleX"), Place::ScreenCentre, gui::mrCancel,
+     gui::mrOk, true, false, 0, 0},
     {"the workbook export", Export("TfrxBIFFExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk, true,
      false, 0, 0},
-    {"the export by automation", Export("TfrxXLSExport"), nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrOk,
-     true, false, 0, 0},
+    {"the export by automation", Export("TfrxXLSExport"), NamedControl("AllRB"), Place::ScreenCentre, gui::mrCancel,
+     gui::mrOk, true, false, 0, 0},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.window; }

@@ -44,9 +44,9 @@ class XInput {
         !Load(x11_, "XKeysymToKeycode", keycode_) || !Load(x11_, "XStringToKeysym", keysym_) ||
         !Load(x11_, "XSync", sync_) || !Load(x11_, "XDefaultRootWindow", root_) || !Load(x11_, "XInternAtom", atom_) ||
         !Load(x11_, "XGetWindowProperty", property_) || !Load(x11_, "XFree", free_) ||
-        !Load(x11_, "XSendEvent", send_) ||
-        !Load(xtst_, "XTestQueryExtension", query_) || !Load(xtst_, "XTestFakeKeyEvent", key_) ||
-        !Load(xtst_, "XTestFakeMotionEvent", motion_) || !Load(xtst_, "XTestFakeButtonEvent", button_)) {
+        !Load(x11_, "XSendEvent", send_) || !Load(xtst_, "XTestQueryExtension", query_) ||
+        !Load(xtst_, "XTestFakeKeyEvent", key_) || !Load(xtst_, "XTestFakeMotionEvent", motion_) ||
+        !Load(xtst_, "XTestFakeButtonEvent", button_)) {
       reason_ = "the X libraries lack XTEST";
       return;
     }
