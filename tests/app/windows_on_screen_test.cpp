@@ -374,7 +374,7 @@ const Row kRows[] = {
        t.dialogs.OnModal(inside);
        t.form->APrintGraph->Execute();
      },
-     nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrNone, true, true, 400, 200},
+     nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrNone, true, true, 390, 230},
     {"the humidity sensor's kind", OneUse<app::TGetSHT>(), Member<app::TGetSHT>(&app::TGetSHT::Memo1),
      Place::MainWindowCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
     {"the recording job", OneUse<app::TfrmJob>(std::ref(jobOfTheRows), 3),
