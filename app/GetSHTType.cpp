@@ -28,6 +28,15 @@ TGetSHT::TGetSHT(TComponent* owner) : TForm(owner) {
   RadioButtonSHT15 = radio("SHT15", 100, 21);
   RadioButtonSHT21 = radio("SHT21", 124, 33);
   RadioButtonUnknown = radio("Не известно"_cp, 148, -1);
+  // Esc and Enter close it as the close box does: the kind stays not
+  // known, and the caller's vote over the archive decides.
+  SetKeyPreview(true);
+  OnKeyDown = [this](TObject*, Word& key, TShiftState) {
+    if (key == VK_ESCAPE || key == VK_RETURN) {
+      SetModalResult(key == VK_ESCAPE ? mrCancel : mrOk);
+      key = 0;
+    }
+  };
 }
 
 void TGetSHT::Choose(int result) {

@@ -15,7 +15,8 @@ class TGetSHT : public gui::TForm {
   gui::TRadioButton* RadioButtonSHT21;
   gui::TRadioButton* RadioButtonUnknown;
 
-  // 21 SHT15, 33 SHT21, -1 not known (also when closed otherwise).
+  // 21 SHT15, 33 SHT21, -1 not known (also when closed otherwise: the
+  // close box, Esc or Enter).
   int Result() const { return result_; }
 
  private:

@@ -28,6 +28,9 @@ constexpr int kViewerWaitMs = 1500;
 // A4 in millimetres.
 constexpr double kPageShortMm = 210, kPageLongMm = 297, kMarginMm = 10;
 
+// The orientation buttons' room at the left of the option row.
+constexpr int kOptionsWidth = 8 + 90 + 2 + 100 + 8;
+
 gfx::TSize PageDots(bool landscape, int dpi) {
   const int s = static_cast<int>(std::lround(kPageShortMm / 25.4 * dpi));
   const int l = static_cast<int>(std::lround(kPageLongMm / 25.4 * dpi));
@@ -111,35 +114,53 @@ std::string ChartPagePdf(TChart& chart, bool landscape, int dpi) {
 void SetChartPrintSink(TChartPrintSink sink) { Sink() = std::move(sink); }
 
 bool ChartPreview(rtl::TComponent* owner, TChart& chart) {
+  // The window the user may resize and maximise: the option row keeps its
+  // height at the top with the buttons at its right end, the page takes
+  // the rest; it grows no smaller than keeps every control whole and a
+  // page one can still see.
+  constexpr int kBarHeight = 38, kButtonWidth = 84, kButtonsWidth = 8 + 2 * kButtonWidth + 4 + 8;
   gui::TForm form(owner);
   form.SetCaption("Предварительный просмотр"_cp);
   form.SetPosition(gui::poScreenCenter);
   form.SetBounds(0, 0, 640, 560);
+  form.SetConstraints({kOptionsWidth + kButtonsWidth, kBarHeight + 200, 0, 0});
 
+  auto* bar = new gui::TPanel(&form);
+  bar->SetParent(&form);
+  bar->SetBevelOuter(gui::bvNone);
+  bar->SetHeight(kBarHeight);
+  bar->SetAlign(gui::alTop);
   auto* portrait = new gui::TRadioButton(&form);
-  portrait->SetParent(&form);
+  portrait->SetParent(bar);
   portrait->SetBounds(8, 8, 90, 20);
   portrait->SetCaption("Книжная"_cp);
   auto* landscape = new gui::TRadioButton(&form);
-  landscape->SetParent(&form);
+  landscape->SetParent(bar);
   landscape->SetBounds(100, 8, 100, 20);
   landscape->SetCaption("Альбомная"_cp);
   landscape->SetChecked(true);
 
+  auto* buttons = new gui::TPanel(&form);
+  buttons->SetParent(bar);
+  buttons->SetBevelOuter(gui::bvNone);
+  buttons->SetWidth(kButtonsWidth);
+  buttons->SetAlign(gui::alRight);
   auto* print = new gui::TButton(&form);
-  print->SetParent(&form);
-  print->SetBounds(640 - 8 - 2 * 88, 6, 84, 24);
+  print->SetName("PrintButton");
+  print->SetParent(buttons);
+  print->SetBounds(8, 6, kButtonWidth, 24);
   print->SetCaption("Печать"_cp);
   auto* close = new gui::TButton(&form);
-  close->SetParent(&form);
-  close->SetBounds(640 - 8 - 84, 6, 84, 24);
+  close->SetName("CloseButton");
+  close->SetParent(buttons);
+  close->SetBounds(8 + kButtonWidth + 4, 6, kButtonWidth, 24);
   close->SetCaption("Закрыть"_cp);
   close->SetCancel(true);
   close->SetModalResult(gui::mrCancel);
 
   auto* page = new gui::TPaintBox(&form);
   page->SetParent(&form);
-  page->SetBounds(0, 38, 640, 560 - 38);
+  page->SetAlign(gui::alClient);
   page->SetColor(gui::clGray);
   // The page at screen resolution: white paper, the chart where it prints.
   page->OnPaint = [&](rtl::TObject*) {

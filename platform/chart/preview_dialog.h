@@ -27,7 +27,8 @@ std::string ChartPagePdf(TChart& chart, bool landscape, int dpi = 300);
 using TChartPrintSink = std::function<bool(const std::string& pdf)>;
 void SetChartPrintSink(TChartPrintSink sink);
 
-// Shows the preview modally; answers whether the page was printed.
+// Shows the preview modally; answers whether the page was printed. Its
+// buttons are the form's components "PrintButton" and "CloseButton".
 bool ChartPreview(rtl::TComponent* owner, TChart& chart);
 
 }  // namespace chart

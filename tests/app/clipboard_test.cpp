@@ -217,8 +217,7 @@ TEST_F(ClipboardTest, PrintGraphShowsThePreviewWithoutTheMarkers) {
     caption = preview.Caption();
     panelDuring = Panel(0);
     markersDuring = form->Series4->Count();
-    for (int i = 0; i < preview.ControlCount(); ++i)
-      if (auto* b = dynamic_cast<gui::TButton*>(preview.Controls(i)); b && b->Caption() == "Печать"_cp) b->Click();
+    if (auto* b = dynamic_cast<gui::TButton*>(preview.FindComponent("PrintButton"))) b->Click();
   });
   form->APrintGraph->Execute();
   EXPECT_EQ(caption, "Предварительный просмотр"_cp);

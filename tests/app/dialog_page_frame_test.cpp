@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
-#include <regex>
 #include <string>
 
 #include "platform/gui/forms.h"
@@ -19,90 +18,18 @@
 #include "tests/app/report_scripts_fixture.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/watchdog.h"
+#include "tests/support/x_frame.h"
 #include "tests/support/x_input.h"
 
 namespace {
 
-// Runs the toolkit's events until the window manager has framed the
-// window, at most a few seconds; false when nothing framed it.
-bool WaitForFrame(QWidget& window) {
-  QElapsedTimer waited;
-  waited.start();
-  while (window.frameGeometry() == window.geometry()) {
-    if (waited.elapsed() > 5000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
+using support::AllowedActions;
+using support::MeasureFrame;
+using support::MeasureFrameOnceAt;
+using support::WaitForFrame;
+using support::XFrame;
 
-void Settle() {
-  QElapsedTimer waited;
-  waited.start();
-  while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// The window's place and outer size as the X server and the window manager
-// tell them: the client window's place and size (xwininfo) with the frame's
-// widths around it (_NET_FRAME_EXTENTS, which the window manager sets).
-struct XFrame {
-  bool Known = false;
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-  std::string Error;
-};
-
-int Field(const std::string& text, const char* label) {
-  std::smatch m;
-  const std::regex r(std::string(label) + R"(:\s*(-?\d+))");
-  return std::regex_search(text, m, r) ? std::stoi(m[1]) : -1;
-}
-
-XFrame MeasureFrame(QWidget& window) {
-  XFrame f;
-  const std::string xwininfo = support::FindTool("xwininfo"), xprop = support::FindTool("xprop");
-  if (xwininfo.empty() || xprop.empty()) {
-    f.Error = support::Missing("xwininfo and xprop", "x11-utils");
-    return f;
-  }
-  const std::string id = std::to_string(window.winId());
-  const std::string info = support::CommandOutput(xwininfo + " -id " + id, std::chrono::seconds(10));
-  const std::string extents =
-      support::CommandOutput(xprop + " -id " + id + " _NET_FRAME_EXTENTS", std::chrono::seconds(10));
-  std::smatch m;
-  if (!std::regex_search(extents, m, std::regex(R"(= (\d+), (\d+), (\d+), (\d+))"))) {
-    f.Error = "no frame extents: " + extents;
-    return f;
-  }
-  const int left = std::stoi(m[1]), right = std::stoi(m[2]), top = std::stoi(m[3]), bottom = std::stoi(m[4]);
-  f.Left = Field(info, "Absolute upper-left X") - left;
-  f.Top = Field(info, "Absolute upper-left Y") - top;
-  f.Width = Field(info, "Width") + left + right;
-  f.Height = Field(info, "Height") + top + bottom;
-  f.Known = true;
-  return f;
-}
-
-// The frame measured again after each settling pause until it is where the
-// test expects it, for up to three seconds: a loaded machine may answer a
-// move later than one pause, and a window that stays in the wrong place
-// still fails.
-XFrame MeasureFrameOnceAt(QWidget& window, int left, int top) {
-  XFrame f;
-  QElapsedTimer waited;
-  waited.start();
-  do {
-    Settle();
-    f = MeasureFrame(window);
-  } while (f.Known && (f.Left != left || f.Top != top) && waited.elapsed() < 3000);
-  return f;
-}
-
-// The actions the window manager allows on the window (_NET_WM_ALLOWED_ACTIONS).
-std::string AllowedActions(QWidget& window) {
-  const std::string xprop = support::FindTool("xprop");
-  if (xprop.empty()) return {};
-  return support::CommandOutput(xprop + " -id " + std::to_string(window.winId()) + " _NET_WM_ALLOWED_ACTIONS",
-                                std::chrono::seconds(10));
-}
+void Settle() { support::SettleEvents(); }
 
 class ProgramDialogFrame : public apptest::ProgramReportScripts {
  protected:

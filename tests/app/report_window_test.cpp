@@ -336,9 +336,7 @@ TEST_F(ReportWindow, PrintsTheReportAndTheChartOnThePrivateQueue) {
   app::TForm1::UseReportPrinterForCharts();
   dialogs.OnModal([](gui::TForm& window) {
     // The chart's preview: its "Печать" button prints and closes it.
-    for (int i = 0; i < window.ControlCount(); ++i)
-      if (auto* b = dynamic_cast<gui::TButton*>(window.Controls(i)); b && b->Caption() == "Печать"_cp)
-        gui::simulate::Click(*b, 4, 4);
+    if (auto* b = dynamic_cast<gui::TButton*>(window.FindComponent("PrintButton"))) gui::simulate::Click(*b, 4, 4);
     if (window.ModalResult() == gui::mrNone) window.Close();
   });
   form->APrintGraph->Execute();

@@ -47,7 +47,8 @@ class XInput {
         !Load(x11_, "XSync", sync_) || !Load(x11_, "XDefaultRootWindow", root_) || !Load(x11_, "XInternAtom", atom_) ||
         !Load(x11_, "XGetWindowProperty", property_) || !Load(x11_, "XFree", free_) ||
         !Load(x11_, "XDisplayKeycodes", keycodes_) || !Load(x11_, "XGetKeyboardMapping", getMapping_) ||
-        !Load(x11_, "XChangeKeyboardMapping", changeMapping_) || !Load(xtst_, "XTestQueryExtension", query_) ||
+        !Load(x11_, "XChangeKeyboardMapping", changeMapping_) || !Load(x11_, "XSendEvent", send_) ||
+        !Load(xtst_, "XTestQueryExtension", query_) ||
         !Load(xtst_, "XTestFakeKeyEvent", key_) || !Load(xtst_, "XTestFakeMotionEvent", motion_) ||
         !Load(xtst_, "XTestFakeButtonEvent", button_)) {
       reason_ = "the X libraries lack XTEST";
@@ -158,6 +159,39 @@ class XInput {
   void Button(unsigned button, bool down) { button_(display_, button, down ? 1 : 0, 0); }
   void Flush() { sync_(display_, 0); }
 
+  // Asks the window manager to add (or remove) states of a client window
+  // (_NET_WM_STATE: "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"),
+  // as a task bar or the frame's buttons do; second may be null.
+  void RequestState(unsigned long window, bool add, const char* first, const char* second = nullptr) {
+    struct ClientMessage {
+      int type;
+      unsigned long serial;
+      int send_event;
+      Display* display;
+      unsigned long window;
+      unsigned long message_type;
+      int format;
+      long data[5];
+    };
+    union {
+      ClientMessage message;
+      long pad[24];  // the size of an XEvent
+    } event{};
+    event.message.type = 33;  // ClientMessage
+    event.message.send_event = 1;
+    event.message.display = display_;
+    event.message.window = window;
+    event.message.message_type = atom_(display_, "_NET_WM_STATE", 0);
+    event.message.format = 32;
+    event.message.data[0] = add ? 1 : 0;
+    event.message.data[1] = static_cast<long>(atom_(display_, first, 0));
+    event.message.data[2] = second ? static_cast<long>(atom_(display_, second, 0)) : 0;
+    event.message.data[3] = 1;  // from an application
+    // SubstructureRedirectMask | SubstructureNotifyMask
+    send_(display_, root_(display_), 0, (1L << 20) | (1L << 19), &event);
+    Flush();
+  }
+
   // The window manager's windows from the bottom to the top
   // (_NET_CLIENT_LIST_STACKING); empty without a window manager.
   std::vector<unsigned long> Stacking() { return RootWindows("_NET_CLIENT_LIST_STACKING"); }
@@ -230,6 +264,7 @@ class XInput {
   int (*property_)(Display*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*, int*,
                    unsigned long*, unsigned long*, unsigned char**) = nullptr;
   int (*free_)(void*) = nullptr;
+  int (*send_)(Display*, unsigned long, int, long, void*) = nullptr;
   int (*query_)(Display*, int*, int*, int*, int*) = nullptr;
   int (*keycodes_)(Display*, int*, int*) = nullptr;
   unsigned long* (*getMapping_)(Display*, unsigned char, int, int*) = nullptr;

@@ -325,8 +325,7 @@ class ChartPrintToFile : public ::testing::Test {
   // Runs the preview, presses "Печать" and answers whether it printed.
   bool Print(gui::DialogScript& script) {
     script.OnModal([](gui::TForm& form) {
-      for (int i = 0; i < form.ControlCount(); ++i)
-        if (auto* b = dynamic_cast<gui::TButton*>(form.Controls(i)); b && b->Caption() == "Печать"_cp) b->Click();
+      if (auto* b = dynamic_cast<gui::TButton*>(form.FindComponent("PrintButton"))) b->Click();
       if (form.ModalResult() == gui::mrNone) form.SetModalResult(gui::mrCancel);
     });
     return ChartPreview(nullptr, *f.chart);
@@ -405,8 +404,7 @@ TEST(ChartPreview, ShowsThePageAndPrintsItAsPdf) {
   rtl::AnsiString caption;
   script.OnModal([&](gui::TForm& form) {
     caption = form.Caption();
-    for (int i = 0; i < form.ControlCount(); ++i)
-      if (auto* b = dynamic_cast<gui::TButton*>(form.Controls(i)); b && b->Caption() == "Печать"_cp) b->Click();
+    if (auto* b = dynamic_cast<gui::TButton*>(form.FindComponent("PrintButton"))) b->Click();
   });
   EXPECT_TRUE(ChartPreview(nullptr, *f.chart));
   SetChartPrintSink(nullptr);
