@@ -120,7 +120,8 @@ AnsiString ErrorCodeText(const std::error_code& code) {
 }
 
 AnsiString FileCreateErrorText(std::string_view name, int error) {
-  return FileErrorText("Не могу создать файл "_cp, name, error == ENOENT ? "Нет такой папки"_cp : SystemErrorText(error));
+  return FileErrorText("Не могу создать файл "_cp, name,
+                       error == ENOENT ? "Нет такой папки"_cp : SystemErrorText(error));
 }
 
 AnsiString FileOpenErrorText(std::string_view name, int error) {

@@ -16,8 +16,8 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "support/errors.h"
-#include "support/scratch_folder.h"
 #include "support/scoped_mount.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST(SystemErrorText, EveryErrnoValueReadsInRussian) {
 }
 
 TEST(SystemErrorText, TheCommonFileErrorsHaveTextsOfTheirOwn) {
-  const int common[] = {ENOENT, EACCES, EROFS,  ENOSPC, EDQUOT, ENAMETOOLONG, EEXIST, EISDIR,  ENOTDIR, EBUSY,
-                        EIO,    EMFILE, ENFILE, EXDEV,  ELOOP,  EPERM,        ETXTBSY, EFBIG, ENOTEMPTY, EINVAL};
+  const int common[] = {ENOENT, EACCES, EROFS,  ENOSPC, EDQUOT, ENAMETOOLONG, EEXIST,  EISDIR, ENOTDIR,   EBUSY,
+                        EIO,    EMFILE, ENFILE, EXDEV,  ELOOP,  EPERM,        ETXTBSY, EFBIG,  ENOTEMPTY, EINVAL};
   for (int error : common) {
     const AnsiString text = rtl::SystemErrorText(error);
     EXPECT_EQ(text.find("Системная ошибка"_cp), std::string::npos) << error << ": " << text;
@@ -103,9 +103,7 @@ class FileErrors : public ::testing::Test {
 };
 
 TEST_F(FileErrors, AMissingFolderAFileInTheWayAndALongName) {
-  {
-    std::ofstream(Dir() + "/plain") << "x";
-  }
+  { std::ofstream(Dir() + "/plain") << "x"; }
   std::filesystem::create_directory(Dir() + "/folder");
   const std::string longName = Dir() + "/" + std::string(300, 'n') + ".pdf";
   struct Case {
@@ -122,10 +120,9 @@ TEST_F(FileErrors, AMissingFolderAFileInTheWayAndALongName) {
     EXPECT_EQ(SaveError(c.name), "Не могу создать файл \""_cp + c.name + "\". " + c.reason);
   }
   // Opening for reading what is not there, or is a folder.
-  const auto open = [](const std::string& name) {
-    return ErrorOf([&] { rtl::TFileStream f(name, rtl::fmOpenRead); });
-  };
-  EXPECT_EQ(open(Dir() + "/none.bin"), "Не могу открыть файл \""_cp + Dir() + "/none.bin\". Нет такого файла или папки"_cp);
+  const auto open = [](const std::string& name) { return ErrorOf([&] { rtl::TFileStream f(name, rtl::fmOpenRead); }); };
+  EXPECT_EQ(open(Dir() + "/none.bin"),
+            "Не могу открыть файл \""_cp + Dir() + "/none.bin\". Нет такого файла или папки"_cp);
   EXPECT_EQ(open(Dir() + "/folder"), "Не могу открыть файл \""_cp + Dir() + "/folder\". Это папка, а не файл"_cp);
   // The replacing save onto a folder's name.
   EXPECT_EQ(SaveError(Dir() + "/folder"), "Не могу создать файл \""_cp + Dir() + "/folder\". Это папка, а не файл"_cp);
