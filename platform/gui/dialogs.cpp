@@ -1,12 +1,14 @@
 #include "platform/gui/dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +40,48 @@ AnsiString ButtonText(int id) {
     default: return "?";
   }
 }
+
+constexpr QChar kBreakOpportunity(0x200B);  // zero width space
+
+// A word longer than a line of the box (a file's path has no blank, and a
+// name alone may take 255 bytes) would be cut at the box's edge: within such
+// a word every character may end a line, so the box wraps it as it wraps the
+// words.
+QString WrappableText(const QString& text) {
+  constexpr qsizetype kLongWord = 30;
+  QString out;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (text[i].isSpace()) {
+      out += text[i++];
+      continue;
+    }
+    qsizetype end = i;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const bool longWord = end - i > kLongWord;
+    for (; i < end; ++i) {
+      out += text[i];
+      // Never inside a surrogate pair.
+      if (longWord && i + 1 < end && !text[i].isHighSurrogate()) out += kBreakOpportunity;
+    }
+  }
+  return out;
+}
+
+// The box that wraps long words; a copy of its text (Ctrl+C) leaves the
+// invisible break opportunities out.
+class WrappingMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    QMessageBox::keyPressEvent(e);
+    if (e == QKeySequence::Copy)
+      if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(clipboard->text().remove(kBreakOpportunity));
+  }
+};
 }  // namespace
 
 bool UserCanAnswer() {
@@ -67,11 +111,12 @@ int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags
     return s->TakeMessageBox(rec);
   }
   detail::EnsureQtApp();
-  QMessageBox box;
+  WrappingMessageBox box;
   // Messages often name a file: a name's characters 1251 lacks are shown
   // as themselves, not as the bytes the program keeps them in.
   box.setWindowTitle(QString::fromStdString(rtl::NativeText(caption)));
-  box.setText(QString::fromStdString(rtl::NativeText(text)));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(WrappableText(QString::fromStdString(rtl::NativeText(text))));
   switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

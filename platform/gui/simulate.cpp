@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -252,13 +253,22 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
     seen->Seen = true;
     seen->Title = detail::FromQ(modal->windowTitle());
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      seen->Text = detail::FromQ(box->text());
-      seen->ShownText = box->text().toStdString();
+      // As the user reads it: the invisible break opportunities of a long
+      // word left out.
+      const QString text = QString(box->text()).remove(QChar(0x200B));
+      seen->Text = detail::FromQ(text);
+      seen->ShownText = text.toStdString();
     } else {
       for (QLabel* label : modal->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty()) seen->Text += detail::FromQ(label->text()) + "\n";
     }
     seen->Widgets = detail::DescribeQtWindow(modal);
+    const QRect frame = modal->frameGeometry();
+    seen->Frame = {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    if (const QScreen* screen = modal->screen()) {
+      const QRect r = screen->geometry();
+      seen->Screen = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    }
     QPointer<QWidget> open(modal);
     if (act) act(modal, *seen);
     if (!pngPath.empty()) seen->Grabbed = modal->grab().save(QString::fromStdString(pngPath), "PNG");

@@ -46,6 +46,8 @@ struct TDialogSeen {
   std::string ShownText;             // a message box's text as the toolkit shows it (UTF-8)
   bool Grabbed = false;              // the picture was written
   std::vector<TWidgetFit> Widgets;   // its widgets, for the text-fits rules
+  TRect Frame;                       // its frame on the screen, title bar included
+  TRect Screen;                      // the screen it opened on
   std::vector<AnsiString> NotFound;  // FillNextDialog's labels the dialog lacks
 };
 

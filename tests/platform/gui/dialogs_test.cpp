@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <filesystem>
 
 #include "platform/gui/application.h"
+#include "platform/gui/qt_bridge_p.h"
 #include "platform/gui/simulate.h"
 #include "platform/rtl/files.h"
 #include "tests/support/scratch_folder.h"
@@ -194,4 +196,26 @@ TEST(RealFileDialog, AFolderOfAnyNameIsOpenedAndAnsweredWhole) {
   simulate::PressKeyInNextDialog(VK_RETURN);
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(rtl::NativePath(save.FileName), (folder / "131105_0930.zrn").string());
+}
+
+// A message naming a file of the longest name the disk allows (255 bytes,
+// one word without a blank): the box wraps it and shows it whole, within the
+// box and the box within the screen. Measured on the real box under a
+// window manager.
+TEST(MessageBoxOnScreen, ALongPathWrapsWithinTheBox) {
+  detail::EnsureQtApp();
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+  const AnsiString name = "/tmp/zarnik-report-4711/otchet/" + std::string(250, 'a') + ".html";
+  const AnsiString text = "Не могу создать файл \""_cp + name + "\". Нет такой папки"_cp;
+  auto seen = simulate::PressKeyInNextDialog(VK_RETURN);
+  MessageBox(text, "Ошибка"_cp, MB_OK | MB_ICONERROR);
+  ASSERT_TRUE(seen->Seen);
+  const std::vector<TFitProblem> problems = FindFitProblems(seen->Widgets);
+  for (const TFitProblem& p : problems) ADD_FAILURE() << DescribeFitProblem(seen->Widgets, p);
+  EXPECT_GE(seen->Frame.Left, seen->Screen.Left);
+  EXPECT_LE(seen->Frame.Right, seen->Screen.Right);
+  EXPECT_LE(seen->Frame.Bottom, seen->Screen.Bottom);
+  // Every character of the name is shown: wrapping adds only break
+  // opportunities, which a copy of the text leaves out.
+  EXPECT_EQ(seen->Text, text);
 }
