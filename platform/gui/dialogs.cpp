@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -146,7 +147,7 @@ int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags
 
 int MessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
   // The dialog's captions and the button sets map onto the message box.
-  static const char* const captions[] = {"Warning", "Error", "Information", "Confirm", ""};
+  static const AnsiString captions[] = {"Предупреждение"_cp, "Ошибка"_cp, "Информация"_cp, "Подтверждение"_cp, ""};
   unsigned icon = type == mtWarning        ? unsigned{MB_ICONWARNING}
                   : type == mtError        ? MB_ICONERROR
                   : type == mtInformation  ? MB_ICONINFORMATION
@@ -164,7 +165,7 @@ int MessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons buttons, 
     set = MB_RETRYCANCEL;
   else if (has(mbCancel))
     set = MB_OKCANCEL;
-  AnsiString caption = type == mtCustom ? Application->Title() : AnsiString(captions[type]);
+  AnsiString caption = type == mtCustom ? Application->Title() : captions[type];
   // Message box answers and modal results share their numbers.
   return MessageBox(msg, caption, set | icon);
 }
@@ -222,6 +223,28 @@ class RussianFileColumns : public QIdentityProxyModel {
     return QIdentityProxyModel::data(index, role);
   }
 };
+
+// A save dialog that refuses a name in a folder that does not exist there
+// and then, as users know from the desktop's dialogs: the toolkit's own
+// accepts it, and the save would fail only after the dialog has gone.
+class FileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (acceptMode() == AcceptSave && !files.isEmpty()) {
+      const QFileInfo file(files.first());
+      const QFileInfo folder(file.absolutePath());
+      if (!file.isDir() && !folder.isDir()) {
+        MessageBox("Папка \""_cp + detail::PathFromQ(folder.absoluteFilePath()) +
+                       "\" не существует.\nПроверьте путь или выберите существующую папку."_cp,
+                   detail::FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
 }  // namespace
 
 bool TOpenDialog::Execute() {
@@ -239,7 +262,7 @@ bool TOpenDialog::Execute() {
     ok = s->TakeFileDialog(rec, chosen);
   } else {
     detail::EnsureQtApp();
-    QFileDialog dlg(nullptr, detail::ToQ(Title));
+    FileDialog dlg(nullptr, detail::ToQ(Title));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     // The descriptions already name their patterns ("Файлы *.zrn"): the
     // toolkit would add them a second time in brackets.

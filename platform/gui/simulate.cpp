@@ -236,7 +236,7 @@ bool TypeIntoLabelledField(QWidget* modal, const TDialogEntry& entry) {
 // when asked), runs the step on it and presses the key in its focused
 // widget; a dialog still open a second later is closed.
 std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDialogSeen&)> act, Word key,
-                                                const std::string& pngPath) {
+                                                const std::string& pngPath, bool messageBoxOnly = false) {
   detail::EnsureQtApp();
   auto seen = std::make_shared<TDialogSeen>();
   auto tries = std::make_shared<int>(0);
@@ -244,9 +244,9 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
   // is never freed); each pending timer holds it strongly until it runs.
   auto step = std::make_shared<std::function<void()>>();
   std::weak_ptr<std::function<void()>> weak = step;
-  *step = [act = std::move(act), key, tries, weak, seen, pngPath] {
+  *step = [act = std::move(act), key, tries, weak, seen, pngPath, messageBoxOnly] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
+    if (!modal || (messageBoxOnly && !qobject_cast<QMessageBox*>(modal))) {
       if (auto self = weak.lock(); self && ++*tries < 500) QTimer::singleShot(2, [self] { (*self)(); });
       return;
     }
@@ -293,6 +293,8 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
 std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::string& pngPath) {
   return InNextDialog(nullptr, key, pngPath);
 }
+
+std::shared_ptr<const TDialogSeen> PressKeyInNextMessageBox(Word key) { return InNextDialog(nullptr, key, {}, true); }
 
 std::shared_ptr<const TDialogSeen> FillNextDialog(std::vector<TDialogEntry> entries, Word key,
                                                   const std::string& pngPath) {

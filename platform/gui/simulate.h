@@ -57,6 +57,11 @@ struct TDialogSeen {
 // found; with pngPath, the dialog is grabbed into that file first.
 std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::string& pngPath = {});
 
+// The same for the next message box only: a box that a dialog opens while it
+// is itself open (a refusal of what was typed into it) is answered, the
+// dialog is left to its own step.
+std::shared_ptr<const TDialogSeen> PressKeyInNextMessageBox(Word key);
+
 // One field of a real dialog to fill: the label that names it, as the user
 // reads it (accelerator marks and a closing colon left out, letter case
 // ignored), and the text to type into it. A text field is emptied first; a

@@ -83,7 +83,14 @@ TEST(MessageDlg, TypeAndButtonsMapOntoTheBox) {
   const MessageBoxRecord& r = script.MessageBoxes()[0];
   EXPECT_EQ(r.Buttons(), unsigned{MB_YESNOCANCEL});
   EXPECT_EQ(r.Icon(), unsigned{MB_ICONQUESTION});
-  EXPECT_EQ(r.Caption, "Confirm");
+  EXPECT_EQ(r.Caption, "Подтверждение"_cp);
+  // The other kinds' captions, in Russian as every text.
+  const std::pair<TMsgDlgType, AnsiString> captions[] = {
+      {mtWarning, "Предупреждение"_cp}, {mtError, "Ошибка"_cp}, {mtInformation, "Информация"_cp}};
+  for (const auto& [type, caption] : captions) {
+    MessageDlg("?", type, mbOKCancel);
+    EXPECT_EQ(script.MessageBoxes().back().Caption, caption) << type;
+  }
 }
 
 TEST(FileDialogHook, SaveDialogRecordsWhatWasAskedAndAddsTheDefaultExtension) {
@@ -181,6 +188,27 @@ TEST(RealFileDialog, EscCancelsAndEnterTakesTheProposedNameWithTheExtension) {
   simulate::PressKeyInNextDialog(VK_RETURN);
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, dir + "/131105_0930.zrn");
+}
+
+// A name typed into the save dialog in a folder that does not exist is
+// refused in the dialog, saying so, and the dialog stays open for another
+// name (here it is then closed as cancelled).
+TEST(RealFileDialog, TheSaveDialogRefusesAFolderThatDoesNotExist) {
+  support::ScratchFolder scratch("gui_dialog_test_");
+  const std::string dir = scratch.Folder().string();
+  TSaveDialog save;
+  save.Title = "Сохранить отчёт"_cp;
+  save.InitialDir = dir;
+  save.DefaultExt = "pdf";
+  auto box = simulate::PressKeyInNextMessageBox(VK_RETURN);
+  auto dialog = simulate::FillNextDialog({{"Имя файла"_cp, "missing/r.pdf"}}, VK_RETURN);
+  EXPECT_FALSE(save.Execute());
+  EXPECT_TRUE(dialog->NotFound.empty());
+  ASSERT_TRUE(box->Seen);
+  EXPECT_EQ(box->Title, "Сохранить отчёт"_cp);
+  EXPECT_EQ(box->Text,
+            "Папка \""_cp + dir + "/missing\" не существует.\nПроверьте путь или выберите существующую папку."_cp);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Folder() / "missing"));
 }
 
 // A folder whose name 1251 cannot carry: the dialog opens in it, and the
