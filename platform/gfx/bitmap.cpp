@@ -8,6 +8,8 @@
 
 namespace gfx {
 
+using namespace rtl::literals;
+
 namespace {
 
 int Bpp(TPixelFormat f) {
@@ -84,7 +86,7 @@ void Put16(std::string& s, std::uint16_t v) {
   s.push_back(static_cast<char>(v >> 8));
 }
 
-[[noreturn]] void Bad(const char* what) { throw EInvalidGraphic(std::string("Bitmap image is not valid: ") + what); }
+[[noreturn]] void Bad(const rtl::AnsiString& what) { throw EInvalidGraphic("Неверный точечный рисунок: "_cp + what); }
 
 int MaskShift(std::uint32_t mask) {
   if (!mask) return 0;
@@ -108,8 +110,9 @@ TBitmap::~TBitmap() = default;
 int TBitmap::BitsPerPixel() const { return Bpp(format_); }
 
 void TBitmap::Allocate(int w, int h, TPixelFormat format) {
-  if (w < 0 || h < 0) throw EInvalidGraphicOperation("Invalid bitmap size");
-  if (static_cast<long long>(w) * h > (1LL << 28)) throw EInvalidGraphicOperation("Bitmap too large");
+  if (w < 0 || h < 0) throw EInvalidGraphicOperation("Недопустимый размер точечного рисунка"_cp);
+  if (static_cast<long long>(w) * h > (1LL << 28))
+    throw EInvalidGraphicOperation("Точечный рисунок слишком большой"_cp);
   format_ = StoredFormat(format);
   width_ = w;
   height_ = h;
@@ -259,14 +262,14 @@ void TBitmap::SetMonochrome(bool mono) {
 }
 
 std::uint8_t* TBitmap::ScanLine(int y) {
-  if (y < 0 || y >= height_) throw rtl::ERangeError("Scan line index out of range");
+  if (y < 0 || y >= height_) throw rtl::ERangeError("Номер строки растра вне допустимых границ"_cp);
   FlushCanvas();
   PixelsChanged();
   return bits_.data() + static_cast<std::size_t>(height_ - 1 - y) * stride_;
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
-  if (y < 0 || y >= height_) throw rtl::ERangeError("Scan line index out of range");
+  if (y < 0 || y >= height_) throw rtl::ERangeError("Номер строки растра вне допустимых границ"_cp);
   FlushCanvas();
   return bits_.data() + static_cast<std::size_t>(height_ - 1 - y) * stride_;
 }
@@ -436,7 +439,7 @@ void TBitmap::LoadFromStream(rtl::TStream& stream) {
     Changed();
     return;
   }
-  if (data.size() < 14 || data[0] != 'B' || data[1] != 'M') Bad("no file header");
+  if (data.size() < 14 || data[0] != 'B' || data[1] != 'M') Bad("нет заголовка файла"_cp);
   const auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
   const std::uint32_t fileSize = U32(p + 2), offBits = U32(p + 10);
   std::size_t end = 14 + LoadDIB(p + 14, data.size() - 14, offBits >= 14 ? offBits - 14 : 0, true);
@@ -450,7 +453,7 @@ void TBitmap::LoadFromDIB(const void* data, std::size_t size) {
 }
 
 std::size_t TBitmap::LoadDIB(const std::uint8_t* p, std::size_t size, std::size_t bitsOffset, bool offsetGiven) {
-  if (size < 12) Bad("header too short");
+  if (size < 12) Bad("заголовок слишком короткий"_cp);
   const std::uint32_t headerSize = U32(p);
   long long w, h;
   unsigned planes, bpp, compression = 0;
@@ -464,7 +467,7 @@ std::size_t TBitmap::LoadDIB(const std::uint8_t* p, std::size_t size, std::size_
     planes = U16(p + 8);
     bpp = U16(p + 10);
   } else {
-    if (headerSize < 40 || headerSize > size) Bad("unknown header size");
+    if (headerSize < 40 || headerSize > size) Bad("неизвестный размер заголовка"_cp);
     w = static_cast<std::int32_t>(U32(p + 4));
     h = static_cast<std::int32_t>(U32(p + 8));
     planes = U16(p + 12);
@@ -480,16 +483,16 @@ std::size_t TBitmap::LoadDIB(const std::uint8_t* p, std::size_t size, std::size_
   }
   const bool topDown = h < 0;
   if (topDown) h = -h;
-  if (planes != 1) Bad("planes");
-  if (w <= 0 || h <= 0 || w > 32767 * 4 || h > 32767 * 4 || w * h > (1LL << 26)) Bad("size");
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Bad("bit count");
+  if (planes != 1) Bad("неверное число плоскостей"_cp);
+  if (w <= 0 || h <= 0 || w > 32767 * 4 || h > 32767 * 4 || w * h > (1LL << 26)) Bad("недопустимый размер"_cp);
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) Bad("недопустимая глубина цвета"_cp);
   if (!(compression == 0 || (compression == 1 && bpp == 8) || (compression == 2 && bpp == 4) ||
         (compression == 3 && (bpp == 16 || bpp == 32))))
-    Bad("compression");
-  if ((compression == 1 || compression == 2) && topDown) Bad("top-down RLE");
+    Bad("неизвестное сжатие"_cp);
+  if ((compression == 1 || compression == 2) && topDown) Bad("сжатие RLE при порядке строк сверху вниз"_cp);
   std::size_t pos = headerSize;
   if (compression == 3 && headerSize == 40) {
-    if (pos + 12 > size) Bad("bit fields");
+    if (pos + 12 > size) Bad("нет масок цветов"_cp);
     masks[0] = U32(p + pos);
     masks[1] = U32(p + pos + 4);
     masks[2] = U32(p + pos + 8);
@@ -508,7 +511,7 @@ std::size_t TBitmap::LoadDIB(const std::uint8_t* p, std::size_t size, std::size_
   std::vector<TRGBQuad> palette;
   if (bpp <= 8) {
     std::uint32_t n = clrUsed ? clrUsed : (1u << bpp);
-    if (n > (1u << bpp)) Bad("palette size");
+    if (n > (1u << bpp)) Bad("недопустимый размер палитры"_cp);
     const std::size_t entry = core ? 3 : 4;
     if (pos + n * entry > size) Bad("palette");
     for (std::uint32_t i = 0; i < n; ++i)

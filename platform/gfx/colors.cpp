@@ -9,6 +9,8 @@
 
 namespace gfx {
 
+using namespace rtl::literals;
+
 namespace {
 
 std::mutex resolverMutex;
@@ -166,7 +168,7 @@ TColor StringToColor(const std::string& text) {
   std::int64_t v;
   if (rtl::TryStrToInt64(text, v) && v >= -2147483648LL && v <= 0xFFFFFFFFLL)
     return static_cast<TColor>(static_cast<std::uint32_t>(v));
-  throw rtl::EConvertError("'" + text + "' is not a valid color value");
+  throw rtl::EConvertError("'" + text + "' не является допустимым значением цвета"_cp);
 }
 
 }  // namespace gfx

@@ -6,6 +6,8 @@
 
 namespace gfx {
 
+using namespace rtl::literals;
+
 TDocumentCanvas::TDocumentCanvas(rtl::TStream& output, TDocumentFormat format, int ppiX, int ppiY, TDeviceKind kind)
     : TCairoCanvas(kind, ppiX, ppiY, {}), output_(output), format_(format) {}
 
@@ -66,7 +68,7 @@ void TDocumentCanvas::EndDocument() {
     cairo_surface_finish(static_cast<cairo_surface_t*>(Surface()));
     DetachSurface();
   }
-  if (writeFailed_) throw rtl::EWriteError("Error writing the document");
+  if (writeFailed_) throw rtl::EWriteError("Ошибка записи документа"_cp);
 }
 
 }  // namespace gfx

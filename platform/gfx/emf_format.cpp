@@ -7,6 +7,8 @@
 
 namespace gfx::emf {
 
+using namespace rtl::literals;
+
 namespace {
 
 constexpr std::size_t kHeaderSize = 108;  // with both header extensions
@@ -54,10 +56,10 @@ bool LooksLikeEmf(std::string_view data) {
 
 Document Document::Parse(std::string_view data) {
   bytes::Reader r(data);
-  if (data.size() < kBaseHeaderSize || !LooksLikeEmf(data)) throw EMetafileFormat("Not an enhanced metafile");
+  if (data.size() < kBaseHeaderSize || !LooksLikeEmf(data)) throw EMetafileFormat("Это не метафайл EMF"_cp);
   std::uint32_t headerSize = r.U32(4);
   if (headerSize < kBaseHeaderSize || headerSize > data.size() || headerSize % 4 != 0)
-    throw EMetafileFormat("Enhanced metafile header is damaged");
+    throw EMetafileFormat("Заголовок метафайла EMF повреждён"_cp);
 
   Document doc;
   Header& h = doc.header;
@@ -80,10 +82,10 @@ Document Document::Parse(std::string_view data) {
   std::size_t off = headerSize;
   bool sawEof = false;
   while (off < data.size()) {
-    if (!r.Has(off, 8)) throw EMetafileFormat("Enhanced metafile is truncated");
+    if (!r.Has(off, 8)) throw EMetafileFormat("Метафайл EMF обрезан"_cp);
     std::uint32_t type = r.U32(off);
     std::uint32_t size = r.U32(off + 4);
-    if (size < 8 || size > data.size() - off) throw EMetafileFormat("Enhanced metafile record size is damaged");
+    if (size < 8 || size > data.size() - off) throw EMetafileFormat("Размер записи метафайла EMF повреждён"_cp);
     if (type == EMR_EOF) {
       sawEof = true;
       break;
@@ -91,7 +93,7 @@ Document Document::Parse(std::string_view data) {
     if (type != EMR_HEADER) doc.records.push_back(Record{std::string(data.substr(off, size))});
     off += size;
   }
-  if (!sawEof) throw EMetafileFormat("Enhanced metafile is truncated");
+  if (!sawEof) throw EMetafileFormat("Метафайл EMF обрезан"_cp);
   return doc;
 }
 
@@ -493,7 +495,7 @@ std::vector<std::vector<PointL>> DecodePolyPoly(const Record& rec) {
   std::size_t k = 0;
   for (std::size_t p = 0; p < polys; ++p) {
     std::size_t count = r.U32(32 + 4 * p);
-    if (count > total - k) throw EMetafileFormat("Polygon counts exceed the points");
+    if (count > total - k) throw EMetafileFormat("Вершин многоугольников больше, чем точек в записи метафайла"_cp);
     out[p].resize(count);
     for (std::size_t i = 0; i < count; ++i, ++k) {
       std::size_t at = pointsAt + k * each;
@@ -513,7 +515,7 @@ ClipRegion DecodeSelectClip(const Record& rec) {
   std::size_t headerSize = r.U32(16);
   std::size_t count = r.U32(24);
   if (headerSize < 32 || headerSize > cb || count > (cb - headerSize) / 16)
-    throw EMetafileFormat("Clip region data is damaged");
+    throw EMetafileFormat("Область отсечения в метафайле повреждена"_cp);
   for (std::size_t i = 0; i < count; ++i) c.rects.push_back(ReadRect(r, 16 + headerSize + 16 * i));
   return c;
 }

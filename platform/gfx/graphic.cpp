@@ -5,6 +5,8 @@
 
 namespace gfx {
 
+using namespace rtl::literals;
+
 void TGraphic::LoadFromFile(const rtl::AnsiString& fileName) {
   rtl::TFileStream stream(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
   LoadFromStream(stream);
@@ -18,7 +20,7 @@ void TGraphic::SaveToFile(const rtl::AnsiString& fileName) const {
 void TGraphic::Assign(const TGraphic& source) {
   if (&source == this) return;
   if (source.ClassName() != ClassName())
-    throw rtl::EConvertError("Cannot assign a " + source.ClassName() + " to a " + ClassName());
+    throw rtl::EConvertError("Нельзя присвоить "_cp + source.ClassName() + " объекту "_cp + ClassName());
   rtl::TMemoryStream buffer;
   source.SaveToStream(buffer);
   buffer.SetPosition(0);

@@ -10,6 +10,8 @@
 
 namespace gfx::ico {
 
+using namespace rtl::literals;
+
 namespace {
 
 constexpr int kMaxSide = 4096;
@@ -33,10 +35,11 @@ Image DecodePng(std::string_view png) {
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
       cairo_image_surface_create_from_png_stream(ReadPng, &src), cairo_surface_destroy);
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw EInvalidGraphic("Icon image is not a valid PNG");
+    throw EInvalidGraphic("Изображение значка не является правильным PNG"_cp);
   cairo_surface_flush(surface.get());
   int w = cairo_image_surface_get_width(surface.get()), h = cairo_image_surface_get_height(surface.get());
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) throw EInvalidGraphic("Icon image size is invalid");
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+    throw EInvalidGraphic("Недопустимый размер изображения значка"_cp);
   cairo_format_t format = cairo_image_surface_get_format(surface.get());
   const unsigned char* base = cairo_image_surface_get_data(surface.get());
   int stride = cairo_image_surface_get_stride(surface.get());
@@ -64,16 +67,16 @@ Image DecodeBitmap(std::string_view dib) {
   bytes::Reader r(dib);
   try {
     std::uint32_t headerSize = r.U32(0);
-    if (headerSize < 40 || headerSize > 124) throw EInvalidGraphic("Icon bitmap header is damaged");
+    if (headerSize < 40 || headerSize > 124) throw EInvalidGraphic("Заголовок растра значка повреждён"_cp);
     int w = r.I32(4), h2 = r.I32(8);
     unsigned bpp = r.U16(14);
     std::uint32_t compression = r.U32(16);
     std::uint32_t used = r.U32(32);
     int h = h2 / 2;
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || compression != 0)
-      throw EInvalidGraphic("Icon bitmap size or compression is invalid");
+      throw EInvalidGraphic("Недопустимый размер или сжатие растра значка"_cp);
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
-      throw EInvalidGraphic("Icon bitmap depth is invalid");
+      throw EInvalidGraphic("Недопустимая глубина цвета растра значка"_cp);
     std::size_t colours = bpp <= 8 ? (used ? std::min<std::size_t>(used, 256) : std::size_t{1} << bpp) : 0;
     std::size_t palAt = headerSize;
     std::size_t xorAt = palAt + colours * 4;
@@ -120,7 +123,7 @@ Image DecodeBitmap(std::string_view dib) {
     }
     return img;
   } catch (const EMetafileFormat&) {
-    throw EInvalidGraphic("Icon bitmap is truncated");
+    throw EInvalidGraphic("Растр значка обрезан"_cp);
   }
 }
 
@@ -132,10 +135,10 @@ bool LooksLikeIcon(std::string_view data) {
 }
 
 std::vector<Entry> ReadDirectory(std::string_view data) {
-  if (!LooksLikeIcon(data)) throw EInvalidGraphic("Not an icon file");
+  if (!LooksLikeIcon(data)) throw EInvalidGraphic("Это не файл значка"_cp);
   bytes::Reader r(data);
   std::size_t count = r.U16(4);
-  if (!r.Has(6, count * 16)) throw EInvalidGraphic("Icon directory is truncated");
+  if (!r.Has(6, count * 16)) throw EInvalidGraphic("Список изображений значка обрезан"_cp);
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t at = 6 + 16 * i;
@@ -145,7 +148,7 @@ std::vector<Entry> ReadDirectory(std::string_view data) {
     e.bitCount = r.U16(at + 6);
     e.size = r.U32(at + 8);
     e.offset = r.U32(at + 12);
-    if (e.size < 8 || !r.Has(e.offset, e.size)) throw EInvalidGraphic("Icon image lies outside the file");
+    if (e.size < 8 || !r.Has(e.offset, e.size)) throw EInvalidGraphic("Изображение значка выходит за пределы файла"_cp);
     e.png = data.substr(e.offset, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8);
     if (!e.png && e.bitCount == 0 && r.Has(e.offset + 14, 2)) e.bitCount = r.U16(e.offset + 14);
     entries.push_back(e);
@@ -171,7 +174,7 @@ int ChooseEntry(const std::vector<Entry>& entries, int wantedSize) {
 
 Image DecodeEntry(std::string_view data, const Entry& entry) {
   if (entry.offset > data.size() || entry.size > data.size() - entry.offset)
-    throw EInvalidGraphic("Icon image lies outside the file");
+    throw EInvalidGraphic("Изображение значка выходит за пределы файла"_cp);
   std::string_view image = data.substr(entry.offset, entry.size);
   return entry.png ? DecodePng(image) : DecodeBitmap(image);
 }

@@ -6,8 +6,10 @@
 
 namespace gfx {
 
-void TIcon::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the size of an icon"); }
-void TIcon::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of an icon"); }
+using namespace rtl::literals;
+
+void TIcon::SetWidth(int) { throw EInvalidGraphicOperation("Нельзя изменить размер значка"_cp); }
+void TIcon::SetHeight(int) { throw EInvalidGraphicOperation("Нельзя изменить размер значка"_cp); }
 
 void TIcon::Use(int index) {
   image_ = ico::DecodeEntry(data_, entries_.at(static_cast<std::size_t>(index)));
@@ -73,7 +75,7 @@ void TIcon::LoadFromStream(rtl::TStream& stream) {
   try {
     std::vector<ico::Entry> entries = ico::ReadDirectory(data);
     int index = ico::ChooseEntry(entries, 0);
-    if (index < 0) throw EInvalidGraphic("Icon file holds no image");
+    if (index < 0) throw EInvalidGraphic("В файле значка нет изображения"_cp);
     ico::Image image = ico::DecodeEntry(data, entries[static_cast<std::size_t>(index)]);
     data_ = std::move(data);
     entries_ = std::move(entries);

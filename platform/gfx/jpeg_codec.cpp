@@ -11,6 +11,8 @@
 
 namespace gfx::jpeg {
 
+using namespace rtl::literals;
+
 namespace {
 
 // The error manager: libjpeg calls error_exit on a fatal error and expects it
@@ -44,8 +46,18 @@ void InstallErrorManager(ErrorManager& err, j_common_ptr cinfo) {
   err.message[0] = '\0';
 }
 
+// The library's own message is English: the user reads what went wrong by
+// its code.
 [[noreturn]] void Fail(const ErrorManager& err) {
-  throw EJPEG(std::string("JPEG error: ") + (err.message[0] ? err.message : "unknown error"));
+  switch (err.pub.msg_code) {
+    case JERR_OUT_OF_MEMORY: throw EJPEG("Ошибка JPEG: недостаточно памяти"_cp);
+    case JWRN_JPEG_EOF:
+    case JERR_INPUT_EOF:
+    case JERR_INPUT_EMPTY: throw EJPEG("Ошибка JPEG: данные изображения обрезаны"_cp);
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW: throw EJPEG("Ошибка JPEG: изображение слишком большое"_cp);
+    default: throw EJPEG("Ошибка JPEG: данные изображения повреждены или не поддерживаются"_cp);
+  }
 }
 
 // Decompression state that is freed on every path.
@@ -69,7 +81,7 @@ struct Compressor {
 };
 
 void CheckInput(std::string_view data) {
-  if (!LooksLikeJpeg(data)) throw EJPEG("JPEG error: not a JPEG file");
+  if (!LooksLikeJpeg(data)) throw EJPEG("Ошибка JPEG: это не файл JPEG"_cp);
 }
 
 // Runs body after starting a decompressor on data; libjpeg's errors jump
@@ -163,7 +175,7 @@ Image Decode(std::string_view data, bool grayscale, int scaleDenom) {
 std::string Encode(const Image& image, int quality, bool progressive, bool grayscale) {
   if (image.width <= 0 || image.height <= 0 || (image.components != 1 && image.components != 3) ||
       image.pixels.size() < std::size_t(image.width) * image.height * image.components)
-    throw EJPEG("JPEG error: nothing to compress");
+    throw EJPEG("Ошибка JPEG: нет изображения для сжатия"_cp);
   const std::size_t rowBytes = std::size_t(image.width) * image.components;
   return EncodeRows(
       image.width, image.height, image.components,
@@ -175,7 +187,8 @@ std::string Encode(const Image& image, int quality, bool progressive, bool grays
 
 std::string EncodeRows(int width, int height, int components, const std::function<void(int, std::uint8_t*)>& row,
                        int quality, bool progressive, bool grayscale) {
-  if (width <= 0 || height <= 0 || (components != 1 && components != 3)) throw EJPEG("JPEG error: nothing to compress");
+  if (width <= 0 || height <= 0 || (components != 1 && components != 3))
+    throw EJPEG("Ошибка JPEG: нет изображения для сжатия"_cp);
   // The row buffers are made before libjpeg starts, so nothing needs
   // freeing across a jump; a row is made grey here when asked.
   const int coded = grayscale ? 1 : components;

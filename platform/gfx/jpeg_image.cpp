@@ -7,6 +7,8 @@
 
 namespace gfx {
 
+using namespace rtl::literals;
+
 namespace {
 
 int ScaleDenominator(TJPEGScale s) { return 1 << static_cast<int>(s); }
@@ -86,8 +88,8 @@ int TJPEGImage::Height() const {
   return (fullHeight_ + d - 1) / d;
 }
 
-void TJPEGImage::SetWidth(int) { throw EInvalidGraphicOperation("Cannot change the size of a JPEG image"); }
-void TJPEGImage::SetHeight(int) { throw EInvalidGraphicOperation("Cannot change the size of a JPEG image"); }
+void TJPEGImage::SetWidth(int) { throw EInvalidGraphicOperation("Нельзя изменить размер изображения JPEG"_cp); }
+void TJPEGImage::SetHeight(int) { throw EInvalidGraphicOperation("Нельзя изменить размер изображения JPEG"_cp); }
 
 bool TJPEGImage::Empty() const { return data_.empty() && (!bitmap_ || bitmap_->Empty()); }
 
@@ -154,7 +156,7 @@ void TJPEGImage::LoadFromStream(rtl::TStream& stream) {
   try {
     jpeg::Info info = jpeg::ReadInfo(data);
     if (info.width > kMaxDrawingSide || info.height > kMaxDrawingSide)
-      throw EJPEG("JPEG error: image too large to draw");
+      throw EJPEG("Ошибка JPEG: изображение слишком большое для вывода"_cp);
     jpeg::Image img = jpeg::Decode(data, grayscale_, ScaleDenominator(scale_));
     std::unique_ptr<TBitmap> bmp = ToBitmap(img, grayscale_ || pixelFormat_ == jf8Bit || img.components == 1);
     data_ = std::move(data);

@@ -11,6 +11,8 @@
 
 namespace gfx {
 
+using namespace rtl::literals;
+
 namespace {
 
 // Device pixels of playback (already limited by the player), rounded; the
@@ -330,7 +332,7 @@ void TMetafile::LoadFromStream(rtl::TStream& stream) {
     length = r.U32(48);
   } else {
     stream.SetPosition(start);
-    throw EInvalidGraphic("Metafile is not in a known format");
+    throw EInvalidGraphic("Неизвестный формат метафайла"_cp);
   }
   // A size field smaller than the headers is a writer's slip: take the rest.
   if (length < (wmf ? 40 : 88)) length = available;

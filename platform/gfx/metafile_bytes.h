@@ -58,7 +58,8 @@ class Reader {
   std::size_t Size() const { return d_.size(); }
   bool Has(std::size_t off, std::size_t n) const { return off <= d_.size() && n <= d_.size() - off; }
   void Need(std::size_t off, std::size_t n) const {
-    if (!Has(off, n)) throw EMetafileFormat("Record data out of range");
+    using namespace rtl::literals;
+    if (!Has(off, n)) throw EMetafileFormat("Данные записи выходят за пределы метафайла"_cp);
   }
   std::uint8_t U8(std::size_t off) const {
     Need(off, 1);

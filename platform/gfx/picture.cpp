@@ -19,6 +19,8 @@
 
 namespace gfx {
 
+using namespace rtl::literals;
+
 namespace {
 
 std::string NormalExtension(std::string ext) {
@@ -222,7 +224,7 @@ int TPicture::Height() const { return graphic_ ? graphic_->Height() : 0; }
 void TPicture::LoadFromStream(rtl::TStream& stream) {
   std::string className = DetectClassName(Peek(stream, 100));
   std::unique_ptr<TGraphic> graphic = className.empty() ? nullptr : CreateGraphic(className);
-  if (!graphic) throw EInvalidGraphic("Unknown picture format");
+  if (!graphic) throw EInvalidGraphic("Неизвестный формат рисунка"_cp);
   graphic->LoadFromStream(stream);
   TakeGraphic(std::move(graphic));
 }
@@ -241,7 +243,7 @@ void TPicture::LoadFromFile(const rtl::AnsiString& fileName) {
     std::string ext =
         dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : fileName.substr(dot);
     graphic = CreateGraphicForExtension(ext);
-    if (!graphic) throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
+    if (!graphic) throw EInvalidGraphic("Неизвестное расширение файла рисунка ("_cp + ext + ")");
   }
   graphic->LoadFromStream(stream);
   TakeGraphic(std::move(graphic));
@@ -296,7 +298,7 @@ void TPicture::ReadData(rtl::TStream& stream) {
     return;
   }
   std::unique_ptr<TGraphic> graphic = CreateGraphic(name);
-  if (!graphic) throw EInvalidGraphic("Unknown picture class " + name);
+  if (!graphic) throw EInvalidGraphic("Неизвестный класс рисунка "_cp + name);
   bool prefixed;
   {
     Registry& r = Registry::Get();
@@ -307,7 +309,7 @@ void TPicture::ReadData(rtl::TStream& stream) {
     char size[4];
     stream.ReadBuffer(size, 4);
     std::uint32_t n = bytes::Reader(std::string_view(size, 4)).U32(0);
-    if (n > stream.Size() - stream.Position()) throw EInvalidGraphic("Picture data is truncated");
+    if (n > stream.Size() - stream.Position()) throw EInvalidGraphic("Данные рисунка обрезаны"_cp);
     rtl::TMemoryStream data;
     data.Bytes().resize(n);
     stream.ReadBuffer(data.Memory(), n);

@@ -11,6 +11,8 @@
 
 namespace gfx::wmf {
 
+using namespace rtl::literals;
+
 using namespace gfx::emf;
 
 namespace {
@@ -55,7 +57,7 @@ struct ObjectTable {
     auto it = std::find(kinds.begin(), kinds.end(), Kind::Free);
     std::size_t slot = static_cast<std::size_t>(it - kinds.begin());
     if (it == kinds.end()) {
-      if (kinds.size() >= kMaxObjects) throw EMetafileFormat("Windows metafile has too many objects");
+      if (kinds.size() >= kMaxObjects) throw EMetafileFormat("В метафайле WMF слишком много объектов"_cp);
       kinds.push_back(kind);
       charsets.push_back(DEFAULT_CHARSET);
     } else {
@@ -828,13 +830,13 @@ bool LooksLikePlaceable(std::string_view data) {
 emf::Document ToEmf(std::string_view data, std::uint16_t* inch) {
   bytes::Reader r(data);
   if (!r.Has(0, kPlaceableSize + kMetaHeaderSize) || !LooksLikePlaceable(data))
-    throw EMetafileFormat("Not a placeable Windows metafile");
+    throw EMetafileFormat("Это не метафайл WMF с заголовком размещения"_cp);
   std::int32_t left = r.I16(6), top = r.I16(8), right = r.I16(10), bottom = r.I16(12);
   std::uint16_t units = r.U16(14);
   if (units == 0) units = 96;
   std::uint16_t type = r.U16(kPlaceableSize);
   if ((type != 1 && type != 2) || r.U16(kPlaceableSize + 2) != 9)
-    throw EMetafileFormat("Windows metafile header is damaged");
+    throw EMetafileFormat("Заголовок метафайла WMF повреждён"_cp);
 
   emf::Document doc;
   Header& h = doc.header;
@@ -857,10 +859,10 @@ emf::Document ToEmf(std::string_view data, std::uint16_t* inch) {
   WmfReader reader(doc);
   std::size_t off = kPlaceableSize + kMetaHeaderSize;
   for (;;) {
-    if (!r.Has(off, 6)) throw EMetafileFormat("Windows metafile is truncated");
+    if (!r.Has(off, 6)) throw EMetafileFormat("Метафайл WMF обрезан"_cp);
     std::uint64_t words = r.U32(off);
     std::uint16_t func = r.U16(off + 4);
-    if (words < 3 || words * 2 > data.size() - off) throw EMetafileFormat("Windows metafile record size is damaged");
+    if (words < 3 || words * 2 > data.size() - off) throw EMetafileFormat("Размер записи метафайла WMF повреждён"_cp);
     if (func == META_EOF) break;
     bytes::Reader rec(data.substr(off, static_cast<std::size_t>(words * 2)));
     try {

@@ -27,6 +27,7 @@
 #include "platform/gui/qt_bridge_p.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/scope_guard.h"
+#include "platform/rtl/system_errors.h"
 #include "platform/rtl/threads.h"
 
 namespace gui {
@@ -294,7 +295,8 @@ void TApplication::HandleException(TObject* sender) {
     }
   } catch (...) {
     try {
-      ShowException(rtl::Exception("Unknown exception"));
+      // Nothing to tell but that the program failed.
+      ShowException(std::exception());
     } catch (...) {
     }
   }
@@ -302,7 +304,8 @@ void TApplication::HandleException(TObject* sender) {
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  AnsiString msg = e.what();
+  // The standard library's exceptions say it in English: their Russian text.
+  AnsiString msg = rtl::ExceptionText(e);
   // A message gets a closing full stop unless it ends in punctuation already.
   if (!msg.empty() && static_cast<unsigned char>(msg.back()) > '.') msg += '.';
   gui::MessageBox(msg, title_, MB_OK | MB_ICONSTOP);

@@ -1,12 +1,15 @@
 #include "platform/gui/dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,6 +41,48 @@ AnsiString ButtonText(int id) {
     default: return "?";
   }
 }
+
+constexpr QChar kBreakOpportunity(0x200B);  // zero width space
+
+// A word longer than a line of the box (a file's path has no blank, and a
+// name alone may take 255 bytes) would be cut at the box's edge: within such
+// a word every character may end a line, so the box wraps it as it wraps the
+// words.
+QString WrappableText(const QString& text) {
+  constexpr qsizetype kLongWord = 30;
+  QString out;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    if (text[i].isSpace()) {
+      out += text[i++];
+      continue;
+    }
+    qsizetype end = i;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const bool longWord = end - i > kLongWord;
+    for (; i < end; ++i) {
+      out += text[i];
+      // Never inside a surrogate pair.
+      if (longWord && i + 1 < end && !text[i].isHighSurrogate()) out += kBreakOpportunity;
+    }
+  }
+  return out;
+}
+
+// The box that wraps long words; a copy of its text (Ctrl+C) leaves the
+// invisible break opportunities out.
+class WrappingMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    QMessageBox::keyPressEvent(e);
+    if (e == QKeySequence::Copy)
+      if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(clipboard->text().remove(kBreakOpportunity));
+  }
+};
 }  // namespace
 
 bool UserCanAnswer() {
@@ -67,11 +112,12 @@ int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags
     return s->TakeMessageBox(rec);
   }
   detail::EnsureQtApp();
-  QMessageBox box;
+  WrappingMessageBox box;
   // Messages often name a file: a name's characters 1251 lacks are shown
   // as themselves, not as the bytes the program keeps them in.
   box.setWindowTitle(QString::fromStdString(rtl::NativeText(caption)));
-  box.setText(QString::fromStdString(rtl::NativeText(text)));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(WrappableText(QString::fromStdString(rtl::NativeText(text))));
   switch (flags & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -101,7 +147,7 @@ int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags
 
 int MessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
   // The dialog's captions and the button sets map onto the message box.
-  static const char* const captions[] = {"Warning", "Error", "Information", "Confirm", ""};
+  static const AnsiString captions[] = {"Предупреждение"_cp, "Ошибка"_cp, "Информация"_cp, "Подтверждение"_cp, ""};
   unsigned icon = type == mtWarning        ? unsigned{MB_ICONWARNING}
                   : type == mtError        ? MB_ICONERROR
                   : type == mtInformation  ? MB_ICONINFORMATION
@@ -119,7 +165,7 @@ int MessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons buttons, 
     set = MB_RETRYCANCEL;
   else if (has(mbCancel))
     set = MB_OKCANCEL;
-  AnsiString caption = type == mtCustom ? Application->Title() : AnsiString(captions[type]);
+  AnsiString caption = type == mtCustom ? Application->Title() : captions[type];
   // Message box answers and modal results share their numbers.
   return MessageBox(msg, caption, set | icon);
 }
@@ -177,6 +223,28 @@ class RussianFileColumns : public QIdentityProxyModel {
     return QIdentityProxyModel::data(index, role);
   }
 };
+
+// A save dialog that refuses a name in a folder that does not exist there
+// and then, as users know from the desktop's dialogs: the toolkit's own
+// accepts it, and the save would fail only after the dialog has gone.
+class FileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (acceptMode() == AcceptSave && !files.isEmpty()) {
+      const QFileInfo file(files.first());
+      const QFileInfo folder(file.absolutePath());
+      if (!file.isDir() && !folder.isDir()) {
+        MessageBox("Папка \""_cp + detail::PathFromQ(folder.absoluteFilePath()) +
+                       "\" не существует.\nПроверьте путь или выберите существующую папку."_cp,
+                   detail::FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
 }  // namespace
 
 bool TOpenDialog::Execute() {
@@ -194,7 +262,7 @@ bool TOpenDialog::Execute() {
     ok = s->TakeFileDialog(rec, chosen);
   } else {
     detail::EnsureQtApp();
-    QFileDialog dlg(nullptr, detail::ToQ(Title));
+    FileDialog dlg(nullptr, detail::ToQ(Title));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     // The descriptions already name their patterns ("Файлы *.zrn"): the
     // toolkit would add them a second time in brackets.

@@ -25,6 +25,8 @@
 
 namespace gui {
 
+using namespace rtl::literals;
+
 namespace {
 QMenuBar* MenuBarOf(QWidget* w) { return w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); }
 
@@ -385,7 +387,7 @@ void TForm::SetModalResult(TModalResult r) {
 }
 
 TModalResult TForm::ShowModal() {
-  if (Visible() || !Enabled()) throw rtl::EInvalidOperation("Cannot make a visible window modal");
+  if (Visible() || !Enabled()) throw rtl::EInvalidOperation("Нельзя показать модально окно, которое уже открыто"_cp);
   QWidget* w = Handle();
   modalResult_ = mrNone;
   w->setWindowModality(Qt::ApplicationModal);

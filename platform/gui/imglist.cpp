@@ -5,6 +5,8 @@
 
 namespace gui {
 
+using namespace rtl::literals;
+
 TImageList::TImageList(TComponent* owner, int width, int height) : TComponent(owner), width_(width), height_(height) {}
 TImageList::~TImageList() = default;
 
@@ -53,7 +55,8 @@ void TImageList::Draw(gfx::TCanvas& canvas, int x, int y, int index) const {
 }
 
 const std::vector<std::uint32_t>& TImageList::Pixels(int index) const {
-  if (index < 0 || index >= Count()) throw rtl::ERangeError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= Count())
+    throw rtl::ERangeError("Индекс списка вне допустимых границ ("_cp + std::to_string(index) + ")");
   return images_[static_cast<std::size_t>(index)]->argb;
 }
 

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -235,7 +236,7 @@ bool TypeIntoLabelledField(QWidget* modal, const TDialogEntry& entry) {
 // when asked), runs the step on it and presses the key in its focused
 // widget; a dialog still open a second later is closed.
 std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDialogSeen&)> act, Word key,
-                                                const std::string& pngPath) {
+                                                const std::string& pngPath, bool messageBoxOnly = false) {
   detail::EnsureQtApp();
   auto seen = std::make_shared<TDialogSeen>();
   auto tries = std::make_shared<int>(0);
@@ -243,22 +244,31 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
   // is never freed); each pending timer holds it strongly until it runs.
   auto step = std::make_shared<std::function<void()>>();
   std::weak_ptr<std::function<void()>> weak = step;
-  *step = [act = std::move(act), key, tries, weak, seen, pngPath] {
+  *step = [act = std::move(act), key, tries, weak, seen, pngPath, messageBoxOnly] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
+    if (!modal || (messageBoxOnly && !qobject_cast<QMessageBox*>(modal))) {
       if (auto self = weak.lock(); self && ++*tries < 500) QTimer::singleShot(2, [self] { (*self)(); });
       return;
     }
     seen->Seen = true;
     seen->Title = detail::FromQ(modal->windowTitle());
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      seen->Text = detail::FromQ(box->text());
-      seen->ShownText = box->text().toStdString();
+      // As the user reads it: the invisible break opportunities of a long
+      // word left out.
+      const QString text = QString(box->text()).remove(QChar(0x200B));
+      seen->Text = detail::FromQ(text);
+      seen->ShownText = text.toStdString();
     } else {
       for (QLabel* label : modal->findChildren<QLabel*>())
         if (label->isVisible() && !label->text().isEmpty()) seen->Text += detail::FromQ(label->text()) + "\n";
     }
     seen->Widgets = detail::DescribeQtWindow(modal);
+    const QRect frame = modal->frameGeometry();
+    seen->Frame = {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    if (const QScreen* screen = modal->screen()) {
+      const QRect r = screen->geometry();
+      seen->Screen = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    }
     QPointer<QWidget> open(modal);
     if (act) act(modal, *seen);
     if (!pngPath.empty()) seen->Grabbed = modal->grab().save(QString::fromStdString(pngPath), "PNG");
@@ -283,6 +293,8 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
 std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::string& pngPath) {
   return InNextDialog(nullptr, key, pngPath);
 }
+
+std::shared_ptr<const TDialogSeen> PressKeyInNextMessageBox(Word key) { return InNextDialog(nullptr, key, {}, true); }
 
 std::shared_ptr<const TDialogSeen> FillNextDialog(std::vector<TDialogEntry> entries, Word key,
                                                   const std::string& pngPath) {

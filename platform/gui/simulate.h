@@ -46,6 +46,8 @@ struct TDialogSeen {
   std::string ShownText;             // a message box's text as the toolkit shows it (UTF-8)
   bool Grabbed = false;              // the picture was written
   std::vector<TWidgetFit> Widgets;   // its widgets, for the text-fits rules
+  TRect Frame;                       // its frame on the screen, title bar included
+  TRect Screen;                      // the screen it opened on
   std::vector<AnsiString> NotFound;  // FillNextDialog's labels the dialog lacks
 };
 
@@ -54,6 +56,11 @@ struct TDialogSeen {
 // is closed, so a test never hangs. The result fills in when the dialog was
 // found; with pngPath, the dialog is grabbed into that file first.
 std::shared_ptr<const TDialogSeen> PressKeyInNextDialog(Word key, const std::string& pngPath = {});
+
+// The same for the next message box only: a box that a dialog opens while it
+// is itself open (a refusal of what was typed into it) is answered, the
+// dialog is left to its own step.
+std::shared_ptr<const TDialogSeen> PressKeyInNextMessageBox(Word key);
 
 // One field of a real dialog to fill: the label that names it, as the user
 // reads it (accelerator marks and a closing colon left out, letter case

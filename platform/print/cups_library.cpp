@@ -4,8 +4,11 @@
 #include <string>
 
 #include "platform/print/cups_library_p.h"
+#include "platform/rtl/strings.h"
 
 namespace print::detail {
+
+using namespace rtl::literals;
 
 namespace {
 
@@ -13,11 +16,9 @@ namespace {
 // fallback for a build that has only that.
 constexpr const char* kLibraryNames[] = {"libcups.so.2", "libcups.so"};
 
-void* OpenLibrary(std::string& error) {
-  for (const char* name : kLibraryNames) {
+void* OpenLibrary() {
+  for (const char* name : kLibraryNames)
     if (void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) return handle;
-    if (const char* why = dlerror()) error = why;
-  }
   return nullptr;
 }
 
@@ -26,14 +27,17 @@ void* OpenLibrary(std::string& error) {
 void* CupsFunction(const char* name) {
   // Opened once for the process and never closed: functions already handed
   // out must stay valid, and the library keeps its own state between calls.
-  static std::string openError;
-  static void* const library = OpenLibrary(openError);
-  if (!library) throw ECupsUnavailable("The printing system library cannot be loaded: " + openError);
+  // The loader's own reason is English and names files the user cannot act
+  // on; what is missing is the package.
+  static void* const library = OpenLibrary();
+  if (!library)
+    throw ECupsUnavailable("Не могу загрузить библиотеку системы печати "_cp + kLibraryNames[0] +
+                           " (установите пакет libcups2)"_cp);
   static std::mutex lookUpLock;  // dlerror's text is per thread, but keep look-ups orderly
   std::lock_guard lock(lookUpLock);
   dlerror();
   void* function = dlsym(library, name);
-  if (!function) throw ECupsUnavailable(std::string("The printing system library has no function ") + name);
+  if (!function) throw ECupsUnavailable("В библиотеке системы печати нет функции "_cp + name);
   return function;
 }
 

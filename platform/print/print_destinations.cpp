@@ -1,5 +1,8 @@
 #include "platform/print/print_destinations.h"
 
+// literals: utf-8 -- the texts of this unit reach its callers in UTF-8, as
+// the printers' names CUPS gives do; the callers convert at their edge.
+
 #include <cups/cups.h>
 
 #include <mutex>
@@ -55,6 +58,24 @@ struct DestInfo {
 };
 
 std::string Str(const char* s) { return s ? s : ""; }
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// Whether the server answers at all: a destination missing from the list
+// of a server that does not answer is not missing.
+bool ServerAnswers() {
+  const Connection connection;
+  return connection.http != nullptr;
+}
+
+// Why a destination cannot be used when the list lacks it.
+std::string NotListed(const std::string& name) {
+  if (!ServerAnswers()) return PrintStatusText(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
+  return "Принтер " + Quoted(name) + " не найден";
+}
+
+// The reason of the last failed request of this thread.
+std::string LastReason() { return PrintStatusText(ZARNIK_CUPS(cupsLastError)()); }
 
 // Where the names people see come from: the queue's PPD, and CUPS's texts
 // asked over a connection of our own.
@@ -214,12 +235,12 @@ bool QueryDestination(const std::string& name, TDestination& out, std::string& e
   DestList list;
   cups_dest_t* dest = list.Find(name);
   if (!dest) {
-    error = "No printer named " + name;
+    error = NotListed(name);
     return false;
   }
   DestInfo info(dest);
   if (!info.info) {
-    error = "The printer " + name + " does not answer: " + Str(ZARNIK_CUPS(cupsLastErrorString)());
+    error = "Принтер " + Quoted(name) + " не отвечает. " + LastReason();
     return false;
   }
   const Connection connection;
@@ -267,12 +288,12 @@ int SubmitJob(const std::string& destination, const TJob& job, std::string_view 
   DestList list;
   cups_dest_t* dest = list.Find(destination);
   if (!dest) {
-    error = "No printer named " + destination;
+    error = NotListed(destination);
     return 0;
   }
   DestInfo info(dest);
   if (!info.info) {
-    error = "The printer " + destination + " does not answer: " + Str(ZARNIK_CUPS(cupsLastErrorString)());
+    error = "Принтер " + Quoted(destination) + " не отвечает. " + LastReason();
     return 0;
   }
   cups_option_t* options = nullptr;
@@ -296,7 +317,7 @@ int SubmitJob(const std::string& destination, const TJob& job, std::string_view 
   const char* title = job.Title.c_str();
   ipp_status_t status = ZARNIK_CUPS(cupsCreateDestJob)(CUPS_HTTP_DEFAULT, dest, info.info, &jobId, title, n, options);
   if (status > IPP_STATUS_OK_CONFLICTING || jobId <= 0) {
-    error = "The job could not be created: " + Str(ZARNIK_CUPS(cupsLastErrorString)());
+    error = "Не могу создать задание печати на принтере " + Quoted(destination) + ". " + LastReason();
     ZARNIK_CUPS(cupsFreeOptions)(n, options);
     return 0;
   }
@@ -308,11 +329,77 @@ int SubmitJob(const std::string& destination, const TJob& job, std::string_view 
   const ipp_status_t finished = ZARNIK_CUPS(cupsFinishDestDocument)(CUPS_HTTP_DEFAULT, dest, info.info);
   ZARNIK_CUPS(cupsFreeOptions)(n, options);
   if (!ok || finished > IPP_STATUS_OK_CONFLICTING) {
-    error = "The job could not be sent: " + Str(ZARNIK_CUPS(cupsLastErrorString)());
+    error = "Не могу передать документ на принтер " + Quoted(destination) + ". " + LastReason();
     ZARNIK_CUPS(cupsCancelDestJob)(CUPS_HTTP_DEFAULT, dest, jobId);
     return 0;
   }
   return jobId;
+}
+
+std::string PrintStatusText(int status) {
+  struct Text {
+    int status;
+    const char* text;
+  };
+  // Worded for the person at the desk, like the program's other texts.
+  static const Text texts[] = {
+      {IPP_STATUS_ERROR_BAD_REQUEST, "Сервер печати не понял запрос"},
+      {IPP_STATUS_ERROR_FORBIDDEN, "Печать на этом принтере запрещена"},
+      {IPP_STATUS_ERROR_NOT_AUTHENTICATED, "Сервер печати требует войти под своим именем"},
+      {IPP_STATUS_ERROR_NOT_AUTHORIZED, "Нет прав на это действие"},
+      {IPP_STATUS_ERROR_NOT_POSSIBLE, "Принтер не может выполнить запрос"},
+      {IPP_STATUS_ERROR_TIMEOUT, "Время ожидания истекло"},
+      {IPP_STATUS_ERROR_NOT_FOUND, "Принтер или задание не найдены"},
+      {IPP_STATUS_ERROR_GONE, "Принтер или задание больше не существуют"},
+      {IPP_STATUS_ERROR_REQUEST_ENTITY, "Документ слишком большой для принтера"},
+      {IPP_STATUS_ERROR_REQUEST_VALUE, "Значение в запросе слишком длинное"},
+      {IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED, "Принтер не поддерживает формат документа"},
+      {IPP_STATUS_ERROR_ATTRIBUTES_OR_VALUES, "Принтер не поддерживает выбранные настройки печати"},
+      {IPP_STATUS_ERROR_URI_SCHEME, "Способ подключения принтера не поддерживается"},
+      {IPP_STATUS_ERROR_CHARSET, "Кодировка текста не поддерживается"},
+      {IPP_STATUS_ERROR_CONFLICTING, "Выбранные настройки печати несовместимы"},
+      {IPP_STATUS_ERROR_COMPRESSION_NOT_SUPPORTED, "Сжатие документа не поддерживается"},
+      {IPP_STATUS_ERROR_COMPRESSION_ERROR, "Сжатый документ повреждён"},
+      {IPP_STATUS_ERROR_DOCUMENT_FORMAT_ERROR, "Документ повреждён"},
+      {IPP_STATUS_ERROR_DOCUMENT_ACCESS, "Принтер не может получить документ"},
+      {IPP_STATUS_ERROR_ATTRIBUTES_NOT_SETTABLE, "Эти настройки нельзя изменить"},
+      {IPP_STATUS_ERROR_IGNORED_ALL_SUBSCRIPTIONS, "Подписки на события отклонены"},
+      {IPP_STATUS_ERROR_TOO_MANY_SUBSCRIPTIONS, "Слишком много подписок на события"},
+      {IPP_STATUS_ERROR_IGNORED_ALL_NOTIFICATIONS, "Уведомления отклонены"},
+      {IPP_STATUS_ERROR_PRINT_SUPPORT_FILE_NOT_FOUND, "Не найден вспомогательный файл принтера"},
+      {IPP_STATUS_ERROR_DOCUMENT_PASSWORD, "Неверный пароль документа"},
+      {IPP_STATUS_ERROR_DOCUMENT_PERMISSION, "Печать этого документа запрещена"},
+      {IPP_STATUS_ERROR_DOCUMENT_SECURITY, "Защита документа не позволяет его напечатать"},
+      {IPP_STATUS_ERROR_DOCUMENT_UNPRINTABLE, "Документ нельзя напечатать"},
+      {IPP_STATUS_ERROR_ACCOUNT_INFO_NEEDED, "Принтер требует учётные данные"},
+      {IPP_STATUS_ERROR_ACCOUNT_CLOSED, "Учётная запись закрыта"},
+      {IPP_STATUS_ERROR_ACCOUNT_LIMIT_REACHED, "Исчерпан лимит печати"},
+      {IPP_STATUS_ERROR_ACCOUNT_AUTHORIZATION_FAILED, "Учётная запись не подтверждена"},
+      {IPP_STATUS_ERROR_NOT_FETCHABLE, "Документ недоступен принтеру"},
+      {IPP_STATUS_ERROR_CUPS_ACCOUNT_INFO_NEEDED, "Принтер требует учётные данные"},
+      {IPP_STATUS_ERROR_CUPS_ACCOUNT_CLOSED, "Учётная запись закрыта"},
+      {IPP_STATUS_ERROR_CUPS_ACCOUNT_LIMIT_REACHED, "Исчерпан лимит печати"},
+      {IPP_STATUS_ERROR_CUPS_ACCOUNT_AUTHORIZATION_FAILED, "Учётная запись не подтверждена"},
+      {IPP_STATUS_ERROR_INTERNAL, "Внутренняя ошибка сервера печати"},
+      {IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED, "Принтер не поддерживает это действие"},
+      {IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, "Сервер печати не отвечает"},
+      {IPP_STATUS_ERROR_VERSION_NOT_SUPPORTED, "Версия протокола печати не поддерживается"},
+      {IPP_STATUS_ERROR_DEVICE, "Ошибка принтера"},
+      {IPP_STATUS_ERROR_TEMPORARY, "Временная ошибка принтера, повторите печать позже"},
+      {IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, "Принтер не принимает задания"},
+      {IPP_STATUS_ERROR_BUSY, "Принтер занят, повторите печать позже"},
+      {IPP_STATUS_ERROR_JOB_CANCELED, "Задание отменено"},
+      {IPP_STATUS_ERROR_MULTIPLE_JOBS_NOT_SUPPORTED, "Принтер не принимает несколько документов в одном задании"},
+      {IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED, "Принтер отключён"},
+      {IPP_STATUS_ERROR_TOO_MANY_JOBS, "Слишком много заданий в очереди"},
+      {IPP_STATUS_ERROR_TOO_MANY_DOCUMENTS, "Слишком много документов в задании"},
+      {IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED, "Вход на сервер печати отменён"},
+      {IPP_STATUS_ERROR_CUPS_PKI, "Не удалось установить защищённое соединение с сервером печати"},
+      {IPP_STATUS_ERROR_CUPS_UPGRADE_REQUIRED, "Сервер печати требует защищённого соединения"},
+  };
+  for (const Text& t : texts)
+    if (t.status == status) return t.text;
+  return "Ошибка сервера печати (код " + std::to_string(status) + ")";
 }
 
 }  // namespace print

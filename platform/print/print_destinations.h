@@ -90,4 +90,9 @@ bool QueryDestination(const std::string& name, TDestination& out, std::string& e
 // Sends a document as one job; answers the job id, 0 with error set on failure.
 int SubmitJob(const std::string& destination, const TJob& job, std::string_view document, std::string& error);
 
+// The reason an IPP status code gives, in Russian ("Принтер не принимает
+// задания"); a code without a text of its own gives its number. The
+// server's own texts are English and are never shown.
+std::string PrintStatusText(int status);
+
 }  // namespace print

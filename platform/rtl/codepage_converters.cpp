@@ -37,7 +37,7 @@ const char* IconvName(unsigned codePage) {
 }
 
 [[noreturn]] void Unsupported(unsigned codePage) {
-  throw EConvertError("Code page " + std::to_string(codePage) + " is not supported");
+  throw EConvertError("Кодовая страница "_cp + std::to_string(codePage) + " не поддерживается"_cp);
 }
 
 // One pair of converters per code page, opened on first use. A converter

@@ -69,12 +69,13 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
 
 void TComponent::ValidateRename(TComponent* component, const AnsiString& current, const AnsiString& newName) {
   if (component && !AnsiSameText(current, newName) && component->owner_ == this && FindComponent(newName))
-    throw EComponentError("A component named " + newName + " already exists");
+    throw EComponentError("Компонент с именем "_cp + newName + " уже существует"_cp);
 }
 
 void TComponent::SetName(const AnsiString& name) {
   if (name == name_) return;
-  if (!name.empty() && !IsValidIdent(name)) throw EComponentError("'" + name + "' is not a valid component name");
+  if (!name.empty() && !IsValidIdent(name))
+    throw EComponentError("'" + name + "' не является допустимым именем компонента"_cp);
   if (owner_)
     owner_->ValidateRename(this, name_, name);
   else
@@ -233,7 +234,7 @@ TCollectionItem* TCollection::Items(int index) const {
 }
 
 TCollectionItem* TCollection::Add() {
-  if (!itemClass_) throw EInvalidOperation("Collection has no item class");
+  if (!itemClass_) throw EInvalidOperation("У коллекции нет класса элементов"_cp);
   TCollectionItem* item = itemClass_(this);
   if (item->collection_ != this) item->SetCollection(this);
   Changed();

@@ -86,7 +86,7 @@ bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 4
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) throw EConvertError("Invalid argument to date encode");
+  if (month < 1 || month > 12) throw EConvertError("Недопустимые значения для даты"_cp);
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month];
 }
 
@@ -109,13 +109,13 @@ bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime&
 
 TDateTime EncodeDate(int year, int month, int day) {
   TDateTime r;
-  if (!TryEncodeDate(year, month, day, r)) throw EConvertError("Invalid argument to date encode");
+  if (!TryEncodeDate(year, month, day, r)) throw EConvertError("Недопустимые значения для даты"_cp);
   return r;
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
   TDateTime r;
-  if (!TryEncodeTime(hour, minute, second, millisecond, r)) throw EConvertError("Invalid argument to time encode");
+  if (!TryEncodeTime(hour, minute, second, millisecond, r)) throw EConvertError("Недопустимые значения для времени"_cp);
   return r;
 }
 
@@ -541,19 +541,20 @@ bool TryStrToDateTime(std::string_view s, TDateTime& value, const FormatSettings
 
 TDateTime StrToDate(std::string_view s, const FormatSettings& fs) {
   TDateTime v;
-  if (!TryStrToDate(s, v, fs)) throw EConvertError("'" + AnsiString(s) + "' is not a valid date");
+  if (!TryStrToDate(s, v, fs)) throw EConvertError("'" + AnsiString(s) + "' не является допустимой датой"_cp);
   return v;
 }
 
 TDateTime StrToTime(std::string_view s, const FormatSettings& fs) {
   TDateTime v;
-  if (!TryStrToTime(s, v, fs)) throw EConvertError("'" + AnsiString(s) + "' is not a valid time");
+  if (!TryStrToTime(s, v, fs)) throw EConvertError("'" + AnsiString(s) + "' не является допустимым временем"_cp);
   return v;
 }
 
 TDateTime StrToDateTime(std::string_view s, const FormatSettings& fs) {
   TDateTime v;
-  if (!TryStrToDateTime(s, v, fs)) throw EConvertError("'" + AnsiString(s) + "' is not a valid date and time");
+  if (!TryStrToDateTime(s, v, fs))
+    throw EConvertError("'" + AnsiString(s) + "' не является допустимыми датой и временем"_cp);
   return v;
 }
 

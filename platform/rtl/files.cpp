@@ -15,9 +15,13 @@
 #include <mutex>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/system_errors.h"
 #include "platform/rtl/textcase.h"
 
 namespace rtl {
+
+using namespace literals;
+
 namespace {
 
 struct CommandLine {
@@ -413,17 +417,16 @@ class FdStream : public TStream {
     if (!WriteAll(fd_, static_cast<const char*>(buffer), static_cast<std::size_t>(count))) Failed(errno);
     return count;
   }
-  // The system's reason ("No space left on device") is what the user can act on.
-  [[noreturn]] void Failed(int error) const {
-    throw EWriteError("Cannot write file \"" + name_ + "\". " + std::strerror(error));
-  }
+  // The system's reason ("Нет места на диске") is what the user can act on.
+  [[noreturn]] void Failed(int error) const { throw EWriteError(FileWriteErrorText(name_, error)); }
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
     off_t r = ::lseek(fd_, offset, origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END);
-    if (r < 0) throw EStreamError("Stream seek error");
+    if (r < 0) throw EStreamError("Ошибка перехода в файле \""_cp + name_ + "\". "_cp + SystemErrorText(errno));
     return r;
   }
   void SetSize(std::int64_t newSize) override {
-    if (::ftruncate(fd_, newSize) != 0) throw EStreamError("Stream size cannot be changed");
+    if (::ftruncate(fd_, newSize) != 0)
+      throw EStreamError("Не могу изменить размер файла \""_cp + name_ + "\". "_cp + SystemErrorText(errno));
   }
 
  private:
@@ -448,7 +451,7 @@ void SaveFileAtomically(std::string_view name, const std::function<void(TStream&
   const std::size_t slash = target.rfind('/');
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "~zarnik-XXXXXX.tmp";
   int fd = ::mkstemps(temp.data(), 4);
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + AnsiString(name) + "\". " + std::strerror(errno));
+  if (fd < 0) throw EFCreateError(FileCreateErrorText(name, errno));
   // Keep the permissions of the file being replaced.
   struct stat st;
   mode_t mode = 0666;
@@ -473,7 +476,7 @@ void SaveFileAtomically(std::string_view name, const std::function<void(TStream&
   if (::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    throw EFCreateError("Cannot create file \"" + AnsiString(name) + "\". " + std::strerror(err));
+    throw EFCreateError(FileCreateErrorText(name, err));
   }
 }
 

@@ -39,11 +39,11 @@ class Formatter {
 
  private:
   [[noreturn]] void Invalid() const {
-    throw EConvertError("Format '" + AnsiString(f_) + "' invalid or incompatible with argument");
+    throw EConvertError("Формат '"_cp + AnsiString(f_) + "' неверен или не подходит к аргументу"_cp);
   }
 
   const Variant& NextArg() {
-    if (next_ >= args_.size()) throw EConvertError("No argument for format '" + AnsiString(f_) + "'");
+    if (next_ >= args_.size()) throw EConvertError("Нет аргумента для формата '"_cp + AnsiString(f_) + "'");
     return args_[next_++];
   }
 

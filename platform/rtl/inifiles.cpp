@@ -313,7 +313,7 @@ AnsiString TIniFile::ReadString(const AnsiString& section, const AnsiString& ide
 
 void TIniFile::WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
   if (!WritePrivateProfileString(section.c_str(), ident.c_str(), value.c_str(), FileName().c_str()))
-    throw EIniFileException("Unable to write to " + FileName());
+    throw EIniFileException("Не могу записать файл "_cp + FileName());
 }
 
 void TIniFile::ReadSection(const AnsiString& section, TStrings& keys) {
@@ -348,12 +348,12 @@ void TIniFile::ReadSectionValues(const AnsiString& section, TStrings& values) {
 
 void TIniFile::EraseSection(const AnsiString& section) {
   if (!WritePrivateProfileString(section.c_str(), nullptr, nullptr, FileName().c_str()))
-    throw EIniFileException("Unable to write to " + FileName());
+    throw EIniFileException("Не могу записать файл "_cp + FileName());
 }
 
 void TIniFile::DeleteKey(const AnsiString& section, const AnsiString& ident) {
   if (!WritePrivateProfileString(section.c_str(), ident.c_str(), nullptr, FileName().c_str()))
-    throw EIniFileException("Unable to write to " + FileName());
+    throw EIniFileException("Не могу записать файл "_cp + FileName());
 }
 
 // ---- TMemIniFile ----
@@ -471,7 +471,7 @@ void TMemIniFile::UpdateFile() {
   try {
     SaveFileAtomically(FileName(), Text());
   } catch (const Exception&) {
-    throw EIniFileException("Unable to write to " + FileName());
+    throw EIniFileException("Не могу записать файл "_cp + FileName());
   }
 }
 

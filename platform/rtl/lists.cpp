@@ -5,7 +5,9 @@
 
 namespace rtl {
 
-void ListIndexError(int index) { throw EListError("List index out of bounds (" + std::to_string(index) + ")"); }
+void ListIndexError(int index) {
+  throw EListError("Индекс списка вне допустимых границ ("_cp + std::to_string(index) + ")");
+}
 
 std::vector<int> StableOrder(int n, const std::function<bool(int, int)>& less) {
   std::vector<int> order(static_cast<std::size_t>(std::max(n, 0)));
@@ -47,7 +49,8 @@ void TList::SetItems(int index, void* item) {
 }
 
 void TList::SetCapacity(int capacity) {
-  if (capacity < Count()) throw EListError("List capacity out of bounds (" + std::to_string(capacity) + ")");
+  if (capacity < Count())
+    throw EListError("Ёмкость списка вне допустимых границ ("_cp + std::to_string(capacity) + ")");
   items_.reserve(static_cast<std::size_t>(capacity));
 }
 

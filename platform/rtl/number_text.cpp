@@ -880,7 +880,8 @@ bool TryStrToBool(std::string_view s, bool& value) {
 
 bool StrToBool(std::string_view s) {
   bool v;
-  if (!TryStrToBool(s, v)) throw EConvertError("'" + AnsiString(s) + "' is not a valid boolean value");
+  if (!TryStrToBool(s, v))
+    throw EConvertError("'" + AnsiString(s) + "' не является допустимым логическим значением"_cp);
   return v;
 }
 
@@ -890,7 +891,7 @@ namespace {
 
 int64_t ToInt64Checked(long double r) {
   if (!(r >= -9223372036854775808.0L && r < 9223372036854775808.0L))
-    throw EInvalidOp("Invalid floating point operation");
+    throw EInvalidOp("Недопустимая операция с плавающей точкой"_cp);
   return static_cast<int64_t>(r);
 }
 

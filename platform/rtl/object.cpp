@@ -55,7 +55,7 @@ void TPersistent::AssignTo(TPersistent* dest) const { dest->AssignError(this); }
 
 void TPersistent::AssignError(const TPersistent* source) const {
   AnsiString sourceName = source ? source->ClassName() : AnsiString("nil");
-  throw EConvertError("Cannot assign a " + sourceName + " to a " + ClassName());
+  throw EConvertError("Нельзя присвоить "_cp + sourceName + " объекту "_cp + ClassName());
 }
 
 }  // namespace rtl

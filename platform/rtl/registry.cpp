@@ -247,7 +247,7 @@ void SaveHive(HKEY root, const Hive& hive) {
     }
   }
   if (!ForceDirectories(SettingsFolder()))
-    throw ERegistryException("Cannot create the settings folder " + SettingsFolder());
+    throw ERegistryException("Не могу создать папку настроек "_cp + SettingsFolder());
   SaveFileAtomically(HivePath(root), std::string_view(text));
 }
 
@@ -456,7 +456,7 @@ int TRegistry::GetDataSize(const AnsiString& name) {
 }
 
 void TRegistry::CheckWritable(const AnsiString& name) const {
-  if (readOnly_) throw ERegistryException("Failed to set data for '" + name + "'");
+  if (readOnly_) throw ERegistryException("Не удалось записать значение '"_cp + name + "'");
 }
 
 namespace {
@@ -478,7 +478,7 @@ void ChangeValue(HKEY root, const AnsiString& path, const AnsiString& name, Chan
   try {
     SaveHive(root, stored);
   } catch (const Exception&) {
-    throw ERegistryException("Failed to set data for '" + name + "'");
+    throw ERegistryException("Не удалось записать значение '"_cp + name + "'");
   }
 }
 
@@ -502,7 +502,7 @@ AnsiString TRegistry::ReadString(const AnsiString& name) {
   RegValue* v = FindValue(hive.Find(path_), name);
   if (!v) return {};
   if (v->type != rdString && v->type != rdExpandString)
-    throw ERegistryException("Invalid data type for '" + name + "'");
+    throw ERegistryException("Неверный тип данных значения '"_cp + name + "'");
   return v->data;
 }
 
@@ -519,8 +519,8 @@ int TRegistry::ReadInteger(const AnsiString& name) {
   std::lock_guard lock(s.m);
   Hive hive = LoadHive(root_, true);
   RegValue* v = FindValue(hive.Find(path_), name);
-  if (!v) throw ERegistryException("Failed to get data for '" + name + "'");
-  if (v->type != rdInteger) throw ERegistryException("Invalid data type for '" + name + "'");
+  if (!v) throw ERegistryException("Не удалось прочитать значение '"_cp + name + "'");
+  if (v->type != rdInteger) throw ERegistryException("Неверный тип данных значения '"_cp + name + "'");
   return v->integer;
 }
 
@@ -538,8 +538,8 @@ int TRegistry::ReadBinaryData(const AnsiString& name, void* buffer, int size) {
   std::lock_guard lock(s.m);
   Hive hive = LoadHive(root_, true);
   RegValue* v = FindValue(hive.Find(path_), name);
-  if (!v) throw ERegistryException("Failed to get data for '" + name + "'");
-  if (v->type != rdBinary) throw ERegistryException("Invalid data type for '" + name + "'");
+  if (!v) throw ERegistryException("Не удалось прочитать значение '"_cp + name + "'");
+  if (v->type != rdBinary) throw ERegistryException("Неверный тип данных значения '"_cp + name + "'");
   int n = std::min<int>(std::max(size, 0), static_cast<int>(v->data.size()));
   std::memcpy(buffer, v->data.data(), static_cast<std::size_t>(n));
   return n;
@@ -574,7 +574,7 @@ AnsiString TRegistryIniFile::ReadString(const AnsiString& section, const AnsiStr
 }
 
 void TRegistryIniFile::WriteString(const AnsiString& section, const AnsiString& ident, const AnsiString& value) {
-  if (!OpenSection(section, true)) throw ERegistryException("Failed to set data for '" + ident + "'");
+  if (!OpenSection(section, true)) throw ERegistryException("Не удалось записать значение '"_cp + ident + "'");
   reg_.WriteString(ident, value);
 }
 
@@ -585,7 +585,7 @@ int TRegistryIniFile::ReadInteger(const AnsiString& section, const AnsiString& i
 }
 
 void TRegistryIniFile::WriteInteger(const AnsiString& section, const AnsiString& ident, int value) {
-  if (!OpenSection(section, true)) throw ERegistryException("Failed to set data for '" + ident + "'");
+  if (!OpenSection(section, true)) throw ERegistryException("Не удалось записать значение '"_cp + ident + "'");
   reg_.WriteInteger(ident, value);
 }
 

@@ -10,8 +10,11 @@
 #include <cstring>
 
 #include "platform/rtl/files.h"
+#include "platform/rtl/system_errors.h"
 
 namespace rtl {
+
+using namespace literals;
 
 std::int64_t TStream::Size() {
   std::int64_t pos = Seek(0, soCurrent);
@@ -20,20 +23,20 @@ std::int64_t TStream::Size() {
   return end;
 }
 
-void TStream::SetSize(std::int64_t) { throw EStreamError("Stream size cannot be changed"); }
+void TStream::SetSize(std::int64_t) { throw EStreamError("Размер этого потока данных нельзя изменить"_cp); }
 
 void TStream::ReadBuffer(void* buffer, std::int64_t count) {
   auto* p = static_cast<char*>(buffer);
   while (count > 0) {
     std::int64_t n = Read(p, count);
-    if (n <= 0) throw EReadError("Stream read error");
+    if (n <= 0) throw EReadError("Ошибка чтения: данные кончились раньше, чем ожидалось"_cp);
     p += n;
     count -= n;
   }
 }
 
 void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
-  if (count > 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+  if (count > 0 && Write(buffer, count) != count) throw EWriteError("Ошибка записи данных"_cp);
 }
 
 std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
@@ -141,16 +144,18 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
   // open; only regular files are kept.
   fd_ = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
   if (fd_ < 0) {
-    if (mode == fmCreate) throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-    throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    const int error = errno;
+    if (mode == fmCreate) throw EFCreateError(FileCreateErrorText(fileName, error));
+    throw EFOpenError(FileOpenErrorText(fileName, error));
   }
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     const bool directory = S_ISDIR(st.st_mode);
     ::close(fd_);
     fd_ = -1;
-    throw EFOpenError("Cannot open file \"" + fileName + "\". " +
-                      (directory ? "Is a directory" : "Is not a regular file"));
+    throw EFOpenError(directory ? FileOpenErrorText(fileName, EISDIR)
+                                : "Не могу открыть файл \""_cp + fileName +
+                                      "\". Это не обычный файл, а устройство или канал"_cp);
   }
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   // Exclusive or deny-write sharing takes an exclusive advisory lock; the other
@@ -161,12 +166,12 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
   if (::flock(fd_, lockOp | LOCK_NB) != 0) {
     ::close(fd_);
     fd_ = -1;
-    throw EFOpenError("Cannot open file \"" + fileName + "\". The file is in use by another process");
+    throw EFOpenError("Не могу открыть файл \""_cp + fileName + "\". Файл занят другой программой"_cp);
   }
   if (mode == fmCreate && ::ftruncate(fd_, 0) != 0) {
     ::close(fd_);
     fd_ = -1;
-    throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+    throw EFCreateError(FileCreateErrorText(fileName, errno));
   }
 }
 
@@ -188,8 +193,8 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   while (done < count) {
     ssize_t n = ::write(fd_, p + done, static_cast<std::size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
-    // The system's reason ("No space left on device") is what the user can act on.
-    if (n < 0) throw EWriteError("Cannot write file \"" + fileName_ + "\". " + std::strerror(errno));
+    // The system's reason ("Нет места на диске") is what the user can act on.
+    if (n < 0) throw EWriteError(FileWriteErrorText(fileName_, errno));
     if (n == 0) break;
     done += n;
   }
@@ -203,7 +208,8 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 void TFileStream::SetSize(std::int64_t newSize) {
-  if (::ftruncate(fd_, newSize) != 0) throw EStreamError("Cannot set the size of \"" + fileName_ + "\"");
+  if (::ftruncate(fd_, newSize) != 0)
+    throw EStreamError("Не могу изменить размер файла \""_cp + fileName_ + "\". "_cp + SystemErrorText(errno));
   if (Position() > newSize) Seek(newSize, soBeginning);
 }
 

@@ -284,7 +284,8 @@ TStringList& TStringList::operator=(const TStringList& other) {
 }
 
 void TStringList::Check(int index) const {
-  if (index < 0 || index >= Count()) throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= Count())
+    throw EStringListError("Индекс списка вне допустимых границ ("_cp + std::to_string(index) + ")");
 }
 
 void TStringList::Changed() {
@@ -309,7 +310,7 @@ AnsiString TStringList::Get(int index) const {
 }
 
 void TStringList::Put(int index, const AnsiString& s) {
-  if (sorted_) throw EStringListError("Operation not allowed on sorted list");
+  if (sorted_) throw EStringListError("Операция недопустима для сортированного списка"_cp);
   Check(index);
   Changing();
   items_[static_cast<std::size_t>(index)].string = s;
@@ -334,7 +335,7 @@ int TStringList::AddObject(const AnsiString& s, TObject* object) {
   int index = Count();
   if (sorted_ && Find(s, index)) {
     if (Duplicates == dupIgnore) return index;
-    if (Duplicates == dupError) throw EStringListError("String list does not allow duplicates");
+    if (Duplicates == dupError) throw EStringListError("Список строк не допускает повторов"_cp);
     // dupAccept: after the equal ones, so equal strings keep their order of arrival.
     while (index < Count() && CompareStrings(items_[static_cast<std::size_t>(index)].string, s) == 0) ++index;
   }
@@ -345,8 +346,9 @@ int TStringList::AddObject(const AnsiString& s, TObject* object) {
 }
 
 void TStringList::InsertObject(int index, const AnsiString& s, TObject* object) {
-  if (sorted_) throw EStringListError("Operation not allowed on sorted list");
-  if (index < 0 || index > Count()) throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (sorted_) throw EStringListError("Операция недопустима для сортированного списка"_cp);
+  if (index < 0 || index > Count())
+    throw EStringListError("Индекс списка вне допустимых границ ("_cp + std::to_string(index) + ")");
   Changing();
   items_.insert(items_.begin() + index, Item{s, object});
   Changed();

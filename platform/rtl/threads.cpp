@@ -149,7 +149,7 @@ TThread::~TThread() {
 }
 
 void TThread::Start() {
-  if (started_) throw EThread("Cannot call Start on a running or suspended thread");
+  if (started_) throw EThread("Нельзя запустить поток, который уже работает или приостановлен"_cp);
   started_ = true;
   // The new thread waits until thread_ holds it, so that it may detach itself.
   std::lock_guard gate(startGate_);
@@ -183,7 +183,7 @@ void TThread::Run() {
 
 int TThread::WaitFor() {
   if (!started_) return returnValue_;
-  if (thread_.get_id() == std::this_thread::get_id()) throw EThread("Thread cannot wait for itself");
+  if (thread_.get_id() == std::this_thread::get_id()) throw EThread("Поток не может ждать сам себя"_cp);
   auto& s = State();
   if (IsMainThread()) {
     // Keep serving Synchronize calls while waiting.

@@ -14,6 +14,8 @@ namespace jpeg = gfx::jpeg;
 
 namespace {
 
+using namespace rtl::literals;
+
 // Left half red, right half blue, a white bar across the middle.
 jpeg::Image TestPattern(int w = 64, int h = 48) {
   jpeg::Image img{w, h, 3, std::vector<std::uint8_t>(std::size_t(w) * h * 3)};
@@ -114,7 +116,7 @@ TEST(JpegCodec, DamagedDataRaisesInsteadOfExiting) {
     jpeg::Decode(std::string_view(good).substr(0, 20));
     FAIL();
   } catch (const gfx::EJPEG& e) {
-    EXPECT_NE(std::string(e.what()).find("JPEG error: "), std::string::npos) << e.what();
+    EXPECT_EQ(e.Message(), "Ошибка JPEG: данные изображения обрезаны"_cp);
   }
   // Random damage behind the start marker: an exception or a picture.
   std::mt19937 rng(99);

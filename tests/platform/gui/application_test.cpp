@@ -3,6 +3,11 @@
 // own handlers.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
 #include "gui_test_util.h"
 #include "platform/gui/actions.h"
 #include "platform/gui/dialogs.h"
@@ -108,6 +113,35 @@ TEST(MessageLoop, ExceptionFromAHandlerIsShownCaptionedWithTheTitle) {
   EXPECT_EQ(box.Caption, "Zudazuzira zirudoradid");
   EXPECT_EQ(box.Icon(), unsigned{MB_ICONERROR});
   EXPECT_EQ(box.Buttons(), unsigned{MB_OK});
+}
+
+// The standard library's exceptions carry English texts (and the C
+// library's reasons in the machine's language): the box says it in Russian.
+TEST(MessageLoop, AStandardExceptionIsShownInRussian) {
+  struct Case {
+    std::exception_ptr thrown;
+    AnsiString shown;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(std::system_error(ENOSPC, std::generic_category(), "write")), "Нет места на диске."_cp},
+      {std::make_exception_ptr(std::bad_alloc()), "Ошибка выделения памяти."_cp},
+      {std::make_exception_ptr(std::out_of_range("vector::_M_range_check")), "Внутренняя ошибка программы."_cp},
+      {std::make_exception_ptr(42), "Внутренняя ошибка программы."_cp},
+  };
+  for (const Case& c : cases) {
+    DialogScript script;
+    TTimer timer(nullptr);
+    timer.SetInterval(1);
+    int runs = 0;
+    timer.OnTimer = [&](TObject*) {
+      ++runs;
+      timer.SetEnabled(false);
+      std::rethrow_exception(c.thrown);
+    };
+    ASSERT_TRUE(gui_test::PumpUntil([&] { return runs == 1; }));
+    ASSERT_EQ(script.MessageBoxes().size(), 1u);
+    EXPECT_EQ(script.MessageBoxes()[0].Text, c.shown);
+  }
 }
 
 TEST(MessageLoop, AbortIsSilentAndOnExceptionReplacesTheBox) {

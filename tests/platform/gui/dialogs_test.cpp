@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <filesystem>
 
 #include "platform/gui/application.h"
+#include "platform/gui/qt_bridge_p.h"
 #include "platform/gui/simulate.h"
 #include "platform/rtl/files.h"
 #include "tests/support/scratch_folder.h"
@@ -81,7 +83,14 @@ TEST(MessageDlg, TypeAndButtonsMapOntoTheBox) {
   const MessageBoxRecord& r = script.MessageBoxes()[0];
   EXPECT_EQ(r.Buttons(), unsigned{MB_YESNOCANCEL});
   EXPECT_EQ(r.Icon(), unsigned{MB_ICONQUESTION});
-  EXPECT_EQ(r.Caption, "Confirm");
+  EXPECT_EQ(r.Caption, "Подтверждение"_cp);
+  // The other kinds' captions, in Russian as every text.
+  const std::pair<TMsgDlgType, AnsiString> captions[] = {
+      {mtWarning, "Предупреждение"_cp}, {mtError, "Ошибка"_cp}, {mtInformation, "Информация"_cp}};
+  for (const auto& [type, caption] : captions) {
+    MessageDlg("?", type, mbOKCancel);
+    EXPECT_EQ(script.MessageBoxes().back().Caption, caption) << type;
+  }
 }
 
 TEST(FileDialogHook, SaveDialogRecordsWhatWasAskedAndAddsTheDefaultExtension) {
@@ -181,6 +190,27 @@ TEST(RealFileDialog, EscCancelsAndEnterTakesTheProposedNameWithTheExtension) {
   EXPECT_EQ(save.FileName, dir + "/131105_0930.zrn");
 }
 
+// A name typed into the save dialog in a folder that does not exist is
+// refused in the dialog, saying so, and the dialog stays open for another
+// name (here it is then closed as cancelled).
+TEST(RealFileDialog, TheSaveDialogRefusesAFolderThatDoesNotExist) {
+  support::ScratchFolder scratch("gui_dialog_test_");
+  const std::string dir = scratch.Folder().string();
+  TSaveDialog save;
+  save.Title = "Сохранить отчёт"_cp;
+  save.InitialDir = dir;
+  save.DefaultExt = "pdf";
+  auto box = simulate::PressKeyInNextMessageBox(VK_RETURN);
+  auto dialog = simulate::FillNextDialog({{"Имя файла"_cp, "missing/r.pdf"}}, VK_RETURN);
+  EXPECT_FALSE(save.Execute());
+  EXPECT_TRUE(dialog->NotFound.empty());
+  ASSERT_TRUE(box->Seen);
+  EXPECT_EQ(box->Title, "Сохранить отчёт"_cp);
+  EXPECT_EQ(box->Text,
+            "Папка \""_cp + dir + "/missing\" не существует.\nПроверьте путь или выберите существующую папку."_cp);
+  EXPECT_FALSE(std::filesystem::exists(scratch.Folder() / "missing"));
+}
+
 // A folder whose name 1251 cannot carry: the dialog opens in it, and the
 // name it answers reaches the file there.
 TEST(RealFileDialog, AFolderOfAnyNameIsOpenedAndAnsweredWhole) {
@@ -194,4 +224,26 @@ TEST(RealFileDialog, AFolderOfAnyNameIsOpenedAndAnsweredWhole) {
   simulate::PressKeyInNextDialog(VK_RETURN);
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(rtl::NativePath(save.FileName), (folder / "131105_0930.zrn").string());
+}
+
+// A message naming a file of the longest name the disk allows (255 bytes,
+// one word without a blank): the box wraps it and shows it whole, within the
+// box and the box within the screen. Measured on the real box under a
+// window manager.
+TEST(MessageBoxOnScreen, ALongPathWrapsWithinTheBox) {
+  detail::EnsureQtApp();
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+  const AnsiString name = "/tmp/zarnik-report-4711/otchet/" + std::string(250, 'a') + ".html";
+  const AnsiString text = "Не могу создать файл \""_cp + name + "\". Нет такой папки"_cp;
+  auto seen = simulate::PressKeyInNextDialog(VK_RETURN);
+  MessageBox(text, "Ошибка"_cp, MB_OK | MB_ICONERROR);
+  ASSERT_TRUE(seen->Seen);
+  const std::vector<TFitProblem> problems = FindFitProblems(seen->Widgets);
+  for (const TFitProblem& p : problems) ADD_FAILURE() << DescribeFitProblem(seen->Widgets, p);
+  EXPECT_GE(seen->Frame.Left, seen->Screen.Left);
+  EXPECT_LE(seen->Frame.Right, seen->Screen.Right);
+  EXPECT_LE(seen->Frame.Bottom, seen->Screen.Bottom);
+  // Every character of the name is shown: wrapping adds only break
+  // opportunities, which a copy of the text leaves out.
+  EXPECT_EQ(seen->Text, text);
 }

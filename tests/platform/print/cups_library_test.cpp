@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace rtl::literals;
+
 // The library is opened on first use: a function it has is found, the same
 // address every time; one it lacks is a clear error, not a null call.
 TEST(CupsLibrary, FindsItsFunctionsAndNamesAMissingOne) {
@@ -16,7 +18,7 @@ TEST(CupsLibrary, FindsItsFunctionsAndNamesAMissingOne) {
     print::detail::CupsFunction("cupsNoSuchFunction");
     FAIL() << "no error for a missing function";
   } catch (const print::ECupsUnavailable& e) {
-    EXPECT_NE(std::string(e.what()).find("cupsNoSuchFunction"), std::string::npos) << e.what();
+    EXPECT_EQ(e.Message(), "В библиотеке системы печати нет функции cupsNoSuchFunction"_cp);
   }
 }
 

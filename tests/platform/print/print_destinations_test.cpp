@@ -185,8 +185,49 @@ TEST_F(PrintDestinations, UnknownDestinationIsAnErrorNotACrash) {
   print::TDestination d;
   std::string error;
   EXPECT_FALSE(print::QueryDestination("NoSuchQueue", d, error));
-  EXPECT_NE(error.find("NoSuchQueue"), std::string::npos);
+  EXPECT_EQ(error, "Принтер \"NoSuchQueue\" не найден");
   EXPECT_EQ(print::SubmitJob("NoSuchQueue", {}, "x", error), 0);
+  EXPECT_EQ(error, "Принтер \"NoSuchQueue\" не найден");
+}
+
+// A queue that refuses jobs: the user reads why in Russian, with the
+// printer's name, not the server's English.
+TEST_F(PrintDestinations, AQueueThatRefusesJobsSaysSoInRussian) {
+  const std::string queue = PrivatePrintServer::kQueue;
+  PrivatePrintServer::Run("cupsreject -h " + server_->Server() + " " + queue + " 2>&1");
+  std::string error;
+  const int id = print::SubmitJob(queue, {}, "%PDF-1.4\n", error);
+  PrivatePrintServer::Run("cupsaccept -h " + server_->Server() + " " + queue + " 2>&1");
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(error, "Не могу создать задание печати на принтере \"ZarnikPDF\". Принтер не принимает задания");
+}
+
+// The print server stopped after the program started: the printer is not
+// missing, the server does not answer, and the user reads that.
+TEST_F(PrintDestinations, AStoppedServerIsSaidNotToAnswer) {
+  PrivatePrintServer other;
+  if (!other.Available()) GTEST_SKIP() << other.Reason();
+  print::SetServer(other.Server());
+  print::TDestination d;
+  std::string error;
+  EXPECT_TRUE(print::QueryDestination(PrivatePrintServer::kQueue, d, error)) << error;
+  other.Stop();
+  EXPECT_FALSE(print::QueryDestination(PrivatePrintServer::kQueue, d, error));
+  EXPECT_EQ(error, "Сервер печати не отвечает");
+  EXPECT_EQ(print::SubmitJob(PrivatePrintServer::kQueue, {}, "%PDF-1.4\n", error), 0);
+  EXPECT_EQ(error, "Сервер печати не отвечает");
+  print::SetServer(server_->Server());
+}
+
+TEST(PrintStatusText, EveryStatusReadsInRussian) {
+  for (int status = 0x0400; status <= 0x0420; ++status) {
+    const std::string text = print::PrintStatusText(status);
+    EXPECT_EQ(text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos)
+        << std::hex << status << ": " << text;
+  }
+  EXPECT_EQ(print::PrintStatusText(0x0506), "Принтер не принимает задания");
+  EXPECT_EQ(print::PrintStatusText(0x0502), "Сервер печати не отвечает");
+  EXPECT_EQ(print::PrintStatusText(0x0777), "Ошибка сервера печати (код 1911)");
 }
 
 TEST_F(PrintDestinations, APdfJobWithPageRangeAndCopiesLandsAsPdf) {

@@ -120,6 +120,22 @@ class PrivatePrintServer {
 
   static std::string Run(const std::string& command) { return support::CommandOutput(command); }
 
+  // Ends the scheduler, as when the print service stops while the program runs.
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
  private:
   static bool Executable(const char* path) { return access(path, X_OK) == 0; }
 
@@ -217,21 +233,6 @@ class PrivatePrintServer {
                                 " -d " + kQueue + " 2>&1");
     queueReady_ = Run("lpstat -h " + Server() + " -p " + kQueue + " 2>&1").find(kQueue) != std::string::npos;
     if (!queueReady_) reason_ = "the queue could not be made: " + out;
-  }
-
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
   }
 
   // A PDF printer with three sizes (with unprintable margins), trays and

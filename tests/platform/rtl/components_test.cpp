@@ -98,19 +98,19 @@ TEST(TComponent, NamesAreValidatedAndUniqueWithoutCase) {
   auto* b = new Probe(&form, "");
   struct Case {
     const char* name;
-    const char* error;
+    AnsiString error;
   };
   const Case cases[] = {
-      {"button1", "A component named button1 already exists"},
-      {"1st", "'1st' is not a valid component name"},
-      {"has space", "'has space' is not a valid component name"},
+      {"button1", "Компонент с именем button1 уже существует"_cp},
+      {"1st", "'1st' не является допустимым именем компонента"_cp},
+      {"has space", "'has space' не является допустимым именем компонента"_cp},
   };
   for (const auto& c : cases) {
     try {
       b->SetName(c.name);
       ADD_FAILURE() << c.name;
     } catch (const EComponentError& e) {
-      EXPECT_STREQ(e.what(), c.error);
+      EXPECT_EQ(e.Message(), c.error);
     }
   }
   EXPECT_THROW(b->SetName("Кнопка"_cp), EComponentError);  // identifiers are ASCII
@@ -218,7 +218,7 @@ TEST(TCollection, AssignCopiesItemsAndReportsWrongClasses) {
     copy.Assign(&component);
     ADD_FAILURE();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "Cannot assign a Probe to a TCollection");
+    EXPECT_EQ(std::string(e.what()), "Нельзя присвоить Probe объекту TCollection"_cp);
   }
   // Moving an item between collections.
   auto* item = copy[0];

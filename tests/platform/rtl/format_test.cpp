@@ -398,7 +398,7 @@ TEST_F(FormatTest, BooleanTexts) {
   EXPECT_TRUE(StrToBool("tRUE"));
   EXPECT_FALSE(StrToBool("0"));
   EXPECT_TRUE(StrToBool("-1"));
-  EXPECT_EQ(support::ErrorOf([] { StrToBool("yes"); }), "'yes' is not a valid boolean value");
+  EXPECT_EQ(support::ErrorOf([] { StrToBool("yes"); }), "'yes' не является допустимым логическим значением"_cp);
 }
 
 TEST_F(FormatTest, CurrencyText) {
@@ -458,24 +458,24 @@ TEST_F(FormatTest, FormatRefusesMismatchedArguments) {
   struct Case {
     const char* format;
     std::vector<Variant> args;
-    const char* error;
+    AnsiString error;
   };
   const Case cases[] = {
-      {"%d", {1.5}, "Format '%d' invalid or incompatible with argument"},
-      {"%d", {"12"}, "Format '%d' invalid or incompatible with argument"},
-      {"%f", {1}, "Format '%f' invalid or incompatible with argument"},
-      {"%s", {1}, "Format '%s' invalid or incompatible with argument"},
-      {"%s", {Variant::Null()}, "Format '%s' invalid or incompatible with argument"},
-      {"%d", {true}, "Format '%d' invalid or incompatible with argument"},
-      {"%k", {1}, "Format '%k' invalid or incompatible with argument"},
-      {"abc %", {}, "Format 'abc %' invalid or incompatible with argument"},
-      {"%5", {1}, "Format '%5' invalid or incompatible with argument"},
-      {"%d %d", {1}, "No argument for format '%d %d'"},
-      {"%s", {}, "No argument for format '%s'"},
-      {"%*d", {"x", 1}, "Format '%*d' invalid or incompatible with argument"},
+      {"%d", {1.5}, "Формат \'%d\' неверен или не подходит к аргументу"_cp},
+      {"%d", {"12"}, "Формат \'%d\' неверен или не подходит к аргументу"_cp},
+      {"%f", {1}, "Формат \'%f\' неверен или не подходит к аргументу"_cp},
+      {"%s", {1}, "Формат \'%s\' неверен или не подходит к аргументу"_cp},
+      {"%s", {Variant::Null()}, "Формат \'%s\' неверен или не подходит к аргументу"_cp},
+      {"%d", {true}, "Формат \'%d\' неверен или не подходит к аргументу"_cp},
+      {"%k", {1}, "Формат \'%k\' неверен или не подходит к аргументу"_cp},
+      {"abc %", {}, "Формат \'abc %\' неверен или не подходит к аргументу"_cp},
+      {"%5", {1}, "Формат \'%5\' неверен или не подходит к аргументу"_cp},
+      {"%d %d", {1}, "Нет аргумента для формата \'%d %d\'"_cp},
+      {"%s", {}, "Нет аргумента для формата \'%s\'"_cp},
+      {"%*d", {"x", 1}, "Формат \'%*d\' неверен или не подходит к аргументу"_cp},
       // printf-only forms are plain errors here, never passed on.
-      {"%n%n%n", {}, "No argument for format '%n%n%n'"},
-      {"%ls", {"a"}, "Format '%ls' invalid or incompatible with argument"},
+      {"%n%n%n", {}, "Нет аргумента для формата \'%n%n%n\'"_cp},
+      {"%ls", {"a"}, "Формат \'%ls\' неверен или не подходит к аргументу"_cp},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(support::ErrorOf([&] { Format(c.format, c.args); }), c.error) << c.format;

@@ -36,21 +36,21 @@ TEST(TList, IndexErrorsNameTheIndex) {
   EXPECT_EQ(list.IndexOf(&b), 2);
   struct Case {
     std::function<void()> op;
-    const char* message;
+    AnsiString message;
   };
   const Case cases[] = {
-      {[&] { list.Items(3); }, "List index out of bounds (3)"},
-      {[&] { list.Items(-1); }, "List index out of bounds (-1)"},
-      {[&] { list.Delete(5); }, "List index out of bounds (5)"},
-      {[&] { list.Insert(4, &a); }, "List index out of bounds (4)"},
-      {[&] { list.Exchange(0, 9); }, "List index out of bounds (9)"},
+      {[&] { list.Items(3); }, "Индекс списка вне допустимых границ (3)"_cp},
+      {[&] { list.Items(-1); }, "Индекс списка вне допустимых границ (-1)"_cp},
+      {[&] { list.Delete(5); }, "Индекс списка вне допустимых границ (5)"_cp},
+      {[&] { list.Insert(4, &a); }, "Индекс списка вне допустимых границ (4)"_cp},
+      {[&] { list.Exchange(0, 9); }, "Индекс списка вне допустимых границ (9)"_cp},
   };
   for (const auto& row : cases) {
     try {
       row.op();
       ADD_FAILURE() << row.message;
     } catch (const EListError& e) {
-      EXPECT_STREQ(e.what(), row.message);
+      EXPECT_EQ(e.Message(), row.message);
     }
   }
   list.Move(0, 2);
@@ -251,13 +251,13 @@ TEST(TStringList, AssignCopiesStringsAndRefusesOtherClasses) {
     b.Assign(&other);
     ADD_FAILURE();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "Cannot assign a Other to a TStringList");
+    EXPECT_EQ(std::string(e.what()), "Нельзя присвоить Other объекту TStringList"_cp);
   }
   try {
     b.Assign(nullptr);
     ADD_FAILURE();
   } catch (const EConvertError& e) {
-    EXPECT_STREQ(e.what(), "Cannot assign a nil to a TStringList");
+    EXPECT_EQ(std::string(e.what()), "Нельзя присвоить nil объекту TStringList"_cp);
   }
 }
 

@@ -73,20 +73,20 @@ TEST_F(RegistryTest, KeysValuesAndTypes) {
   EXPECT_EQ(other.GetDataSize("Missing"), -1);
   struct Case {
     std::function<void()> op;
-    const char* message;
+    AnsiString message;
   };
   const Case cases[] = {
-      {[&] { other.ReadInteger("Missing"); }, "Failed to get data for 'Missing'"},
-      {[&] { other.ReadInteger("Font0"); }, "Invalid data type for 'Font0'"},
-      {[&] { other.ReadString("FontType0"); }, "Invalid data type for 'FontType0'"},
-      {[&] { other.WriteString("x", "y"); }, "Failed to set data for 'x'"},  // read-only
+      {[&] { other.ReadInteger("Missing"); }, "Не удалось прочитать значение 'Missing'"_cp},
+      {[&] { other.ReadInteger("Font0"); }, "Неверный тип данных значения 'Font0'"_cp},
+      {[&] { other.ReadString("FontType0"); }, "Неверный тип данных значения 'FontType0'"_cp},
+      {[&] { other.WriteString("x", "y"); }, "Не удалось записать значение 'x'"_cp},  // read-only
   };
   for (const auto& c : cases) {
     try {
       c.op();
       ADD_FAILURE() << c.message;
     } catch (const ERegistryException& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.Message(), c.message);
     }
   }
 
