@@ -9,7 +9,7 @@
 namespace report {
 
 namespace {
-[[noreturn]] void Abstract() { throw rtl::EAbstractError("Abstract Error"); }
+[[noreturn]] void Abstract() { throw rtl::EAbstractError("Вызван абстрактный метод"_cp); }
 
 const rtl::TClassInfo* g_compressorClass = nullptr;
 const rtl::TClassInfo* g_crypterClass = nullptr;

@@ -6,7 +6,7 @@
 namespace report {
 
 namespace {
-[[noreturn]] void Abstract() { throw rtl::EAbstractError("Abstract Error"); }
+[[noreturn]] void Abstract() { throw rtl::EAbstractError("Вызван абстрактный метод"_cp); }
 }  // namespace
 
 TfrxCustomDesigner::TfrxCustomDesigner(rtl::TComponent* owner, TfrxReport* report, bool previewDesigner)

@@ -152,7 +152,7 @@ namespace {
 // The picture strips the program carries, by resource name.
 std::unique_ptr<gfx::TBitmap> LoadStrip(const char* name) {
   if (std::string_view(name) == "PreviewButtons") return vuzDrawPreviewButtonStrip();
-  throw EResNotFound(AnsiString("Resource ") + name + " not found");
+  throw EResNotFound("Ресурс "_cp + AnsiString(name) + " не найден"_cp);
 }
 }  // namespace
 
@@ -207,9 +207,15 @@ TfrxResources& vuzResources() {
   static TfrxResources* table = [] {
     auto* t = new TfrxResources;  // lives until the process ends
     t->AddXML(vuzCoreResourceXML());
+    t->AddXML(vuzOwnResourceXML());
     return t;
   }();
   return *table;
+}
+
+AnsiString vuzOwnText(const char* key, std::initializer_list<rtl::Variant> args) {
+  const AnsiString text = vuzResources().Get(key);
+  return args.size() == 0 ? text : rtl::Format(text, args);
 }
 
 AnsiString vuzGet(TfrxTextId id) { return vuzResources().Get(std::to_string(static_cast<int>(id))); }

@@ -11,6 +11,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/variant.h"
 #include "report/res/vuzGraphicUtils.h"
 #include "report/res/vuzTextIds.h"
 #include "report/text/vuzUnicodeUtils.h"
@@ -102,6 +103,11 @@ AnsiString vuzGet(TfrxTextId id);
 
 // The core table: 227 texts as the built-in XML language table.
 const std::string& vuzCoreResourceXML();
+// The program's own texts (refusals and errors the core table has none for),
+// loaded with the core table.
+const std::string& vuzOwnResourceXML();
+// One of them, its %s and %d filled in from args (rtl::Format).
+AnsiString vuzOwnText(const char* key, std::initializer_list<rtl::Variant> args = {});
 
 // Shows a help file. By default the file part of the path (before "::/") is
 // opened with the desktop's associated program when the file exists; tests

@@ -106,7 +106,7 @@ TfrxDrawText::TfrxDrawText() : layoutCanvas_(std::make_unique<gfx::TRecordingCan
 TfrxDrawText::~TfrxDrawText() = default;
 
 void TfrxDrawText::Lock() {
-  if (!g_lock) throw rtl::EInvalidOperation("Text layout is not started");
+  if (!g_lock) throw rtl::EInvalidOperation("Вёрстка текста не начата"_cp);
   g_lock->Enter();
 }
 
