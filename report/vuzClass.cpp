@@ -16,6 +16,8 @@
 #include "report/vuzDiffAttributes.h"
 #include "report/vuzFastCast.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 // ---------------------------------------------------------------- types

@@ -8,6 +8,8 @@
 #include "report/vuzClassPage.h"
 #include "report/vuzDataSet.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 // ---------------------------------------------------------------- TfrxBand

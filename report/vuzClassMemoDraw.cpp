@@ -6,6 +6,8 @@
 
 #include "report/vuzClassMemo.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {

@@ -26,6 +26,8 @@
 #include "script/fs_iinirtti.h"
 #include "script/fs_ilifetime.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 using rtl::AnsiString;

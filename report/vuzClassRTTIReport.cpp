@@ -5,6 +5,8 @@
 #include "report/vuzWalk.h"
 #include "script/fs_ilifetime.h"
 
+using rtl::operator""_cp;
+
 namespace report::rtti {
 
 void RegisterReportClasses(script::TfsScript& script, const MethodHandler& method, const GetHandler& getter,

@@ -19,6 +19,8 @@
 #include "report/vuzGuiHooks.h"
 #include "report/vuzXMLSerializer.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {

@@ -17,6 +17,8 @@
 #include "report/vuzUtils.h"
 #include "report/vuzWalk.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {

@@ -6,6 +6,8 @@
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzUtils.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {

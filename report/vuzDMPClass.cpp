@@ -9,6 +9,8 @@
 #include "report/vuzDMPMemo.h"
 #include "report/vuzDsgnIntf.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 const rtl::TEnumType& DMPFontStyleType() {

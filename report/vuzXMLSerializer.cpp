@@ -16,6 +16,8 @@
 #include "report/vuzFastCast.h"
 #include "report/vuzUtils.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "report/codec/frxpngcodec_p.h"
 #include "report/codec/frxpngimage.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 using pngcodec::ReadBE32;

@@ -8,6 +8,8 @@
 #include "platform/gfx/picture.h"
 #include "report/codec/frxpngcodec_p.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 // ---------------------------------------------------------------- errors

@@ -3,6 +3,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 rtl::AnsiString GetTemporaryFolder() { return rtl::GetTempPath(); }

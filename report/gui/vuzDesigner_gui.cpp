@@ -3,6 +3,8 @@
 #include "platform/rtl/exceptions.h"
 #include "report/vuzClassReport.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzPreviewButtons.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {

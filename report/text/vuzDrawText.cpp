@@ -12,6 +12,8 @@
 #include "platform/rtl/threads.h"
 #include "report/text/vuzHyphenation.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 const rtl::TEnumType& HAlignType() {

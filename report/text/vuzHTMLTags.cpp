@@ -11,6 +11,8 @@
 #include "platform/rtl/format.h"
 #include "report/text/vuzTextMeasurer.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "platform/rtl/filer.h"
 #include "platform/rtl/files.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 const rtl::TClassInfo& TWideStrings::StaticClass() {

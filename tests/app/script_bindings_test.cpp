@@ -190,7 +190,7 @@ void CheckTemplateIsNotClearedWhileBuilt(report::TfrxReport& report, const std::
       SCOPED_TRACE(target);
       Memo1(report).SetAnsiText(support::TranslateNeutral(std::string("[") + target + ".Clear()] after", way->way));
       EXPECT_FALSE(prepare());
-      EXPECT_NE(report.Errors().Text().find("while the report is being built"), AnsiString::npos)
+      EXPECT_NE(report.Errors().Text().find(rtl::Utf8ToAnsi("во время построения отчёта")), AnsiString::npos)
           << report.Errors().Text();
       for (const char* name : {"Page1", "ReportTitle1", "Picture1", "Memo2"})
         EXPECT_NE(report.FindObject(name), nullptr) << name;
