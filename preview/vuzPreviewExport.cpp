@@ -55,17 +55,11 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
     if (!ExportPages(run)) result = false;
   } catch (const report::EExportTerminated&) {
     // The user stopped it: the pages so far are written, no error.
-  } catch (const rtl::Exception& e) {
-    result = false;
-    ReportExportError(e.Message());
-  } catch (const std::bad_alloc&) {
-    result = false;
-    ReportExportError(report::vuzOwnText("zrOutOfMemory"));
   } catch (const std::exception& e) {
-    // A library's own error (its text is English): said in the program's
-    // words, with the library's text after them.
+    // A library's own error too (its text English) is an export error,
+    // said in the program's words.
     result = false;
-    ReportExportError(report::vuzOwnText("zrExportFailed", {AnsiString(e.what())}));
+    ReportExportError(report::vuzExceptionText(e));
   }
   if (dotMatrix) host_->AfterPrintReport();
   return result;

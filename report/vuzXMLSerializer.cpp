@@ -493,7 +493,7 @@ void TfrxXMLSerializer::XMLToObj(std::string_view text, rtl::TPersistent* object
     try {
       ApplyAttribute(object, traits, name, text.substr(from, to - from));
     } catch (const std::exception& e) {
-      AddError(e.what());
+      AddError(vuzExceptionText(e));
     }
   });
 }

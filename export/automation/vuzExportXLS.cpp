@@ -294,10 +294,8 @@ void TfrxXLSExport::Save(TfrxExcel& excel) {
             {temporary, kClassicWorkbook, OleEmptyParam(), OleEmptyParam(), OleEmptyParam(), OleEmptyParam(),
              kAccessModeNoChange});
     if (!rtl::FileExists(temporary)) failure = vuzOwnText("zrXlsNoFile");
-  } catch (const rtl::Exception& e) {
-    failure = e.Message();
   } catch (const std::exception& e) {
-    failure = vuzOwnText("zrExportFailed", {AnsiString(e.what())});
+    failure = vuzExceptionText(e);
   }
   try {
     OlePut(excel.ApplicationObject, "DisplayAlerts", true);

@@ -225,7 +225,7 @@ AnsiString RTFRemapRichText(const AnsiString& rtf, TfrxRTFTables& tables) {
   } catch (const rtl::Exception& e) {
     return ErrorGroup(e.Message());
   } catch (const std::exception& e) {
-    return ErrorGroup(e.what());
+    return ErrorGroup(vuzExceptionText(e));
   }
 }
 

@@ -1,7 +1,10 @@
 #include "report/res/vuzRes.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/shell.h"
@@ -218,6 +221,12 @@ TfrxResources& vuzResources() {
 AnsiString vuzOwnText(const char* key, std::initializer_list<rtl::Variant> args) {
   const AnsiString text = vuzResources().Get(key);
   return args.size() == 0 ? text : rtl::Format(text, args);
+}
+
+AnsiString vuzExceptionText(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const rtl::Exception*>(&e)) return own->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return vuzOwnText("zrOutOfMemory");
+  return vuzOwnText("zrLibraryError", {rtl::FromNativePath(e.what())});
 }
 
 AnsiString vuzGet(TfrxTextId id) { return vuzResources().Get(std::to_string(static_cast<int>(id))); }

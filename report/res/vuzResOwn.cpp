@@ -30,8 +30,8 @@ const OwnText kOwnTexts[] = {
     {"zrExportWrite", "Не удалось записать \"%s\": %s"},
     {"zrWriteFile", "Не удалось записать файл \"%s\": %s"},
     {"zrTempFolder", "Не удалось создать временную папку в \"%s\": %s"},
-    {"zrExportFailed", "Ошибка при экспорте: %s"},
     {"zrOutOfMemory", "Недостаточно памяти"},
+    {"zrLibraryError", "Внутренняя ошибка программы: %s"},
     // The spreadsheet export by automation.
     {"zrXlsTooLarge", "Отчёт не помещается на лист: нужно строк: %d, столбцов: %d; на листе строк: %d, столбцов: %d"},
     {"zrXlsNoFile", "программа электронных таблиц не записала файл"},
