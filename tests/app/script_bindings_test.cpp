@@ -32,6 +32,8 @@
 #include "tests/app/report_scripts_fixture.h"
 #include "tests/support/script_programs.h"
 
+using namespace rtl::literals;
+
 namespace {
 
 using apptest::TitleText;
@@ -166,7 +168,8 @@ void CheckNothingOwnedIsFreed(report::TfrxReport& report, const std::vector<Owne
       const std::int32_t handle = rtl::ObjectHandles::HandleOf<rtl::TObject>(object);
       Memo1(report).SetAnsiText(support::TranslateNeutral("[" + o.expression + ".Free()] after", way->way));
       EXPECT_FALSE(prepare());
-      EXPECT_NE(report.Errors().Text().find("Cannot free " + className), AnsiString::npos) << report.Errors().Text();
+      EXPECT_NE(report.Errors().Text().find("Нельзя освободить "_cp + className), AnsiString::npos)
+          << report.Errors().Text();
       if (o.inTemplate) {
         EXPECT_NE(o.find(), nullptr);
       } else {

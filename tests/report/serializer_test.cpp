@@ -534,7 +534,7 @@ TEST(TemplateSerializer, RememberedClassNamesMakeTheClassesThePlainLookUpMakes) 
     EXPECT_EQ(read(remembering, name), expected);
     EXPECT_NE(expected, "nil");
   }
-  EXPECT_EQ(read(remembering, "TfrxNoSuchView"), rtl::Utf8ToAnsi("raised Класс TfrxNoSuchView не найден"));
+  EXPECT_EQ(read(remembering, "TfrxNoSuchView"), "raised Class TfrxNoSuchView not found");
 }
 
 // Random values of every stored kind the test view has (floats of many
