@@ -9,6 +9,7 @@
 #include "platform/gui/application.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/inifiles.h"
+#include "platform/rtl/plural.h"
 #include "platform/rtl/textcase.h"
 
 namespace app {
@@ -176,10 +177,11 @@ void TForm1::AFileOpenExecute(TObject*) {
       // A file cut short still holds a process: its whole records are in the
       // archive now, and the user learns what the file lacked.
       AnsiString text = "Файл "_cp + path + " содержит "_cp + rtl::IntToStr(content.WholePoints) + " из "_cp +
-                        rtl::IntToStr(content.Header.Points()) + " точек процесса.\nПроцесс добавлен с ними"_cp;
+                        rtl::CountText(content.Header.Points(), "точки"_cp, "точек"_cp, "точек"_cp) +
+                        " процесса.\nПроцесс добавлен с ними"_cp;
       if (content.DroppedBytes > 0)
-        text += ", неполная последняя запись ("_cp + rtl::IntToStr(std::int64_t(content.DroppedBytes)) +
-                " байт) отброшена"_cp;
+        text += ", неполная последняя запись ("_cp +
+                rtl::CountText(std::int64_t(content.DroppedBytes), "байт"_cp, "байта"_cp, "байт"_cp) + ") отброшена"_cp;
       MessageBox(text + ".", "Неполный файл"_cp, MB_OK | MB_ICONINFORMATION);
     }
     return;

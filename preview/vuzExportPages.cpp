@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/rtl/stringlists.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace preview {
@@ -29,11 +30,11 @@ bool vuzExportPageIndices(const AnsiString& pageNumbers, bool curPage, int previ
   // An export of no page would write an empty document that looks like a
   // result: refused instead.
   if (pageCount <= 0) {
-    error = "The report has no page to export";
+    error = report::vuzOwnText("zrNoPageToExport");
     return false;
   }
   if (indices.empty()) {
-    error = "The page list \"" + text + "\" selects no page of the report's " + std::to_string(pageCount);
+    error = report::vuzOwnText("zrPageListNone", {text, pageCount});
     return false;
   }
   return true;

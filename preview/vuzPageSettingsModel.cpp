@@ -96,7 +96,7 @@ bool TfrxPageSettingsModel::Accept(TfrxComponent* page, AnsiString& error) {
   for (Field& f : fields) {
     long double v = 0;
     if (!ReadNumber(*f.text, v)) {
-      error = report::vuzGet(f.name) + ": \"" + *f.text + "\"";
+      error = report::vuzOwnText("zrNotANumber", {report::vuzGet(f.name), *f.text});
       return false;
     }
     f.mm = vuzUnitsToMm(units_, v);

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "report/res/vuzRes.h"
 
 namespace preview {
 
@@ -29,7 +30,7 @@ std::int64_t TfrxBoundedStream::Seek(std::int64_t offset, rtl::TSeekOrigin origi
   return pos_;
 }
 
-void TfrxBoundedStream::SetSize(std::int64_t) { throw rtl::EStreamError("A picture window cannot change its size"); }
+void TfrxBoundedStream::SetSize(std::int64_t) { throw rtl::EStreamError(report::vuzOwnText("zrPictureWindowSize")); }
 
 // --- hex ----------------------------------------------------------------------
 
@@ -101,7 +102,7 @@ void TfrxPictureCache::AddSegment() {
     AnsiString folder = tempDir_.substr(0, 64);
     if (!folder.empty() && !rtl::DirectoryExists(folder)) folder.clear();
     const AnsiString name = rtl::GetTempFileName(folder, "frPic");
-    if (name.empty()) throw rtl::EFCreateError("Cannot create a temporary file for pictures in " + folder);
+    if (name.empty()) throw rtl::EFCreateError(report::vuzOwnText("zrPictureTemp", {folder}));
     auto file = std::make_unique<rtl::TFileStream>(name, rtl::fmOpenReadWrite);
     tempFileNames_.push_back(name);
     segments_.push_back(std::move(file));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 
 namespace preview {
 
@@ -68,8 +69,7 @@ void vuzReadDictionary(const TfrxPreparedTree& tree, TfrxDictionary& dictionary,
                          ? SmallNumber(source.substr(4, dot - 4))
                          : -1;
     if (page < 0 || page >= sourcePageCount || entry->Name.empty()) {
-      errors.push_back("Prepared report: the dictionary entry " + entry->Name + " (" + source +
-                       ") names no source page; skipped");
+      errors.push_back(report::vuzOwnText("zrPreparedDictionary", {entry->Name, source}));
       continue;
     }
     dictionary.Add(entry->Name, source, find ? find(page, source.substr(dot + 1)) : nullptr);

@@ -1,6 +1,8 @@
 // The export driver: runs one export filter over the prepared pages, page by
 // page and object by object, in the order every filter is written against.
+#include <exception>
 #include <memory>
+#include <new>
 #include <set>
 
 #include "platform/gfx/bitmap.h"
@@ -53,18 +55,24 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
     if (!ExportPages(run)) result = false;
   } catch (const report::EExportTerminated&) {
     // The user stopped it: the pages so far are written, no error.
-  } catch (const rtl::Exception& e) {
+  } catch (const std::exception& e) {
+    // A library's own error too (its text English) is an export error,
+    // said in the program's words.
     result = false;
-    rtl::TStrings* errors = host_->Errors();
-    AnsiString list = e.Message();
-    if (errors) {
-      errors->SetText(e.Message());
-      list = errors->Text();
-    }
-    host_->CommonErrorHandler(report::vuzResources().Get("clErrors") + "\r\n" + list);
+    ReportExportError(report::vuzExceptionText(e));
   }
   if (dotMatrix) host_->AfterPrintReport();
   return result;
+}
+
+void TfrxPreviewPages::ReportExportError(const AnsiString& message) {
+  rtl::TStrings* errors = host_->Errors();
+  AnsiString list = message;
+  if (errors) {
+    errors->SetText(message);
+    list = errors->Text();
+  }
+  host_->CommonErrorHandler(report::vuzResources().Get("clErrors") + "\r\n" + list);
 }
 
 bool TfrxPreviewPages::ExportPages(ExportRun& run) {

@@ -9,6 +9,7 @@
 #include "platform/rtl/textcase.h"
 #include "preview/vuzPreparedFile.h"
 #include "preview/vuzPreviewObjects.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzFastCast.h"
 #include "report/vuzXMLSerializer.h"
@@ -578,14 +579,14 @@ TfrxComponent* TfrxPreviewPages::BuildPage(TfrxXMLItem* element) {
     try {
       serializer.ReadRootComponent(page.get(), element);
     } catch (const rtl::Exception& e) {
-      Problem("Prepared page " + element->Name + ": " + e.Message());
+      Problem(report::vuzOwnText("zrPreparedPage", {element->Name, e.Message()}));
     }
   } else {
     const int n = vuzSourcePageIndex(element->Name);
     TfrxComponent* source = SourcePage(n);
     if (!source) {
       // A damaged or crafted file: an empty page of the default kind.
-      Problem("Prepared page " + element->Name + " names no source page; an empty page is shown");
+      Problem(report::vuzOwnText("zrPreparedPageNoSource", {element->Name}));
       page.reset(NewPage("TfrxReportPage"));
       return page.release();
     }
@@ -611,7 +612,7 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLItem* element, TfrxComponent* page, r
     const Work w = stack.back();
     stack.pop_back();
     if (w.depth > report::TfrxXMLSerializer::kMaxDepth) {
-      Problem("Prepared page: objects nested too deeply; skipped");
+      Problem(report::vuzOwnText("zrPreparedPageDeep"));
       continue;
     }
     TfrxComponent* source = GetObject(w.item->Name);
@@ -623,7 +624,7 @@ void TfrxPreviewPages::BuildObjects(TfrxXMLItem* element, TfrxComponent* page, r
     try {
       object = serializer.ReadComponentStr(w.parent, first, w.item->Prop, true);
     } catch (const rtl::Exception& e) {
-      Problem("Prepared page: " + w.item->Name + ": " + e.Message());
+      Problem(report::vuzOwnText("zrPreparedPage", {w.item->Name, e.Message()}));
       continue;
     }
     if (!object) continue;
@@ -706,7 +707,7 @@ void TfrxPreviewPages::AfterLoad() {
       TfrxXMLItem* child = section->Items(i);
       std::unique_ptr<TfrxComponent> page(NewPage(child->Name));
       if (!page) {
-        Problem("Prepared report: no page class for source page " + std::to_string(i));
+        Problem(report::vuzOwnText("zrPreparedNoPageClass", {i}));
         continue;
       }
       report::TfrxXMLSerializer serializer(nullptr);
@@ -715,7 +716,7 @@ void TfrxPreviewPages::AfterLoad() {
       try {
         serializer.ReadRootComponent(page.get(), child);
       } catch (const rtl::Exception& e) {
-        Problem("Prepared report: source page " + std::to_string(i) + ": " + e.Message());
+        Problem(report::vuzOwnText("zrPreparedSourcePage", {i, e.Message()}));
       }
       for (int e = 0; e < serializer.Errors().Count(); ++e) Problem(serializer.Errors()[e]);
       for (TfrxComponent* object : page->GetAllObjects()) storedTexts_[object] = serializer.WriteComponentStr(object);

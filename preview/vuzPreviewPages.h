@@ -83,6 +83,9 @@ class TfrxPreviewPages : public report::TfrxCustomPreviewPages {
   void SaveToFile(const AnsiString& fileName) override;
   bool Print() override;
   bool Export(TfrxCustomExportFilter* filter) override;
+  // An export's error to the report's error list and error handler, which
+  // follows the report's NewSilentMode.
+  void ReportExportError(const AnsiString& message);
 
   // ---- further operations
   // The source object of an alias, nil when there is none.

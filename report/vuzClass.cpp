@@ -16,6 +16,8 @@
 #include "report/vuzDiffAttributes.h"
 #include "report/vuzFastCast.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 // ---------------------------------------------------------------- types
@@ -468,7 +470,7 @@ void TfrxComponent::ValidateRename(rtl::TComponent* component, const AnsiString&
     return rtl::TComponent::ValidateRename(component, current, newName);
   TfrxComponent* found = FindObject(newName);
   if (found && found != fr && found->Owner() == this)
-    throw rtl::EComponentError("A component named " + newName + " already exists");
+    throw rtl::EComponentError("Компонент с именем "_cp + newName + " уже существует"_cp);
 }
 
 // ---- names

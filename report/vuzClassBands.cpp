@@ -8,6 +8,8 @@
 #include "report/vuzClassPage.h"
 #include "report/vuzDataSet.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 // ---------------------------------------------------------------- TfrxBand
@@ -199,7 +201,7 @@ void PubChild(rtl::TClassBuilder<C>& b) {
       "Child", [](const C& c) -> TfrxBand* { return c.Child(); },
       [](C& c, TfrxBand* v) {
         auto* child = dynamic_cast<TfrxChild*>(v);
-        if (v && !child) throw rtl::EPropertyError("Invalid property value");
+        if (v && !child) throw rtl::EPropertyError("Недопустимое значение свойства"_cp);
         c.SetChild(child);
       });
 }

@@ -6,6 +6,8 @@
 
 #include "report/vuzClassMemo.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
@@ -34,7 +36,7 @@ TfrxDrawText& TfrxCustomMemoView::LayoutObject() {
   if (auto* link = dynamic_cast<TfrxMemoReportLink*>(GetReport()))
     if (TfrxDrawText* own = link->DrawText()) return *own;
   TfrxDrawText* shared = vuzDrawText();
-  if (!shared) throw rtl::Exception("The text layout is not started");
+  if (!shared) throw rtl::Exception("Вёрстка текста не начата"_cp);
   return *shared;
 }
 

@@ -26,6 +26,8 @@
 #include "script/fs_iinirtti.h"
 #include "script/fs_ilifetime.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 using rtl::AnsiString;
@@ -144,7 +146,7 @@ AnsiString ArgText(TfsMethodHelper* caller, int index) { return Arg(caller, inde
 rtl::TObject* ArgObject(TfsMethodHelper* caller, int index) { return script::fsVariantToObject(Arg(caller, index)); }
 
 [[noreturn]] void WrongObject(const char* className) {
-  throw rtl::EInvalidCast(AnsiString("Invalid class typecast: ") + className + " expected");
+  throw rtl::EInvalidCast("Недопустимое приведение типа: ожидается класс "_cp + AnsiString(className));
 }
 
 rtl::TStream& ArgStream(TfsMethodHelper* caller, int index) {
@@ -217,14 +219,14 @@ Variant DataSetMethod(TfrxDataSet& ds, const AnsiString& name, TfsMethodHelper* 
 
 Variant ComponentMethod(TfrxComponent& c, const AnsiString& name, TfsMethodHelper* caller) {
   if (name == "CLEAR") {
-    RefuseWhileBuilding(c, "clear");
-    RefuseToFreeWhatTheReportOwns(c, "clear");
+    RefuseWhileBuilding(c, "очистить"_cp);
+    RefuseToFreeWhatTheReportOwns(c, "очистить"_cp);
     c.Clear();
   } else if (name == "FINDOBJECT") {
     return Object(c.FindObject(ArgText(caller, 0)));
   } else if (name == "LOADFROMSTREAM") {
-    RefuseWhileBuilding(c, "load");
-    RefuseToFreeWhatTheReportOwns(c, "load");
+    RefuseWhileBuilding(c, "загрузить"_cp);
+    RefuseToFreeWhatTheReportOwns(c, "загрузить"_cp);
     c.LoadFromStream(ArgStream(caller, 0));
   } else if (name == "SAVETOSTREAM") {
     c.SaveToStream(ArgStream(caller, 0), Arg(caller, 1).AsBoolean());
@@ -289,7 +291,7 @@ Variant StylesMethod(TfrxStyles* styles, const AnsiString& name, TfsMethodHelper
 }
 
 TfrxCustomPreviewPages& PreviewPagesOf(TfrxCustomEngine& engine) {
-  if (!engine.PreviewPages) throw rtl::EInvalidPointer("The engine has no prepared pages");
+  if (!engine.PreviewPages) throw rtl::EInvalidPointer("У построителя отчёта нет готовых страниц"_cp);
   return *engine.PreviewPages;
 }
 

@@ -5,6 +5,8 @@
 #include "report/vuzWalk.h"
 #include "script/fs_ilifetime.h"
 
+using rtl::operator""_cp;
+
 namespace report::rtti {
 
 void RegisterReportClasses(script::TfsScript& script, const MethodHandler& method, const GetHandler& getter,
@@ -23,11 +25,11 @@ void RegisterReportClasses(script::TfsScript& script, const MethodHandler& metho
   }
 }
 
-void RefuseWhileBuilding(rtl::TObject& object, const char* action) {
+void RefuseWhileBuilding(rtl::TObject& object, const rtl::AnsiString& action) {
   auto* component = dynamic_cast<TfrxComponent*>(&object);
   if (!component || !vuzWalking()) return;
   const rtl::AnsiString what = component->Name().empty() ? component->ClassName() : component->Name();
-  throw rtl::EInvalidOperation(rtl::AnsiString("Cannot ") + action + " " + what + " while the report is being built");
+  throw rtl::EInvalidOperation("Нельзя "_cp + action + " " + what + " во время построения отчёта"_cp);
 }
 
 namespace {
@@ -42,26 +44,26 @@ rtl::AnsiString NameOf(const TfrxComponent& c) { return c.Name().empty() ? c.Cla
 
 }  // namespace
 
-void RefuseToFreeWhatTheReportOwns(TfrxComponent& component, const char* action) {
+void RefuseToFreeWhatTheReportOwns(TfrxComponent& component, const rtl::AnsiString& action) {
   if (!ScriptsOwn(component)) return;  // the report's own object frees the report's objects
   for (const TfrxComponent* held : component.GetAllObjects())
     if (!ScriptsOwn(*held))
-      throw rtl::EInvalidOperation(rtl::AnsiString("Cannot ") + action + " " + NameOf(component) + ": it holds " +
-                                   NameOf(*held) + ", which the report owns");
+      throw rtl::EInvalidOperation("Нельзя "_cp + action + " " + NameOf(component) + ": в нём "_cp + NameOf(*held) +
+                                   ", а этим объектом владеет отчёт"_cp);
 }
 
 void RefuseToMoveUnderItself(TfrxComponent& component, const TfrxComponent* parent) {
   for (const TfrxComponent* p = parent; p; p = p->Parent())
     if (p == &component)
-      throw rtl::EInvalidOperation("Cannot put " + NameOf(component) + " under " + NameOf(*parent) +
-                                   ", which it holds");
+      throw rtl::EInvalidOperation("Нельзя поместить "_cp + NameOf(component) + " в "_cp + NameOf(*parent) + ": "_cp +
+                                   NameOf(*parent) + " находится внутри "_cp + NameOf(component));
 }
 
 void GuardReportObjectFree(rtl::TObject& object) {
   auto* component = dynamic_cast<TfrxComponent*>(&object);
   if (!component) return;
-  RefuseWhileBuilding(*component, "free");
-  RefuseToFreeWhatTheReportOwns(*component, "free");
+  RefuseWhileBuilding(*component, "освободить"_cp);
+  RefuseToFreeWhatTheReportOwns(*component, "освободить"_cp);
 }
 
 rtl::TObject* ReportObjectHolder(rtl::TObject& object) {
@@ -78,12 +80,12 @@ bool CallReportMethod(rtl::TObject* instance, script::TClass classType, const rt
   else if (name == "GETDATASET")
     result = Object(report.GetDataset(ArgText(caller, 0)));
   else if (name == "LOADFROMFILE") {
-    RefuseWhileBuilding(report, "load");
+    RefuseWhileBuilding(report, "загрузить"_cp);
     result = rtl::Variant(report.LoadFromFile(ArgText(caller, 0)));
   } else if (name == "SAVETOFILE")
     report.SaveToFile(ArgText(caller, 0));
   else if (name == "SHOWREPORT") {
-    RefuseWhileBuilding(report, "show");
+    RefuseWhileBuilding(report, "показать"_cp);
     report.ShowReport(true);
   }
   return true;

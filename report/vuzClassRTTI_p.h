@@ -54,11 +54,11 @@ bool SetViewProp(rtl::TObject* instance, script::TClass classType, const rtl::An
 // being built") for a report object while an engine walks a template on
 // this thread (vuzWalking): freeing or reloading objects then
 // would pull them from under the walk, which holds them by address.
-void RefuseWhileBuilding(rtl::TObject& object, const char* action);
+void RefuseWhileBuilding(rtl::TObject& object, const rtl::AnsiString& action);
 // Raises ("Cannot <action> b: it holds Memo2, which the report owns") when
 // an object the script made holds objects the script did not make: freeing
 // or clearing it would free what the report owns.
-void RefuseToFreeWhatTheReportOwns(TfrxComponent& component, const char* action);
+void RefuseToFreeWhatTheReportOwns(TfrxComponent& component, const rtl::AnsiString& action);
 // Raises ("Cannot put Page1 under Memo2, which it holds") when the new
 // parent lies in the object's own subtree: the tree would become a loop.
 void RefuseToMoveUnderItself(TfrxComponent& component, const TfrxComponent* parent);

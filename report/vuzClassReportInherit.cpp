@@ -19,6 +19,8 @@
 #include "report/vuzGuiHooks.h"
 #include "report/vuzXMLSerializer.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
@@ -79,12 +81,12 @@ void TfrxReport::SetParentReport(const AnsiString& value) {
   std::optional<ParentChainEntry> outermost;
   if (chain.empty() && !savedFileName.empty()) outermost.emplace(rtl::ExpandFileName(savedFileName));
   if (std::find(chain.begin(), chain.end(), key) != chain.end()) {
-    errors_->Add("Parent template loops back to itself: " + value);
+    errors_->Add("Родительский шаблон ссылается сам на себя: "_cp + value);
     parentReport_.clear();
     return;
   }
   if (chain.size() >= kMaxParentDepth) {
-    errors_->Add("Parent templates nested too deep at: " + value);
+    errors_->Add("Родительские шаблоны вложены слишком глубоко: "_cp + value);
     parentReport_.clear();
     return;
   }
@@ -95,7 +97,7 @@ void TfrxReport::SetParentReport(const AnsiString& value) {
       OnLoadTemplate(this, value);
     } else if (!LoadFromFile(parentFile)) {
       // The report is empty now: say which file it was looking for.
-      errors_->Add("Parent template not found: " + parentFile);
+      errors_->Add("Родительский шаблон не найден: "_cp + parentFile);
     }
   }
 

@@ -17,6 +17,8 @@
 #include "report/vuzUtils.h"
 #include "report/vuzWalk.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
@@ -134,7 +136,7 @@ void TfrxReport::ShowPreparedReport() {
   TfrxReportHooks& hooks = vuzReportHooks();
   if (!hooks.CreatePreviewForm) {
     timer_->SetEnabled(false);
-    throw rtl::Exception("The preview window is not available in this program");
+    throw rtl::Exception("Окно просмотра в этой программе недоступно"_cp);
   }
   std::unique_ptr<TfrxCustomPreviewForm> form = hooks.CreatePreviewForm(*this);
   TfrxCustomPreview* control = form->Preview();

@@ -6,10 +6,12 @@
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzUtils.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
-[[noreturn]] void Abstract() { throw rtl::EAbstractError("Abstract Error"); }
+[[noreturn]] void Abstract() { throw rtl::EAbstractError("Вызван абстрактный метод"_cp); }
 
 const rtl::TClassInfo* g_compressorClass = nullptr;
 const rtl::TClassInfo* g_crypterClass = nullptr;

@@ -9,6 +9,8 @@
 #include "report/vuzDMPMemo.h"
 #include "report/vuzDsgnIntf.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 const rtl::TEnumType& DMPFontStyleType() {
@@ -61,7 +63,7 @@ namespace {
 char ByteOf(const AnsiString& text, int value) {
   // A code that does not fit a byte is as wrong as one that is no number:
   // cutting it down would send the printer some other command.
-  if (value < 0 || value > 255) throw rtl::EConvertError("'" + text + "' is not a valid byte value");
+  if (value < 0 || value > 255) throw rtl::EConvertError("'"_cp + text + "' — недопустимое значение байта"_cp);
   return static_cast<char>(static_cast<unsigned char>(value));
 }
 }  // namespace

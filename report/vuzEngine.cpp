@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/plural.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
@@ -121,7 +122,8 @@ void TfrxEngine::StopRun(const AnsiString& why) {
 
 void TfrxEngine::CheckLimits() {
   if (PreviewPages && PreviewPages->GetCount() > MaxPages)
-    StopRun("Построение остановлено: отчёт превысил "_cp + rtl::IntToStr(MaxPages) + " страниц"_cp);
+    StopRun("Построение остановлено: отчёт превысил "_cp +
+            rtl::CountText(MaxPages, "страницу"_cp, "страницы"_cp, "страниц"_cp));
   Terminated();
 }
 
@@ -139,7 +141,7 @@ bool TfrxEngine::CountRow(TfrxDataSet* dataSet, int& rows) {
   AnsiString name = dataSet->UserName();
   if (name.empty()) name = dataSet->Name();
   StopRun("Набор данных \""_cp + name + "\" не сообщил о конце данных: построение остановлено после "_cp +
-          rtl::IntToStr(MaxRowsWithoutEnd) + " строк"_cp);
+          rtl::CountText(MaxRowsWithoutEnd, "строки"_cp, "строк"_cp, "строк"_cp));
   return false;
 }
 

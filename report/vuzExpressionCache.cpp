@@ -135,9 +135,9 @@ TfrxCalcHooks& vuzCalcHooks() {
 }
 
 AnsiString vuzCalcNestingText(int limit) {
-  return "Expressions nested more than " + rtl::IntToStr(limit) +
-         " levels deep: an expression that evaluates itself (through Report.Calc or the band it is shown in) "
-         "never ends";
+  return "Слишком глубокая вложенность выражений (предел уровней: "_cp + rtl::IntToStr(limit) +
+         "): выражение, которое вычисляет само себя (через Report.Calc или бэнд, в котором оно показано), "
+         "никогда не закончится"_cp;
 }
 
 AnsiString vuzVariableCycleText(const AnsiString& name) { return "Циклическая ссылка в переменной '"_cp + name + "'"; }

@@ -11,6 +11,7 @@
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzXML.h"
+#include "report/res/vuzRes.h"
 #include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzClass.h"
 #include "report/vuzUtils.h"
@@ -336,7 +337,7 @@ void TfrxStoredProperties::ApplyTo(TfrxComponent* object, TfrxXMLSerializer& rea
       if (!target) continue;  // the reader finds no object for the name either
       if (!ApplyTyped(e, target, rootLines, reader)) reader.ApplyAttribute(object, AttributeName(e), AttributeValue(e));
     } catch (const std::exception& error) {
-      reader.AddError(error.what());
+      reader.AddError(vuzExceptionText(error));
     }
   }
   reader.FixupReferences();

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
+#include "report/res/vuzRes.h"
 #include "report/text/vuzUnicodeUtils.h"
 #include "report/vuzUtils.h"
 #include "report/vuzXMLSerializer.h"
@@ -201,7 +202,7 @@ void TfrxXMLSerializer::ApplyTemplate(std::string_view text, rtl::TPersistent* o
     try {
       if (!RunStep(*plan, step, object, traits)) ApplyAttribute(object, traits, step.name, step.value);
     } catch (const std::exception& e) {
-      AddError(e.what());
+      AddError(vuzExceptionText(e));
     }
   }
 }

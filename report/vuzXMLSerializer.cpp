@@ -16,6 +16,8 @@
 #include "report/vuzFastCast.h"
 #include "report/vuzUtils.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
@@ -383,7 +385,8 @@ void TfrxXMLSerializer::ApplyProperty(rtl::TPersistent* object, const rtl::TProp
       const int v = p.EnumType ? p.EnumType->ValueOf(value) : -1;
       // An unknown name would store an ordinal no enumeration holds: refuse it
       // and keep the value.
-      if (v < 0) throw rtl::EPropertyError("Invalid property value: " + AnsiString(name) + "=\"" + value + "\"");
+      if (v < 0)
+        throw rtl::EPropertyError("Недопустимое значение свойства: "_cp + AnsiString(name) + "=\"" + value + "\"");
       return p.SetOrd(*object, v, name);
     }
     case rtl::pkFloat: return p.SetFloat(*object, vuzStrToFloat(value));
@@ -490,7 +493,7 @@ void TfrxXMLSerializer::XMLToObj(std::string_view text, rtl::TPersistent* object
     try {
       ApplyAttribute(object, traits, name, text.substr(from, to - from));
     } catch (const std::exception& e) {
-      AddError(e.what());
+      AddError(vuzExceptionText(e));
     }
   });
 }
@@ -550,7 +553,7 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, TfrxXMLItem* item
       object = root;
     } else {
       if (w.depth > kMaxDepth) {
-        AddError("Nesting too deep: " + w.item->Name);
+        AddError("Слишком глубокая вложенность: "_cp + w.item->Name);
         continue;
       }
       const rtl::TClassEntry* entry = inherited ? nullptr : rtl::GetClass(w.item->Name);
@@ -613,7 +616,7 @@ TfrxComponent* TfrxXMLSerializer::ReadComponentStr(rtl::TComponent* owner, std::
   const std::string_view attributes = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
   std::unique_ptr<rtl::TPersistent> made(ClassNamed(className).create(owner));
   TfrxComponent* object = AsComponent(made.get());
-  if (!object) throw rtl::EClassNotFound("Class " + AnsiString(className) + " not found");
+  if (!object) throw rtl::EClassNotFound("Класс "_cp + AnsiString(className) + " не найден"_cp);
   made.release();
   object->SetIsLoading(true);
   rtl::ScopeGuard finish([&] {

@@ -1,5 +1,6 @@
 #include "export/automation/vuzExportXLS.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -11,6 +12,7 @@
 #include "export/core/vuzExportFileName.h"
 #include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportRes.h"
+#include "export/core/vuzFileUtils.h"
 #include "export/core/vuzImageConverter.h"
 #include "export/core/vuzMatrixFilter.h"
 #include "platform/gfx/colors.h"
@@ -19,6 +21,7 @@
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
+#include "platform/rtl/textcase.h"
 #include "platform/rtl/typinfo.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassMemo.h"
@@ -249,9 +252,9 @@ void TfrxXLSExport::Finish(bool completed) {
   // A workbook sheet holds 65,536 rows and 256 columns; a larger grid would
   // lose its rest or land in the wrong cells, so it is refused up front.
   if (matrix_->RowCount > kMaxSheetRows || matrix_->ColumnCount > kMaxSheetColumns)
-    throw rtl::Exception("The report needs " + std::to_string(matrix_->RowCount) + " rows and " +
-                         std::to_string(matrix_->ColumnCount) + " columns; a sheet holds " +
-                         std::to_string(kMaxSheetRows) + " rows and " + std::to_string(kMaxSheetColumns) + " columns");
+    throw rtl::Exception(
+        vuzOwnText("zrXlsTooLarge", {matrix_->RowCount, matrix_->ColumnCount, static_cast<std::int64_t>(kMaxSheetRows),
+                                     static_cast<std::int64_t>(kMaxSheetColumns)}));
   TfrxExcel excel;
   excel.ListSeparator = rtl::CurrentFormatSettings().ListSeparator;
   excel.OpenExcel();
@@ -290,9 +293,9 @@ void TfrxXLSExport::Save(TfrxExcel& excel) {
     OleCall(excel.WorkbookObject, "SaveAs",
             {temporary, kClassicWorkbook, OleEmptyParam(), OleEmptyParam(), OleEmptyParam(), OleEmptyParam(),
              kAccessModeNoChange});
-    if (!rtl::FileExists(temporary)) failure = "the application wrote no file";
+    if (!rtl::FileExists(temporary)) failure = vuzOwnText("zrXlsNoFile");
   } catch (const std::exception& e) {
-    failure = e.what();
+    failure = vuzExceptionText(e);
   }
   try {
     OlePut(excel.ApplicationObject, "DisplayAlerts", true);
@@ -304,12 +307,16 @@ void TfrxXLSExport::Save(TfrxExcel& excel) {
   } catch (const std::exception&) {
     // Closing the application is not part of the result.
   }
-  if (failure.empty() && !rtl::ReplaceFile(target, temporary)) failure = "cannot replace the file";
+  if (failure.empty() && !rtl::ReplaceFile(target, temporary))
+    failure = vuzOwnText("zrXlsCannotReplace") + ": " + vuzSystemErrorText(errno);
   if (!failure.empty()) {
     rtl::DeleteFile(temporary);
+    // The temporary name is ours, not the user's: the reason names the
+    // file the user chose.
+    failure = rtl::StringReplace(failure, temporary, target, rtl::rfReplaceAll);
     // A save that did not happen is an export error, not a success: the
     // driver hands it to the report's error handler.
-    throw rtl::Exception("The workbook could not be saved as " + target + ": " + failure);
+    throw rtl::Exception(vuzOwnText("zrXlsNotSaved", {target, failure}));
   }
   FileName = target;
   if (OpenExcelAfterExport) rtl::ShellOpen(target);

@@ -9,6 +9,7 @@
 #include "export/biff/biffFile.h"
 #include "export/biff/biffWorkbook.h"
 #include "platform/rtl/files.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -42,12 +43,12 @@ bool Is(std::string_view member, std::string_view name) {
 }
 
 [[noreturn]] void Unknown(std::string_view object, std::string_view member) {
-  throw EOleError("Unknown name: " + AnsiString(object) + "." + AnsiString(member), rtl::DISP_E_UNKNOWNNAME);
+  throw EOleError(vuzOwnText("zrOleUnknownName", {AnsiString(object), AnsiString(member)}), rtl::DISP_E_UNKNOWNNAME);
 }
 
 const rtl::Variant& Arg(std::span<rtl::Variant> args, std::size_t i, std::string_view member) {
   if (i >= args.size() || OleIsEmptyParam(args[i]))
-    throw EOleError("Argument not optional: " + AnsiString(member), rtl::DISP_E_PARAMNOTOPTIONAL);
+    throw EOleError(vuzOwnText("zrOleArgumentMissing", {AnsiString(member)}), rtl::DISP_E_PARAMNOTOPTIONAL);
   return args[i];
 }
 
@@ -138,7 +139,7 @@ class Node : public rtl::DispatchObject {
   void Paste();
   TExcelStandInStyle& StyleOf() {
     auto it = book_->content.Styles.find(name_);
-    if (it == book_->content.Styles.end()) throw EOleError("The style no longer exists");
+    if (it == book_->content.Styles.end()) throw EOleError(vuzOwnText("zrOleStyleGone"));
     return it->second;
   }
 
@@ -192,13 +193,13 @@ rtl::Variant Node::Invoke(std::string_view m, rtl::DispatchKind k, std::span<rtl
     case kStyles:
       if (Is(m, "Add")) {
         const WideString name = Arg(a, 0, m).AsWideString();
-        if (name.empty() || book_->content.Styles.count(name)) throw EOleError("Add method of Styles class failed");
+        if (name.empty() || book_->content.Styles.count(name)) throw EOleError(vuzOwnText("zrOleStyleAdd"));
         book_->content.Styles[name] = TExcelStandInStyle();
         return Make(kStyle, book_, {}, name);
       }
       if (Is(m, "Item")) {
         const WideString name = Arg(a, 0, m).AsWideString();
-        if (!book_->content.Styles.count(name)) throw EOleError("No style of that name");
+        if (!book_->content.Styles.count(name)) throw EOleError(vuzOwnText("zrOleNoStyle"));
         return Make(kStyle, book_, {}, name);
       }
       Unknown("Styles", m);
@@ -224,7 +225,7 @@ rtl::Variant Node::App(std::string_view m, rtl::DispatchKind k, std::span<rtl::V
   }
   if (Is(m, "WorkBooks")) return Make(kWorkbooks, book_);
   if (Is(m, "Quit")) return {};
-  if (!book_->exists) throw EOleError("No workbook is open (" + AnsiString(m) + ")");
+  if (!book_->exists) throw EOleError(vuzOwnText("zrOleNoWorkbook", {AnsiString(m)}));
   if (Is(m, "ActiveWorkbook")) return Make(kWorkbook, book_);
   if (Is(m, "ActiveSheet")) return Make(kSheet, book_);
   if (Is(m, "ActiveWindow")) return Make(kWindow, book_);
@@ -233,7 +234,7 @@ rtl::Variant Node::App(std::string_view m, rtl::DispatchKind k, std::span<rtl::V
 
 rtl::Variant Node::Workbook(std::string_view m, std::span<rtl::Variant> a) {
   if (Is(m, "WorkSheets")) {
-    if (Arg(a, 0, m).AsInteger() != 1) throw EOleError("Invalid index: the workbook has one sheet");
+    if (Arg(a, 0, m).AsInteger() != 1) throw EOleError(vuzOwnText("zrOleOneSheet"));
     return Make(kSheet, book_);
   }
   if (Is(m, "Styles")) return Make(kStyles, book_);
@@ -241,8 +242,7 @@ rtl::Variant Node::Workbook(std::string_view m, std::span<rtl::Variant> a) {
   if (Is(m, "SaveAs")) {
     const AnsiString fileName = Arg(a, 0, m).AsString();
     const std::int32_t format = a.size() > 1 && !OleIsEmptyParam(a[1]) ? a[1].AsInteger() : kClassicWorkbook;
-    if (format != kClassicWorkbook && format != kExcel8)
-      throw EOleError("SaveAs: file format " + std::to_string(format) + " is not supported");
+    if (format != kClassicWorkbook && format != kExcel8) throw EOleError(vuzOwnText("zrOleFileFormat", {format}));
     {
       TBiffWorkbook workbook;
       book_->content.Build(workbook);
@@ -273,20 +273,19 @@ rtl::Variant Node::Sheet(std::string_view m, std::span<rtl::Variant> a) {
   }
   if (Is(m, "Columns")) {
     const int c = Arg(a, 0, m).AsInteger();
-    if (c < 1 || c > kMaxCol) throw EOleError("Invalid column " + std::to_string(c));
+    if (c < 1 || c > kMaxCol) throw EOleError(vuzOwnText("zrOleColumn", {c}));
     return Make(kRange, book_, {TExcelArea{c, 1, c, kMaxRow}});
   }
   if (Is(m, "Rows")) {
     const int r = Arg(a, 0, m).AsInteger();
-    if (r < 1 || r > kMaxRow) throw EOleError("Invalid row " + std::to_string(r));
+    if (r < 1 || r > kMaxRow) throw EOleError(vuzOwnText("zrOleRow", {r}));
     return Make(kRange, book_, {TExcelArea{1, r, kMaxCol, r}});
   }
   if (Is(m, "Cells")) {
     if (a.size() < 2 || OleIsEmptyParam(a[0])) return Make(kRange, book_, {TExcelArea{1, 1, kMaxCol, kMaxRow}});
     // Cells(row, column): the one cell.
     const int r = a[0].AsInteger(), c = Arg(a, 1, m).AsInteger();
-    if (r < 1 || r > kMaxRow || c < 1 || c > kMaxCol)
-      throw EOleError("Invalid cell (" + std::to_string(r) + ", " + std::to_string(c) + ")");
+    if (r < 1 || r > kMaxRow || c < 1 || c > kMaxCol) throw EOleError(vuzOwnText("zrOleCell", {r, c}));
     return Make(kRange, book_, {TExcelArea{c, r, c, r}});
   }
   if (Is(m, "PageSetup")) return Make(kPageSetup, book_);
@@ -296,8 +295,7 @@ rtl::Variant Node::Sheet(std::string_view m, std::span<rtl::Variant> a) {
   }
   if (Is(m, "Pictures")) {
     const int i = Arg(a, 0, m).AsInteger();
-    if (i < 1 || i > static_cast<int>(book_->content.Pictures.size()))
-      throw EOleError("Unable to get the Item property of the Pictures class");
+    if (i < 1 || i > static_cast<int>(book_->content.Pictures.size())) throw EOleError(vuzOwnText("zrOlePicture"));
     return Make(kPicture, book_, {}, {}, i);
   }
   if (Is(m, "Select") || Is(m, "Activate")) return {};
@@ -330,7 +328,7 @@ rtl::Variant Node::Range(std::string_view m, rtl::DispatchKind k, std::span<rtl:
         if (area.Right > area.Left || area.Bottom > area.Top) b.content.Merges.push_back(area);
   } else if (Is(m, "Style")) {
     const WideString name = v.AsWideString();
-    if (!name.empty() && !b.content.Styles.count(name)) throw EOleError("Unable to set the Style property");
+    if (!name.empty() && !b.content.Styles.count(name)) throw EOleError(vuzOwnText("zrOleStyleSet"));
     b.ForCells(areas_, [&](TExcelStandInCell& c) { c.Style = name; });
   } else if (Is(m, "NumberFormat")) {
     const WideString format = v.AsWideString();
@@ -355,7 +353,7 @@ void Node::PutValues(const rtl::Variant& v) {
     book_->ForCells({area}, [&](TExcelStandInCell& c) { c.Value = v; });
     return;
   }
-  if (rtl::VarArrayDimCount(v) != 2) throw EOleError("Value: a two-dimensional array is expected");
+  if (rtl::VarArrayDimCount(v) != 2) throw EOleError(vuzOwnText("zrOleValueArray"));
   const int lo1 = rtl::VarArrayLowBound(v, 1), hi1 = rtl::VarArrayHighBound(v, 1);
   const int lo2 = rtl::VarArrayLowBound(v, 2), hi2 = rtl::VarArrayHighBound(v, 2);
   for (int r = area.Top; r <= area.Bottom && r - area.Top + lo1 <= hi1; ++r)
@@ -387,7 +385,7 @@ void Node::SetBorder(int item) {
       case 9:
         for (int c = a.Left; c <= a.Right; ++c) b.Cell(a.Bottom, c).Borders |= 8;
         break;
-      default: throw EOleError("Unable to get the Item property of the Borders class");
+      default: throw EOleError(vuzOwnText("zrOleBorder"));
     }
   }
 }
@@ -396,7 +394,7 @@ void Node::SetBorder(int item) {
 void Node::Paste() {
   const TAutomationPicture& clip = vuzAutomationClipboard();
   if (clip.Kind == TAutomationPicture::pkNone || clip.Bytes.empty())
-    throw EOleError("PasteSpecial method of Worksheet class failed: the clipboard holds no picture");
+    throw EOleError(vuzOwnText("zrOleNoClipboardPicture"));
   TExcelStandInBook& c = book_->content;
   TExcelStandInPicture p;
   p.Column = c.Selection.Left;
@@ -651,7 +649,7 @@ std::vector<TExcelArea> BiffParseRangeText(const AnsiString& text) {
     a.Right = a.Left;
     a.Bottom = a.Top;
     if (ok && colon != std::string_view::npos) ok = ParseCell(part.substr(colon + 1), a.Right, a.Bottom);
-    if (!ok) throw EOleError("Method 'Range' of object '_Worksheet' failed: \"" + text + "\"");
+    if (!ok) throw EOleError(vuzOwnText("zrOleRange", {text}));
     if (a.Right < a.Left) std::swap(a.Left, a.Right);
     if (a.Bottom < a.Top) std::swap(a.Top, a.Bottom);
     areas.push_back(a);

@@ -7,6 +7,7 @@
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -366,8 +367,7 @@ bool TBiffFormulaParser::FuncCall() {
   }
   Drop();
   ++pos_;
-  if (nesting_ >= kMaxNesting)
-    throw EBiffFormulaParserError(rtl::Format("Formula nested too deeply: more than %d levels", {kMaxNesting}));
+  if (nesting_ >= kMaxNesting) throw EBiffFormulaParserError(vuzOwnText("zrBiffFormulaDeep", {kMaxNesting}));
   ++nesting_;
   rtl::ScopeGuard level([this] { --nesting_; });
   rpn_->PushFrame(name);

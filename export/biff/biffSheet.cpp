@@ -8,6 +8,7 @@
 #include "export/biff/biffWorkbook.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -28,10 +29,8 @@ void TBiffSheet::AddCell(std::unique_ptr<TBiffCell> cell) {
   const int row = cell->Row, col = cell->Col;
   // The records hold 16-bit positions: a row beyond the last would wrap onto
   // another cell (65,536 onto A1), a column beyond IV makes readers fail.
-  if (row < 0 || row > kBiffMaxRow)
-    throw EBiffCellOutOfRange(rtl::Format("Row %d is outside the sheet (0 to %d)", {row, kBiffMaxRow}));
-  if (col < 0 || col > kBiffMaxCol)
-    throw EBiffCellOutOfRange(rtl::Format("Column %d is outside the sheet (0 to %d)", {col, kBiffMaxCol}));
+  if (row < 0 || row > kBiffMaxRow) throw EBiffCellOutOfRange(vuzOwnText("zrBiffRow", {row, kBiffMaxRow}));
+  if (col < 0 || col > kBiffMaxCol) throw EBiffCellOutOfRange(vuzOwnText("zrBiffColumn", {col, kBiffMaxCol}));
   const bool text = cell->IsSharedString();
   int i = rows_.Count() - 1;
   while (i >= 0 && rows_[i]->Index > row) --i;
@@ -303,9 +302,8 @@ void TBiffLinkTable::Flush(TBiffStream& stream) {
 
 void BiffCheckFormulaSize(std::size_t tokenBytes) {
   if (tokenBytes > kBiffMaxFormulaTokens)
-    throw EBiffFormulaTooLong(
-        rtl::Format("Formula too long: %d bytes of tokens, at most %d fit the record",
-                    {static_cast<std::int64_t>(tokenBytes), static_cast<std::int64_t>(kBiffMaxFormulaTokens)}));
+    throw EBiffFormulaTooLong(vuzOwnText("zrBiffFormulaLong", {static_cast<std::int64_t>(tokenBytes),
+                                                               static_cast<std::int64_t>(kBiffMaxFormulaTokens)}));
 }
 
 TBiffFormulaCell::TBiffFormulaCell(std::string tokens) : Tokens(std::move(tokens)) {

@@ -199,7 +199,7 @@ void TBiffStream::WriteData(std::int64_t pos, const void* buffer, int n) {
 }
 
 TBiffRecord TBiffStream::Add(int id) {
-  VUZ_ASSERT(size_ <= 0xFFFFFFFFll, "The workbook stream exceeds 4 GiB", kUnit);
+  VUZ_ASSERT(size_ <= 0xFFFFFFFFll, "zrBiffStreamLarge", kUnit);
   const TBiffRecord record(this, static_cast<std::uint32_t>(size_));
   if ((recCount_ & (kIndexStep - 1)) == 0) index_.push_back(record.Offset());
   ++recCount_;
@@ -213,7 +213,7 @@ TBiffRecord TBiffStream::Add(int id) {
 
 TBiffRecord TBiffStream::AddRecord(int id, const void* data, int n) {
   VUZ_ASSERT(n >= 0 && n <= kBiffMaxRecordData && (n == 0 || data != nullptr), "", kUnit);
-  VUZ_ASSERT(size_ <= 0xFFFFFFFFll, "The workbook stream exceeds 4 GiB", kUnit);
+  VUZ_ASSERT(size_ <= 0xFFFFFFFFll, "zrBiffStreamLarge", kUnit);
   if (size_ - spilled_ + 4 + n > tailCapacity_) MakeRoom(4 + n);
   const TBiffRecord record(this, static_cast<std::uint32_t>(size_));
   if ((recCount_ & (kIndexStep - 1)) == 0) index_.push_back(record.Offset());

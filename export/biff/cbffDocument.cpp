@@ -195,7 +195,7 @@ void TCbffDir::WriteData(rtl::TStream& out) {
   }
   TCountingStream counted(out);
   source_(counted);
-  VUZ_ASSERT(counted.Written() == sourceSize_, "The stream's source wrote another size than it announced", kUnit);
+  VUZ_ASSERT(counted.Written() == sourceSize_, "zrCompoundSize", kUnit);
 }
 
 TCbffDocument::TCbffDocument() : root_(u"Root Entry") {}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/core/vuzCryptoAssert.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -192,7 +193,7 @@ void DbWrite(rtl::TStream& stream, rtl::TObject& block) {
 std::unique_ptr<rtl::TObject> DbRead(rtl::TStream& stream) {
   std::int32_t size = 0;
   stream.ReadBuffer(&size, 4);
-  if (size < 0) throw rtl::EReadError("A cached block has a negative size");
+  if (size < 0) throw rtl::EReadError(vuzOwnText("zrCacheNegativeBlock"));
   // Read in steps so a corrupt size cannot allocate more than the stream holds.
   std::string bytes;
   constexpr std::int32_t kStep = 1 << 20;
@@ -232,7 +233,7 @@ void TCachedArray::Setup() {
 void* TCachedArray::GetItemData(int i) {
   VerifyIndex(i);
   auto* block = static_cast<TDataBlock*>(cache_->GetObject(i / itemsPerBlock_));
-  VUZ_ASSERT(block != nullptr, "A block of the array is missing", kUnit);
+  VUZ_ASSERT(block != nullptr, "zrCacheBlockMissing", kUnit);
   return block->Data() + static_cast<std::size_t>(i % itemsPerBlock_) * static_cast<std::size_t>(itemSize_);
 }
 

@@ -98,9 +98,7 @@ int BTreeFindIndex(const TBTreeNode& node, TMapKey key) {
 
 // ---------------------------------------------------------------- B-tree
 
-TBTree::TBTree(int order) : order_(order) {
-  VUZ_ASSERT(order >= 4 && order % 2 == 0, "The order of a B-tree must be even and at least 4", kUnit);
-}
+TBTree::TBTree(int order) : order_(order) { VUZ_ASSERT(order >= 4 && order % 2 == 0, "zrTreeOrder", kUnit); }
 
 TBTree::~TBTree() { delete root_; }
 

@@ -7,6 +7,7 @@
 
 #include "export/core/vuzColorQuantizer.h"
 #include "platform/rtl/streams.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -170,8 +171,7 @@ void WriteGifHead(rtl::TStream& stream, int width, int height, std::vector<gfx::
 
 void CheckGifSize(int width, int height) {
   // The format's sizes are 16-bit: refuse rather than write a wrong size.
-  if (width > 65535 || height > 65535)
-    throw gfx::EInvalidGraphicOperation("A GIF picture can be at most 65535 pixels wide and high");
+  if (width > 65535 || height > 65535) throw gfx::EInvalidGraphicOperation(vuzOwnText("zrGifTooLarge"));
 }
 
 }  // namespace

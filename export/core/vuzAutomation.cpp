@@ -2,12 +2,14 @@
 
 #include <vector>
 
+#include "report/res/vuzRes.h"
+
 namespace report {
 
 rtl::Variant OleInvoke(const rtl::Variant& object, std::string_view member, rtl::DispatchKind kind,
                        std::initializer_list<rtl::Variant> args) {
   rtl::IDispatch* target = object.Type() == rtl::varDispatch ? object.AsDispatch() : nullptr;
-  if (!target) throw EOleError("Variant does not reference an automation object (" + AnsiString(member) + ")");
+  if (!target) throw EOleError(vuzOwnText("zrOleNotAutomation", {AnsiString(member)}));
   std::vector<rtl::Variant> list(args);
   return target->Invoke(member, kind, std::span<rtl::Variant>(list));
 }

@@ -9,12 +9,14 @@
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
 void vuzAssertionFailed(const char* message, const char* unit, int line) {
-  AnsiString text = (message && *message) ? AnsiString(message) : AnsiString("Assertion failed");
-  throw EAssertionFailed(text + " (" + unit + ", line " + std::to_string(line) + ")");
+  // A message may be a key of the language table; one that is not shows as it is.
+  const AnsiString text = vuzResources().Get((message && *message) ? message : "zrAssertion");
+  throw EAssertionFailed(vuzOwnText("zrAssertionAt", {text, AnsiString(unit), line}));
 }
 
 namespace {
@@ -146,9 +148,7 @@ void TCryptoHash::Finish(int lengthFieldSize, bool littleEndian) {
   byteCount_ = counted;  // the padding and the length field are not input
 }
 
-void TCryptoHash::CheckDigestSize(int size) const {
-  VUZ_ASSERT(size == DigestSize(), "Digest size does not match the hash function", kUnit);
-}
+void TCryptoHash::CheckDigestSize(int size) const { VUZ_ASSERT(size == DigestSize(), "zrDigestSize", kUnit); }
 
 // --- MD5 --------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/lists.h"
 #include "platform/rtl/scope_guard.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClass.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassServices.h"
@@ -228,7 +229,7 @@ void TfrxIEMatrix::Clear() {
 
 void TfrxIEMatrix::CheckObjectRoom(int more) const {
   if (static_cast<std::int64_t>(records_.size()) + more > kMaxMatrixObjects)
-    throw EMatrixLimit("The export layout holds more than " + std::to_string(kMaxMatrixObjects) + " objects");
+    throw EMatrixLimit(vuzOwnText("zrMatrixObjects", {static_cast<std::int64_t>(kMaxMatrixObjects)}));
 }
 
 TfrxIEMObject& TfrxIEMatrix::NewObject() {
@@ -278,7 +279,7 @@ namespace {
 
 void AppendPos(std::vector<TfrxIEMPos>& list, long double value) {
   if (list.size() >= static_cast<std::size_t>(kMaxMatrixCoordinates))
-    throw EMatrixLimit("The export layout has more than " + std::to_string(kMaxMatrixCoordinates) + " edges");
+    throw EMatrixLimit(vuzOwnText("zrMatrixEdges", {static_cast<std::int64_t>(kMaxMatrixCoordinates)}));
   list.push_back({value});
 }
 

@@ -140,8 +140,8 @@ void TfrxIEMatrix::OrderPosArray(std::vector<TfrxIEMPos>& list, bool vertical) {
       split = true;
       const long double steps = std::ceil((to - from) / limit) - 1;
       if (static_cast<long double>(list.size()) + steps > kMaxMatrixCoordinates)
-        throw EMatrixLimit("Splitting the export layout's " + std::string(vertical ? "rows" : "columns") +
-                           " gives more than " + std::to_string(kMaxMatrixCoordinates) + " edges");
+        throw EMatrixLimit(vuzOwnText(vertical ? "zrMatrixSplitRows" : "zrMatrixSplitColumns",
+                                      {static_cast<std::int64_t>(kMaxMatrixCoordinates)}));
       for (long double k = 1; k <= steps; ++k) {
         const long double v = from + k * limit;
         if (v >= to) break;
@@ -244,8 +244,9 @@ void TfrxIEMatrix::FillArea(int column, int row, int columns, int rows, int valu
 void TfrxIEMatrix::Render() {
   const std::int64_t cells = static_cast<std::int64_t>(ColumnCount) * RowCount;
   if (cells > kMaxMatrixCells)
-    throw EMatrixLimit("The export layout needs " + std::to_string(ColumnCount) + " x " + std::to_string(RowCount) +
-                       " cells, more than " + std::to_string(kMaxMatrixCells));
+    throw EMatrixLimit(
+        vuzOwnText("zrMatrixCells", {static_cast<std::int64_t>(ColumnCount), static_cast<std::int64_t>(RowCount),
+                                     static_cast<std::int64_t>(kMaxMatrixCells)}));
   cells_.assign(static_cast<std::size_t>(cells), -1);
   std::int64_t painted = 0;
   // Stored styles never change and an equal style stored earlier always
@@ -280,8 +281,7 @@ void TfrxIEMatrix::Render() {
     }
     painted += static_cast<std::int64_t>(std::max(r.SpanX, 0)) * std::max(r.SpanY, 0);
     if (painted > kMaxMatrixPaint)
-      throw EMatrixLimit("The export layout's objects overlap too much (more than " + std::to_string(kMaxMatrixPaint) +
-                         " cells to paint)");
+      throw EMatrixLimit(vuzOwnText("zrMatrixOverlap", {static_cast<std::int64_t>(kMaxMatrixPaint)}));
     FillArea(r.CellX, r.CellY, r.SpanX, r.SpanY, id);
   }
   Tick();

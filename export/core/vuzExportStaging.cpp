@@ -1,12 +1,15 @@
 #include "export/core/vuzExportStaging.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "export/core/vuzFileUtils.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -18,8 +21,8 @@ TfrxExportStaging::TfrxExportStaging(const rtl::AnsiString& targetFolder) {
   // system; a hidden name that no export of ours would choose.
   std::string pattern = rtl::NativePath(target_.empty() ? rtl::AnsiString("./") : target_) + ".zarnik-export-XXXXXX";
   if (!::mkdtemp(pattern.data()))
-    throw rtl::EInOutError("Cannot create a folder for the export in " +
-                           (target_.empty() ? rtl::AnsiString(".") : target_));
+    throw rtl::EInOutError(
+        vuzOwnText("zrExportFolder", {target_.empty() ? rtl::AnsiString("./") : target_, vuzSystemErrorText(errno)}));
   native_ = pattern;
 }
 
@@ -39,7 +42,7 @@ void TfrxExportStaging::Commit() {
   std::error_code ec;
   std::vector<fs::path> entries;
   for (const fs::directory_entry& e : fs::directory_iterator(native_, ec)) entries.push_back(e.path());
-  if (ec) throw rtl::EInOutError("Cannot write into " + target_ + ": " + rtl::AnsiString(ec.message()));
+  if (ec) throw rtl::EInOutError(vuzOwnText("zrExportWriteInto", {target_, vuzSystemErrorText(ec.value())}));
   int n = 0;
   for (const fs::path& entry : entries) {
     const fs::path dest = to / entry.filename();
@@ -51,9 +54,19 @@ void TfrxExportStaging::Commit() {
     std::error_code moved;
     fs::rename(entry, dest, moved);
     if (moved)
-      throw rtl::EInOutError("Cannot write " + rtl::FromNativePath(dest.string()) + ": " +
-                             rtl::AnsiString(moved.message()));
+      throw rtl::EInOutError(
+          vuzOwnText("zrExportWrite", {rtl::FromNativePath(dest.string()), vuzSystemErrorText(moved.value())}));
   }
+}
+
+TfrxExportStaging::TNames TfrxExportStaging::Names() const { return {rtl::FromNativePath(native_) + "/", target_}; }
+
+void TfrxExportStaging::TNames::Apply(rtl::Exception& e) const {
+  if (Work.empty()) return;
+  rtl::AnsiString text = e.Message();
+  for (std::size_t at = text.find(Work); at != rtl::AnsiString::npos; at = text.find(Work, at + Target.size()))
+    text.replace(at, Work.size(), Target);
+  e.SetMessage(text);
 }
 
 }  // namespace report

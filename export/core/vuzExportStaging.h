@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/strings.h"
 
 namespace report {
@@ -27,6 +28,15 @@ class TfrxExportStaging {
   // Moves every entry into the target folder. Raises rtl::EInOutError when
   // an entry cannot be moved.
   void Commit();
+  // An error met while writing names the private folder, which the user
+  // never chose: Apply puts the names the files would have had in its
+  // place. A copy, so that it outlives the folder.
+  struct TNames {
+    rtl::AnsiString Work;    // the private folder with its "/"
+    rtl::AnsiString Target;  // target_
+    void Apply(rtl::Exception& e) const;
+  };
+  TNames Names() const;
 
  private:
   rtl::AnsiString target_;  // with a trailing "/" unless empty

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -210,5 +211,7 @@ AnsiString BrowseDialogResult(const AnsiString& given, bool picked, const AnsiSt
   const AnsiString result = picked ? chosen : given;
   return result.empty() ? result : rtl::IncludeTrailingPathDelimiter(result);
 }
+
+AnsiString vuzSystemErrorText(int code) { return rtl::FromNativePath(std::strerror(code)); }
 
 }  // namespace report

@@ -44,4 +44,8 @@ std::int64_t StreamSearch(rtl::TStream& stream, std::int64_t start, const AnsiSt
 // trailing "/" unless empty.
 AnsiString BrowseDialogResult(const AnsiString& given, bool picked, const AnsiString& chosen);
 
+// The system's reason for an error number (errno), as the exports' messages
+// append it after the file's name ("No space left on device").
+AnsiString vuzSystemErrorText(int code);
+
 }  // namespace report

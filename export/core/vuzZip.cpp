@@ -12,6 +12,7 @@
 #include "platform/rtl/variant.h"
 #include "report/codec/vuzGZip.h"
 #include "report/codec/vuzZLib.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzUtils.h"
 
 namespace report {
@@ -32,8 +33,7 @@ void Put32(std::string& s, std::uint32_t v) {
 
 std::uint16_t Length16(std::size_t n, const char* what) {
   if (static_cast<std::int64_t>(n) > kMax16)
-    throw EZipLimitError(
-        rtl::Format("ZIP %s of %d bytes exceeds the limit of 65535 bytes", {what, static_cast<std::int64_t>(n)}));
+    throw EZipLimitError(vuzOwnText("zrZipField", {vuzResources().Get(what), static_cast<std::int64_t>(n)}));
   return static_cast<std::uint16_t>(n);
 }
 
@@ -56,9 +56,7 @@ std::string WrittenName(const AnsiString& name, std::uint16_t& flags) {
 }
 
 std::uint32_t Checked32(std::int64_t v, const char* what) {
-  if (v < 0 || v > kMax32)
-    throw EZipLimitError(
-        rtl::Format("ZIP %s %d exceeds the format's limit of 4294967295 (no ZIP64 records are written)", {what, v}));
+  if (v < 0 || v > kMax32) throw EZipLimitError(vuzOwnText("zrZipValue", {vuzResources().Get(what), v}));
   return static_cast<std::uint32_t>(v);
 }
 
@@ -167,11 +165,11 @@ void vuzDateTimeToDos(double dateTime, std::uint16_t& time, std::uint16_t& date)
 
 void TfrxZipLocalFileHeader::SetFileName(const AnsiString& name) {
   FileName = rtl::ToSlashes(name);
-  FileNameLength = Length16(FileName.size(), "file name");
+  FileNameLength = Length16(FileName.size(), "zrZipFileName");
 }
 
 void TfrxZipLocalFileHeader::SetExtraField(const std::string& data) {
-  ExtraFieldLength = Length16(data.size(), "extra field");
+  ExtraFieldLength = Length16(data.size(), "zrZipExtraField");
   ExtraField = data;
 }
 
@@ -200,16 +198,16 @@ void TfrxZipLocalFile::SaveToStream(rtl::TStream& stream) {
 
 void TfrxZipFileHeader::SetFileName(const AnsiString& name) {
   FileName = rtl::ToSlashes(name);
-  FileNameLength = Length16(FileName.size(), "file name");
+  FileNameLength = Length16(FileName.size(), "zrZipFileName");
 }
 
 void TfrxZipFileHeader::SetExtraField(const std::string& data) {
-  ExtraFieldLength = Length16(data.size(), "extra field");
+  ExtraFieldLength = Length16(data.size(), "zrZipExtraField");
   ExtraField = data;
 }
 
 void TfrxZipFileHeader::SetFileComment(const AnsiString& comment) {
-  FileCommentLength = Length16(comment.size(), "file comment");
+  FileCommentLength = Length16(comment.size(), "zrZipFileComment");
   FileComment = comment;
 }
 
@@ -239,7 +237,7 @@ void TfrxZipFileHeader::SaveToStream(rtl::TStream& stream) const {
 }
 
 void TfrxZipCentralDirectory::SetComment(const AnsiString& comment) {
-  CommentLength = Length16(comment.size(), "archive comment");
+  CommentLength = Length16(comment.size(), "zrZipArchiveComment");
   Comment = comment;
 }
 
@@ -325,13 +323,12 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
   const std::vector<AnsiString> order = WritingOrder();
   // Limits that are known before anything is written.
   if (static_cast<std::int64_t>(order.size()) > kMax16)
-    throw EZipLimitError(rtl::Format("ZIP archive of %d files exceeds the limit of 65535 entries (no ZIP64 records)",
-                                     {static_cast<std::int64_t>(order.size())}));
+    throw EZipLimitError(vuzOwnText("zrZipEntries", {static_cast<std::int64_t>(order.size())}));
   for (const AnsiString& f : order) {
     std::uint16_t flags = 0;
-    Length16(WrittenName(EntryName(f), flags).size(), "file name");
+    Length16(WrittenName(EntryName(f), flags).size(), "zrZipFileName");
     // A file gone by now fails below with the runtime's file-open error.
-    if (const std::int64_t size = DataSize(f); size > kMax32) Checked32(size, ("size of " + f + ":").c_str());
+    if (const std::int64_t size = DataSize(f); size > kMax32) Checked32(size, vuzOwnText("zrZipSize", {f}).c_str());
   }
 
   std::vector<TfrxZipFileHeader> central;
@@ -344,10 +341,10 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
     const std::int64_t size =
         pieces == pieces_.end() ? PackFile(f, entry.FileData, h.Crc32, h.CompressionMethod)
                                 : PackPieces(pieces->second, DataSize(f), entry.FileData, h.Crc32, h.CompressionMethod);
-    h.UnCompressedSize = Checked32(size, ("size of " + f + ":").c_str());
-    h.CompressedSize = Checked32(entry.FileData.Size(), ("compressed size of " + f + ":").c_str());
+    h.UnCompressedSize = Checked32(size, vuzOwnText("zrZipSize", {f}).c_str());
+    h.CompressedSize = Checked32(entry.FileData.Size(), vuzOwnText("zrZipCompressedSize", {f}).c_str());
     vuzDateTimeToDos(rtl::FileAge(f), h.LastModFileTime, h.LastModFileDate);
-    entry.Offset = Checked32(stream.Position(), "offset of a local header");
+    entry.Offset = Checked32(stream.Position(), "zrZipLocalHeader");
     entry.SaveToStream(stream);
 
     TfrxZipFileHeader c;
@@ -367,9 +364,9 @@ void TfrxZipArchive::SaveToStream(rtl::TStream& stream) {
 
   const std::int64_t start = stream.Position();
   TfrxZipCentralDirectory end;
-  end.OffsetStartingDiskDir = Checked32(start, "offset of the central directory");
+  end.OffsetStartingDiskDir = Checked32(start, "zrZipDirectoryOffset");
   for (const auto& c : central) c.SaveToStream(stream);
-  end.SizeOfTheCentralDir = Checked32(stream.Position() - start, "size of the central directory");
+  end.SizeOfTheCentralDir = Checked32(stream.Position() - start, "zrZipDirectorySize");
   end.TotalNumberOfEntriesDisk = end.TotalNumberOfEntries = static_cast<std::uint16_t>(central.size());
   end.SaveToStream(stream);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "report/res/vuzRes.h"
+
 namespace report {
 
 namespace {
@@ -101,7 +103,7 @@ class Writer {
   // Offsets are 32-bit in the format: a stream past 4 GB cannot hold the image.
   std::uint32_t Offset() {
     const std::int64_t p = Pos();
-    if (p < 0 || p > 0xFFFFFFFFLL) throw rtl::Exception("TIFF: the file would exceed 4 GB");
+    if (p < 0 || p > 0xFFFFFFFFLL) throw rtl::Exception(vuzOwnText("zrTiffTooLarge"));
     return static_cast<std::uint32_t>(p);
   }
 
@@ -149,7 +151,7 @@ std::int64_t BeginImage(Writer& w, rtl::TStream& stream, bool writeHeader) {
   }
   // The previous image's directory ends in the pointer to the next one.
   const std::int64_t pointerAt = stream.Size() - 4;
-  if (pointerAt < 0) throw rtl::Exception("TIFF: no previous image to chain to");
+  if (pointerAt < 0) throw rtl::Exception(vuzOwnText("zrTiffNoPrevious"));
   stream.Seek(0, rtl::soEnd);
   return pointerAt;
 }

@@ -202,6 +202,16 @@ void TfrxHTMLExport::ExportObject(TfrxComponent* object) {
 
 void TfrxHTMLExport::FinishPage(TfrxComponent* page, int index, bool completed) {
   if (!matrix_) return;
+  const TfrxExportStaging::TNames names = staging_ ? staging_->Names() : TfrxExportStaging::TNames{};
+  try {
+    FinishPageFiles(page, index, completed);
+  } catch (rtl::Exception& e) {
+    names.Apply(e);
+    throw;
+  }
+}
+
+void TfrxHTMLExport::FinishPageFiles(TfrxComponent* page, int index, bool completed) {
   if (!Multipage) {
     vuzMatrixFinishPage(matrix_.get(), page, index);
     return;
@@ -225,6 +235,16 @@ void TfrxHTMLExport::WritePageFile(int pageNumber) {
 }
 
 void TfrxHTMLExport::Finish(bool completed) {
+  const TfrxExportStaging::TNames names = staging_ ? staging_->Names() : TfrxExportStaging::TNames{};
+  try {
+    FinishFiles(completed);
+  } catch (rtl::Exception& e) {
+    names.Apply(e);
+    throw;
+  }
+}
+
+void TfrxHTMLExport::FinishFiles(bool completed) {
   // Finish runs also after a failed or stopped export: nothing is kept.
   if (!vuzFinishWrites(matrix_, completed)) {
     ClearRun();

@@ -71,6 +71,10 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   AnsiString FrameFolder() const;
 
  private:
+  // The work of FinishPage and Finish; an error names the files as the user
+  // will find them.
+  void FinishPageFiles(TfrxComponent* page, int index, bool completed);
+  void FinishFiles(bool completed);
   struct Writer;
   void WriteDocument(Writer& w, bool multipageDocument);
   void WriteTableHead(Writer& w, bool pageBreak);

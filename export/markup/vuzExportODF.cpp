@@ -55,9 +55,13 @@ TfrxODFExport::DialogHandler& DialogSlot() {
 // A private folder for the package's files, removed whatever happens.
 class TempFolder {
  public:
+  // Raises rtl::EInOutError (an export error like any other) when the
+  // system's temporary folder is missing or takes no folder.
   TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zarnik-odf-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("Cannot create a temporary folder for the package");
+    const rtl::AnsiString base = rtl::ExcludeTrailingPathDelimiter(rtl::GetTempPath());
+    std::string pattern = rtl::NativePath(base) + "/zarnik-odf-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+      throw rtl::EInOutError(vuzOwnText("zrTempFolder", {base + "/", vuzSystemErrorText(errno)}));
     path_ = pattern;
   }
   ~TempFolder() {
@@ -74,7 +78,9 @@ class TempFolder {
 
 void WriteFile(const std::string& path, std::initializer_list<std::string_view> pieces) {
   // The system's reason ("No space left on device") is what the user can act on.
-  auto failed = [&path](int error) { return rtl::EWriteError("Cannot write " + path + ". " + std::strerror(error)); };
+  auto failed = [&path](int error) {
+    return rtl::EWriteError(vuzOwnText("zrWriteFile", {rtl::FromNativePath(path), vuzSystemErrorText(error)}));
+  };
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw failed(errno);
   int error = 0;
@@ -128,7 +134,7 @@ class BodyWriter {
   static constexpr std::size_t kPiece = 1 << 20;
   // The system's reason ("No space left on device") is what the user can act on.
   static rtl::EWriteError WriteFailure(const std::string& path, int error) {
-    return rtl::EWriteError("Cannot write " + path + ". " + std::strerror(error));
+    return rtl::EWriteError(vuzOwnText("zrWriteFile", {rtl::FromNativePath(path), vuzSystemErrorText(error)}));
   }
 
   std::string path_;
@@ -485,9 +491,11 @@ void TfrxODFExport::Finish(bool completed) {
 }
 
 void TfrxODFExport::WritePackageFiles(const std::string& folder) {
-  fs::create_directories(folder + "/Pictures");
-  fs::create_directories(folder + "/Thumbnails");
-  fs::create_directories(folder + "/META-INF");
+  for (const char* sub : {"/Pictures", "/Thumbnails", "/META-INF"}) {
+    std::error_code ec;
+    if (!fs::create_directories(folder + sub, ec) && ec)
+      throw rtl::EInOutError(vuzOwnText("zrTempFolder", {rtl::FromNativePath(folder), vuzSystemErrorText(ec.value())}));
+  }
   pictureCount_ = 0;
   pictureExt_ = GetPicFileExtension(PictureType);
   if (thumbnail_ && !thumbnail_->Empty())

@@ -6,6 +6,7 @@
 
 #include "export/rtf/vuzGML.h"
 #include "platform/rtl/streams.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -189,7 +190,7 @@ AnsiString RTFRemapRichText(const AnsiString& rtf, TfrxRTFTables& tables) {
   try {
     TGmlRtf doc(rtf);
     TGmlRtfNode* pard = doc.Root()->Find("pard");
-    if (!pard || !pard->Parent()) throw rtl::Exception("RTF text in a memo does not contain \\\\pard tags");
+    if (!pard || !pard->Parent()) throw rtl::Exception(vuzOwnText("zrRtfNoPard"));
     auto* parent = static_cast<TGmlRtfNode*>(pard->Parent());
     const int position = pard->SelfSubIndex();
     const std::unique_ptr<TGmlNodeList> pards = doc.Root()->FindAll("pard");
@@ -224,7 +225,7 @@ AnsiString RTFRemapRichText(const AnsiString& rtf, TfrxRTFTables& tables) {
   } catch (const rtl::Exception& e) {
     return ErrorGroup(e.Message());
   } catch (const std::exception& e) {
-    return ErrorGroup(e.what());
+    return ErrorGroup(vuzExceptionText(e));
   }
 }
 

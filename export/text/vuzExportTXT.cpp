@@ -102,7 +102,7 @@ int TfrxTXTExport::ShowModal() {
 // ---------------------------------------------------------------- printer types
 
 int TfrxTXTExport::RegisterPrinterType(const AnsiString& name) {
-  if (PrinterTypesCount >= kMaxPrinterTypes) throw rtl::Exception("Too many printer types");
+  if (PrinterTypesCount >= kMaxPrinterTypes) throw rtl::Exception(vuzOwnText("zrPrinterTypesMany"));
   TfrxTXTPrinterType& type = PrinterTypes[PrinterTypesCount];
   type = TfrxTXTPrinterType{};
   type.Name = name;
@@ -111,9 +111,9 @@ int TfrxTXTExport::RegisterPrinterType(const AnsiString& name) {
 
 void TfrxTXTExport::RegisterPrinterCommand(int typeIndex, const AnsiString& name, const AnsiString& on,
                                            const AnsiString& off) {
-  if (typeIndex < 0 || typeIndex >= PrinterTypesCount) throw rtl::Exception("Unknown printer type");
+  if (typeIndex < 0 || typeIndex >= PrinterTypesCount) throw rtl::Exception(vuzOwnText("zrPrinterTypeUnknown"));
   TfrxTXTPrinterType& type = PrinterTypes[typeIndex];
-  if (type.CommandsCount >= kMaxPrinterCommands) throw rtl::Exception("Too many printer commands");
+  if (type.CommandsCount >= kMaxPrinterCommands) throw rtl::Exception(vuzOwnText("zrPrinterCommandsMany"));
   type.Commands[type.CommandsCount++] = TfrxTXTPrinterCommand{name, on, off, false};
 }
 

@@ -9,6 +9,8 @@
 #include "report/codec/frxpngcodec_p.h"
 #include "report/codec/frxpngimage.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 using pngcodec::ReadBE32;
@@ -498,7 +500,7 @@ bool TChunkzTXt::SaveToStream(rtl::TStream& stream) const {
   d.resize(head + bound);
   if (compress2(reinterpret_cast<Bytef*>(&d[head]), &bound, reinterpret_cast<const Bytef*>(text.data()),
                 static_cast<uLong>(text.size()), owner_->CompressionLevel()) != Z_OK)
-    throw EPngError("zTXt compression failed");
+    throw EPngError("Не удалось сжать текст картинки PNG (zTXt)"_cp);
   d.resize(head + bound);
   return WriteChunk(stream, reinterpret_cast<const std::uint8_t*>(d.data()), static_cast<std::uint32_t>(d.size()));
 }

@@ -8,6 +8,8 @@
 #include "platform/gfx/picture.h"
 #include "report/codec/frxpngcodec_p.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 // ---------------------------------------------------------------- errors
@@ -642,7 +644,7 @@ void TPNGObject::AssignTo(gfx::TGraphic& dest) const {
     return;
   }
   auto* bitmap = dynamic_cast<gfx::TBitmap*>(&dest);
-  if (!bitmap) throw rtl::EConvertError("Cannot assign a " + ClassName() + " to a " + dest.ClassName());
+  if (!bitmap) throw rtl::EConvertError("Нельзя присвоить "_cp + ClassName() + " объекту "_cp + dest.ClassName());
   if (!HeaderPresent()) {
     bitmap->SetSize(0, 0);
     return;

@@ -3,6 +3,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 rtl::AnsiString GetTemporaryFolder() { return rtl::GetTempPath(); }
@@ -12,8 +14,8 @@ rtl::AnsiString GetTempFile() { return vuzCreateTempFile({}); }
 rtl::AnsiString vuzCreateTempFile(const rtl::AnsiString& folder) {
   const rtl::AnsiString name = rtl::GetTempFileName(folder, "fr");
   if (name.empty())
-    throw rtl::EFCreateError("Cannot create a temporary file in \"" + (folder.empty() ? GetTemporaryFolder() : folder) +
-                             "\"");
+    throw rtl::EFCreateError("Не удалось создать временный файл в папке \""_cp +
+                             (folder.empty() ? GetTemporaryFolder() : folder) + "\"");
   return name;
 }
 

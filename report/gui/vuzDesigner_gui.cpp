@@ -3,10 +3,12 @@
 #include "platform/rtl/exceptions.h"
 #include "report/vuzClassReport.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
-[[noreturn]] void Abstract() { throw rtl::EAbstractError("Abstract Error"); }
+[[noreturn]] void Abstract() { throw rtl::EAbstractError("Вызван абстрактный метод"_cp); }
 }  // namespace
 
 TfrxCustomDesigner::TfrxCustomDesigner(rtl::TComponent* owner, TfrxReport* report, bool previewDesigner)

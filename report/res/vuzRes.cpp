@@ -1,13 +1,18 @@
 #include "report/res/vuzRes.h"
 
+#include <exception>
+#include <new>
 #include <utility>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzPreviewButtons.h"
+
+using rtl::operator""_cp;
 
 namespace report {
 
@@ -152,7 +157,7 @@ namespace {
 // The picture strips the program carries, by resource name.
 std::unique_ptr<gfx::TBitmap> LoadStrip(const char* name) {
   if (std::string_view(name) == "PreviewButtons") return vuzDrawPreviewButtonStrip();
-  throw EResNotFound(AnsiString("Resource ") + name + " not found");
+  throw EResNotFound("Ресурс "_cp + AnsiString(name) + " не найден"_cp);
 }
 }  // namespace
 
@@ -207,9 +212,21 @@ TfrxResources& vuzResources() {
   static TfrxResources* table = [] {
     auto* t = new TfrxResources;  // lives until the process ends
     t->AddXML(vuzCoreResourceXML());
+    t->AddXML(vuzOwnResourceXML());
     return t;
   }();
   return *table;
+}
+
+AnsiString vuzOwnText(const char* key, std::initializer_list<rtl::Variant> args) {
+  const AnsiString text = vuzResources().Get(key);
+  return args.size() == 0 ? text : rtl::Format(text, args);
+}
+
+AnsiString vuzExceptionText(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const rtl::Exception*>(&e)) return own->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return vuzOwnText("zrOutOfMemory");
+  return vuzOwnText("zrLibraryError", {rtl::FromNativePath(e.what())});
 }
 
 AnsiString vuzGet(TfrxTextId id) { return vuzResources().Get(std::to_string(static_cast<int>(id))); }

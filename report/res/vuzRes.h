@@ -3,6 +3,7 @@
 // are held as wide strings and handed out as 8-bit text in the table's code
 // page (1251), whatever the system's code page is.
 #pragma once
+#include <exception>
 #include <functional>
 #include <map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/variant.h"
 #include "report/res/vuzGraphicUtils.h"
 #include "report/res/vuzTextIds.h"
 #include "report/text/vuzUnicodeUtils.h"
@@ -102,6 +104,15 @@ AnsiString vuzGet(TfrxTextId id);
 
 // The core table: 227 texts as the built-in XML language table.
 const std::string& vuzCoreResourceXML();
+// The program's own texts (refusals and errors the core table has none for),
+// loaded with the core table.
+const std::string& vuzOwnResourceXML();
+// One of them, its %s and %d filled in from args (rtl::Format).
+AnsiString vuzOwnText(const char* key, std::initializer_list<rtl::Variant> args = {});
+// What an exception says to the user: the runtime's message as it is; a C++
+// library's own (English) text in the program's words, the library's text
+// after them.
+AnsiString vuzExceptionText(const std::exception& e);
 
 // Shows a help file. By default the file part of the path (before "::/") is
 // opened with the desktop's associated program when the file exists; tests

@@ -12,6 +12,8 @@
 #include "platform/rtl/threads.h"
 #include "report/text/vuzHyphenation.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 const rtl::TEnumType& HAlignType() {
@@ -106,7 +108,7 @@ TfrxDrawText::TfrxDrawText() : layoutCanvas_(std::make_unique<gfx::TRecordingCan
 TfrxDrawText::~TfrxDrawText() = default;
 
 void TfrxDrawText::Lock() {
-  if (!g_lock) throw rtl::EInvalidOperation("Text layout is not started");
+  if (!g_lock) throw rtl::EInvalidOperation("Вёрстка текста не начата"_cp);
   g_lock->Enter();
 }
 

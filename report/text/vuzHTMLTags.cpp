@@ -11,12 +11,14 @@
 #include "platform/rtl/format.h"
 #include "report/text/vuzTextMeasurer.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
 
 [[noreturn]] void IndexError(int index) {
-  throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  throw rtl::EListError("Индекс списка вне границ ("_cp + std::to_string(index) + ")");
 }
 
 // Whether text continues at pos with the ASCII tag, letters compared without case.

@@ -8,6 +8,8 @@
 #include "platform/rtl/filer.h"
 #include "platform/rtl/files.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 const rtl::TClassInfo& TWideStrings::StaticClass() {
@@ -86,7 +88,8 @@ void TWideStrings::PutObject(int index, TObjectRef object) {
 }
 
 void TWideStrings::Delete(int index) {
-  if (index < 0 || index >= Count()) throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= Count())
+    throw rtl::EListError("Индекс списка вне границ ("_cp + std::to_string(index) + ")");
   entries_.erase(entries_.begin() + index);
 }
 
@@ -297,7 +300,7 @@ unsigned CharSetToCodePage(int charSet) {
     case RUSSIAN_CHARSET: return 1251;
     case THAI_CHARSET: return 874;
     case EASTEUROPE_CHARSET: return 1250;
-    default: throw rtl::EOSError("System Error.  Code: 87.\nThe parameter is incorrect");
+    default: throw rtl::EOSError("Системная ошибка. Код: 87.\nПараметр задан неверно"_cp);
   }
 }
 

@@ -229,6 +229,49 @@ TEST_F(FilesTest, AFileCutShortIsImportedWithItsWholeRecordsAndSaysSo) {
   EXPECT_EQ(ReadFile(DataFile(name)), archive);
 }
 
+// The counts in the box agree with their nouns: "из 1441 точки", "2 байта".
+TEST_F(FilesTest, TheCountsOfACutFileAgreeWithTheirNouns) {
+  CreateAndRead();
+  const std::string archive = ReadFile(DataFile(form->RowFileName(1)));
+  app::TProcessHeader h;
+  std::copy(archive.begin(), archive.begin() + 16, h.Bytes.begin());
+  const std::size_t record = std::size_t(h.Channels()) * 2;
+  ASSERT_GE(record, 6u);
+  struct Case {
+    int claimed;      // points the header claims
+    std::size_t cut;  // bytes of a partial last record
+    const char* text;
+  } cases[] = {
+      {1441, 2,
+       "Файл PATH содержит 3 из 1441 точки процесса.\nПроцесс добавлен с ними, неполная последняя запись "
+       "(2 байта) отброшена."},
+      {22, 1,
+       "Файл PATH содержит 3 из 22 точек процесса.\nПроцесс добавлен с ними, неполная последняя запись "
+       "(1 байт) отброшена."},
+      {111, 5,
+       "Файл PATH содержит 3 из 111 точек процесса.\nПроцесс добавлен с ними, неполная последняя запись "
+       "(5 байт) отброшена."},
+      {21, 4,
+       "Файл PATH содержит 3 из 21 точки процесса.\nПроцесс добавлен с ними, неполная последняя запись "
+       "(4 байта) отброшена."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.claimed);
+    app::TProcessHeader claimed = h;
+    claimed.SetPoints(std::uint16_t(c.claimed));
+    std::string bytes(claimed.Bytes.begin(), claimed.Bytes.end());
+    bytes += archive.substr(16, 3 * record + c.cut);
+    const auto path = folder / "cut.zrn";
+    Write(path, bytes);
+    const int boxes = Boxes();
+    Import(path);
+    ASSERT_EQ(Boxes(), boxes + 1);
+    std::string expected = rtl::Utf8ToAnsi(c.text);
+    expected.replace(expected.find("PATH"), 4, Native(path));
+    EXPECT_EQ(LastBox().Text, expected);
+  }
+}
+
 TEST_F(FilesTest, AnArchiveFileIsNotImportedOntoItself) {
   CreateAndRead();
   const std::string name = form->RowFileName(1);

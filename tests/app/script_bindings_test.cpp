@@ -32,6 +32,8 @@
 #include "tests/app/report_scripts_fixture.h"
 #include "tests/support/script_programs.h"
 
+using namespace rtl::literals;
+
 namespace {
 
 using apptest::TitleText;
@@ -166,7 +168,8 @@ void CheckNothingOwnedIsFreed(report::TfrxReport& report, const std::vector<Owne
       const std::int32_t handle = rtl::ObjectHandles::HandleOf<rtl::TObject>(object);
       Memo1(report).SetAnsiText(support::TranslateNeutral("[" + o.expression + ".Free()] after", way->way));
       EXPECT_FALSE(prepare());
-      EXPECT_NE(report.Errors().Text().find("Cannot free " + className), AnsiString::npos) << report.Errors().Text();
+      EXPECT_NE(report.Errors().Text().find("Нельзя освободить "_cp + className), AnsiString::npos)
+          << report.Errors().Text();
       if (o.inTemplate) {
         EXPECT_NE(o.find(), nullptr);
       } else {
@@ -190,7 +193,7 @@ void CheckTemplateIsNotClearedWhileBuilt(report::TfrxReport& report, const std::
       SCOPED_TRACE(target);
       Memo1(report).SetAnsiText(support::TranslateNeutral(std::string("[") + target + ".Clear()] after", way->way));
       EXPECT_FALSE(prepare());
-      EXPECT_NE(report.Errors().Text().find("while the report is being built"), AnsiString::npos)
+      EXPECT_NE(report.Errors().Text().find(rtl::Utf8ToAnsi("во время построения отчёта")), AnsiString::npos)
           << report.Errors().Text();
       for (const char* name : {"Page1", "ReportTitle1", "Picture1", "Memo2"})
         EXPECT_NE(report.FindObject(name), nullptr) << name;

@@ -44,37 +44,37 @@ const std::vector<Attack>& Attacks() {
        "if (Get(\"Line\") == 2) { TObject m = Get(\"m\"); delete m; } return 0]",
        "[H(); } function H() { if (Get(\"Line\") == 1) Set(\"m\", new TfrxMemoView(MasterData1)); "
        "if (Get(\"Line\") == 2) { var m = Get(\"m\"); m.Free(); } return 0]",
-       "Cannot free TfrxMemoView while the report is being built"},
+       "Нельзя освободить TfrxMemoView во время построения отчёта"},
       {"a memo the script made that frees itself (Self) in its own expression", "Memo11",
        "[0; if Get('Line') = 1 then Set('m', TfrxMemoView.Create(MasterData1)); if Get('Line') = 2 then "
        "TfrxMemoView(Get('m')).Text := Chr(91) + '0; TObject(Self).Free' + Chr(93)]",
        "[H(); } Variant H() { if (Get(\"Line\") == 1) Set(\"m\", new TfrxMemoView(MasterData1)); "
        "if (Get(\"Line\") == 2) { TfrxMemoView m = Get(\"m\"); "
        "m.Text = Chr(91) + \"G(); } Variant G() { TObject s = Self; delete s; return 0\" + Chr(93); } return 0]",
-       nullptr, "Cannot free TfrxMemoView while the report is being built"},
+       nullptr, "Нельзя освободить TfrxMemoView во время построения отчёта"},
       {"a band the script made, holding a memo of the template, freed", "Memo1",
        "[0; Set('b', TfrxMasterData.Create(Page1)); Memo2.Parent := TfrxComponent(Get('b')); "
        "TObject(Get('b')).Free]",
        "[H(); } Variant H() { TfrxMasterData b = new TfrxMasterData(Page1); Memo2.Parent = b; delete b; return 0]",
        "[H(); } function H() { var b = new TfrxMasterData(Page1); Memo2.Parent = b; b.Free(); return 0]",
-       "Cannot free TfrxMasterData while the report is being built"},
+       "Нельзя освободить TfrxMasterData во время построения отчёта"},
       {"a band the script made with no parent, holding a memo of the template, cleared", "Memo1",
        "[0; Set('b', TfrxMasterData.Create(Page1)); TfrxComponent(Get('b')).Parent := nil; "
        "Memo2.Parent := TfrxComponent(Get('b')); TfrxComponent(Get('b')).Clear]",
-       nullptr, nullptr, "Cannot clear TfrxMasterData while the report is being built"},
+       nullptr, nullptr, "Нельзя очистить TfrxMasterData во время построения отчёта"},
       {"the template's page moved under a page the script made, which is freed", "Memo1",
        "[0; Set('p', TfrxReportPage.Create(Report)); TfrxComponent(Get('p')).Parent := nil; "
        "Page1.Parent := TfrxComponent(Get('p')); TObject(Get('p')).Free]",
        "[H(); } Variant H() { TfrxReportPage p = new TfrxReportPage(Report); p.Parent = nil; Page1.Parent = p; "
        "delete p; return 0]",
-       nullptr, "Cannot free TfrxReportPage while the report is being built"},
+       nullptr, "Нельзя освободить TfrxReportPage во время построения отчёта"},
       {"an object read back from a list after the script freed it", "Memo1",
        "[0; Set('l', TList.Create); Set('o', TStringList.Create); TList(Get('l')).Add(TObject(Get('o'))); "
        "TObject(Get('o')).Free; Set('n', TObject(TList(Get('l')).Items[0]).ClassName)]",
        nullptr, nullptr, "The TList holds an object that has been freed"},
       {"a page moved under its own band", "Memo1", "[0; Page1.Parent := MasterData1]",
        "[H(); } Variant H() { Page1.Parent = MasterData1; return 0]", nullptr,
-       "Cannot put Page1 under MasterData1, which it holds"},
+       "Нельзя поместить Page1 в MasterData1: MasterData1 находится внутри Page1"},
   };
   return attacks;
 }
@@ -103,7 +103,7 @@ void CheckAttacks(report::TfrxReport& report, const std::function<bool()>& prepa
       report.SetScriptLanguage(language);
       MemoOf(report, a.memo).SetAnsiText(text);
       EXPECT_FALSE(prepare());
-      EXPECT_NE(report.Errors().Text().find(a.error), AnsiString::npos) << report.Errors().Text();
+      EXPECT_NE(report.Errors().Text().find(rtl::Utf8ToAnsi(a.error)), AnsiString::npos) << report.Errors().Text();
       for (const char* name : {"Page1", "ReportTitle1", "MasterData1", "Memo1", "Memo2", "Memo11", "PageFooter1"})
         EXPECT_NE(report.FindObject(name), nullptr) << name;
       MemoOf(report, "Memo1").SetAnsiText(memo1);
@@ -143,19 +143,19 @@ void CheckTheReportsObjectsDoNotGoWithTheScripts(report::TfrxReport& report) {
       // The script's own band, with no parent: filled, cleared and freed as the script likes.
       {"b := TfrxMasterData.Create(nil); TfrxMemoView.Create(b)", "TfrxComponent(b).Clear; TObject(b).Free", "done"},
       {"b := TfrxMasterData.Create(nil); Memo2.Parent := b", "TfrxComponent(b).Clear",
-       "Cannot clear TfrxMasterData: it holds Memo2, which the report owns"},
+       "Нельзя очистить TfrxMasterData: в нём Memo2, а этим объектом владеет отчёт"},
       {"b := TfrxMasterData.Create(nil); Memo2.Parent := b", "TObject(b).Free",
-       "Cannot free TfrxMasterData: it holds Memo2, which the report owns"},
+       "Нельзя освободить TfrxMasterData: в нём Memo2, а этим объектом владеет отчёт"},
       {"b := TfrxMasterData.Create(nil); Memo2.Parent := TfrxMemoView.Create(b)", "TObject(b).Free",
-       "Cannot free TfrxMasterData: it holds Memo2, which the report owns"},
+       "Нельзя освободить TfrxMasterData: в нём Memo2, а этим объектом владеет отчёт"},
       {"b := TfrxReportPage.Create(nil); Page1.Parent := b", "TObject(b).Free",
-       "Cannot free TfrxReportPage: it holds Page1, which the report owns"},
+       "Нельзя освободить TfrxReportPage: в нём Page1, а этим объектом владеет отчёт"},
       {"b := TfrxReportPage.Create(nil); Page1.Parent := b", "TfrxComponent(b).LoadFromStream(nil)",
-       "Cannot load TfrxReportPage: it holds Page1, which the report owns"},
+       "Нельзя загрузить TfrxReportPage: в нём Page1, а этим объектом владеет отчёт"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attack);
-    EXPECT_EQ(run(c.make, c.attack), c.answer);
+    EXPECT_EQ(run(c.make, c.attack), rtl::Utf8ToAnsi(c.answer));
     for (const char* name : {"Page1", "ReportTitle1", "MasterData1", "Memo2"})
       EXPECT_NE(report.FindObject(name), nullptr) << name;
   }

@@ -22,6 +22,8 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/support/watchdog.h"
 
+using namespace rtl::literals;
+
 namespace {
 
 using apptest::Named;
@@ -62,7 +64,9 @@ void CheckRecursionEndsWithOneError(report::TfrxReport& report, const std::funct
     const AnsiString errors = report.Errors().Text();
     EXPECT_LE(report.Errors().Count(), 2) << errors.substr(0, 2000);
     EXPECT_LT(errors.size(), 1000u) << errors.substr(0, 2000);
-    EXPECT_NE(errors.find("nested more than 64 levels deep"), AnsiString::npos) << errors.substr(0, 2000);
+    EXPECT_NE(errors.find(rtl::Utf8ToAnsi("Слишком глубокая вложенность выражений (предел уровней: 64)")),
+              AnsiString::npos)
+        << errors.substr(0, 2000);
     Named<report::TfrxMemoView>(report, r.memo).SetAnsiText(kept);
   }
   report.SetScriptLanguage("PascalScript");
@@ -270,8 +274,8 @@ std::vector<Member> Members() {
        "r := TfrxComponent(o.FindObject('Memo2')).Name; o.Free",
        "Memo2", nullptr, true},
       {"TfrxReport: LoadFromFile of the report being built", "Report.LoadFromFile('{dir}/none.fr3')",
-       "error: Cannot load"},
-      {"TfrxReport: ShowReport", "Report.ShowReport", "error: Cannot show"},
+       std::string("error: ") + "Нельзя загрузить"_cp},
+      {"TfrxReport: ShowReport", "Report.ShowReport", std::string("error: ") + "Нельзя показать"_cp},
       {"TfrxReport: Terminated, Variables, Styles",
        "r := Report.Variables.ClassName + ' ' + Report.Styles.ClassName; if not Report.Terminated then "
        "r := r + ' running'; Report.Terminated := True; if Report.Terminated then r := r + ' ended'",

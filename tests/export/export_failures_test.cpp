@@ -4,6 +4,7 @@
 // itself under the report's silent mode), and leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "export/pdf/vuzExportPDF.h"
 #include "export/rtf/vuzExportRTF.h"
 #include "export/text/vuzExportTXT.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassReport.h"
 #include "tests/export/export_tools.h"
@@ -135,8 +137,124 @@ TEST_F(ExportFailures, AReportOfNoPageIsNoExport) {
     SCOPED_TRACE(kind.name);
     std::unique_ptr<TfrxCustomExportFilter> f = kind.make();
     EXPECT_FALSE(Export(r, *f, dir.File(std::string("r.") + kind.name), ""));
-    EXPECT_NE(r.b.Report().Errors().Text().find("no page"), std::string::npos) << r.b.Report().Errors().Text();
+    EXPECT_NE(r.b.Report().Errors().Text().find(rtl::Utf8ToAnsi("В отчёте нет страниц для экспорта")),
+              std::string::npos)
+        << r.b.Report().Errors().Text();
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+  }
+}
+
+// A small file system of its own (tmpfs) at a folder of the scratch folder,
+// full or read-only as asked; unmounted when it goes. Needs root.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& at, const char* options) : at_(at) {
+    fs::create_directories(at);
+    mounted_ =
+        std::system(("mount -t tmpfs -o " + std::string(options) + " zarnik-test '" + at + "' 2>/dev/null").c_str()) ==
+        0;
+  }
+  ~SmallDisk() {
+    if (mounted_) std::system(("umount '" + at_ + "'").c_str());
+  }
+  bool Mounted() const { return mounted_; }
+  // Fills the disk to the last byte.
+  void Fill() const { std::system(("cat /dev/zero > '" + at_ + "/filler' 2>/dev/null").c_str()); }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+// What the user reads when an export fails is Russian, under the heading of
+// the report's error list, and names the files the user chose, never the
+// export's private work folder.
+TEST_F(ExportFailures, ErrorsAreRussianAndNameTheUsersFiles) {
+  TwoPages r;
+  r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  const std::string full = dir.File("full"), readOnly = dir.File("ro");
+  SmallDisk fullDisk(full, "size=64k"), readOnlyDisk(readOnly, "ro,size=16k");
+  if (!fullDisk.Mounted() || !readOnlyDisk.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  fullDisk.Fill();
+  const std::string longName = std::string(250, 'x') + ".html";  // its ".files" folder is too long a name
+  const struct {
+    const char* what;
+    const char* kind;
+    std::string file;
+    const char* pages;
+    std::string expected;  // a part of the error list, UTF-8
+  } cases[] = {
+      {"a page list beyond the report", "pdf", dir.File("r.pdf"), "99",
+       "Список страниц \"99\" не выбирает ни одной страницы отчёта (всего страниц: 2)"},
+      {"HTML into a missing folder", "html", dir.File("none/r.html"), "",
+       "Не удалось создать папку для экспорта в \"" + dir.File("none/") + "\": "},
+      {"HTML into a read-only folder", "html", readOnly + "/r.html", "",
+       "Не удалось создать папку для экспорта в \"" + readOnly + "/\": "},
+      // The page files go to the folder beside the page; the error names it.
+      {"HTML of page files on a full disk", "html", full + "/r.html", "", full + "/r."},
+      {"HTML whose page files' folder name is too long", "html", dir.File(longName), "",
+       dir.File(std::string(250, 'x'))},
+      {"ODS on a full disk", "ods", full + "/r.ods", "", full + "/r.ods"},
+      {"the spreadsheet by automation on a full disk", "xlsa", full + "/r.xls", "",
+       "Не удалось сохранить книгу в файл \"" + full + "/r.xls\": "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const FilterKind* kind = nullptr;
+    for (const FilterKind& k : kFilters)
+      if (std::string(k.name) == c.kind) kind = &k;
+    ASSERT_NE(kind, nullptr);
+    std::unique_ptr<TfrxCustomExportFilter> f = kind->make();
+    if (auto* html = dynamic_cast<report::TfrxHTMLExport*>(f.get())) html->Multipage = true;
+    EXPECT_FALSE(Export(r, *f, c.file, c.pages));
+    const std::string errors = rtl::AnsiToUtf8(r.b.Report().Errors().Text());
+    EXPECT_NE(errors.find(c.expected), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(".zarnik-export"), std::string::npos) << errors;
+  }
+}
+
+// The OpenDocument exports' temporary folder: a TMPDIR that is missing or
+// takes no folder is an export error like any other, listed under the
+// report's silent mode in Russian, not a library's English text in the
+// program's generic box.
+TEST_F(ExportFailures, AnOpenDocumentWithoutATemporaryFolderIsAnExportError) {
+  TwoPages r;
+  const std::string readOnly = dir.File("ro-tmp");
+  SmallDisk readOnlyDisk(readOnly, "ro,size=16k");
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  rtl::ScopeGuard restore([&] {
+    if (before)
+      ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  });
+  std::vector<std::string> folders = {dir.File("no-such-folder")};
+  if (readOnlyDisk.Mounted()) folders.push_back(readOnly);
+  for (const report::TfrxSilentMode mode : {report::simSilent, report::simReThrow}) {
+    r.b.Report().EngineOptions()->NewSilentMode = mode;
+    for (const std::string& tmp : folders)
+      for (const char* kind : {"ods", "odt"}) {
+        SCOPED_TRACE(tmp + " " + kind);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        std::unique_ptr<TfrxCustomExportFilter> f =
+            std::string(kind) == "ods" ? std::unique_ptr<TfrxCustomExportFilter>(new report::TfrxODSExport(nullptr))
+                                       : std::unique_ptr<TfrxCustomExportFilter>(new report::TfrxODTExport(nullptr));
+        const std::string expected = "Не удалось создать временную папку в \"" + tmp + "/\": ";
+        if (mode == report::simSilent) {
+          EXPECT_FALSE(Export(r, *f, dir.File(std::string("r.") + kind), ""));
+          const std::string errors = rtl::AnsiToUtf8(r.b.Report().Errors().Text());
+          EXPECT_NE(errors.find(expected), std::string::npos) << errors;
+        } else {
+          try {
+            Export(r, *f, dir.File(std::string("r.") + kind), "");
+            ADD_FAILURE() << "no error raised";
+          } catch (const rtl::Exception& e) {
+            EXPECT_NE(rtl::AnsiToUtf8(e.Message()).find(expected), std::string::npos) << rtl::AnsiToUtf8(e.Message());
+          }
+        }
+        EXPECT_FALSE(fs::exists(dir.File(std::string("r.") + kind)));
+      }
   }
 }
 

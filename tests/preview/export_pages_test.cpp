@@ -45,4 +45,26 @@ TEST(ExportPages, RangeTextAndCurrentPage) {
   }
 }
 
+// The refusals say what is wrong in the program's language, whatever the
+// page count (a count stands after a colon, so any number reads right).
+TEST(ExportPages, RefusalsAreRussian) {
+  const struct {
+    const char* text;
+    int pageCount;
+    const char* error;
+  } cases[] = {
+      {"99", 15, "Список страниц \"99\" не выбирает ни одной страницы отчёта (всего страниц: 15)"},
+      {"3-1", 1, "Список страниц \"3-1\" не выбирает ни одной страницы отчёта (всего страниц: 1)"},
+      {"30-40", 22, "Список страниц \"30-40\" не выбирает ни одной страницы отчёта (всего страниц: 22)"},
+      {"", 0, "В отчёте нет страниц для экспорта"},
+      {"1", 0, "В отчёте нет страниц для экспорта"},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> indices;
+    rtl::AnsiString error;
+    EXPECT_FALSE(vuzExportPageIndices(c.text, false, 0, c.pageCount, indices, error)) << c.text;
+    EXPECT_EQ(error, rtl::Utf8ToAnsi(c.error)) << c.text;
+  }
+}
+
 }  // namespace

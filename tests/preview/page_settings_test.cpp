@@ -83,4 +83,37 @@ TEST(PageSettings, AllFieldsOrNothing) {
   EXPECT_EQ(page.PaperSize, 256);
 }
 
+// A field that is not a number is named, with what was typed and what is
+// wrong with it.
+TEST(PageSettings, AFieldThatIsNotANumberIsSaidSo) {
+  RecordingPrinter printer;
+  printer.Init();
+  TestPage page;
+  TfrxPageSettingsModel dialog(printer, preview::duCM);
+  auto& st = dialog.State();
+  const struct {
+    AnsiString preview::TfrxPageSettingsState::*field;
+    const char* typed;
+    report::TfrxTextId name;
+  } cases[] = {
+      {&preview::TfrxPageSettingsState::Left, "abc", report::TfrxTextId::MarginLeft},
+      {&preview::TfrxPageSettingsState::Bottom, "a lot", report::TfrxTextId::MarginBottom},
+      {&preview::TfrxPageSettingsState::Width, "", report::TfrxTextId::PageWidth},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dialog.Show(&page);
+    st.*c.field = c.typed;
+    AnsiString error;
+    EXPECT_FALSE(dialog.Accept(&page, error));
+    EXPECT_EQ(error, report::vuzGet(c.name) + rtl::Utf8ToAnsi(": \"") + c.typed + rtl::Utf8ToAnsi("\" — не число"));
+  }
+  // The left margin's label, as the user reads it.
+  dialog.Show(&page);
+  st.Left = "abc";
+  AnsiString error;
+  EXPECT_FALSE(dialog.Accept(&page, error));
+  EXPECT_EQ(rtl::AnsiToUtf8(error), "Левое: \"abc\" — не число");
+}
+
 }  // namespace preview_test

@@ -205,22 +205,22 @@ TEST_F(Inheritance, HostileParentChainsEndWithAClearError) {
          writeWithParent(t, "b.fr3", "c.fr3");
          return writeWithParent(t, "c.fr3", "b.fr3");
        },
-       "loops back"},
-      {"self", [&](Inheritance& t) { return writeWithParent(t, "s.fr3", "s.fr3"); }, "loops back"},
+       "ссылается сам на себя"},
+      {"self", [&](Inheritance& t) { return writeWithParent(t, "s.fr3", "s.fr3"); }, "ссылается сам на себя"},
       {"1000-deep chain",
        [&](Inheritance& t) {
          for (int i = 0; i < 1000; ++i)
            writeWithParent(t, "d" + std::to_string(i) + ".fr3", "d" + std::to_string(i + 1) + ".fr3");
          return t.folder_.File("d0.fr3");
        },
-       "nested too deep"},
+       "вложены слишком глубоко"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TfrxReport report;
     report.LoadFromFile(c.make(*this));
     const std::string errors = report.Errors().Text();
-    EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    EXPECT_NE(errors.find(rtl::Utf8ToAnsi(c.error)), std::string::npos) << errors;
   }
 }
 

@@ -209,7 +209,8 @@ TEST_F(XlsExport, FailedSaveIsReportedAndLeavesNothing) {
   const std::string target = dir.File("missing/folder/x.xls");
   EXPECT_FALSE(Export(r, target));
   ASSERT_GT(r.b.Report().Errors().Count(), 0);
-  EXPECT_NE(r.b.Report().Errors().Text().find("could not be saved"), std::string::npos) << r.b.Report().Errors().Text();
+  EXPECT_NE(r.b.Report().Errors().Text().find(rtl::Utf8ToAnsi("Не удалось сохранить книгу в файл")), std::string::npos)
+      << r.b.Report().Errors().Text();
   EXPECT_FALSE(std::filesystem::exists(target));
   report::BiffExcelStandInShutdown();
 

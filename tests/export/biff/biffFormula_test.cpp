@@ -117,7 +117,7 @@ TEST(BiffFormulaParser, NestingIsBounded) {
     for (int i = 0; i < levels; ++i) f += open;
     return f + "1" + std::string(static_cast<std::size_t>(levels), ')');
   };
-  const char* const kTooDeep = "Formula nested too deeply: more than 1000 levels";
+  const char* const kTooDeep = "Слишком глубокая вложенность формулы (предел уровней: 1000)";
   const std::pair<std::string, const char*> cases[] = {
       {nested("(", 25000), kTooDeep},
       {nested("ABS(", 20000), kTooDeep},
@@ -126,7 +126,7 @@ TEST(BiffFormulaParser, NestingIsBounded) {
   };
   for (const auto& [formula, error] : cases) {
     TBiffFormulaCompiler compiler;
-    EXPECT_EQ(support::ErrorOf([&] { compiler.Compile(formula); }), error) << formula.substr(0, 12);
+    EXPECT_EQ(support::ErrorOf([&] { compiler.Compile(formula); }), rtl::Utf8ToAnsi(error)) << formula.substr(0, 12);
   }
   // A refused formula leaves the parser ready for the next one.
   TBiffFormulaParser parser;
@@ -141,7 +141,7 @@ TEST(BiffFormulaCompiler, TokensBeyondTheRecordAreRefused) {
   for (int i = 1; i < 20000; ++i) formula += "+1";
   TBiffFormulaCompiler compiler;
   EXPECT_EQ(support::ErrorOf([&] { compiler.Compile(formula); }),
-            "Formula too long: 79999 bytes of tokens, at most 8202 fit the record");
+            rtl::Utf8ToAnsi("Формула слишком длинная (размер лексем: 79999 Б, в запись помещается: 8202 Б)"));
   EXPECT_THROW(compiler.Compile(formula), EBiffFormulaTooLong);
   // 2,050 terms: 8,199 bytes, the longest that fits this way.
   formula = "1";

@@ -257,18 +257,17 @@ TEST(BiffSheet, CellsBeyondTheSheetAreRefused) {
     int row, col;
     const char* error;
   } cases[] = {
-      {65536, 0, "Row 65536 is outside the sheet (0 to 65535)"},
-      {70000, 3, "Row 70000 is outside the sheet (0 to 65535)"},
-      {-1, 0, "Row -1 is outside the sheet (0 to 65535)"},
-      {0, 256, "Column 256 is outside the sheet (0 to 255)"},
-      {0, -1, "Column -1 is outside the sheet (0 to 255)"},
+      {65536, 0, "Строка 65536 вне листа (от 0 до 65535)"}, {70000, 3, "Строка 70000 вне листа (от 0 до 65535)"},
+      {-1, 0, "Строка -1 вне листа (от 0 до 65535)"},       {0, 256, "Столбец 256 вне листа (от 0 до 255)"},
+      {0, -1, "Столбец -1 вне листа (от 0 до 255)"},
   };
   TBiffWorkbook book;
   TBiffSheet sheet(&book);
   sheet.AddCell(Blank(0, 0));
   sheet.AddCell(Blank(65535, 255));  // the last cell still fits
   for (const auto& c : cases) {
-    EXPECT_EQ(support::ErrorOf([&] { sheet.AddCell(Blank(c.row, c.col)); }), c.error) << c.row << "," << c.col;
+    EXPECT_EQ(support::ErrorOf([&] { sheet.AddCell(Blank(c.row, c.col)); }), rtl::Utf8ToAnsi(c.error))
+        << c.row << "," << c.col;
     EXPECT_THROW(sheet.AddCell(Blank(c.row, c.col)), EBiffCellOutOfRange);
   }
   std::vector<std::pair<unsigned, unsigned>> written;

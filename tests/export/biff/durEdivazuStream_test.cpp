@@ -252,7 +252,7 @@ TEST(CachedStream, WritesBehindAndFlushesOnSeekAndDestruction) {
       c.Read(&b, 1);
       FAIL();
     } catch (const rtl::Exception& e) {
-      EXPECT_STREQ(e.what(), "TCachedStream does not support reading");
+      EXPECT_EQ(std::string(e.what()), rtl::Utf8ToAnsi("Кэширующий поток не поддерживает чтение"));
     }
     // The owned target is checked through a second, unowned stream.
     rtl::TMemoryStream peek;

@@ -99,14 +99,14 @@ TEST(RtfText, RichTextRemappedIntoTheDocumentTables) {
     const char* rtf;
     const char* shown;
   } bad[] = {
-      {"{\\rtf1 no paragraph}", "{RTF text in a memo does not contain \\\\pard tags}"},
+      {"{\\rtf1 no paragraph}", "{Текст RTF в объекте не содержит тегов \\\\pard}"},
       {"{\\rtf1\\pard}", nullptr},  // nothing after \pard: an error text, no crash
       {"x", nullptr},
   };
   for (const Bad& b : bad) {
     const std::string shown = report::RTFRemapRichText(b.rtf, t);
     if (b.shown) {
-      EXPECT_EQ(shown, b.shown);
+      EXPECT_EQ(shown, rtl::Utf8ToAnsi(b.shown));
     }
     ASSERT_FALSE(shown.empty()) << b.rtf;
     EXPECT_EQ(shown.front(), '{') << b.rtf;

@@ -281,13 +281,13 @@ TEST(HostileTemplate, ExpressionsCannotFreeTheTemplateWhileItIsBuilt) {
     const char* error;
   };
   const Case cases[] = {
-      {"Report.Clear", "Cannot clear TfrxReport while the report is being built"},
-      {"Page1.Clear", "Cannot clear Page1 while the report is being built"},
-      {"MasterData1.Clear", "Cannot clear MasterData1 while the report is being built"},
-      {"Memo2.Clear", "Cannot clear Memo2 while the report is being built"},
-      {"Report.Calc('Page1.Clear')", "Cannot clear Page1 while the report is being built"},
-      {"Report.LoadFromFile('" + saved + "')", "Cannot load TfrxReport while the report is being built"},
-      {"Report.ShowReport", "Cannot show TfrxReport while the report is being built"},
+      {"Report.Clear", "Нельзя очистить TfrxReport во время построения отчёта"},
+      {"Page1.Clear", "Нельзя очистить Page1 во время построения отчёта"},
+      {"MasterData1.Clear", "Нельзя очистить MasterData1 во время построения отчёта"},
+      {"Memo2.Clear", "Нельзя очистить Memo2 во время построения отчёта"},
+      {"Report.Calc('Page1.Clear')", "Нельзя очистить Page1 во время построения отчёта"},
+      {"Report.LoadFromFile('" + saved + "')", "Нельзя загрузить TfrxReport во время построения отчёта"},
+      {"Report.ShowReport", "Нельзя показать TfrxReport во время построения отчёта"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
@@ -296,7 +296,7 @@ TEST(HostileTemplate, ExpressionsCannotFreeTheTemplateWhileItIsBuilt) {
     LoadTemplate(b, TemplateCalling(c.expression));
     b.Report().SaveToFile(saved);
     EXPECT_FALSE(b.Prepare());
-    EXPECT_NE(b.Errors().find(c.error), std::string::npos) << b.Errors();
+    EXPECT_NE(b.Errors().find(rtl::Utf8ToAnsi(c.error)), std::string::npos) << b.Errors();
     for (const char* name : {"Page1", "MasterData1", "Memo1", "Memo2"})
       EXPECT_NE(b.Report().FindObject(name), nullptr) << name;
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/rtl/files.h"
@@ -178,4 +180,30 @@ TEST(Resources, LanguageListNamesTheFilesBesideTheProgram) {
   ASSERT_EQ(t.Languages().Count(), 2);
   EXPECT_EQ(t.Languages().Get(0), "Deutsch");
   EXPECT_EQ(t.Languages().Get(1), "English");
+}
+
+// The program's own texts are in the table from the start, the characters XML
+// escapes among them read back as written, and a text fills its %s and %d.
+TEST(Resources, OwnTextsReadBackAsWritten) {
+  struct Case {
+    const char* key;
+    std::initializer_list<rtl::Variant> args;
+    std::string text;
+  } cases[] = {
+      {"zrNoPageToExport", {}, "В отчёте нет страниц для экспорта"_cp},
+      {"zrPageListNone",
+       {rtl::Variant(AnsiString("1-2&<3>")), rtl::Variant(15)},
+       "Список страниц \"1-2&<3>\" не выбирает ни одной страницы отчёта (всего страниц: 15)"_cp},
+      {"zrNotANumber", {rtl::Variant("Левое"_cp), rtl::Variant(AnsiString("abc"))}, "Левое: \"abc\" — не число"_cp},
+      {"zrRtfNoPard", {}, "Текст RTF в объекте не содержит тегов \\\\pard"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(vuzOwnText(c.key, c.args), c.text);
+  }
+  // An exception's text: the runtime's as it is, a library's in our words.
+  EXPECT_EQ(vuzExceptionText(rtl::EInOutError("Ошибка"_cp)), "Ошибка"_cp);
+  EXPECT_EQ(vuzExceptionText(std::bad_alloc()), "Недостаточно памяти"_cp);
+  EXPECT_EQ(vuzExceptionText(std::runtime_error("filesystem error")),
+            "Внутренняя ошибка программы: filesystem error"_cp);
 }

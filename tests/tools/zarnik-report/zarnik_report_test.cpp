@@ -218,7 +218,7 @@ TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
     EXPECT_EQ(Names(dir.Folder()), expected);
     if (c.written.empty()) {
       EXPECT_EQ(r.exitCode, 1);
-      EXPECT_NE(r.errors.find("selects no page"), std::string::npos) << r.errors;
+      EXPECT_NE(r.errors.find("не выбирает ни одной страницы"), std::string::npos) << r.errors;
     } else {
       EXPECT_EQ(r.exitCode, 0) << r.errors;
     }
@@ -229,7 +229,7 @@ TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
     SCOPED_TRACE(out);
     const Result r = RunTool(dir, Quoted(process) + " --pages 8-9 -o " + Quoted(dir.File(out)));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.errors.find("selects no page"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("не выбирает ни одной страницы"), std::string::npos) << r.errors;
     EXPECT_EQ(Names(dir.Folder()), before);
   }
 }
