@@ -94,6 +94,9 @@ bool ReportClassesStarted() { return g_startupNesting > 0; }
 
 void vuzUpdateScriptMessages(const TfrxResources& table) {
   for (const auto& [key, text] : script::fsMessageTable()) text() = table.Get(key);
+  // The engine's own refusals follow where the table has them.
+  for (const auto& [key, text] : script::fsOwnMessageTable())
+    if (const AnsiString t = table.Get(key); t != key) text() = t;
 }
 
 namespace {

@@ -54,9 +54,38 @@ bool fsSetMessage(std::string_view key, const AnsiString& text) {
   return false;
 }
 
+#define FS_OWN_MESSAGES(X)                                                            \
+  X(SFreeNotScriptMade, "Cannot free %s: a script frees only the objects it created") \
+  X(SFreeInUse, "Cannot free %s while a call on it is still running")                 \
+  X(SFreeHeldInUse, "Cannot free %s while a call on %s, which it holds, is still running")
+
+#define FS_MESSAGE(Key, Initial)     \
+  AnsiString& Key() {                \
+    static AnsiString text(Initial); \
+    return text;                     \
+  }
+FS_OWN_MESSAGES(FS_MESSAGE)
+#undef FS_MESSAGE
+
+namespace {
+#define FS_INITIAL(Key, Initial) Initial,
+constexpr const char* kOwnInitialTexts[] = {FS_OWN_MESSAGES(FS_INITIAL)};
+#undef FS_INITIAL
+}  // namespace
+
+const std::array<TfsMessageEntry, 3>& fsOwnMessageTable() {
+#define FS_ENTRY(Key, Initial) TfsMessageEntry{#Key, &Key},
+  static const std::array<TfsMessageEntry, 3> table{FS_OWN_MESSAGES(FS_ENTRY)};
+#undef FS_ENTRY
+  return table;
+}
+#undef FS_OWN_MESSAGES
+
 void fsResetMessages() {
   static_assert(std::size(kInitialTexts) == 17);
   for (std::size_t i = 0; i < 17; ++i) fsMessageTable()[i].second() = kInitialTexts[i];
+  static_assert(std::size(kOwnInitialTexts) == 3);
+  for (std::size_t i = 0; i < 3; ++i) fsOwnMessageTable()[i].second() = kOwnInitialTexts[i];
 }
 
 }  // namespace script

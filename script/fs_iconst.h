@@ -51,7 +51,18 @@ using TfsMessageEntry = std::pair<const char*, AnsiString& (*)()>;
 const std::array<TfsMessageEntry, 17>& fsMessageTable();
 // Sets the text of a key; false for a key that is not one of the seventeen.
 bool fsSetMessage(std::string_view key, const AnsiString& text);
-// Puts the initial English texts back.
+// Puts the initial English texts back (the engine's own texts below too).
 void fsResetMessages();
+
+// The engine's own refusals, beyond the seventeen: a host that speaks another
+// language replaces them the same way, so that what reaches its user reads in
+// its words.
+// "Cannot free %s: a script frees only the objects it created"
+AnsiString& SFreeNotScriptMade();
+// "Cannot free %s while a call on it is still running"
+AnsiString& SFreeInUse();
+// "Cannot free %s while a call on %s, which it holds, is still running"
+AnsiString& SFreeHeldInUse();
+const std::array<TfsMessageEntry, 3>& fsOwnMessageTable();
 
 }  // namespace script

@@ -9,6 +9,7 @@
 #include "platform/rtl/components.h"
 #include "platform/rtl/object_handles.h"
 #include "platform/rtl/textcase.h"
+#include "script/fs_iconst.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_ilifetime.h"
 
@@ -90,9 +91,9 @@ void RefuseInUse(rtl::TObject& object, const std::vector<TfsHolderOf>& holders) 
       rtl::TObject* at = pending.back();
       pending.pop_back();
       if (at == &object) {
-        const AnsiString on = used == &object ? AnsiString("it") : Describe(*used) + ", which it holds,";
-        throw rtl::EInvalidOperation("Cannot free " + Describe(object) + " while a call on " + on +
-                                     " is still running");
+        if (used == &object) throw rtl::EInvalidOperation(rtl::StringReplace(SFreeInUse(), "%s", Describe(object), {}));
+        AnsiString text = rtl::StringReplace(SFreeHeldInUse(), "%s", Describe(object), {});
+        throw rtl::EInvalidOperation(rtl::StringReplace(text, "%s", Describe(*used), {}));
       }
       if (auto* component = dynamic_cast<rtl::TComponent*>(at); component && component->Owner())
         pending.push_back(component->Owner());
@@ -141,7 +142,7 @@ void fsFreeScriptMade(rtl::TObject* object) {
   if (!object) return;
   const std::int32_t handle = rtl::ObjectHandles::HandleOf<rtl::TObject>(object);
   if (!fsIsScriptMade(object))
-    throw rtl::EInvalidOperation("Cannot free " + Describe(*object) + ": a script frees only the objects it created");
+    throw rtl::EInvalidOperation(rtl::StringReplace(SFreeNotScriptMade(), "%s", Describe(*object), {}));
   std::vector<TfsFreeGuard> guards;
   std::vector<TfsHolderOf> holders;
   {

@@ -79,6 +79,7 @@ bool TfrxCustomImageExport::Start() {
   JPEGQuality = std::clamp(JPEGQuality, 1, 100);
   CurPage = false;
   pageCounter_ = 0;
+  WriteFailed = false;
   yOffset_ = 0;
   written_.clear();
   picture_.reset();
@@ -283,6 +284,9 @@ void TfrxCustomImageExport::WritePicture(const std::function<void(rtl::TStream&)
 }
 
 void TfrxCustomImageExport::WriteHandled(const std::function<void(rtl::TStream&)>& writer) {
+  // Once a page could not be written the file is lost: later pages would only
+  // add errors of their own that hide the first, true one.
+  if (WriteFailed) return;
   try {
     WritePicture(writer);
   } catch (const rtl::Exception& e) {

@@ -19,6 +19,10 @@ struct OwnText {
 // Counts stand after a colon ("строк: 70000") so that the text reads right
 // whatever the number.
 const OwnText kOwnTexts[] = {
+    // The script engine's own refusals (its keys, handed over with its messages).
+    {"SFreeNotScriptMade", "Нельзя освободить %s: сценарий освобождает только созданные им объекты"},
+    {"SFreeInUse", "Нельзя освободить %s, пока выполняется его вызов"},
+    {"SFreeHeldInUse", "Нельзя освободить %s, пока выполняется вызов принадлежащего ему объекта %s"},
     // Which pages an export takes.
     {"zrNoPageToExport", "В отчёте нет страниц для экспорта"},
     {"zrPageListNone", "Список страниц \"%s\" не выбирает ни одной страницы отчёта (всего страниц: %d)"},

@@ -48,9 +48,8 @@ class XInput {
         !Load(x11_, "XGetWindowProperty", property_) || !Load(x11_, "XFree", free_) ||
         !Load(x11_, "XDisplayKeycodes", keycodes_) || !Load(x11_, "XGetKeyboardMapping", getMapping_) ||
         !Load(x11_, "XChangeKeyboardMapping", changeMapping_) || !Load(x11_, "XSendEvent", send_) ||
-        !Load(xtst_, "XTestQueryExtension", query_) ||
-        !Load(xtst_, "XTestFakeKeyEvent", key_) || !Load(xtst_, "XTestFakeMotionEvent", motion_) ||
-        !Load(xtst_, "XTestFakeButtonEvent", button_)) {
+        !Load(xtst_, "XTestQueryExtension", query_) || !Load(xtst_, "XTestFakeKeyEvent", key_) ||
+        !Load(xtst_, "XTestFakeMotionEvent", motion_) || !Load(xtst_, "XTestFakeButtonEvent", button_)) {
       reason_ = "the X libraries lack XTEST";
       return;
     }

@@ -25,6 +25,8 @@
 #include "tests/export/export_tools.h"
 #include "xls_automation_fake.h"
 
+using namespace rtl::literals;
+
 namespace {
 
 using namespace exporttest;
@@ -377,7 +379,7 @@ TEST(XlsExportLimits, GridsBeyondTheSheetAreRefused) {
   f.FileName = dir.File("wide.xls");
   f.Report = &b.Report();
   EXPECT_FALSE(b.Store().Export(&f));
-  EXPECT_NE(b.Report().Errors().Text().find("a sheet holds 65536 rows and 256 columns"), std::string::npos)
+  EXPECT_NE(b.Report().Errors().Text().find("на листе строк: 65536, столбцов: 256"_cp), std::string::npos)
       << b.Report().Errors().Text();
   EXPECT_TRUE(server.log->lines.empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("wide.xls")));

@@ -119,11 +119,10 @@ TEST_F(ScriptDrivesStandIn, EveryLanguageWritesAWorkbookThatXlrdReads) {
 }
 
 TEST_F(ScriptDrivesStandIn, FailingCallsRaiseTheAutomationErrorText) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<const char*, std::string> cases[] = {
       {"app.Launch", "OLE error 80020006: Launch: Unknown name."},
-      {"book.WorkSheets(2).Name := 'x'",
-       "OLE error 80020009: WorkSheets: Exception occurred.\r\nDescription ::  Invalid index: the workbook has one "
-       "sheet"},
+      {"book.WorkSheets(2).Name := 'x'", "OLE error 80020009: WorkSheets: Exception occurred.\r\nDescription ::  " +
+                                             std::string("Неверный номер листа: в книге один лист"_cp)},
       {"book.WorkSheets(1).Range.Value := 1", "OLE error 8002000F: Range: Parameter not optional."},
       {"app := CreateOleObject('Excel.Applications')", "Invalid class string: Excel.Applications"},
   };

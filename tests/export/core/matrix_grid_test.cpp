@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "matrix_fixture.h"
+#include "platform/rtl/strings.h"
 
 using namespace report;
+using namespace rtl::literals;
 
 namespace {
 
@@ -451,7 +453,7 @@ TEST(MatrixGrid, LimitsGiveClearErrors) {
       f.m.Prepare();
       FAIL() << "no error";
     } catch (const EMatrixLimit& e) {
-      EXPECT_NE(e.Message().find("overlap"), std::string::npos) << e.Message();
+      EXPECT_NE(e.Message().find("слишком сильно перекрываются"_cp), std::string::npos) << e.Message();
     }
   }
 }

@@ -19,6 +19,7 @@ namespace {
 
 using namespace exporttest;
 using report::TfrxZipArchive;
+using namespace rtl::literals;
 
 std::uint32_t Le32(const std::string& s, std::size_t at) {
   std::uint32_t v = 0;
@@ -380,11 +381,11 @@ TEST(ZipArchive, RefusesOffsetsBeyond32Bits) {
   WriteFile(dir.File("a.txt"), Filler(100));
   struct Case {
     std::int64_t start;
-    const char* what;
+    std::string what;
   };
   const Case cases[] = {
-      {0xFFFFFFFFLL - 50, "offset of the central directory"},  // the entry fits, the directory does not
-      {0x100000000LL, "offset of a local header"},
+      {0xFFFFFFFFLL - 50, "смещение центрального каталога"_cp},  // the entry fits, the directory does not
+      {0x100000000LL, "смещение локального заголовка"_cp},
   };
   for (const Case& c : cases) {
     TfrxZipArchive zip;

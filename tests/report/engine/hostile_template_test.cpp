@@ -296,7 +296,7 @@ TEST(HostileTemplate, ExpressionsCannotFreeTheTemplateWhileItIsBuilt) {
     LoadTemplate(b, TemplateCalling(c.expression));
     b.Report().SaveToFile(saved);
     EXPECT_FALSE(b.Prepare());
-    EXPECT_NE(b.Errors().find(rtl::Utf8ToAnsi(c.error)), std::string::npos) << b.Errors();
+    EXPECT_NE(b.Errors().find(c.error), std::string::npos) << b.Errors();
     for (const char* name : {"Page1", "MasterData1", "Memo1", "Memo2"})
       EXPECT_NE(b.Report().FindObject(name), nullptr) << name;
   }
