@@ -15,6 +15,8 @@
 #include "pdf_fixture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/exceptions.h"
+#include "preview/vuzPreviewControl.h"
+#include "preview/vuzPreviewPages.h"
 #include "report/vuzClassPage.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -174,6 +176,53 @@ TEST_F(PdfStructure, OutlineFollowsTheExportedPages) {
     }
     EXPECT_GT(dests, 0);
   }
+}
+
+// An outline nested 30,000 deep (a crafted prepared file loads it whole) is
+// written down to the level the preview shows and no deeper: the same file
+// as from the chain cut below that level, with every object in the table.
+TEST_F(PdfStructure, OutlineNestedThousandsDeepStopsWhereThePreviewStops) {
+  PdfReportOptions o;
+  o.outline = true;
+  o.rows = 5;
+  PdfReport r(o);
+  r.Report().PrepareReport(true);
+  auto* pages = dynamic_cast<preview::TfrxPreviewPages*>(r.Report().PreviewPages());
+  ASSERT_NE(pages, nullptr);
+  report::TfrxXMLItem* outline = pages->Tree().Section("outline");
+  auto chain = [&](int levels) {
+    outline->Clear();
+    report::TfrxXMLItem* at = outline;
+    for (int i = 0; i < levels; ++i) {
+      at = at->Add("item");
+      at->Prop = "text=\"L" + std::to_string(i) + "\" page=\"0\" top=\"" + std::to_string(i % 500) + "\"";
+    }
+  };
+  auto exported = [&] {
+    return ExportToBytes(r, [](TfrxPDFExport& f) {
+      f.Outline = true;
+      f.Compressed = false;
+    });
+  };
+  auto title = [](int level) {
+    return "/Title <FEFF" + report::StrToHex(rtl::AnsiToWide("L" + std::to_string(level))) + ">";
+  };
+  const int shown = preview::vuzMaxOutlineDepth + 1;  // levels 0 to the deepest
+  chain(30000);
+  const std::string deep = exported();
+  ASSERT_FALSE(deep.empty());
+  CheckXref(deep);
+  EXPECT_NE(deep.find(title(shown - 1)), std::string::npos);
+  EXPECT_EQ(deep.find(title(shown)), std::string::npos);
+  chain(shown);
+  EXPECT_TRUE(exported() == deep);
+  // What the preview's tree shows: as many levels.
+  int levels = 0;
+  for (auto tree = preview::vuzOutlineTree(*pages->Outline()); !tree.empty(); ++levels) {
+    auto below = std::move(tree.front().Children);
+    tree = std::move(below);
+  }
+  EXPECT_EQ(levels, shown);
 }
 
 TEST_F(PdfStructure, LinksTable) {
