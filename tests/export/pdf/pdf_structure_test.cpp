@@ -4,6 +4,7 @@
 // failed export leaves no file; the stored settings of the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -375,6 +376,67 @@ TEST_F(PdfStructure, PermissionsAndKeys) {
   EXPECT_EQ(f.UserValue().substr(16), std::string(16, '\0'));
   f.Finish(true);
   EXPECT_NE(out.Bytes().find("/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/P -4\r\n"), std::string::npos);
+}
+
+// In an encrypted file a reader deciphers every string outside the streams
+// under its object's key: each must read as what was meant (a text string
+// with its byte-order mark, or plain ASCII), none may be left in clear.
+// Only the encryption dictionary's own values are not enciphered.
+TEST_F(PdfStructure, EncryptedFileEnciphersEveryString) {
+  PdfReportOptions o;
+  o.outline = true;
+  o.rows = 5;
+  PdfReport r(o);
+  const auto configure = [](TfrxPDFExport& f) {
+    f.UserPassword = "user";
+    f.OwnerPassword = "owner";
+    f.Outline = true;
+    f.Compressed = false;
+    f.Title = u"Отчёт (1)";
+    f.Author = u"Автор\\";
+  };
+  const std::string pdf = ExportToBytes(r, configure);
+  ASSERT_FALSE(pdf.empty());
+  // The same keys: passwords, permissions and identifier are the same.
+  TfrxPDFExport keys;
+  FixFilter(keys);
+  rtl::TMemoryStream sink;
+  keys.Stream = &sink;
+  configure(keys);
+  ASSERT_TRUE(keys.Start());
+  std::map<std::string, std::vector<std::string>> found;  // key -> plain texts
+  for (const auto& [number, offset] : ObjectOffsets(pdf)) {
+    const std::size_t end = std::min(pdf.find("endobj", offset), pdf.find("stream\r\n", offset));
+    const std::string body = pdf.substr(offset, end - offset);
+    if (body.find("/Filter /Standard") != std::string::npos) continue;
+    for (std::size_t at = body.find(" ("); at != std::string::npos; at = body.find(" (", at)) {
+      const std::size_t slash = body.rfind('/', at);
+      const std::string key = body.substr(slash + 1, at - slash - 1);
+      std::string raw;
+      std::size_t i = at + 2;
+      for (; i < body.size() && body[i] != ')'; ++i) {
+        if (body[i] != '\\') {
+          raw += body[i];
+          continue;
+        }
+        const char e = body[++i];
+        raw += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+      }
+      at = i;
+      const std::string plain = report::RC4Crypt(keys.ObjectKey(number), raw);
+      const bool text = plain.compare(0, 2, "\xFE\xFF") == 0 ||
+                        std::all_of(plain.begin(), plain.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+      EXPECT_TRUE(text) << "/" << key << " of object " << number << " deciphers to bytes";
+      found[key].push_back(plain);
+    }
+  }
+  keys.Finish(false);
+  const std::vector<std::string> adobe{"Adobe"}, identity{"Identity"};
+  ASSERT_FALSE(found["Registry"].empty());
+  for (const std::string& v : found["Registry"]) EXPECT_EQ(v, "Adobe");
+  for (const std::string& v : found["Ordering"]) EXPECT_EQ(v, "Identity");
+  EXPECT_EQ(found["Ordering"].size(), found["Registry"].size());
+  for (const char* key : {"Title", "Author", "URI", "CreationDate"}) EXPECT_FALSE(found[key].empty()) << key;
 }
 
 TEST(PdfCipherUnits, MD5AndRC4) {
