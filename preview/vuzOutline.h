@@ -7,6 +7,12 @@
 
 namespace preview {
 
+// The deepest level the readers of the outline descend to (0 is the top
+// level): entries below it are not shown in the preview's tree nor written
+// as bookmarks, so a crafted file nested thousands deep cannot exhaust the
+// stack of a reader that walks it.
+constexpr int vuzMaxOutlineDepth = 64;
+
 class TfrxOutline {
  public:
   explicit TfrxOutline(TfrxPreparedTree& tree) : tree_(tree) {}

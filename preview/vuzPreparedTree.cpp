@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
@@ -219,6 +220,21 @@ void TfrxPreparedTree::ParkPages(const AnsiString& tempDir) {
   XMLSize = 0;
 }
 
+// The reader keeps the may-be-parked mark of the elements that carried it:
+// built pages from the third on, and not a page rewritten whole, so save,
+// load and save give the same bytes. Only page elements may be parked; a
+// mark anywhere else in a foreign file goes.
+void TfrxPreparedTree::KeepPageMarksOnly(TfrxXMLItem* root) {
+  const TfrxXMLItem* pages = root->FindItem("previewpages");
+  std::vector<TfrxXMLItem*> pending{root};
+  while (!pending.empty()) {
+    TfrxXMLItem* item = pending.back();
+    pending.pop_back();
+    if (item->Parent() != pages) item->Unloadable = false;
+    for (int i = 0; i < item->Count(); ++i) pending.push_back(item->Items(i));
+  }
+}
+
 void TfrxPreparedTree::LoadFromStream(rtl::TStream& stream) {
   auto fresh = std::make_unique<report::TfrxXMLDocument>();
   fresh->TempDir = doc_->TempDir;
@@ -227,10 +243,8 @@ void TfrxPreparedTree::LoadFromStream(rtl::TStream& stream) {
   fresh->RequireClosedElements = true;
   fresh->LoadFromStream(stream);
   if (!rtl::AnsiSameText(fresh->Root()->Name, "preparedreport")) report::TfrxXMLReader::RaiseException();
+  KeepPageMarksOnly(fresh->Root());
   doc_ = std::move(fresh);  // the old tree and its parking file go only now
-  // Pages from the third on may be parked, as when they were built: saved
-  // again, they carry their marker, and the file reads back the same.
-  for (int i = 2; i < Count(); ++i) Page(i)->Unloadable = true;
   ++generation_;
   CurPage = -1;
   XMLSize = 0;

@@ -101,6 +101,7 @@ class TfrxPreparedTree {
   void SaveToFile(const AnsiString& fileName);
 
  private:
+  static void KeepPageMarksOnly(TfrxXMLItem* root);
   TfrxXMLItem* Anchors() const { return Section("anchors"); }
   TfrxXMLItem* LogicalPages() const { return Section("logicalpagenumbers"); }
   std::unique_ptr<report::TfrxXMLDocument> doc_;

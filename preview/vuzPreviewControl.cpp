@@ -651,8 +651,6 @@ void TfrxPreview::EditTemplate() {
 }
 
 namespace {
-constexpr int kMaxOutlineDepth = 64;
-
 void AddOutlineLevel(report::TfrxCustomOutline& outline, std::vector<TfrxOutlineNode>& into, int depth) {
   const int count = outline.GetCount();
   for (int i = 0; i < count; ++i) {
@@ -660,7 +658,7 @@ void AddOutlineLevel(report::TfrxCustomOutline& outline, std::vector<TfrxOutline
     int page = 0;
     outline.GetItem(i, node.Text, page, node.Top);
     node.PageNo = page + 1;
-    if (depth < kMaxOutlineDepth) {
+    if (depth < vuzMaxOutlineDepth) {
       outline.LevelDown(i);
       AddOutlineLevel(outline, node.Children, depth + 1);
       outline.LevelUp();

@@ -304,7 +304,7 @@ void TfrxPDFExport::AddLink(const AnsiString& url, const AnsiString& rect) {
 
 // ---------------------------------------------------------------- outline
 
-void TfrxPDFExport::BuildOutline(TfrxCustomOutline& source, TfrxPDFOutlineNode& parent, int& next) {
+void TfrxPDFExport::BuildOutline(TfrxCustomOutline& source, TfrxPDFOutlineNode& parent, int& next, int depth) {
   const int count = source.GetCount();
   for (int i = 0; i < count; ++i) {
     AnsiString text;
@@ -316,9 +316,13 @@ void TfrxPDFExport::BuildOutline(TfrxCustomOutline& source, TfrxPDFOutlineNode& 
     node->DestPage = page;
     node->Top = top;
     node->Number = next++;
-    source.LevelDown(i);
-    BuildOutline(source, *node, next);
-    source.LevelUp();
+    // The levels the preview shows, and no deeper: building and writing
+    // descend once per level.
+    if (depth < preview::vuzMaxOutlineDepth) {
+      source.LevelDown(i);
+      BuildOutline(source, *node, next, depth + 1);
+      source.LevelUp();
+    }
     parent.Count += 1;
     parent.CountTree += node->CountTree + 1;
     parent.Children.push_back(std::move(node));
@@ -358,7 +362,7 @@ void TfrxPDFExport::WriteOutline(int& rootNumber) {
   source->LevelRoot();
   TfrxPDFOutlineNode root;
   int next = static_cast<int>(xref_.size()) + 2;
-  BuildOutline(*source, root, next);
+  BuildOutline(*source, root, next, 0);
   source->LevelRoot();
   if (root.CountTree == 0) return;
   rootNumber = UpdateXRef();

@@ -259,7 +259,7 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   void WriteStreamObject(int number, const std::string& plain, bool lineEndAfterCompressed);
   void WriteFont(TfrxPDFFont& font);
   void WriteOutline(int& rootNumber);
-  void BuildOutline(TfrxCustomOutline& source, TfrxPDFOutlineNode& parent, int& next);
+  void BuildOutline(TfrxCustomOutline& source, TfrxPDFOutlineNode& parent, int& next, int depth);
   void WriteOutlineNode(const TfrxPDFOutlineNode& node, int parent, int prev, int next);
   int PageObjectOf(int preparedPage) const;
   bool PageExported(int preparedPage) const;

@@ -317,7 +317,10 @@ void TfrxPDFExport::WriteFont(TfrxPDFFont& font) {
   const int systemInfo = UpdateXRef();
   WriteLn(std::to_string(systemInfo) + " 0 obj");
   WriteLn("<<");
-  WriteLn("/Registry (Adobe) /Ordering (Identity) /Supplement 0");
+  // Strings outside streams are enciphered one by one in an encrypted file,
+  // these too: a reader deciphers every string it finds.
+  WriteLn("/Registry (" + EscapeSpecialChar(CryptBytes("Adobe", systemInfo)) + ") /Ordering (" +
+          EscapeSpecialChar(CryptBytes("Identity", systemInfo)) + ") /Supplement 0");
   WriteLn(">>");
   WriteLn("endobj");
 

@@ -635,24 +635,40 @@ void TfrxXMLReader::ReadTagInto(TfrxXMLItem* item, bool& isEnd, bool& hasChildre
 }
 
 // After an element's end tag: the ld="0" marker parks the item when the
-// caller asked for partial loading.
+// caller asked for partial loading; a complete load keeps only the mark, so
+// the element is written back with its marker and the file reads back the
+// same.
 void TfrxXMLReader::FinishItem(TfrxXMLItem* item, std::int64_t start, bool loadAll) {
   static const AnsiString kMarker = " ld=\"0\"";
+  // Files of an earlier writer carry the marker glued to the last value,
+  // once per save (x="1"ld="0"ld="0"): they go as well, so such a file heals
+  // on its next save. A quote cannot stand inside a value, so a quote right
+  // before "ld=" ends a value and the rest is a marker.
+  static const AnsiString kGlued = "\"ld=\"0\"";
+  bool marked = false;
   const AnsiString hay = rtl::AnsiLowerCase(" " + item->Prop);
   const std::size_t p = hay.find(kMarker);
-  if (p == std::string::npos) return;
-  // hay[p] is the blank before the marker; in Prop that is p - 1.
-  if (p == 0)
-    item->Prop.erase(0, kMarker.size() - 1);
-  else
-    item->Prop.erase(p - 1, kMarker.size());
+  if (p != std::string::npos) {
+    marked = true;
+    // hay[p] is the blank before the marker; in Prop that is p - 1.
+    if (p == 0)
+      item->Prop.erase(0, kMarker.size() - 1);
+    else
+      item->Prop.erase(p - 1, kMarker.size());
+  }
+  while (item->Prop.size() >= kGlued.size() &&
+         rtl::AnsiLowerCase(item->Prop.substr(item->Prop.size() - kGlued.size())) == kGlued) {
+    marked = true;
+    item->Prop.resize(item->Prop.size() - (kGlued.size() - 1));
+  }
+  if (!marked) return;
   // What the marker leaves must not end in "/" or a blank: the element would
   // be written back as if it had no children.
   while (!item->Prop.empty() && (item->Prop.back() == ' ' || item->Prop.back() == '/')) item->Prop.pop_back();
+  item->Unloadable = true;
   if (!loadAll) {
     item->Clear();
     item->SetOffset(static_cast<std::uint64_t>(start));
-    item->Unloadable = true;
     item->Loaded = false;
   }
 }
@@ -730,7 +746,11 @@ void TfrxXMLWriter::WriteItem(const TfrxXMLItem* item, int indent) {
     if (item->Prop.empty() || item->Prop[0] != ' ') s += ' ';
     AppendWellFormedUtf8(s, item->Prop);
   }
-  if (item->Unloadable) s += "ld=\"0\"";
+  if (item->Unloadable) {
+    // A blank parts the marker from the last value.
+    if (!item->Prop.empty() && item->Prop.back() != ' ') s += ' ';
+    s += "ld=\"0\"";
+  }
   if (item->Count() > 0) {
     s += '>';
   } else if (!item->Text().empty()) {

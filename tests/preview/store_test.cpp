@@ -3,6 +3,7 @@
 // the page cache, swapping and the prepared-report file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "report/vuzXMLSerializer.h"
 #include "store_fixture.h"
 #include "support/errors.h"
+#include "support/external_tools.h"
+#include "support/files.h"
 #include "support/scratch_folder.h"
 
 namespace preview_test {
@@ -458,6 +461,46 @@ TEST(PreviewPagesFile, RoundTripThroughTheStore) {
   const std::string& saved = a.Bytes();
   EXPECT_EQ(saved.find(" ld=\"0\""), saved.rfind(" ld=\"0\"")) << "one marker, on page 3";
   EXPECT_NE(saved.find(" ld=\"0\""), std::string::npos);
+}
+
+// The preview's cycle: a page rewritten whole (page settings applied to that
+// page), then save, open, save, open... Every file is XML that a reader we
+// did not write accepts, and as nothing else changes, all are the same bytes.
+TEST(PreviewPagesFile, RewrittenPageSurvivesSaveLoadCycles) {
+  support::ScratchFolder folder;
+  StoreFixture f;
+  TemplatePage t;
+  BuildRun(f, t, 5, 2);
+  auto rewrite = [&](int index) { f.store->ModifyPage(index, f.store->GetPage(index)); };
+  rewrite(3);
+  const std::string python = support::FindTool("python3");
+  std::vector<std::string> files;
+  for (int cycle = 0; cycle < 4; ++cycle) {
+    SCOPED_TRACE(cycle);
+    const std::string file = folder.File("g" + std::to_string(cycle) + ".fp3");
+    f.store->SaveToFile(file);
+    files.push_back(support::ReadFile(file));
+    const std::string& bytes = files.back();
+    EXPECT_EQ(bytes, files[0]);
+    // Pages 3 and 5 carry the marker; the rewritten page 4 does not.
+    std::size_t markers = 0;
+    for (std::size_t at = bytes.find(" ld=\"0\""); at != std::string::npos; at = bytes.find(" ld=\"0\"", at + 1))
+      ++markers;
+    EXPECT_EQ(markers, 2u);
+    EXPECT_EQ(bytes.find("\"ld="), std::string::npos);
+    if (!python.empty()) {
+      EXPECT_EQ(support::CommandOutput(python +
+                                           " -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1]); "
+                                           "print(\"well-formed\")' " +
+                                           file + " 2>&1",
+                                       std::chrono::seconds(60)),
+                "well-formed\n");
+    }
+    ASSERT_TRUE(f.store->LoadFromFile(file));
+    ASSERT_EQ(f.store->GetCount(), 5);
+    if (cycle == 1) rewrite(3);  // rewritten again, unchanged
+  }
+  if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
 }
 
 TEST(PreviewPagesFile, DamagedFilesChangeNothing) {

@@ -186,6 +186,22 @@ def check_security(path, user, owner):
             if pdf_bytes(want) != plain and want[2:] != plain.decode("utf-16-be", errors="replace").lstrip("\ufeff"):
                 fail("string %s of object %d deciphers to %r, qpdf reads %r" % (m.group(1), number, plain, want))
             strings += 1
+    # Every string qpdf reads with the password is text: one written in clear
+    # deciphers to bytes, which qpdf gives as "b:" (/Registry <1d2d1c6a92>).
+    def texts(value, where):
+        if isinstance(value, str):
+            if value.startswith("b:"):
+                fail("%s reads as the bytes %s: written in clear?" % (where, value[2:]))
+        elif isinstance(value, dict):
+            for k, v in value.items():
+                texts(v, where + " " + k)
+        elif isinstance(value, list):
+            for v in value:
+                texts(v, where)
+    for number, entry in objs.items():
+        if number == "trailer" or number == encrypt_number:
+            continue
+        texts(entry.get("value", entry.get("stream", {}).get("dict")), "object %d" % number)
     print("security: %d streams and %d strings deciphered" % (streams, strings))
     if streams == 0 or strings == 0:
         fail("nothing enciphered was found to check")

@@ -4,6 +4,7 @@
 // failed export leaves no file; the stored settings of the main window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -15,6 +16,8 @@
 #include "pdf_fixture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/exceptions.h"
+#include "preview/vuzPreviewControl.h"
+#include "preview/vuzPreviewPages.h"
 #include "report/vuzClassPage.h"
 #include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
@@ -176,6 +179,53 @@ TEST_F(PdfStructure, OutlineFollowsTheExportedPages) {
   }
 }
 
+// An outline nested 30,000 deep (a crafted prepared file loads it whole) is
+// written down to the level the preview shows and no deeper: the same file
+// as from the chain cut below that level, with every object in the table.
+TEST_F(PdfStructure, OutlineNestedThousandsDeepStopsWhereThePreviewStops) {
+  PdfReportOptions o;
+  o.outline = true;
+  o.rows = 5;
+  PdfReport r(o);
+  r.Report().PrepareReport(true);
+  auto* pages = dynamic_cast<preview::TfrxPreviewPages*>(r.Report().PreviewPages());
+  ASSERT_NE(pages, nullptr);
+  report::TfrxXMLItem* outline = pages->Tree().Section("outline");
+  auto chain = [&](int levels) {
+    outline->Clear();
+    report::TfrxXMLItem* at = outline;
+    for (int i = 0; i < levels; ++i) {
+      at = at->Add("item");
+      at->Prop = "text=\"L" + std::to_string(i) + "\" page=\"0\" top=\"" + std::to_string(i % 500) + "\"";
+    }
+  };
+  auto exported = [&] {
+    return ExportToBytes(r, [](TfrxPDFExport& f) {
+      f.Outline = true;
+      f.Compressed = false;
+    });
+  };
+  auto title = [](int level) {
+    return "/Title <FEFF" + report::StrToHex(rtl::AnsiToWide("L" + std::to_string(level))) + ">";
+  };
+  const int shown = preview::vuzMaxOutlineDepth + 1;  // levels 0 to the deepest
+  chain(30000);
+  const std::string deep = exported();
+  ASSERT_FALSE(deep.empty());
+  CheckXref(deep);
+  EXPECT_NE(deep.find(title(shown - 1)), std::string::npos);
+  EXPECT_EQ(deep.find(title(shown)), std::string::npos);
+  chain(shown);
+  EXPECT_TRUE(exported() == deep);
+  // What the preview's tree shows: as many levels.
+  int levels = 0;
+  for (auto tree = preview::vuzOutlineTree(*pages->Outline()); !tree.empty(); ++levels) {
+    auto below = std::move(tree.front().Children);
+    tree = std::move(below);
+  }
+  EXPECT_EQ(levels, shown);
+}
+
 TEST_F(PdfStructure, LinksTable) {
   PdfReport r;
   struct Case {
@@ -326,6 +376,67 @@ TEST_F(PdfStructure, PermissionsAndKeys) {
   EXPECT_EQ(f.UserValue().substr(16), std::string(16, '\0'));
   f.Finish(true);
   EXPECT_NE(out.Bytes().find("/Filter /Standard\r\n/V 2\r\n/R 3\r\n/Length 128\r\n/P -4\r\n"), std::string::npos);
+}
+
+// In an encrypted file a reader deciphers every string outside the streams
+// under its object's key: each must read as what was meant (a text string
+// with its byte-order mark, or plain ASCII), none may be left in clear.
+// Only the encryption dictionary's own values are not enciphered.
+TEST_F(PdfStructure, EncryptedFileEnciphersEveryString) {
+  PdfReportOptions o;
+  o.outline = true;
+  o.rows = 5;
+  PdfReport r(o);
+  const auto configure = [](TfrxPDFExport& f) {
+    f.UserPassword = "user";
+    f.OwnerPassword = "owner";
+    f.Outline = true;
+    f.Compressed = false;
+    f.Title = u"Отчёт (1)";
+    f.Author = u"Автор\\";
+  };
+  const std::string pdf = ExportToBytes(r, configure);
+  ASSERT_FALSE(pdf.empty());
+  // The same keys: passwords, permissions and identifier are the same.
+  TfrxPDFExport keys;
+  FixFilter(keys);
+  rtl::TMemoryStream sink;
+  keys.Stream = &sink;
+  configure(keys);
+  ASSERT_TRUE(keys.Start());
+  std::map<std::string, std::vector<std::string>> found;  // key -> plain texts
+  for (const auto& [number, offset] : ObjectOffsets(pdf)) {
+    const std::size_t end = std::min(pdf.find("endobj", offset), pdf.find("stream\r\n", offset));
+    const std::string body = pdf.substr(offset, end - offset);
+    if (body.find("/Filter /Standard") != std::string::npos) continue;
+    for (std::size_t at = body.find(" ("); at != std::string::npos; at = body.find(" (", at)) {
+      const std::size_t slash = body.rfind('/', at);
+      const std::string key = body.substr(slash + 1, at - slash - 1);
+      std::string raw;
+      std::size_t i = at + 2;
+      for (; i < body.size() && body[i] != ')'; ++i) {
+        if (body[i] != '\\') {
+          raw += body[i];
+          continue;
+        }
+        const char e = body[++i];
+        raw += e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+      }
+      at = i;
+      const std::string plain = report::RC4Crypt(keys.ObjectKey(number), raw);
+      const bool text = plain.compare(0, 2, "\xFE\xFF") == 0 ||
+                        std::all_of(plain.begin(), plain.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+      EXPECT_TRUE(text) << "/" << key << " of object " << number << " deciphers to bytes";
+      found[key].push_back(plain);
+    }
+  }
+  keys.Finish(false);
+  const std::vector<std::string> adobe{"Adobe"}, identity{"Identity"};
+  ASSERT_FALSE(found["Registry"].empty());
+  for (const std::string& v : found["Registry"]) EXPECT_EQ(v, "Adobe");
+  for (const std::string& v : found["Ordering"]) EXPECT_EQ(v, "Identity");
+  EXPECT_EQ(found["Ordering"].size(), found["Registry"].size());
+  for (const char* key : {"Title", "Author", "URI", "CreationDate"}) EXPECT_FALSE(found[key].empty()) << key;
 }
 
 TEST(PdfCipherUnits, MD5AndRC4) {

@@ -435,11 +435,13 @@ TEST(XMLWriter, UnloadableMarkers) {
   bare->Unloadable = true;
   bare->Add("k");
   const std::string text = Save(doc);
-  EXPECT_EQ(text, kHeader + "<r><a x=\"1\"ld=\"0\"><k/></a><b ld=\"0\"><k/></b></r>");
+  EXPECT_EQ(text, kHeader + "<r><a x=\"1\" ld=\"0\"><k/></a><b ld=\"0\"><k/></b></r>");
   auto back = Parse(text, true);
   TfrxXMLItem* a = back->Root()->Items(0);
   TfrxXMLItem* b = back->Root()->Items(1);
-  EXPECT_TRUE(a->Loaded);
+  EXPECT_FALSE(a->Loaded);
+  EXPECT_EQ(a->Prop, "x=\"1\"");
+  back->LoadItem(a);
   EXPECT_EQ(a->Count(), 1);
   EXPECT_FALSE(b->Loaded);
   EXPECT_TRUE(b->Unloadable);
@@ -449,6 +451,37 @@ TEST(XMLWriter, UnloadableMarkers) {
   EXPECT_TRUE(b->Loaded);
   ASSERT_EQ(b->Count(), 1);
   EXPECT_EQ(b->Items(0)->Name, "k");
+}
+
+// A complete load keeps the mark of the elements that carried the marker, so
+// they are written back with it; markers an earlier writer glued to the last
+// value (once more on every save) are read as one mark and written apart.
+TEST(XMLReader, ParkingMarkersReadBackWhole) {
+  struct Case {
+    const char* what;
+    std::string element;  // as read
+    std::string saved;    // as written back
+  };
+  const Case cases[] = {
+      {"marker alone", "<a ld=\"0\">", "<a ld=\"0\">"},
+      {"marker after a value", "<a x=\"1\" ld=\"0\">", "<a x=\"1\" ld=\"0\">"},
+      {"marker in capitals", "<a x=\"1\" LD=\"0\">", "<a x=\"1\" ld=\"0\">"},
+      {"marker glued to a value", "<a x=\"1\"ld=\"0\">", "<a x=\"1\" ld=\"0\">"},
+      {"glued twice to an empty value", "<a x=\"1\" t=\"\"ld=\"0\"ld=\"0\">", "<a x=\"1\" t=\"\" ld=\"0\">"},
+      {"spaced and glued", "<a x=\"\"ld=\"0\" ld=\"0\">", "<a x=\"\" ld=\"0\">"},
+      {"no marker", "<a x=\"1\">", "<a x=\"1\">"},
+      {"a name ending in ld", "<a fld=\"0\">", "<a fld=\"0\">"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto doc = Parse(kHeader + "<r>" + c.element + "<k/></a></r>");
+    const std::string once = Save(*doc);
+    EXPECT_EQ(once, kHeader + "<r>" + c.saved + "<k/></a></r>");
+    EXPECT_EQ(Save(*Parse(once)), once);
+    // What is written parks again when read partially.
+    auto partial = Parse(once, true);
+    EXPECT_EQ(partial->Root()->Items(0)->Loaded, c.saved.find(" ld=\"0\"") == std::string::npos);
+  }
 }
 
 TEST(XMLDocument, ParkingRoundTrips) {
