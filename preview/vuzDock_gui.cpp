@@ -4,6 +4,7 @@
 
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/exceptions.h"
+#include "report/vuzGlobalComponent.h"
 #include "report/vuzUtils.h"
 
 namespace preview {
@@ -131,7 +132,11 @@ bool TfrxDockSitePanel::UnDock(gui::TControl& control, gui::TControl* newParent)
 }
 
 gui::TControl* TfrxDockSitePanel::ReloadDockedControl(const AnsiString& name) const {
-  if (!ownerForm_ || name.empty()) return nullptr;
+  if (name.empty()) return nullptr;
+  // Without an owner form (or one without components) the name is the
+  // application's global component of that name.
+  if (!ownerForm_ || ownerForm_->ComponentCount() == 0)
+    return dynamic_cast<gui::TControl*>(report::vuzFindGlobalComponent(name));
   for (int i = 0; i < ownerForm_->ComponentCount(); ++i) {
     gui::TComponent* c = ownerForm_->Components(i);
     if (c->Name().find(name) != AnsiString::npos) return dynamic_cast<gui::TControl*>(c);

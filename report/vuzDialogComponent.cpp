@@ -3,6 +3,8 @@
 #include "platform/gfx/canvas.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/format.h"
+#include "report/res/vuzRes.h"
+#include "report/vuzDsgnIntf.h"
 
 namespace report {
 
@@ -50,6 +52,22 @@ void TfrxDialogComponent::Draw(gfx::TCanvas& canvas, long double, long double, l
   canvas.Pen().SetColor(gfx::clBtnShadow);
   canvas.LineTo(x + 27, y + 27);
   canvas.LineTo(x, y + 27);
+  // The picture the class was registered with, when it was.
+  int image = -1;
+  const TfrxObjectCollection& objects = vuzObjects();
+  for (int i = 0; i < objects.Count(); ++i)
+    if (objects.GetObjectItem(i)->ClassRef == &ClassType()) {
+      image = objects.GetObjectItem(i)->ButtonImageIndex;
+      break;
+    }
+  if (image >= 0) {
+    try {
+      const TfrxImageList& images = vuzResources().GetObjectImages();
+      if (image < images.Count()) images.Draw(canvas, x + 6, y + 6, image);
+    } catch (const EResNotFound&) {
+      // No object pictures at hand (the program carries none): the plain box.
+    }
+  }
   gfx::TFont font;
   font.SetName("Tahoma");
   font.SetSize(8);

@@ -202,7 +202,12 @@ void TfrxDialogPage::DoOnKeyPress(char& key) {
 }
 
 void TfrxDialogPage::DoOnMouseMove() {
-  if (auto* report = dynamic_cast<TfrxReport*>(GetReport())) report->SetProgressMessage(AnsiString());
+  auto* report = dynamic_cast<TfrxReport*>(GetReport());
+  if (!report) return;
+  report->SetProgressMessage(AnsiString());
+  // A control's mouse move shows its long hint as a hint message: that one
+  // is cleared as well once the mouse has left the control.
+  report->SetProgressMessage(AnsiString(), true);
 }
 
 // ---- reflection

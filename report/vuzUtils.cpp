@@ -8,6 +8,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
+#include "report/vuzGlobalComponent.h"
 
 namespace report {
 
@@ -292,6 +293,7 @@ bool IsGlobal(rtl::TComponent* c) { return c && !c->Name().empty() && FindGlobal
 }  // namespace
 
 void vuzSetGlobalComponentFinder(TGlobalComponentFinder finder) { GlobalFinder() = std::move(finder); }
+rtl::TComponent* vuzFindGlobalComponent(const AnsiString& name) { return FindGlobal(name); }
 void vuzSetGlobalComponentLister(TGlobalComponentLister lister) { GlobalLister() = std::move(lister); }
 
 AnsiString vuzGetFullName(rtl::TComponent* owner, rtl::TComponent* component) {

@@ -398,6 +398,11 @@ void AfterControlEvent(QObject* receiver, QEvent* e) {
       }
       return;
     }
+    case QEvent::WindowStateChange: {
+      // Restored from maximised: the form may have a place to go back to.
+      if (auto* f = dynamic_cast<TForm*>(ControlAt(receiver))) Guarded([&] { f->NoteFrame(); });
+      return;
+    }
     case QEvent::WindowActivate: {
       if (auto* f = dynamic_cast<TForm*>(ControlAt(receiver))) {
         Guarded([&] { f->NoteFrame(); });

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
@@ -26,6 +27,15 @@
 namespace gui {
 
 using namespace rtl::literals;
+
+namespace {
+// The client size a form's window has as a normal window, kept with the
+// window: the toolkit's own record of it is lost when a new native window
+// passes through the normal state on its way to being maximised again.
+constexpr const char* kNormalSize = "zarnikNormalSize";
+void KeepNormalSize(QWidget* w, const QSize& size) { w->setProperty(kNormalSize, size); }
+QSize KeptNormalSize(const QWidget* w) { return w->property(kNormalSize).toSize(); }
+}  // namespace
 
 namespace {
 QMenuBar* MenuBarOf(QWidget* w) { return w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly); }
@@ -152,16 +162,66 @@ void TForm::SetBounds(int left, int top, int width, int height) {
   // frame itself is placed.
   if (QWindow* window = w->windowHandle(); window && w->isVisible()) window->setFramePosition(QPoint(left, top));
   normalPos_ = {left, top};
+  KeepNormalSize(w, QSize(std::max(0, width), std::max(0, height)));
   DoResize();
 }
 
 void TForm::NoteMoved() {
-  if (Handle()->isVisible() && WindowState() == wsNormal) normalPos_ = {Left(), Top()};
+  if (Handle()->isVisible() && WindowState() == wsNormal && pendingState_ == wsNormal) normalPos_ = {Left(), Top()};
 }
 
 void TForm::NoteFrame() {
   QWidget* w = Handle();
   if (!w->isVisible()) return;
+  // Also called when the window state changed. A window whose normal
+  // place the window manager does not know (pendingState_ maximised, see
+  // SetVisible and ApplyWindowFlags) gets its frame put back there once
+  // it has stayed normal for a moment (a new native window may pass
+  // through the normal state on its way to being maximised again); until
+  // then the moves of the restoring are not its normal place.
+  if (pendingState_ != wsNormal && WindowState() == wsNormal) {
+    // The client area's place comes from the frame's widths once the
+    // window system knows the normal frame (a frame position would be
+    // taken as the client area's while the maximised frame is what it
+    // knows); a window without a frame has its client area there.
+    auto place = [this](const auto& self, int tries, int settled, QPoint asked) -> void {
+      QWidget* shown = Handle();
+      if (pendingState_ == wsNormal || !shown->isVisible() || WindowState() != wsNormal) return;
+      QWindow* window = shown->windowHandle();
+      if (!window) return;
+      const QRect frame = shown->frameGeometry(), client = shown->geometry();
+      const bool framed =
+          frame != client || borderStyle_ == bsNone || QGuiApplication::platformName() == QLatin1String("offscreen");
+      if (!framed && tries > 0) {
+        QTimer::singleShot(100, context_, [self, tries, asked] { self(self, tries - 1, 0, asked); });
+        return;
+      }
+      // There (and at its size) twice in a row: the moves from now on are
+      // the window's own. The toolkit may still shift a new window by its
+      // frame once it learns the frame's widths.
+      const QPoint at(normalPos_.X, normalPos_.Y);
+      const QSize size = KeptNormalSize(shown);
+      const bool there = frame.topLeft() == at && (!size.isValid() || size == shown->size());
+      if ((there && settled > 0) || tries <= 0) {
+        pendingState_ = wsNormal;
+        return;
+      }
+      if (!there) {
+        if (size.isValid() && size != shown->size()) shown->resize(size);
+        // First the client area's place from the frame's widths; when that
+        // did not bring the frame there, the place asked for is corrected
+        // by how far the frame landed from the last one asked (a native
+        // window may take the place asked for as its frame's).
+        asked = asked.x() == std::numeric_limits<int>::min() ? at + (client.topLeft() - frame.topLeft())
+                                                             : at - (frame.topLeft() - asked);
+        window->setPosition(asked);
+      }
+      QTimer::singleShot(150, context_, [self, tries, there, asked] { self(self, tries - 1, there ? 1 : 0, asked); });
+    };
+    QTimer::singleShot(250, context_, [place] {
+      place(place, 20, 0, QPoint(std::numeric_limits<int>::min(), std::numeric_limits<int>::min()));
+    });
+  }
   const QRect frame = w->frameGeometry(), client = w->geometry();
   if (frame == client) return;  // not framed (yet)
   const TRect widths{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -233,6 +293,14 @@ void TForm::SetFormStyle(TFormStyle s) {
 void TForm::ApplyWindowFlags() {
   QWidget* w = Handle();
   bool wasVisible = w->isVisible();
+  const bool wasActive = wasVisible && w->isActiveWindow();
+  // The new frame does not move the normal place (showing the new window
+  // tells the frameless window's client area as its place).
+  const TPoint normalAt = normalPos_;
+  const Qt::WindowStates kept = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  QSize normal = KeptNormalSize(w);
+  if (!normal.isValid()) normal = w->normalGeometry().size();
+  if (wasVisible && !kept && pendingState_ == wsNormal) KeepNormalSize(w, normal = w->size());
   Qt::WindowFlags f = Qt::Window;
   switch (borderStyle_) {
     case bsNone: f |= Qt::FramelessWindowHint; break;
@@ -249,7 +317,24 @@ void TForm::ApplyWindowFlags() {
   }
   if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
   w->setWindowFlags(f);
-  if (wasVisible) w->show();
+  if (!wasVisible) return;
+  // A shown window gets a new native window, which the window manager has
+  // not maximised while the toolkit still believes so and would ask for
+  // nothing: the new one is mapped at the normal size and asked for the
+  // state again, and its normal place comes back when it is restored.
+  if (kept) {
+    w->setWindowState(w->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (normal.isValid()) w->resize(normal);
+    w->move(normalPos_.X, normalPos_.Y);
+  }
+  w->show();
+  normalPos_ = normalAt;
+  if (kept) {
+    w->setWindowState(w->windowState() | kept);
+    pendingState_ = wsMaximized;
+  }
+  // The window that had the keys keeps them.
+  if (wasActive) w->activateWindow();
 }
 
 void TForm::SetMenu(TMainMenu* m) {
@@ -309,6 +394,11 @@ void TForm::SetVisible(bool v) {
     bool first = !shownOnce_;
     shownOnce_ = true;
     if (first) PlaceOnShow();
+    // A window mapped maximised has its normal place taken as its client
+    // area's by the window manager: the frame's is put back when the
+    // window is first restored.
+    if (first && (Handle()->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) pendingState_ = wsMaximized;
+    if (first) KeepNormalSize(Handle(), Handle()->size());
     if (OnShow) OnShow(this);
     TControl::SetVisible(true);
     LayoutFrame();
@@ -371,6 +461,10 @@ TWindowState TForm::WindowState() const {
 }
 
 void TForm::SetWindowState(TWindowState s) {
+  // Maximised by code, perhaps before the window manager has mapped it:
+  // the normal place it keeps may be the client area's, so the frame's is
+  // put back when the window is restored.
+  if (s == wsMaximized) pendingState_ = wsMaximized;
   Qt::WindowStates q = s == wsMaximized   ? Qt::WindowMaximized
                        : s == wsMinimized ? Qt::WindowMinimized
                                           : Qt::WindowNoState;

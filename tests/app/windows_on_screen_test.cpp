@@ -31,6 +31,7 @@
 #include "app/ShrinkBase.h"
 #include "app/frmSelfTest.h"
 #include "platform/chart/preview_dialog.h"
+#include "platform/gui/comctrls.h"
 #include "platform/gui/forms.h"
 #include "preview/vuzPreviewControl.h"
 #include "preview/vuzPreviewForm_gui.h"
@@ -397,7 +398,7 @@ const Row kRows[] = {
     {"the program information", OneUse<app::TAboutBox>(), Member<app::TAboutBox>(&app::TAboutBox::OKButton),
      Place::MainWindowCentre, gui::mrCancel, gui::mrOk, true, false, 0, 0},
     // The preview's place when it opens, is restored or leaves full screen
-    // is another test's.
+    // is ThePreviewsFrameFollowsEachWindowState's.
     {"the report preview",
      [](WindowsOnScreen& t, const Inside& inside) {
        t.WithPreview([&](preview::TfrxPreviewForm&, gui::TForm& window) { inside(window); });
@@ -464,5 +465,94 @@ TEST_P(EachWindow, KeepsItsPlaceLayoutAndKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, EachWindow, testing::ValuesIn(kRows), RowName);
+
+// The report preview, which the program opens maximised, through normal,
+// maximised and full screen, each entered from each of the others by F11,
+// the full-screen button and the frame's maximise and restore (the window
+// manager's requests): after each step the frame the window manager drew is
+// measured. Maximised fills the screen's free area with a frame; full
+// screen fills it without one, the toolbar and the status bar hidden;
+// normal is the stored client area of 803 x 584, its frame centred on the
+// screen, and the same frame after every round trip.
+TEST_F(WindowsOnScreen, ThePreviewsFrameFollowsEachWindowState) {
+  WithPreview([&](preview::TfrxPreviewForm& p, gui::TForm& window) {
+    QWidget& w = *window.Handle();
+    ASSERT_TRUE(RunUntil([&] { return window.Active(); })) << "the window manager did not activate it";
+    ASSERT_TRUE(support::WaitForFrame(w)) << "no window manager framed it";
+    const QRect area = w.screen()->availableGeometry();
+    auto fills = [&](const XFrame& f) {
+      return f.Left == area.x() && f.Top == area.y() && f.Width == area.width() && f.Height == area.height();
+    };
+    auto maximised = [&](const XFrame& f) { return fills(f) && f.TopEdge > 0; };
+    auto fullScreen = [&](const XFrame& f) {
+      return fills(f) && f.LeftEdge == 0 && f.TopEdge == 0 && f.RightEdge == 0 && f.BottomEdge == 0;
+    };
+    // Within 3 pixels of the centre, as the rows measure it.
+    auto normal = [&](const XFrame& f) {
+      return f.Width - f.LeftEdge - f.RightEdge == 803 && f.Height - f.TopEdge - f.BottomEdge == 584 && f.TopEdge > 0 &&
+             std::abs(2 * f.Left + f.Width - (2 * area.x() + area.width())) <= 6 &&
+             std::abs(2 * f.Top + f.Height - (2 * area.y() + area.height())) <= 6;
+    };
+    auto bars = [&] {
+      int shown = 0;
+      for (int i = 0; i < window.ControlCount(); ++i) {
+        gui::TControl* c = window.Controls(i);
+        if ((dynamic_cast<gui::TToolBar*>(c) || dynamic_cast<gui::TStatusBar*>(c)) && c->Showing()) ++shown;
+      }
+      return shown;
+    };
+    auto expect = [&](const char* step, const std::function<bool(const XFrame&)>& wanted, bool full) {
+      SCOPED_TRACE(step);
+      const XFrame f = support::MeasureFrameWhen(w, wanted);
+      EXPECT_TRUE(wanted(f)) << "frame " << Describe(f) << ", edges " << f.LeftEdge << "," << f.TopEdge << ","
+                             << f.RightEdge << "," << f.BottomEdge << " on " << area.width() << "x" << area.height();
+      EXPECT_EQ(preview::vuzPreviewFormFullScreen(p), full);
+      EXPECT_EQ(bars(), full ? 0 : 2) << "the toolbar and the status bar shown";
+      EXPECT_EQ(CutControls(window), "");
+      return f;
+    };
+    auto pressF11 = [&] {
+      RunUntil([&] { return window.Active(); }, 1000);
+      input.Key("F11");
+    };
+    auto pressButton = [&] {
+      gui::TControl* button = Named(window, "FullScreenBtn");
+      ASSERT_NE(button, nullptr);
+      // The toolbar laid out again after the window's last change.
+      RunUntil([&] { return button->Showing() && window.Active(); }, 1000);
+      support::SettleEvents();
+      const QPoint at = button->Handle()->mapToGlobal(QPoint(button->Width() / 2, button->Height() / 2));
+      input.Click(at.x(), at.y());
+    };
+    auto frameButton = [&](bool maximise) {
+      input.RequestState(w.winId(), maximise, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    };
+
+    expect("opened", maximised, false);
+    frameButton(false);
+    const XFrame first = expect("restored from maximised", normal, false);
+    auto asFirst = [&](const XFrame& f) { return normal(f) && Describe(f) == Describe(first); };
+    frameButton(true);
+    expect("maximised from normal", maximised, false);
+    pressF11();
+    expect("F11 from maximised", fullScreen, true);
+    pressF11();
+    expect("F11 back to maximised", maximised, false);
+    pressButton();
+    expect("the button from maximised", fullScreen, true);
+    pressF11();
+    expect("F11 back to maximised again", maximised, false);
+    frameButton(false);
+    expect("restored after full screen", asFirst, false);
+    pressButton();
+    expect("the button from normal", fullScreen, true);
+    pressF11();
+    expect("F11 back to normal", asFirst, false);
+    frameButton(true);
+    expect("maximised again", maximised, false);
+    frameButton(false);
+    expect("restored again", asFirst, false);
+  });
+}
 
 }  // namespace

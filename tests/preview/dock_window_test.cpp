@@ -22,6 +22,7 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/inifiles.h"
 #include "preview/vuzDock_gui.h"
+#include "report/vuzUtils.h"
 #include "tests/preview/x_input.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/watchdog.h"
@@ -174,6 +175,27 @@ TEST(DockSiteWindow, ControlsOfAnotherFormStayOut) {
   EXPECT_FALSE(f.site->UnDock(*f.bar, &other));
   EXPECT_EQ(f.bar->Parent(), f.site);
   EXPECT_TRUE(f.site->Splitter().Visible());
+}
+
+// A site without an owner form finds a docked control's name among the
+// application's global components (its windows), by the whole name; with
+// an owner form, among that form's components by a part of the name.
+TEST(DockSiteWindow, WithoutAnOwnerFormANameIsAGlobalComponent) {
+  gui::TForm host(nullptr);
+  auto* site = new TfrxDockSitePanel(&host, "Site", preview::daLeft);
+  site->SetParent(&host);
+  gui::TForm tool(nullptr);
+  tool.SetName("ToolWindow1");
+  report::vuzSetGlobalComponentFinder(
+      [&tool](const rtl::AnsiString& name) -> rtl::TComponent* { return name == tool.Name() ? &tool : nullptr; });
+  EXPECT_EQ(site->ReloadDockedControl("ToolWindow1"), &tool);
+  EXPECT_EQ(site->ReloadDockedControl("ToolWindow"), nullptr);
+  EXPECT_EQ(site->ReloadDockedControl("Missing"), nullptr);
+
+  DockForm f(preview::daLeft);
+  EXPECT_EQ(f.site->ReloadDockedControl("Bar1"), f.bar);
+  EXPECT_EQ(f.site->ReloadDockedControl("ToolWindow1"), nullptr);
+  report::vuzSetGlobalComponentFinder(nullptr);
 }
 
 // The splitter as drawn: its grip, 29 x 6 in the middle, in 0xC0D0D0 with

@@ -21,6 +21,8 @@
 #include "preview/vuzPreviewForm_gui.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassMemo.h"
+#include "report/vuzDialogControl.h"
+#include "report/vuzDialogPage.h"
 #include "tests/preview/log_report.h"
 #include "tests/preview/preview_window_support.h"
 
@@ -297,6 +299,37 @@ TEST(PreviewWindowParts, ObjectsUnderTheMouseShowTheirLinksAndHints) {
   EXPECT_EQ(preview::vuzPreviewFormPageText(*form), "3");
   window.Close();
   Pump();
+}
+
+// A dialog control's long hint shows in the preview's status bar while the
+// mouse is over the control; moving on over the dialog's own window clears
+// it again, and leaves the status text as it was.
+TEST(PreviewWindowParts, ADialogPageClearsTheHintItsControlShowed) {
+  Started started;
+  LogReport log(20);
+  preview::TfrxPreviewForm* form = Show(log.Report());
+  ASSERT_NE(form, nullptr);
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  gui::TStatusBar* status = nullptr;
+  for (int i = 0; i < window.ControlCount() && !status; ++i)
+    status = dynamic_cast<gui::TStatusBar*>(window.Controls(i));
+  ASSERT_NE(status, nullptr);
+  const AnsiString pageStatus = preview::vuzPreviewFormStatus(*form);
+  auto* page = new report::TfrxDialogPage(&log.Report());
+  page->SetParent(&log.Report());
+  auto* control = new report::TfrxDialogControl(page);
+  control->SetParent(page);
+  control->SetHint("Коротко|Подробная подсказка"_cp);
+  control->SetShowHint(true);
+
+  control->DoOnMouseMove(0, 5, 5);
+  Pump();
+  EXPECT_EQ(status->PanelText(2), "Подробная подсказка"_cp);
+  page->DoOnMouseMove();
+  Pump();
+  EXPECT_EQ(status->PanelText(2), "");
+  EXPECT_EQ(preview::vuzPreviewFormStatus(*form), pageStatus);
+  delete page;
 }
 
 // A click on a report object reaches the report's click event with the

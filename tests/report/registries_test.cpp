@@ -6,6 +6,8 @@
 
 #include "model_fixture.h"
 #include "platform/rtl/classes.h"
+#include "platform/rtl/scope_guard.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDataSet.h"
 #include "report/vuzDsgnIntf.h"
@@ -30,6 +32,18 @@ class TTestFilter : public TfrxCustomExportFilter {
   using TfrxCustomExportFilter::TfrxCustomExportFilter;
   void ExportObject(TfrxComponent*) override {}
 };
+
+// A dialog component class of its own, registered or not as a test needs.
+class TTestDialogIcon : public TfrxDialogComponent {
+  RTL_CLASS_INFO
+ public:
+  using TfrxDialogComponent::TfrxDialogComponent;
+};
+const rtl::TClassInfo& TTestDialogIcon::StaticClass() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TTestDialogIcon>("TTestDialogIcon", &TfrxDialogComponent::StaticClass()).Build();
+  return info;
+}
 
 }  // namespace
 
@@ -267,6 +281,78 @@ TEST(ServiceBases, ADialogComponentStoresItsPositionAsWholeNumbers) {
   // Not under a report: nothing to store.
   TfrxDialogComponent loose(nullptr);
   EXPECT_EQ(s.ObjToXML(&loose), "");
+}
+
+// The design-time icon carries the image its class was registered with,
+// 6 pixels in from the box's corner: every pixel of the image that is not
+// its mask colour shows there. Unregistered, or registered without an
+// image, the box is plain; so it is where no object images are at hand
+// (the program carries none).
+TEST(ServiceBases, ADialogComponentDrawsItsClassImage) {
+  // Two cells of object images, the second a navy square on the mask colour.
+  gfx::TBitmap strip(32, 16);
+  strip.Canvas().Brush().SetColor(gfx::clFuchsia);
+  strip.Canvas().FillRect(gfx::Rect(0, 0, 32, 16));
+  strip.Canvas().Brush().SetColor(gfx::clNavy);
+  strip.Canvas().FillRect(gfx::Rect(16 + 3, 3, 16 + 13, 13));
+  vuzResources().SetObjectImages(strip, true);
+  rtl::ScopeGuard none([] { vuzResources().SetObjectImages(gfx::TBitmap(), true); });
+  TfrxImageList& images = vuzResources().GetObjectImages();
+  const int index = 1;
+  ASSERT_EQ(images.Count(), 2);
+  const gfx::TBitmap& image = images.Image(index);
+  const gfx::TColor mask = images.MaskColor(index);
+  auto drawn = [](TfrxDialogComponent& c) {
+    auto bitmap = std::make_unique<gfx::TBitmap>(80, 80);
+    bitmap->Canvas().Brush().SetColor(gfx::clWhite);
+    bitmap->Canvas().FillRect(gfx::Rect(0, 0, 80, 80));
+    c.SetLeft(10);
+    c.SetTop(20);
+    c.Draw(bitmap->Canvas(), 1, 1, 0, 0);
+    return bitmap;
+  };
+  // The image's pixels at box + 6, and how many of them are ink.
+  auto shown = [&](const gfx::TBitmap& b, int& ink) {
+    int differing = 0;
+    ink = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const gfx::TColor p = image.PixelColor(x, y);
+        if (p == mask) continue;
+        ++ink;
+        differing += gfx::ColorToRGB(b.PixelColor(10 + 6 + x, 20 + 6 + y)) != gfx::ColorToRGB(p);
+      }
+    return differing;
+  };
+  auto plain = [](const gfx::TBitmap& b) {
+    int other = 0;
+    const gfx::TColorRef face = gfx::ColorToRGB(gfx::clBtnFace);
+    for (int y = 2; y < 26; ++y)
+      for (int x = 2; x < 26; ++x) other += gfx::ColorToRGB(b.PixelColor(10 + x, 20 + y)) != face;
+    return other;
+  };
+
+  TTestDialogIcon icon(nullptr);
+  icon.SetName("Icon1");
+  EXPECT_EQ(plain(*drawn(icon)), 0) << "not registered";
+  vuzObjects().RegisterObject1(&TTestDialogIcon::StaticClass(), nullptr, "", "", 0, -1);
+  EXPECT_EQ(plain(*drawn(icon)), 0) << "registered without an image";
+  vuzObjects().Unregister(&TTestDialogIcon::StaticClass());
+  vuzObjects().RegisterObject1(&TTestDialogIcon::StaticClass(), nullptr, "", "", 0, index);
+  const auto registered = drawn(icon);
+  vuzObjects().Unregister(&TTestDialogIcon::StaticClass());
+  int ink = 0;
+  EXPECT_EQ(shown(*registered, ink), 0);
+  EXPECT_EQ(ink, 100) << "the navy square";
+  // The base class is not registered: its icon stays plain.
+  TfrxDialogComponent base(nullptr);
+  EXPECT_EQ(plain(*drawn(base)), 0);
+
+  // Without object images the registered class's box stays plain too.
+  vuzResources().SetObjectImages(gfx::TBitmap(), true);
+  vuzObjects().RegisterObject1(&TTestDialogIcon::StaticClass(), nullptr, "", "", 0, index);
+  EXPECT_EQ(plain(*drawn(icon)), 0);
+  vuzObjects().Unregister(&TTestDialogIcon::StaticClass());
 }
 
 TEST(ServiceBases, CollectionsTravelInsideTheDefinedData) {
