@@ -367,6 +367,29 @@ TEST(CbffDocument, BlockStreamRanges) {
   EXPECT_EQ(s.Imm(0x0102, 2), 32);
 }
 
+// A storage's entries are looked up by name in their tree, in the format's
+// order: shorter names first, then by the capitals that the Unicode upper
+// case gives. Each pair is added in that order, so the storage points at the
+// second and the second's left link at the first. The pairs hold letters
+// whose capitals lie outside Latin and the Russian alphabet: the micro sign
+// (capital U+039C) and the Ukrainian ghe with upturn (capital U+0490), both
+// in code page 1251, Greek alpha and Latin y with diaeresis (capital U+0178).
+TEST(CbffDocument, SiblingTreeFollowsTheUnicodeCapitals) {
+  const struct {
+    const char16_t *first, *second;
+  } pairs[] = {{u"\u00B6", u"\u00B5"}, {u"\u0491a", u"\u0490b"}, {u"\u03B1", u"\u0392"}, {u"\u0100", u"\u00FF"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(rtl::WideToUtf8(WideString(p.first) + u" < " + p.second));
+    TCbffDocument doc;
+    doc.Root().Add(p.first)->Data.WriteBuffer("1", 1);
+    doc.Root().Add(p.second)->Data.WriteBuffer("2", 1);
+    const std::string file = Flushed(doc);
+    EXPECT_EQ(U(Entry(file, 0), 76, 4), 2u);  // the storage points at the greater name
+    EXPECT_EQ(U(Entry(file, 2), 68, 4), 1u);  // whose left link is the smaller one
+    EXPECT_EQ(U(Entry(file, 1), 68, 4), 0xFFFFFFFFu);
+  }
+}
+
 std::string SetBytes(const std::function<void(TOlepsPropSet&)>& fill) {
   TOlepsPropSet set(kOlepsSummaryInformation);
   fill(set);
@@ -440,6 +463,20 @@ for name in ["mixed", "mixedUcsFirst", "ansi"]:
             "mixed 1200 Отчёт Автор 漢 abcd\n"
             "mixedUcsFirst 1200 Отчёт Автор 漢 abcd\n"
             "ansi 1251 Отчёт None abcd\n");
+}
+
+// A value is at most the 4 bytes of its 32-bit argument: a wider count read
+// past them. It is the range error that the block stream's Imm raises.
+TEST(OlepsStream, WriteValTakesOneToFourBytes) {
+  for (int n : {0, 5, 8, -1}) {
+    SCOPED_TRACE(n);
+    TOlepsProp p(2, 3);
+    EXPECT_THROW(p.WriteVal(0x11223344, n), rtl::Exception);
+    EXPECT_EQ(p.Size(), 0);
+  }
+  TOlepsProp p(2, 3);
+  p.WriteVal(0x11223344, 3);
+  EXPECT_EQ(Hex(p.Bytes()), "44 33 22");
 }
 
 TEST(OlepsStream, SetOffsets) {
