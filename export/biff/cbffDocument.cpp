@@ -19,11 +19,6 @@ constexpr std::int32_t kFatSector = -3;
 constexpr std::int32_t kDifatSector = -4;
 constexpr std::int64_t kMiniCutoff = 4096;
 
-void CheckRange(std::int64_t value, std::int64_t low, std::int64_t high) {
-  if (value < low || value > high)
-    throw rtl::Exception(rtl::Format("%d is out of bounds [%d, %d]", {value, low, high}));
-}
-
 // The mini stream: 64-byte sectors and their FAT, kept in memory.
 struct TCbffMiniStream {
   TBlockStream Data{6};
@@ -116,7 +111,12 @@ void ListPreOrder(TCbffDir& dir, std::vector<TCbffDir*>& out) {
 
 }  // namespace
 
-TBlockStream::TBlockStream(int shift) : shift_(shift) { CheckRange(shift, 1, 12); }
+void CbffCheckRange(std::int64_t value, std::int64_t low, std::int64_t high) {
+  if (value < low || value > high)
+    throw rtl::Exception(rtl::Format("%d is out of bounds [%d, %d]", {value, low, high}));
+}
+
+TBlockStream::TBlockStream(int shift) : shift_(shift) { CbffCheckRange(shift, 1, 12); }
 
 void TBlockStream::EndBlock(std::uint8_t fill) {
   const std::int64_t rest = Size() % BlockSize();
@@ -124,23 +124,23 @@ void TBlockStream::EndBlock(std::uint8_t fill) {
 }
 
 void TBlockStream::Fill(std::uint8_t value, std::int64_t count) {
-  CheckRange(count, 1, 2147483647);
+  CbffCheckRange(count, 1, 2147483647);
   const std::string bytes(static_cast<std::size_t>(count), static_cast<char>(value));
   WriteBuffer(bytes.data(), count);
 }
 
 const char* TBlockStream::GetBlockData(std::int64_t i) {
-  CheckRange(i, 0, GetBlocksCount() - 1);
+  CbffCheckRange(i, 0, GetBlocksCount() - 1);
   return Memory() + i * BlockSize();
 }
 
 int TBlockStream::GetBlockSize(std::int64_t i) {
-  CheckRange(i, 0, GetBlocksCount() - 1);
+  CbffCheckRange(i, 0, GetBlocksCount() - 1);
   return static_cast<int>(std::min<std::int64_t>(BlockSize(), Size() - i * BlockSize()));
 }
 
 std::int64_t TBlockStream::Imm(std::uint32_t value, int n) {
-  CheckRange(n, 1, 4);
+  CbffCheckRange(n, 1, 4);
   const std::int64_t at = Position();
   std::uint8_t b[4];
   vuzCryptoWriteUInt(b, 0, value, 4);
@@ -183,7 +183,7 @@ void TCbffDir::Flush(rtl::TStream& stream) const {
 }
 
 void TCbffDir::SetSource(std::int64_t size, std::function<void(rtl::TStream&)> write) {
-  CheckRange(size, 0, std::int64_t{0xFFFFFFFF});
+  CbffCheckRange(size, 0, std::int64_t{0xFFFFFFFF});
   sourceSize_ = size;
   source_ = std::move(write);
 }

@@ -15,6 +15,10 @@
 
 namespace report {
 
+// The writer's range error: value outside [low, high] raises rtl::Exception
+// "<value> is out of bounds [<low>, <high>]".
+void CbffCheckRange(std::int64_t value, std::int64_t low, std::int64_t high);
+
 // A memory stream that knows its block size (2^shift bytes).
 class TBlockStream : public rtl::TMemoryStream {
  public:
@@ -26,7 +30,7 @@ class TBlockStream : public rtl::TMemoryStream {
   std::int64_t GetBlocksCount() { return (Size() + BlockSize() - 1) / BlockSize(); }
   const char* GetBlockData(std::int64_t i);
   int GetBlockSize(std::int64_t i);
-  // Writes the low n bytes of value; answers where they went.
+  // Writes the low n bytes of value (n in 1..4); answers where they went.
   std::int64_t Imm(std::uint32_t value, int n);
 
  private:

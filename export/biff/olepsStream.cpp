@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "export/biff/cbffDocument.h"
 #include "export/core/vuzCrypto.h"
 
 namespace report {
@@ -41,7 +42,11 @@ void Put(rtl::TStream& s, std::uint32_t value, int n) {
 
 }  // namespace
 
-void TOlepsProp::WriteVal(std::uint32_t value, int n) { Put(*this, value, n); }
+void TOlepsProp::WriteVal(std::uint32_t value, int n) {
+  // A value is at most the 4 bytes of its argument.
+  CbffCheckRange(n, 1, 4);
+  Put(*this, value, n);
+}
 
 void TOlepsProp::WriteAnsi(const rtl::AnsiString& text) {
   const std::int64_t start = Position();

@@ -22,6 +22,7 @@ class TOlepsProp : public rtl::TMemoryStream {
   std::uint32_t Id;
   std::uint16_t Type;
   std::int64_t Offset = 0;
+  // The low n bytes of value; n outside 1..4 raises the range error.
   void WriteVal(std::uint32_t value, int n);
   void WriteAnsi(const rtl::AnsiString& text);
   void WriteUCS(const rtl::WideString& text);

@@ -471,7 +471,12 @@ TEST(OlepsStream, WriteValTakesOneToFourBytes) {
   for (int n : {0, 5, 8, -1}) {
     SCOPED_TRACE(n);
     TOlepsProp p(2, 3);
-    EXPECT_THROW(p.WriteVal(0x11223344, n), rtl::Exception);
+    try {
+      p.WriteVal(0x11223344, n);
+      ADD_FAILURE() << "no range error";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(std::string(e.what()), std::to_string(n) + " is out of bounds [1, 4]");
+    }
     EXPECT_EQ(p.Size(), 0);
   }
   TOlepsProp p(2, 3);
