@@ -7,6 +7,7 @@
 
 #include "export/core/vuzCrypto.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/unicase.h"
 #include "platform/rtl/variant.h"
 
 namespace report {
@@ -82,22 +83,14 @@ std::u16string_view StoredName(const rtl::WideString& name) {
   return std::u16string_view(name).substr(0, std::min<std::size_t>(name.size(), 31));
 }
 
-// The capital of a name's character, as the format compares names: Latin,
-// Latin-1 and Russian letters.
-char16_t NameCapital(char16_t c) {
-  if ((c >= u'a' && c <= u'z') || (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) || (c >= 0x0430 && c <= 0x044F))
-    return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);
-  return c;
-}
-
 // The format's order of names in one storage: the shorter name first, names
-// of one length by their capitals.
+// of one length by their capitals (Unicode's simple upper case, code unit by
+// code unit).
 bool NameBefore(const rtl::WideString& a, const rtl::WideString& b) {
   const std::u16string_view x = StoredName(a), y = StoredName(b);
   if (x.size() != y.size()) return x.size() < y.size();
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const char16_t p = NameCapital(x[i]), q = NameCapital(y[i]);
+    const char16_t p = rtl::WideUpperChar(x[i]), q = rtl::WideUpperChar(y[i]);
     if (p != q) return p < q;
   }
   return false;
