@@ -20,25 +20,9 @@ constexpr std::int32_t kFatSector = -3;
 constexpr std::int32_t kDifatSector = -4;
 constexpr std::int64_t kMiniCutoff = 4096;
 
-// The mini stream: 64-byte sectors and their FAT, kept in memory.
-struct TCbffMiniStream {
-  TBlockStream Data{6};
-  TBlockStream Fat{9};
-  std::int32_t WriteStream(const void* data, std::int64_t size) {
-    if (size == 0) return kEndOfChain;
-    const auto first = static_cast<std::int32_t>(Data.GetCurrentBlock());
-    Data.Seek(0, rtl::soEnd);
-    Data.WriteBuffer(data, size);
-    Data.EndBlock(0xFF);
-    const auto last = static_cast<std::int32_t>(Data.GetCurrentBlock()) - 1;
-    Fat.Seek(0, rtl::soEnd);
-    for (std::int32_t b = first; b <= last; ++b)
-      Fat.Imm(static_cast<std::uint32_t>(b == last ? kEndOfChain : b + 1), 4);
-    return first;
-  }
-};
-
-// The FAT of the 512-byte sectors, laid out before anything is written.
+// The FAT of the 512-byte sectors, laid out before anything is written: this
+// area holds no data, the large streams go to the output straight from where
+// they are kept (the mini stream is a TCbffStream).
 struct TCbffLayout {
   std::vector<std::uint32_t> Fat;
   std::int64_t Sectors() const { return static_cast<std::int64_t>(Fat.size()); }
@@ -141,6 +125,18 @@ std::int64_t TBlockStream::Imm(std::uint32_t value, int n) {
   return at;
 }
 
+std::int32_t TCbffStream::WriteStream(const void* data, std::int64_t size) {
+  if (size == 0) return kEndOfChain;
+  const auto first = static_cast<std::int32_t>(Data.GetCurrentBlock());
+  Data.Seek(0, rtl::soEnd);
+  Data.WriteBuffer(data, size);
+  Data.EndBlock(0xFF);
+  const auto last = static_cast<std::int32_t>(Data.GetCurrentBlock()) - 1;
+  Fat.Seek(0, rtl::soEnd);
+  for (std::int32_t b = first; b <= last; ++b) Fat.Imm(static_cast<std::uint32_t>(b == last ? kEndOfChain : b + 1), 4);
+  return first;
+}
+
 TCbffDir::TCbffDir(rtl::WideString name, TCbffDir* parent) : Name(std::move(name)), Parent(parent) {}
 
 TCbffDir* TCbffDir::Add(const rtl::WideString& name) {
@@ -194,7 +190,7 @@ void TCbffDir::WriteData(rtl::TStream& out) {
 TCbffDocument::TCbffDocument() : root_(u"Root Entry") {}
 
 void TCbffDocument::Flush(rtl::TStream& output) {
-  TCbffMiniStream mini;
+  TCbffStream mini(6);
   TCbffLayout big;
   TBlockStream directory(9);
   std::uint8_t header[512] = {};

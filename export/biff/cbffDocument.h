@@ -37,6 +37,21 @@ class TBlockStream : public rtl::TMemoryStream {
   int shift_;
 };
 
+// One allocation area: data in blocks of 2^shift bytes (16 bytes by
+// default) and its FAT of 4-byte entries chaining them.
+class TCbffStream {
+ public:
+  TCbffStream() : TCbffStream(4) {}
+  explicit TCbffStream(int shift) : Data(shift) {}
+  // Appends size bytes in whole blocks (the last one padded with 0xFF) and
+  // their chain in the FAT: each block's entry is the next block, -2 ends
+  // the chain. Answers the first block, -2 for no data (no block, no entry).
+  std::int32_t WriteStream(const void* data, std::int64_t size);
+
+  TBlockStream Data;
+  TBlockStream Fat{9};
+};
+
 class TCbffDir {
  public:
   explicit TCbffDir(rtl::WideString name, TCbffDir* parent = nullptr);

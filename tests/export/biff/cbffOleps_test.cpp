@@ -390,6 +390,27 @@ TEST(CbffDocument, SiblingTreeFollowsTheUnicodeCapitals) {
   }
 }
 
+// One allocation area: a stream takes whole blocks, padded with 0xFF, and
+// its chain in the FAT; the next stream starts at the next block.
+TEST(CbffStream, ChainsWholeBlocks) {
+  TCbffStream a(9);
+  const std::string s(600, 'a');
+  EXPECT_EQ(a.WriteStream(s.data(), 600), 0);
+  EXPECT_EQ(a.WriteStream("b", 1), 2);
+  EXPECT_EQ(a.WriteStream("", 0), -2);  // no block, no entry
+  EXPECT_EQ(Hex(a.Fat.Bytes()), "01 00 00 00 FE FF FF FF FE FF FF FF");
+  const std::string& data = a.Data.Bytes();
+  ASSERT_EQ(data.size(), 3u * 512);
+  EXPECT_EQ(data.substr(0, 600), s);
+  EXPECT_EQ(data.substr(600, 424), std::string(424, '\xFF'));
+  EXPECT_EQ(data.substr(1024, 1), "b");
+  EXPECT_EQ(data.substr(1025), std::string(511, '\xFF'));
+  TCbffStream small;  // 16-byte blocks
+  EXPECT_EQ(small.WriteStream("0123456789abcdefX", 17), 0);
+  EXPECT_EQ(small.Data.Size(), 32);
+  EXPECT_EQ(Hex(small.Fat.Bytes()), "01 00 00 00 FE FF FF FF");
+}
+
 std::string SetBytes(const std::function<void(TOlepsPropSet&)>& fill) {
   TOlepsPropSet set(kOlepsSummaryInformation);
   fill(set);
