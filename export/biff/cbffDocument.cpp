@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "export/core/vuzCrypto.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/unicase.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -215,6 +217,11 @@ void TCbffDocument::Flush(rtl::TStream& output) {
     for (const auto& c : d->Children) children.push_back(c.get());
     std::stable_sort(children.begin(), children.end(),
                      [](const TCbffDir* a, const TCbffDir* b) { return NameBefore(a->Name, b->Name); });
+    // Readers refuse a storage with two entries of one name: equal in
+    // capitals, or equal in the 31 characters written.
+    for (std::size_t k = 1; k < children.size(); ++k)
+      if (!NameBefore(children[k - 1]->Name, children[k]->Name))
+        throw rtl::ERangeError(vuzOwnText("zrCompoundSameName", {rtl::WideToAnsi(children[k]->Name)}));
     for (std::size_t k = 1; k < children.size(); ++k) children[k]->LeftSibling = children[k - 1]->Index;
     if (!children.empty()) d->Child = children.back()->Index;
   }

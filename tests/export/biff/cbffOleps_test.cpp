@@ -10,6 +10,7 @@
 #include "export/biff/cbffDocument.h"
 #include "export/biff/olepsStream.h"
 #include "export/core/vuzCryptoAssert.h"
+#include "platform/rtl/exceptions.h"
 #include "tests/export/biff/biff_test_util.h"
 
 namespace {
@@ -409,6 +410,41 @@ TEST(CbffStream, ChainsWholeBlocks) {
   EXPECT_EQ(small.WriteStream("0123456789abcdefX", 17), 0);
   EXPECT_EQ(small.Data.Size(), 32);
   EXPECT_EQ(Hex(small.Fat.Bytes()), "01 00 00 00 FE FF FF FF");
+}
+
+// Readers refuse a storage holding two entries of one name, and the format
+// compares names in capitals and only as far as the 31 characters written.
+// Such a tree is refused before anything is written; the same names in
+// different storages are fine.
+TEST(CbffDocument, RefusesTwoEntriesOfOneNameInAStorage) {
+  using namespace rtl::literals;
+  const struct {
+    const char16_t *a, *b;
+  } pairs[] = {{u"Book", u"Book"},
+               {u"book", u"BOOK"},
+               {u"\u0451\u00B5", u"\u0401\u039C"},
+               {u"0123456789012345678901234567890-one", u"0123456789012345678901234567890-two"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(rtl::WideToUtf8(WideString(p.a) + u" / " + p.b));
+    TCbffDocument doc;
+    doc.Root().Add(u"other");
+    TCbffDir* storage = doc.Root().Add(u"storage");
+    storage->Add(p.a)->Data.WriteBuffer("1", 1);
+    storage->Add(p.b)->Data.WriteBuffer("2", 1);
+    rtl::TMemoryStream out;
+    try {
+      doc.Flush(out);
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::ERangeError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("В одном хранилище составного файла два элемента с именем"_cp, 0), 0u);
+    }
+    EXPECT_EQ(out.Size(), 0);
+  }
+  TCbffDocument doc;
+  doc.Root().Add(u"same")->Add(u"x")->Data.WriteBuffer("1", 1);
+  doc.Root().Add(u"Same2")->Add(u"x")->Data.WriteBuffer("2", 1);
+  doc.Root().Add(u"x")->Data.WriteBuffer("3", 1);
+  EXPECT_NO_THROW(Flushed(doc));
 }
 
 std::string SetBytes(const std::function<void(TOlepsPropSet&)>& fill) {
