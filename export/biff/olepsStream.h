@@ -42,7 +42,8 @@ class TOlepsPropSet {
   // it is written first whenever the set holds such strings, 1200 when any
   // of them is UTF-16, else 1251. Every code-page string of the set is
   // written in the code page declared, so 8-bit texts go out as UTF-16 in a
-  // set that also holds UTF-16 ones.
+  // set that also holds UTF-16 ones. A code page the caller added (id 1)
+  // stands for a set without UTF-16 strings; with them it gives way to 1200.
   void Flush(rtl::TStream& stream);
   TOlepsFmtId FmtId;
   std::int64_t Offset = 0;

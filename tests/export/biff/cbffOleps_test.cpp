@@ -522,6 +522,31 @@ for name in ["mixed", "mixedUcsFirst", "ansi"]:
             "ansi 1251 Отчёт None abcd\n");
 }
 
+// UTF-16 code-page strings read right only under code page 1200: a code
+// page the caller added gives way to it (once, first), and 8-bit strings of
+// the set go out in UTF-16 too. Without UTF-16 strings the caller's code
+// page stands.
+TEST(OlepsStream, UcsStringsOverrideTheCallersCodePage) {
+  const std::string mixed = SetBytes([](TOlepsPropSet& s) {
+    s.Add(1, 2)->WriteVal(1252, 2);
+    s.AddAnsi(2, "ab");
+    s.AddUCS(4, u"\u0416");
+  });
+  EXPECT_EQ(U(mixed, 4, 4), 3u);  // code page, title, author
+  EXPECT_EQ(U(mixed, 8, 4), 1u);
+  EXPECT_EQ(Hex(mixed.substr(32, 4)), "02 00 00 00");
+  EXPECT_EQ(U(mixed, 36, 2), 1200u);
+  EXPECT_EQ(Hex(mixed.substr(40)),
+            "1E 00 00 00 06 00 00 00 61 00 62 00 00 00 00 00 "
+            "1E 00 00 00 04 00 00 00 16 04 00 00");
+  const std::string ansi = SetBytes([](TOlepsPropSet& s) {
+    s.Add(1, 2)->WriteVal(1252, 2);
+    s.AddAnsi(2, "ab");
+  });
+  EXPECT_EQ(U(ansi, 4, 4), 2u);
+  EXPECT_EQ(U(ansi, 28, 2), 1252u);
+}
+
 // A value is at most the 4 bytes of its 32-bit argument: a wider count read
 // past them. It is the range error that the block stream's Imm raises.
 TEST(OlepsStream, WriteValTakesOneToFourBytes) {
