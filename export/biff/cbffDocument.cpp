@@ -6,8 +6,11 @@
 #include <string_view>
 
 #include "export/core/vuzCrypto.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/unicase.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -19,30 +22,9 @@ constexpr std::int32_t kFatSector = -3;
 constexpr std::int32_t kDifatSector = -4;
 constexpr std::int64_t kMiniCutoff = 4096;
 
-void CheckRange(std::int64_t value, std::int64_t low, std::int64_t high) {
-  if (value < low || value > high)
-    throw rtl::Exception(rtl::Format("%d is out of bounds [%d, %d]", {value, low, high}));
-}
-
-// The mini stream: 64-byte sectors and their FAT, kept in memory.
-struct TCbffMiniStream {
-  TBlockStream Data{6};
-  TBlockStream Fat{9};
-  std::int32_t WriteStream(const void* data, std::int64_t size) {
-    if (size == 0) return kEndOfChain;
-    const auto first = static_cast<std::int32_t>(Data.GetCurrentBlock());
-    Data.Seek(0, rtl::soEnd);
-    Data.WriteBuffer(data, size);
-    Data.EndBlock(0xFF);
-    const auto last = static_cast<std::int32_t>(Data.GetCurrentBlock()) - 1;
-    Fat.Seek(0, rtl::soEnd);
-    for (std::int32_t b = first; b <= last; ++b)
-      Fat.Imm(static_cast<std::uint32_t>(b == last ? kEndOfChain : b + 1), 4);
-    return first;
-  }
-};
-
-// The FAT of the 512-byte sectors, laid out before anything is written.
+// The FAT of the 512-byte sectors, laid out before anything is written: this
+// area holds no data, the large streams go to the output straight from where
+// they are kept (the mini stream is a TCbffStream).
 struct TCbffLayout {
   std::vector<std::uint32_t> Fat;
   std::int64_t Sectors() const { return static_cast<std::int64_t>(Fat.size()); }
@@ -87,22 +69,14 @@ std::u16string_view StoredName(const rtl::WideString& name) {
   return std::u16string_view(name).substr(0, std::min<std::size_t>(name.size(), 31));
 }
 
-// The capital of a name's character, as the format compares names: Latin,
-// Latin-1 and Russian letters.
-char16_t NameCapital(char16_t c) {
-  if ((c >= u'a' && c <= u'z') || (c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) || (c >= 0x0430 && c <= 0x044F))
-    return static_cast<char16_t>(c - 0x20);
-  if (c >= 0x0450 && c <= 0x045F) return static_cast<char16_t>(c - 0x50);
-  return c;
-}
-
 // The format's order of names in one storage: the shorter name first, names
-// of one length by their capitals.
+// of one length by their capitals (Unicode's simple upper case, code unit by
+// code unit).
 bool NameBefore(const rtl::WideString& a, const rtl::WideString& b) {
   const std::u16string_view x = StoredName(a), y = StoredName(b);
   if (x.size() != y.size()) return x.size() < y.size();
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const char16_t p = NameCapital(x[i]), q = NameCapital(y[i]);
+    const char16_t p = rtl::WideUpperChar(x[i]), q = rtl::WideUpperChar(y[i]);
     if (p != q) return p < q;
   }
   return false;
@@ -116,7 +90,12 @@ void ListPreOrder(TCbffDir& dir, std::vector<TCbffDir*>& out) {
 
 }  // namespace
 
-TBlockStream::TBlockStream(int shift) : shift_(shift) { CheckRange(shift, 1, 12); }
+void CbffCheckRange(std::int64_t value, std::int64_t low, std::int64_t high) {
+  if (value < low || value > high)
+    throw rtl::Exception(rtl::Format("%d is out of bounds [%d, %d]", {value, low, high}));
+}
+
+TBlockStream::TBlockStream(int shift) : shift_(shift) { CbffCheckRange(shift, 1, 12); }
 
 void TBlockStream::EndBlock(std::uint8_t fill) {
   const std::int64_t rest = Size() % BlockSize();
@@ -124,28 +103,40 @@ void TBlockStream::EndBlock(std::uint8_t fill) {
 }
 
 void TBlockStream::Fill(std::uint8_t value, std::int64_t count) {
-  CheckRange(count, 1, 2147483647);
+  CbffCheckRange(count, 1, 2147483647);
   const std::string bytes(static_cast<std::size_t>(count), static_cast<char>(value));
   WriteBuffer(bytes.data(), count);
 }
 
 const char* TBlockStream::GetBlockData(std::int64_t i) {
-  CheckRange(i, 0, GetBlocksCount() - 1);
+  CbffCheckRange(i, 0, GetBlocksCount() - 1);
   return Memory() + i * BlockSize();
 }
 
 int TBlockStream::GetBlockSize(std::int64_t i) {
-  CheckRange(i, 0, GetBlocksCount() - 1);
+  CbffCheckRange(i, 0, GetBlocksCount() - 1);
   return static_cast<int>(std::min<std::int64_t>(BlockSize(), Size() - i * BlockSize()));
 }
 
 std::int64_t TBlockStream::Imm(std::uint32_t value, int n) {
-  CheckRange(n, 1, 4);
+  CbffCheckRange(n, 1, 4);
   const std::int64_t at = Position();
   std::uint8_t b[4];
   vuzCryptoWriteUInt(b, 0, value, 4);
   WriteBuffer(b, n);
   return at;
+}
+
+std::int32_t TCbffStream::WriteStream(const void* data, std::int64_t size) {
+  if (size == 0) return kEndOfChain;
+  const auto first = static_cast<std::int32_t>(Data.GetCurrentBlock());
+  Data.Seek(0, rtl::soEnd);
+  Data.WriteBuffer(data, size);
+  Data.EndBlock(0xFF);
+  const auto last = static_cast<std::int32_t>(Data.GetCurrentBlock()) - 1;
+  Fat.Seek(0, rtl::soEnd);
+  for (std::int32_t b = first; b <= last; ++b) Fat.Imm(static_cast<std::uint32_t>(b == last ? kEndOfChain : b + 1), 4);
+  return first;
 }
 
 TCbffDir::TCbffDir(rtl::WideString name, TCbffDir* parent) : Name(std::move(name)), Parent(parent) {}
@@ -183,7 +174,7 @@ void TCbffDir::Flush(rtl::TStream& stream) const {
 }
 
 void TCbffDir::SetSource(std::int64_t size, std::function<void(rtl::TStream&)> write) {
-  CheckRange(size, 0, std::int64_t{0xFFFFFFFF});
+  CbffCheckRange(size, 0, std::int64_t{0xFFFFFFFF});
   sourceSize_ = size;
   source_ = std::move(write);
 }
@@ -201,7 +192,7 @@ void TCbffDir::WriteData(rtl::TStream& out) {
 TCbffDocument::TCbffDocument() : root_(u"Root Entry") {}
 
 void TCbffDocument::Flush(rtl::TStream& output) {
-  TCbffMiniStream mini;
+  TCbffStream mini(6);
   TCbffLayout big;
   TBlockStream directory(9);
   std::uint8_t header[512] = {};
@@ -226,6 +217,11 @@ void TCbffDocument::Flush(rtl::TStream& output) {
     for (const auto& c : d->Children) children.push_back(c.get());
     std::stable_sort(children.begin(), children.end(),
                      [](const TCbffDir* a, const TCbffDir* b) { return NameBefore(a->Name, b->Name); });
+    // Readers refuse a storage with two entries of one name: equal in
+    // capitals, or equal in the 31 characters written.
+    for (std::size_t k = 1; k < children.size(); ++k)
+      if (!NameBefore(children[k - 1]->Name, children[k]->Name))
+        throw rtl::ERangeError(vuzOwnText("zrCompoundSameName", {rtl::WideToAnsi(children[k]->Name)}));
     for (std::size_t k = 1; k < children.size(); ++k) children[k]->LeftSibling = children[k - 1]->Index;
     if (!children.empty()) d->Child = children.back()->Index;
   }

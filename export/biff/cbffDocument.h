@@ -15,6 +15,10 @@
 
 namespace report {
 
+// The writer's range error: value outside [low, high] raises rtl::Exception
+// "<value> is out of bounds [<low>, <high>]".
+void CbffCheckRange(std::int64_t value, std::int64_t low, std::int64_t high);
+
 // A memory stream that knows its block size (2^shift bytes).
 class TBlockStream : public rtl::TMemoryStream {
  public:
@@ -26,11 +30,26 @@ class TBlockStream : public rtl::TMemoryStream {
   std::int64_t GetBlocksCount() { return (Size() + BlockSize() - 1) / BlockSize(); }
   const char* GetBlockData(std::int64_t i);
   int GetBlockSize(std::int64_t i);
-  // Writes the low n bytes of value; answers where they went.
+  // Writes the low n bytes of value (n in 1..4); answers where they went.
   std::int64_t Imm(std::uint32_t value, int n);
 
  private:
   int shift_;
+};
+
+// One allocation area: data in blocks of 2^shift bytes (16 bytes by
+// default) and its FAT of 4-byte entries chaining them.
+class TCbffStream {
+ public:
+  TCbffStream() : TCbffStream(4) {}
+  explicit TCbffStream(int shift) : Data(shift) {}
+  // Appends size bytes in whole blocks (the last one padded with 0xFF) and
+  // their chain in the FAT: each block's entry is the next block, -2 ends
+  // the chain. Answers the first block, -2 for no data (no block, no entry).
+  std::int32_t WriteStream(const void* data, std::int64_t size);
+
+  TBlockStream Data;
+  TBlockStream Fat{9};
 };
 
 class TCbffDir {

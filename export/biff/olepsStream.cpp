@@ -3,6 +3,7 @@
 #include <chrono>
 #include <vector>
 
+#include "export/biff/cbffDocument.h"
 #include "export/core/vuzCrypto.h"
 
 namespace report {
@@ -41,7 +42,11 @@ void Put(rtl::TStream& s, std::uint32_t value, int n) {
 
 }  // namespace
 
-void TOlepsProp::WriteVal(std::uint32_t value, int n) { Put(*this, value, n); }
+void TOlepsProp::WriteVal(std::uint32_t value, int n) {
+  // A value is at most the 4 bytes of its argument.
+  CbffCheckRange(n, 1, 4);
+  Put(*this, value, n);
+}
 
 void TOlepsProp::WriteAnsi(const rtl::AnsiString& text) {
   const std::int64_t start = Position();
@@ -119,14 +124,17 @@ void TOlepsPropSet::Flush(rtl::TStream& stream) {
   TOlepsProp codePage(1, 2);
   bool hasCodePage = false;
   for (const auto& p : props_) hasCodePage = hasCodePage || p->Id == 1;
-  if (!hasCodePage && (utf16Strings_ || !ansiTexts_.empty())) {
+  // UTF-16 strings read right only under code page 1200: it replaces a code
+  // page the caller added.
+  if (utf16Strings_ || (!hasCodePage && !ansiTexts_.empty())) {
     codePage.WriteVal(utf16Strings_ ? 1200 : 1251, 2);
     props.push_back(&codePage);
   }
   std::vector<std::unique_ptr<TOlepsProp>> widened;
   for (const auto& p : props_) {
+    if (utf16Strings_ && p->Id == 1) continue;
     const auto ansi = ansiTexts_.find(p.get());
-    if (!hasCodePage && utf16Strings_ && ansi != ansiTexts_.end()) {
+    if (utf16Strings_ && ansi != ansiTexts_.end()) {
       widened.push_back(std::make_unique<TOlepsProp>(p->Id, p->Type));
       widened.back()->WriteUCS(rtl::AnsiToWide(ansi->second));
       props.push_back(widened.back().get());

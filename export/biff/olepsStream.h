@@ -22,6 +22,7 @@ class TOlepsProp : public rtl::TMemoryStream {
   std::uint32_t Id;
   std::uint16_t Type;
   std::int64_t Offset = 0;
+  // The low n bytes of value; n outside 1..4 raises the range error.
   void WriteVal(std::uint32_t value, int n);
   void WriteAnsi(const rtl::AnsiString& text);
   void WriteUCS(const rtl::WideString& text);
@@ -41,7 +42,8 @@ class TOlepsPropSet {
   // it is written first whenever the set holds such strings, 1200 when any
   // of them is UTF-16, else 1251. Every code-page string of the set is
   // written in the code page declared, so 8-bit texts go out as UTF-16 in a
-  // set that also holds UTF-16 ones.
+  // set that also holds UTF-16 ones. A code page the caller added (id 1)
+  // stands for a set without UTF-16 strings; with them it gives way to 1200.
   void Flush(rtl::TStream& stream);
   TOlepsFmtId FmtId;
   std::int64_t Offset = 0;

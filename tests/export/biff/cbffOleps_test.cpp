@@ -10,6 +10,7 @@
 #include "export/biff/cbffDocument.h"
 #include "export/biff/olepsStream.h"
 #include "export/core/vuzCryptoAssert.h"
+#include "platform/rtl/exceptions.h"
 #include "tests/export/biff/biff_test_util.h"
 
 namespace {
@@ -367,6 +368,85 @@ TEST(CbffDocument, BlockStreamRanges) {
   EXPECT_EQ(s.Imm(0x0102, 2), 32);
 }
 
+// A storage's entries are looked up by name in their tree, in the format's
+// order: shorter names first, then by the capitals that the Unicode upper
+// case gives. Each pair is added in that order, so the storage points at the
+// second and the second's left link at the first. The pairs hold letters
+// whose capitals lie outside Latin and the Russian alphabet: the micro sign
+// (capital U+039C) and the Ukrainian ghe with upturn (capital U+0490), both
+// in code page 1251, Greek alpha and Latin y with diaeresis (capital U+0178).
+TEST(CbffDocument, SiblingTreeFollowsTheUnicodeCapitals) {
+  const struct {
+    const char16_t *first, *second;
+  } pairs[] = {{u"\u00B6", u"\u00B5"}, {u"\u0491a", u"\u0490b"}, {u"\u03B1", u"\u0392"}, {u"\u0100", u"\u00FF"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(rtl::WideToUtf8(WideString(p.first) + u" < " + p.second));
+    TCbffDocument doc;
+    doc.Root().Add(p.first)->Data.WriteBuffer("1", 1);
+    doc.Root().Add(p.second)->Data.WriteBuffer("2", 1);
+    const std::string file = Flushed(doc);
+    EXPECT_EQ(U(Entry(file, 0), 76, 4), 2u);  // the storage points at the greater name
+    EXPECT_EQ(U(Entry(file, 2), 68, 4), 1u);  // whose left link is the smaller one
+    EXPECT_EQ(U(Entry(file, 1), 68, 4), 0xFFFFFFFFu);
+  }
+}
+
+// One allocation area: a stream takes whole blocks, padded with 0xFF, and
+// its chain in the FAT; the next stream starts at the next block.
+TEST(CbffStream, ChainsWholeBlocks) {
+  TCbffStream a(9);
+  const std::string s(600, 'a');
+  EXPECT_EQ(a.WriteStream(s.data(), 600), 0);
+  EXPECT_EQ(a.WriteStream("b", 1), 2);
+  EXPECT_EQ(a.WriteStream("", 0), -2);  // no block, no entry
+  EXPECT_EQ(Hex(a.Fat.Bytes()), "01 00 00 00 FE FF FF FF FE FF FF FF");
+  const std::string& data = a.Data.Bytes();
+  ASSERT_EQ(data.size(), 3u * 512);
+  EXPECT_EQ(data.substr(0, 600), s);
+  EXPECT_EQ(data.substr(600, 424), std::string(424, '\xFF'));
+  EXPECT_EQ(data.substr(1024, 1), "b");
+  EXPECT_EQ(data.substr(1025), std::string(511, '\xFF'));
+  TCbffStream small;  // 16-byte blocks
+  EXPECT_EQ(small.WriteStream("0123456789abcdefX", 17), 0);
+  EXPECT_EQ(small.Data.Size(), 32);
+  EXPECT_EQ(Hex(small.Fat.Bytes()), "01 00 00 00 FE FF FF FF");
+}
+
+// Readers refuse a storage holding two entries of one name, and the format
+// compares names in capitals and only as far as the 31 characters written.
+// Such a tree is refused before anything is written; the same names in
+// different storages are fine.
+TEST(CbffDocument, RefusesTwoEntriesOfOneNameInAStorage) {
+  using namespace rtl::literals;
+  const struct {
+    const char16_t *a, *b;
+  } pairs[] = {{u"Book", u"Book"},
+               {u"book", u"BOOK"},
+               {u"\u0451\u00B5", u"\u0401\u039C"},
+               {u"0123456789012345678901234567890-one", u"0123456789012345678901234567890-two"}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(rtl::WideToUtf8(WideString(p.a) + u" / " + p.b));
+    TCbffDocument doc;
+    doc.Root().Add(u"other");
+    TCbffDir* storage = doc.Root().Add(u"storage");
+    storage->Add(p.a)->Data.WriteBuffer("1", 1);
+    storage->Add(p.b)->Data.WriteBuffer("2", 1);
+    rtl::TMemoryStream out;
+    try {
+      doc.Flush(out);
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::ERangeError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("В одном хранилище составного файла два элемента с именем"_cp, 0), 0u);
+    }
+    EXPECT_EQ(out.Size(), 0);
+  }
+  TCbffDocument doc;
+  doc.Root().Add(u"same")->Add(u"x")->Data.WriteBuffer("1", 1);
+  doc.Root().Add(u"Same2")->Add(u"x")->Data.WriteBuffer("2", 1);
+  doc.Root().Add(u"x")->Data.WriteBuffer("3", 1);
+  EXPECT_NO_THROW(Flushed(doc));
+}
+
 std::string SetBytes(const std::function<void(TOlepsPropSet&)>& fill) {
   TOlepsPropSet set(kOlepsSummaryInformation);
   fill(set);
@@ -440,6 +520,50 @@ for name in ["mixed", "mixedUcsFirst", "ansi"]:
             "mixed 1200 Отчёт Автор 漢 abcd\n"
             "mixedUcsFirst 1200 Отчёт Автор 漢 abcd\n"
             "ansi 1251 Отчёт None abcd\n");
+}
+
+// UTF-16 code-page strings read right only under code page 1200: a code
+// page the caller added gives way to it (once, first), and 8-bit strings of
+// the set go out in UTF-16 too. Without UTF-16 strings the caller's code
+// page stands.
+TEST(OlepsStream, UcsStringsOverrideTheCallersCodePage) {
+  const std::string mixed = SetBytes([](TOlepsPropSet& s) {
+    s.Add(1, 2)->WriteVal(1252, 2);
+    s.AddAnsi(2, "ab");
+    s.AddUCS(4, u"\u0416");
+  });
+  EXPECT_EQ(U(mixed, 4, 4), 3u);  // code page, title, author
+  EXPECT_EQ(U(mixed, 8, 4), 1u);
+  EXPECT_EQ(Hex(mixed.substr(32, 4)), "02 00 00 00");
+  EXPECT_EQ(U(mixed, 36, 2), 1200u);
+  EXPECT_EQ(Hex(mixed.substr(40)),
+            "1E 00 00 00 06 00 00 00 61 00 62 00 00 00 00 00 "
+            "1E 00 00 00 04 00 00 00 16 04 00 00");
+  const std::string ansi = SetBytes([](TOlepsPropSet& s) {
+    s.Add(1, 2)->WriteVal(1252, 2);
+    s.AddAnsi(2, "ab");
+  });
+  EXPECT_EQ(U(ansi, 4, 4), 2u);
+  EXPECT_EQ(U(ansi, 28, 2), 1252u);
+}
+
+// A value is at most the 4 bytes of its 32-bit argument: a wider count read
+// past them. It is the range error that the block stream's Imm raises.
+TEST(OlepsStream, WriteValTakesOneToFourBytes) {
+  for (int n : {0, 5, 8, -1}) {
+    SCOPED_TRACE(n);
+    TOlepsProp p(2, 3);
+    try {
+      p.WriteVal(0x11223344, n);
+      ADD_FAILURE() << "no range error";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(std::string(e.what()), std::to_string(n) + " is out of bounds [1, 4]");
+    }
+    EXPECT_EQ(p.Size(), 0);
+  }
+  TOlepsProp p(2, 3);
+  p.WriteVal(0x11223344, 3);
+  EXPECT_EQ(Hex(p.Bytes()), "44 33 22");
 }
 
 TEST(OlepsStream, SetOffsets) {
