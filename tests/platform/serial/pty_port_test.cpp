@@ -309,6 +309,30 @@ TEST_F(PtyPort, TheDeviceGoingAwayEndsReads) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_IO_DEVICE));
 }
 
+// Purging the receive queue while the device is still sending (the rest of a
+// reply the program no longer wants) is no hang-up: the port reads on.
+TEST_F(PtyPort, PurgeWhileTheDeviceSendsKeepsThePortAlive) {
+  std::atomic<bool> stop{false};
+  std::thread device([&] {
+    while (!stop) {
+      pty.Write("x");
+      std::this_thread::sleep_for(std::chrono::microseconds(250));  // about 38400 baud
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(port->PurgeComm(PURGE_RXABORT | PURGE_RXCLEAR));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop = true;
+  device.join();
+  ASSERT_TRUE(pty.Write("\x01\x02"));
+  const std::string got = ReadAll(2);
+  EXPECT_TRUE(got.size() >= 2 && got.compare(got.size() - 2, 2, "\x01\x02") == 0) << got.size();
+  DWORD written = 0;
+  EXPECT_TRUE(port->WriteFile("z", 1, written));
+  EXPECT_EQ(pty.Read(1, 5000), "z");
+}
+
 TEST(PtyPortLifetime, RepeatedOpenAndCloseLeaksNoThreads) {
   PseudoTerminal pty;
   const int before = RunningPortThreads();
