@@ -312,6 +312,7 @@ TEST_F(PtyPort, TheDeviceGoingAwayEndsReads) {
 // Purging the receive queue while the device is still sending (the rest of a
 // reply the program no longer wants) is no hang-up: the port reads on.
 TEST_F(PtyPort, PurgeWhileTheDeviceSendsKeepsThePortAlive) {
+  support::Watchdog watchdog;  // the device's writes would wait for ever on a port nobody reads
   std::atomic<bool> stop{false};
   std::thread device([&] {
     while (!stop) {
@@ -326,8 +327,19 @@ TEST_F(PtyPort, PurgeWhileTheDeviceSendsKeepsThePortAlive) {
   stop = true;
   device.join();
   ASSERT_TRUE(pty.Write("\x01\x02"));
-  const std::string got = ReadAll(2);
-  EXPECT_TRUE(got.size() >= 2 && got.compare(got.size() - 2, 2, "\x01\x02") == 0) << got.size();
+  // What the device sent after the last purge comes first; the new bytes end the stream.
+  std::string got;
+  const auto endsTheStream = [&] { return got.size() >= 2 && got.compare(got.size() - 2, 2, "\x01\x02") == 0; };
+  Eventually(
+      [&] {
+        char buf[512];
+        DWORD r = 0;
+        port->ReadFile(buf, sizeof buf, r);
+        got.append(buf, r);
+        return endsTheStream();
+      },
+      5000);
+  EXPECT_TRUE(endsTheStream()) << got.size();
   DWORD written = 0;
   EXPECT_TRUE(port->WriteFile("z", 1, written));
   EXPECT_EQ(pty.Read(1, 5000), "z");
