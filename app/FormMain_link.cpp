@@ -44,8 +44,19 @@ void TForm1::StatusBar1DblClick(TObject*) {
 }
 
 void TForm1::PopupMenuStatusBarPopup(TObject*) {
-  // Only the port panel offers the ports.
-  for (int i = 0; i < 10; ++i) itmPopupStatusCOM[i]->SetVisible(popupOverPort_ && ACOM[i]->Visible());
+  // Only the port panel offers the ports. An item linked to its action shows
+  // and hides the action itself, which would take the ports out of the menu
+  // "№ COM-порта" too: elsewhere the items leave their actions and hide on
+  // this menu alone, and over the port panel they follow the actions again.
+  for (int i = 0; i < 10; ++i) {
+    TMenuItem* item = itmPopupStatusCOM[i];
+    if (popupOverPort_) {
+      if (item->Action() != ACOM[i]) item->SetAction(ACOM[i]);
+    } else {
+      item->SetAction(nullptr);
+      item->SetVisible(false);
+    }
+  }
 }
 
 void TForm1::AClearGaugeArchExecute(TObject*) { link_->ClearGaugeArchive(); }

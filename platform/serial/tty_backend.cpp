@@ -1,6 +1,7 @@
 // A local serial device: a tty opened non-blocking, locked against other
 // programs with flock (which holds even against root) and TIOCEXCL.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -30,8 +31,12 @@ class TtyBackend : public Backend {
       sink_->Received(buf, static_cast<std::size_t>(n));
       return true;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-    return false;  // hang-up: the device went away (or the pty's master closed)
+    if (n < 0) return errno == EAGAIN || errno == EINTR;  // EIO and the like: the device went away
+    // With VMIN and VTIME at 0 a read answers 0 both on a hung-up line and
+    // when the receive queue was purged between the wait and the read (the
+    // program flushes a reply it no longer wants while the device still
+    // sends): only the line's own hang-up state tells them apart.
+    return !HungUp();
   }
 
   long WriteSome(const std::uint8_t* data, std::size_t count) override {
@@ -107,6 +112,17 @@ class TtyBackend : public Backend {
   }
 
  private:
+  // The device went away (an adapter pulled out, the pty's master closed):
+  // the line reports a hang-up or an error at once.
+  bool HungUp() const {
+    pollfd p{fd_, POLLIN, 0};
+    int r;
+    do {
+      r = ::poll(&p, 1, 0);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 || (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)));
+  }
+
   int fd_;
   bool modemLines_;
 };

@@ -61,6 +61,8 @@ TEST(PortList, NumbersSortedFirstTenBadNamesSkipped) {
   EXPECT_EQ(app::PortNumbersFromNames({}), std::vector<int>{});
   EXPECT_EQ(app::PortNumbersFromNames({"COM7", "COM3", "COM12"}), (std::vector<int>{3, 7, 12}));
   EXPECT_EQ(app::PortNumbersFromNames({"COM2", "COMx", "COM", "LPT1x", "COM5"}), (std::vector<int>{2, 5}));
+  // No port has the number 0 or below: such a name is skipped, not listed as a port nobody can open.
+  EXPECT_EQ(app::PortNumbersFromNames({"COM0", "COM-3", "COM4", "COM-0"}), std::vector<int>{4});
   std::vector<std::string> eleven;
   for (int i = 11; i >= 1; --i) eleven.push_back("COM" + std::to_string(i));
   EXPECT_EQ(app::PortNumbersFromNames(eleven), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
@@ -215,6 +217,26 @@ TEST_F(LinkTest, WaitingLampsTimeOutAndCancel) {
   // A closed port reports -1 bytes: the wait ends as a time-out.
   line.Close();
   EXPECT_EQ(link.WaitForBytes(1), app::TWaitResult::TimedOut);
+}
+
+// A port left closed by the answer Ignore can never answer: each exchange
+// ends after one time-out with the port message instead of asking for ever.
+TEST_F(LinkTest, ANeverOpenedPortEndsEachExchangeAfterOneTimeOut) {
+  support::Watchdog watchdog;  // the exchange never ends if the fault returns
+  line.Close();
+  for (int round = 0; round < 2; ++round) {
+    view.panels = std::vector<rtl::AnsiString>(5);
+    view.confirmAnswers = {true};
+    const auto start = clock.NowMs();
+    link.ClearGaugeArchive();
+    EXPECT_GT(clock.NowMs() - start, 2000u) << round;
+    EXPECT_LT(clock.NowMs() - start, 2200u) << round;
+    EXPECT_EQ(view.panels[0], "COM-порт занят другой программой или не работает"_cp) << round;
+    EXPECT_EQ(view.panels[1], "Команда отменена"_cp) << round;
+    EXPECT_FALSE(view.cancelVisible) << round;
+    EXPECT_FALSE(link.Busy()) << round;
+  }
+  EXPECT_TRUE(line.written.empty());
 }
 
 TEST_F(LinkTest, SendingSpacesBytesAndFlushesFirst) {

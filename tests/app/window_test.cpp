@@ -66,6 +66,24 @@ TEST_F(WindowTest, PortMenuOnlyOverThePortPanel) {
   EXPECT_EQ(form->PopupMenuStatusBar->PopupPoint(), before);
 }
 
+// Opening the menu over another panel hides only the menu's port items: the
+// port actions stay, in the menu "№ COM-порта" and for the next time the menu
+// opens over the port panel.
+TEST_F(WindowTest, PortMenuOverAnotherPanelKeepsThePortActions) {
+  Create();
+  gui::TStatusBar* bar = form->StatusBar1;
+  form->SetBounds(0, 0, 600, 500);
+  const gui::TRect port = bar->PanelRect(2), results = bar->PanelRect(0);
+  form->StatusBar1MouseDown(bar, gui::mbRight, {}, results.Left + 5, 3);
+  form->PopupMenuStatusBar->CloseMenu();
+  EXPECT_TRUE(form->ACOM[0]->Visible());
+  EXPECT_TRUE(form->ACOM[1]->Visible());
+  form->StatusBar1MouseDown(bar, gui::mbRight, {}, port.Left + 5, 3);
+  EXPECT_TRUE(form->itmPopupStatusCOM[0]->Visible());
+  EXPECT_TRUE(form->itmPopupStatusCOM[1]->Visible());
+  form->PopupMenuStatusBar->CloseMenu();
+}
+
 TEST_F(WindowTest, EscCancelsOnlyWhileTheCancelButtonShows) {
   Create();
   gui::Word esc = gui::VK_ESCAPE;

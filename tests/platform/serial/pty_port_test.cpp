@@ -309,6 +309,42 @@ TEST_F(PtyPort, TheDeviceGoingAwayEndsReads) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_IO_DEVICE));
 }
 
+// Purging the receive queue while the device is still sending (the rest of a
+// reply the program no longer wants) is no hang-up: the port reads on.
+TEST_F(PtyPort, PurgeWhileTheDeviceSendsKeepsThePortAlive) {
+  support::Watchdog watchdog;  // the device's writes would wait for ever on a port nobody reads
+  std::atomic<bool> stop{false};
+  std::thread device([&] {
+    while (!stop) {
+      pty.Write("x");
+      std::this_thread::sleep_for(std::chrono::microseconds(250));  // about 38400 baud
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(port->PurgeComm(PURGE_RXABORT | PURGE_RXCLEAR));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stop = true;
+  device.join();
+  ASSERT_TRUE(pty.Write("\x01\x02"));
+  // What the device sent after the last purge comes first; the new bytes end the stream.
+  std::string got;
+  const auto endsTheStream = [&] { return got.size() >= 2 && got.compare(got.size() - 2, 2, "\x01\x02") == 0; };
+  Eventually(
+      [&] {
+        char buf[512];
+        DWORD r = 0;
+        port->ReadFile(buf, sizeof buf, r);
+        got.append(buf, r);
+        return endsTheStream();
+      },
+      5000);
+  EXPECT_TRUE(endsTheStream()) << got.size();
+  DWORD written = 0;
+  EXPECT_TRUE(port->WriteFile("z", 1, written));
+  EXPECT_EQ(pty.Read(1, 5000), "z");
+}
+
 TEST(PtyPortLifetime, RepeatedOpenAndCloseLeaksNoThreads) {
   PseudoTerminal pty;
   const int before = RunningPortThreads();
