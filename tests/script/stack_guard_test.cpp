@@ -112,4 +112,30 @@ TEST(ScriptStackGuard, LongExpressionsOnASmallStackEndInAnErrorNotACrash) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST(ScriptStackGuard, RecursionThroughLongExpressionsEndsInTheNestingError) {
+  // Each call evaluates a 900-term sum before recursing, so the stack runs
+  // out inside a long expression rather than at a call: the guard must stop
+  // it there too. The child exits with 0 only on the nesting error.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string sum = "n";
+  for (int i = 1; i < 900; ++i) sum += "+n";
+  const std::string text =
+      "function Down(n: Integer): Integer; begin Result := " + sum + " + Down(n + 1) end;\r\nbegin Down(0) end.";
+  EXPECT_EXIT(
+      {
+        std::string error = "no error";
+        OnThreadWithStack(384 * 1024, [&] {
+          TfsScript script;
+          if (!Compile(script, "PascalScript", text)) return;
+          try {
+            script.Execute();
+          } catch (const EScriptNestingError& e) {
+            error = e.what();
+          }
+        });
+        std::exit(error.find("too deep") != std::string::npos ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
