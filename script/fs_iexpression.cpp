@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/object_handles.h"
@@ -38,13 +39,13 @@ bool IsRelation(TfsOperatorType op) { return op >= opGreat && op <= opEq; }
 class TNoneNode : public TfsOperatorNode {
  public:
   TNoneNode() : TfsOperatorNode(opNone) {}
-  Variant GetValue() override { return LeftChild ? LeftChild->GetValue() : Variant::Null(); }
+  Variant GetValue() override { return LeftChild ? LeftValue() : Variant::Null(); }
 };
 
 class TLeftBracketNode : public TfsOperatorNode {
  public:
   TLeftBracketNode() : TfsOperatorNode(opLeftBracket) {}
-  Variant GetValue() override { return LeftChild ? LeftChild->GetValue() : Variant::Null(); }
+  Variant GetValue() override { return LeftChild ? LeftValue() : Variant::Null(); }
 };
 
 class TRightBracketNode : public TfsOperatorNode {
@@ -202,8 +203,22 @@ TfsExpressionNode::TfsExpressionNode(TfsVarType type) : TfsCustomExpression("", 
 }
 
 TfsExpressionNode::~TfsExpressionNode() {
-  delete LeftChild;
-  delete RightChild;
+  // Freed without recursion: a tree may be as deep as its element limit, and
+  // a script may be freed on a thread with a small stack.
+  if (!LeftChild && !RightChild) return;
+  std::vector<TfsExpressionNode*> pending;
+  auto detach = [&pending](TfsExpressionNode*& child) {
+    if (child) pending.push_back(std::exchange(child, nullptr));
+  };
+  detach(LeftChild);
+  detach(RightChild);
+  while (!pending.empty()) {
+    TfsExpressionNode* node = pending.back();
+    pending.pop_back();
+    detach(node->LeftChild);
+    detach(node->RightChild);
+    delete node;
+  }
 }
 
 void TfsExpressionNode::AddNode(TfsExpressionNode* node) {
@@ -281,8 +296,12 @@ int TfsOperatorNode::Arity() const {
   }
 }
 
+// Every level of a tree evaluates its operands here, so the nesting guard
+// sees each level: a long chain such as 1+1+...+1 is as deep as it is long
+// and ends in the nesting error on a small stack, not in an overflow.
 static Variant OperandValue(TfsExpressionNode* operand) {
   if (!operand) throw rtl::Exception("Malformed expression: an operator lacks its operand");
+  TfsNestingGuard nesting;
   return operand->GetValue();
 }
 
@@ -390,22 +409,52 @@ void TfsExpression::AddOperator(std::string_view text) {
 
 namespace {
 
+// Types the tree bottom-up, left operand first (so the first error found is
+// the leftmost innermost one), without recursion: a chain such as
+// 1+1+...+1 is as deep as it is long, and compiling may run on a thread
+// with a small stack.
 struct Typing {
   TfsScript* script;
   AnsiString firstError;
 
-  TfsTypeRec TypeOf(TfsExpressionNode* node) {
-    if (!node) return {fvtVariant, ""};
-    auto* op = dynamic_cast<TfsOperatorNode*>(node);
-    if (!op) {
-      if (auto* d = dynamic_cast<TfsDesignatorNode*>(node)) {
-        node->VarType = d->OwnedDesignator->VarType;
-        node->TypeIdent = d->OwnedDesignator->TypeIdent;
+  TfsTypeRec TypeOf(TfsExpressionNode* root) {
+    struct Step {
+      TfsExpressionNode* node;
+      bool operandsTyped;
+    };
+    std::vector<Step> pending{{root, false}};
+    std::vector<TfsTypeRec> types;
+    while (!pending.empty()) {
+      const Step step = pending.back();
+      pending.pop_back();
+      auto* op = dynamic_cast<TfsOperatorNode*>(step.node);
+      if (!op) {
+        types.push_back(OperandType(step.node));
+      } else if (!step.operandsTyped) {
+        pending.push_back({op, true});
+        pending.push_back({op->RightChild, false});
+        pending.push_back({op->LeftChild, false});
+      } else {
+        const TfsTypeRec r = types.back();
+        types.pop_back();
+        const TfsTypeRec l = types.back();
+        types.pop_back();
+        types.push_back(OperatorType(op, l, r));
       }
-      return {node->VarType, node->TypeIdent};
     }
-    TfsTypeRec l = TypeOf(node->LeftChild);
-    TfsTypeRec r = TypeOf(node->RightChild);
+    return types.back();
+  }
+
+  static TfsTypeRec OperandType(TfsExpressionNode* node) {
+    if (!node) return {fvtVariant, ""};
+    if (auto* d = dynamic_cast<TfsDesignatorNode*>(node)) {
+      node->VarType = d->OwnedDesignator->VarType;
+      node->TypeIdent = d->OwnedDesignator->TypeIdent;
+    }
+    return {node->VarType, node->TypeIdent};
+  }
+
+  TfsTypeRec OperatorType(TfsOperatorNode* op, const TfsTypeRec& l, const TfsTypeRec& r) {
     if (l.Typ == fvtBool && r.Typ == fvtBool) op->ShortCircuit = true;
     const TfsOperatorType k = op->OpKind;
     bool ok = (k == opIs && l.Typ == fvtClass && r.Typ == fvtClass);
@@ -419,14 +468,14 @@ struct Typing {
         default: ok = true;
       }
     }
-    if (!ok && firstError.empty()) firstError = node->Position.empty() ? AnsiString("0:0") : node->Position;
+    if (!ok && firstError.empty()) firstError = op->Position.empty() ? AnsiString("0:0") : op->Position;
     TfsTypeRec result = l;
     if ((l.Typ == fvtInt && r.Typ == fvtFloat) || (l.Typ == fvtFloat && r.Typ == fvtInt) ||
         (l.Typ == fvtInt && r.Typ == fvtInt && k == opDivFloat))
       result = {fvtFloat, ""};
     if (IsRelation(k) || k == opIn || k == opIs) result = {fvtBool, ""};
-    node->VarType = result.Typ;
-    node->TypeIdent = result.TypeName;
+    op->VarType = result.Typ;
+    op->TypeIdent = result.TypeName;
     return result;
   }
 };

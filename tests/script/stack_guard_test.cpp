@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -82,6 +83,59 @@ TEST(ScriptStackGuard, ModerateNestingCompilesInEveryBuild) {
                              "1" + std::string(static_cast<std::size_t>(levels), ')') + " end.";
     EXPECT_TRUE(Compile(script, "PascalScript", text)) << levels << ": " << script.ErrorMessage;
   }
+}
+
+TEST(ScriptStackGuard, LongExpressionsOnASmallStackEndInAnErrorNotACrash) {
+  // A sum of 1000 terms stays within the expression limit, but its tree is
+  // 1000 levels deep: typing it when compiling and evaluating it when
+  // running recurse once per level, below the guard's last check. The child
+  // process exits normally only when neither overflows the thread's stack.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string sum = "1";
+  for (int i = 1; i < 1000; ++i) sum += "+1";
+  const std::string text = "var x: Variant;\r\nbegin x := " + sum + " end.";
+  EXPECT_EXIT(
+      {
+        TfsScript script;
+        bool compiled = false;
+        OnThreadWithStack(256 * 1024, [&] { compiled = Compile(script, "PascalScript", text); });
+        if (compiled) {
+          OnThreadWithStack(128 * 1024, [&] {
+            try {
+              script.Execute();
+            } catch (const std::exception&) {
+            }
+          });
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ScriptStackGuard, RecursionThroughLongExpressionsEndsInTheNestingError) {
+  // Each call evaluates a 900-term sum before recursing, so the stack runs
+  // out inside a long expression rather than at a call: the guard must stop
+  // it there too. The child exits with 0 only on the nesting error.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string sum = "n";
+  for (int i = 1; i < 900; ++i) sum += "+n";
+  const std::string text =
+      "function Down(n: Integer): Integer; begin Result := " + sum + " + Down(n + 1) end;\r\nbegin Down(0) end.";
+  EXPECT_EXIT(
+      {
+        std::string error = "no error";
+        OnThreadWithStack(384 * 1024, [&] {
+          TfsScript script;
+          if (!Compile(script, "PascalScript", text)) return;
+          try {
+            script.Execute();
+          } catch (const EScriptNestingError& e) {
+            error = e.what();
+          }
+        });
+        std::exit(error.find("too deep") != std::string::npos ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
