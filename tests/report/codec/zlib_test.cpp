@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "report/codec/vuzGZip.h"
@@ -321,6 +322,15 @@ TEST(InflationLimit, OutputBeyondTheLimitIsAClearError) {
   }
   // Without a limit of the caller's, the default one applies.
   EXPECT_EQ(ZDecompress(zlibData), big);
+}
+
+// The largest limit a caller can give means "no limit": the output buffer
+// must not be sized by limit + 1, which wraps to zero.
+TEST(InflationLimit, TheLargestLimitInflatesLikeNoLimit) {
+  const std::string data(1000, 'z');
+  EXPECT_EQ(MessageOf<EZDecompressionError>(
+                [&] { EXPECT_EQ(ZDecompress(ZCompress(data), 0, std::numeric_limits<std::size_t>::max()), data); }),
+            "no exception");
 }
 
 }  // namespace
