@@ -325,16 +325,22 @@ TEST(PngFromBitmap, TransparentColourMissingFromThePaletteHidesNothing) {
   png.AssignHandle(bmp, true, static_cast<gfx::TColor>(0x123456));
   TPNGObject reloaded;
   Load(reloaded, Save(png));
-  for (const TPNGObject* image : {&png, &reloaded}) {
+  // The same key given afterwards.
+  TPNGObject keyed;
+  keyed.AssignHandle(bmp, false, 0);
+  keyed.SetTransparentColor(0x123456);
+  EXPECT_EQ(png.GetTransparencyMode(), reloaded.GetTransparencyMode());
+  EXPECT_EQ(keyed.GetTransparencyMode(), reloaded.GetTransparencyMode());
+  for (const TPNGObject* image : {&png, &reloaded, &keyed}) {
     gfx::TBitmap target;
     target.SetPixelFormat(gfx::pf24bit);
     target.SetSize(2, 1);
     target.Canvas().Brush().SetColor(static_cast<gfx::TColor>(0x00FF00));
     target.Canvas().FillRect(gfx::Rect(0, 0, 2, 1));
     image->Draw(target.Canvas(), gfx::Rect(0, 0, 2, 1));
-    EXPECT_EQ(target.Canvas().GetPixel(0, 0), static_cast<gfx::TColor>(0)) << (image == &png ? "before" : "after");
+    EXPECT_EQ(target.Canvas().GetPixel(0, 0), static_cast<gfx::TColor>(0)) << (image == &reloaded ? "after" : "before");
     EXPECT_EQ(target.Canvas().GetPixel(1, 0), static_cast<gfx::TColor>(0x0000FF))
-        << (image == &png ? "before" : "after");
+        << (image == &reloaded ? "after" : "before");
   }
 }
 
