@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/rtl/strings.h"
+
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
@@ -246,8 +250,11 @@ std::string ZCompress(const void* in, std::size_t inSize, TZCompressionLevel lev
 
 std::string ZCompress(std::string_view in, TZCompressionLevel level) { return ZCompress(in.data(), in.size(), level); }
 
+// Russian here, not from the language table: this library lies below it, and
+// the fuzz targets and codec tests link it alone. The count stands after a
+// colon so that the text reads right whatever the number.
 std::string InflateLimitText(std::size_t limit) {
-  return "The decompressed data exceed the limit of " + std::to_string(limit) + " bytes";
+  return "Распакованные данные превышают предел (байт: "_cp + std::to_string(limit) + ")";
 }
 
 std::string ZDecompress(const void* in, std::size_t inSize, std::size_t estimate, std::size_t limit) {

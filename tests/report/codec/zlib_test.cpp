@@ -16,6 +16,7 @@
 using namespace report;
 using namespace report_test;
 using rtl::TMemoryStream;
+using rtl::operator""_cp;
 
 namespace {
 
@@ -322,6 +323,8 @@ TEST(InflationLimit, OutputBeyondTheLimitIsAClearError) {
   }
   // Without a limit of the caller's, the default one applies.
   EXPECT_EQ(ZDecompress(zlibData), big);
+  // What the user reads of a file refused this way.
+  EXPECT_EQ(InflateLimitText(1000), std::string("Распакованные данные превышают предел (байт: 1000)"_cp));
 }
 
 // The largest limit a caller can give means "no limit": the output buffer
