@@ -186,19 +186,17 @@ void TfrxCustomCompressor::CreateStream() {
 bool TfrxGZipCompressor::Decompress(rtl::TStream& source) {
   const std::int64_t start = source.Position();
   unsigned char magic[2] = {0, 0};
-  const std::int64_t got = source.Read(magic, 2);
+  const bool member = source.Read(magic, 2) == 2 && magic[0] == 0x1F && magic[1] == 0x8B;
   source.SetPosition(start);
-  if (got != 2 || magic[0] != 0x1F || magic[1] != 0x8B) return false;
-  CreateStream();
-  vuzDecompressStream(source, *stream_);
-  stream_->SetPosition(0);
-  return true;
+  // A member replaces whatever the work stream held; anything else leaves
+  // the work stream as it is, at its start either way.
+  if (member || !stream_) CreateStream();
+  return vuzGZipDecompress(source, *stream_);
 }
 
 void TfrxGZipCompressor::Compress(rtl::TStream& dest) {
   if (!stream_) return;
-  stream_->SetPosition(0);
-  vuzCompressStream(*stream_, dest, gzDefault);
+  vuzGZipCompress(*stream_, dest, IsFR3File);
 }
 
 TfrxCustomCrypter::TfrxCustomCrypter(rtl::TComponent* owner, const rtl::TClassInfo& cls) : rtl::TComponent(owner) {

@@ -359,8 +359,11 @@ void TChunktRNS::SetTransparentColor(TPNGColor color) {
         PaletteValues[found] = 0;
       } else {
         // No entry has the colour, so no pixel is transparent; a table
-        // longer than the palette would make the file invalid.
+        // longer than the palette would make the file invalid. Without a
+        // clear entry there is no key to draw by (the file reads back the
+        // same way): every pixel is drawn opaque.
         ResizeData(static_cast<std::uint32_t>(count));
+        BitTransparency = false;
       }
       break;
     }

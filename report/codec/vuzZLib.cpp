@@ -1,6 +1,11 @@
 #include "report/codec/vuzZLib.h"
 
 #include <algorithm>
+#include <limits>
+
+#include "platform/rtl/strings.h"
+
+using rtl::operator""_cp;
 
 namespace report {
 
@@ -245,15 +250,21 @@ std::string ZCompress(const void* in, std::size_t inSize, TZCompressionLevel lev
 
 std::string ZCompress(std::string_view in, TZCompressionLevel level) { return ZCompress(in.data(), in.size(), level); }
 
+// Russian here, not from the language table: this library lies below it, and
+// the fuzz targets and codec tests link it alone. The count stands after a
+// colon so that the text reads right whatever the number.
 std::string InflateLimitText(std::size_t limit) {
-  return "The decompressed data exceed the limit of " + std::to_string(limit) + " bytes";
+  return "Распакованные данные превышают предел (байт: "_cp + std::to_string(limit) + ")";
 }
 
 std::string ZDecompress(const void* in, std::size_t inSize, std::size_t estimate, std::size_t limit) {
   // Growing by at least the input size and doubling keeps large outputs linear.
   std::size_t step = std::max<std::size_t>((inSize + 255) / 256 * 256, 256);
+  // One byte past the limit shows an output that goes beyond it; the largest
+  // limit has no byte past it (limit + 1 would wrap to an empty buffer).
+  const std::size_t cap = limit < std::numeric_limits<std::size_t>::max() ? limit + 1 : limit;
   std::string out;
-  out.resize(std::min(estimate ? estimate : step, limit + 1));
+  out.resize(std::min(estimate ? estimate : step, cap));
   z_stream z{};
   TZSlices input(z, in, inSize);
   Check<EZDecompressionError>(inflateInit_(&z, kZLibVersion, sizeof(z_stream)));
@@ -268,7 +279,7 @@ std::string ZDecompress(const void* in, std::size_t inSize, std::size_t estimate
       if (z.avail_out > 0) continue;
       if (z.total_out == out.size()) {
         step = std::max(step, out.size());
-        out.resize(std::min(out.size() + step, limit + 1));
+        out.resize(out.size() + std::min(step, cap - out.size()));
       }
       z.next_out = reinterpret_cast<Bytef*>(out.data()) + z.total_out;
       z.avail_out = ZSlice(out.size() - z.total_out);

@@ -7,6 +7,7 @@
 #include "model_fixture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/scope_guard.h"
+#include "report/codec/vuzGZip.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDataSet.h"
@@ -224,6 +225,52 @@ TEST(ServiceBases, TheGzipCompressorPacksAndUnpacksAndRegistersItsClass) {
   engine.OnSetTerminated = [&](bool v) { stopped = v; };
   engine.StopReport();
   EXPECT_TRUE(stopped);
+}
+
+// The member names what it holds and packs a template hardest: "1.fr3" at
+// the highest level for a template, "1.fp3" at the default one for a
+// prepared report; a source that is no member still leaves the work stream
+// at its start.
+TEST(ServiceBases, TheGzipCompressorNamesAndPacksTemplatesAndPreparedReports) {
+  // Words in a pseudo-random order: packed smaller at the highest level
+  // than at the default one.
+  static const char* const kWords[] = {"alpha", "beta",  "gamma", "delta", "epsilon", "zeta",
+                                       "eta",   "theta", "iota",  "kappa", "lambda",  "mu"};
+  std::string text;
+  std::uint32_t x = 1;
+  for (int i = 0; i < 20000; ++i) {
+    x = (x * 1103515245u + 12345u) % 2147483648u;
+    text += std::string(i ? " " : "") + kWords[(x >> 16) % 12];
+  }
+  struct Case {
+    bool isTemplate;
+    const char* name;
+    TfrxCompressionLevel level;
+  };
+  for (const Case c : {Case{true, "1.fr3", gzMax}, Case{false, "1.fp3", gzDefault}}) {
+    TfrxGZipCompressor compressor(nullptr);
+    compressor.IsFR3File = c.isTemplate;
+    compressor.CreateStream();
+    compressor.Stream()->WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+    rtl::TMemoryStream packed;
+    compressor.Compress(packed);
+    rtl::TMemoryStream unpacked;
+    AnsiString name;
+    packed.SetPosition(0);
+    vuzDecompressStream(packed, unpacked, name);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(unpacked.Bytes(), text);
+    // The same source packed at the level asked for gives the same bytes.
+    rtl::TMemoryStream source(text), expected;
+    vuzCompressStream(source, expected, c.level, c.name);
+    EXPECT_TRUE(packed.Bytes() == expected.Bytes()) << c.name;
+  }
+  TfrxGZipCompressor reader(nullptr);
+  reader.CreateStream();
+  reader.Stream()->WriteBuffer("abc", 3);
+  rtl::TMemoryStream plain(std::string("<?xml"));
+  EXPECT_FALSE(reader.Decompress(plain));
+  EXPECT_EQ(reader.Stream()->Position(), 0);
 }
 
 // A prepared report's work stream is a temporary file in the report's

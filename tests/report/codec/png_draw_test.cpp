@@ -309,4 +309,39 @@ TEST(PngPicture, PictureLoadsAndStoresPng) {
   EXPECT_EQ(again.Width(), 7);
 }
 
+// A palette bitmap whose transparent colour is in none of its entries has no
+// transparent pixel: drawn before saving as after, its black pixels stay
+// black, rather than black becoming the key colour.
+TEST(PngFromBitmap, TransparentColourMissingFromThePaletteHidesNothing) {
+  gfx::TBitmap bmp;
+  bmp.SetPixelFormat(gfx::pf8bit);
+  bmp.SetSize(2, 1);
+  std::vector<gfx::TRGBQuad> palette(256);
+  palette[1] = gfx::TRGBQuad{0, 0, 255, 0};
+  bmp.SetPalette(palette);
+  bmp.ScanLine(0)[0] = 0;  // black
+  bmp.ScanLine(0)[1] = 1;  // red
+  TPNGObject png;
+  png.AssignHandle(bmp, true, static_cast<gfx::TColor>(0x123456));
+  TPNGObject reloaded;
+  Load(reloaded, Save(png));
+  // The same key given afterwards.
+  TPNGObject keyed;
+  keyed.AssignHandle(bmp, false, 0);
+  keyed.SetTransparentColor(0x123456);
+  EXPECT_EQ(png.GetTransparencyMode(), reloaded.GetTransparencyMode());
+  EXPECT_EQ(keyed.GetTransparencyMode(), reloaded.GetTransparencyMode());
+  for (const TPNGObject* image : {&png, &reloaded, &keyed}) {
+    gfx::TBitmap target;
+    target.SetPixelFormat(gfx::pf24bit);
+    target.SetSize(2, 1);
+    target.Canvas().Brush().SetColor(static_cast<gfx::TColor>(0x00FF00));
+    target.Canvas().FillRect(gfx::Rect(0, 0, 2, 1));
+    image->Draw(target.Canvas(), gfx::Rect(0, 0, 2, 1));
+    EXPECT_EQ(target.Canvas().GetPixel(0, 0), static_cast<gfx::TColor>(0)) << (image == &reloaded ? "after" : "before");
+    EXPECT_EQ(target.Canvas().GetPixel(1, 0), static_cast<gfx::TColor>(0x0000FF))
+        << (image == &reloaded ? "after" : "before");
+  }
+}
+
 }  // namespace

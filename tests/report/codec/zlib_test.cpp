@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "report/codec/vuzGZip.h"
@@ -15,6 +16,7 @@
 using namespace report;
 using namespace report_test;
 using rtl::TMemoryStream;
+using rtl::operator""_cp;
 
 namespace {
 
@@ -321,6 +323,17 @@ TEST(InflationLimit, OutputBeyondTheLimitIsAClearError) {
   }
   // Without a limit of the caller's, the default one applies.
   EXPECT_EQ(ZDecompress(zlibData), big);
+  // What the user reads of a file refused this way.
+  EXPECT_EQ(InflateLimitText(1000), std::string("Распакованные данные превышают предел (байт: 1000)"_cp));
+}
+
+// The largest limit a caller can give means "no limit": the output buffer
+// must not be sized by limit + 1, which wraps to zero.
+TEST(InflationLimit, TheLargestLimitInflatesLikeNoLimit) {
+  const std::string data(1000, 'z');
+  EXPECT_EQ(MessageOf<EZDecompressionError>(
+                [&] { EXPECT_EQ(ZDecompress(ZCompress(data), 0, std::numeric_limits<std::size_t>::max()), data); }),
+            "no exception");
 }
 
 }  // namespace
