@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/rtl/plural.h"
+
 namespace report {
+
+using rtl::operator""_cp;
 
 namespace {
 
@@ -246,7 +250,8 @@ std::string ZCompress(const void* in, std::size_t inSize, TZCompressionLevel lev
 std::string ZCompress(std::string_view in, TZCompressionLevel level) { return ZCompress(in.data(), in.size(), level); }
 
 std::string InflateLimitText(std::size_t limit) {
-  return "The decompressed data exceed the limit of " + std::to_string(limit) + " bytes";
+  return "Распакованные данные больше предела в "_cp +
+         rtl::CountText(static_cast<std::int64_t>(limit), "байт"_cp, "байта"_cp, "байт"_cp);
 }
 
 std::string ZDecompress(const void* in, std::size_t inSize, std::size_t estimate, std::size_t limit) {

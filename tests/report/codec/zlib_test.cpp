@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/rtl/strings.h"
 #include "report/codec/vuzGZip.h"
 #include "report/codec/vuzZLib.h"
 #include "report/test_util.h"
@@ -292,6 +293,22 @@ TEST(GZipCompressor, DecompressOnlyGZipSources) {
 }
 
 namespace {
+
+// The limit's text is what a damaged or hostile prepared report shows; the
+// count agrees with its noun.
+TEST(InflationLimit, TheLimitIsSaidInRussian) {
+  const struct {
+    std::size_t limit;
+    const char* text;
+  } cases[] = {
+      {1, "Распакованные данные больше предела в 1 байт"},
+      {2, "Распакованные данные больше предела в 2 байта"},
+      {14, "Распакованные данные больше предела в 14 байт"},
+      {1000, "Распакованные данные больше предела в 1000 байт"},
+      {kMaxInflatedSize, "Распакованные данные больше предела в 1073741824 байта"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rtl::AnsiToUtf8(InflateLimitText(c.limit)), c.text);
+}
 
 // A megabyte of zeros packs into about a kilobyte: the shape of a hostile
 // file that would blow up when inflated without a bound.
