@@ -676,7 +676,7 @@ TEST(ZarnikReport, AFullDiskSaysSoInEveryFormat) {
         dir, inNamespace(" && timeout 60 '" + std::string(ZARNIK_REPORT_TOOL) + "' '" + process + "' -o '" +
                          (disk / out).string() + "'; status=\\$?; ls -A '" + disk.string() + "' >&2; exit \\$status"));
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.errors.find("No space left on device"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("Нет места на диске"), std::string::npos) << r.errors;
     EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << "one line, and nothing left on the disk: " << r.errors;
   }
 }
