@@ -451,7 +451,8 @@ TEST(MatrixGrid, LimitsGiveClearErrors) {
       f.m.Prepare();
       FAIL() << "no error";
     } catch (const EMatrixLimit& e) {
-      EXPECT_NE(e.Message().find("overlap"), std::string::npos) << e.Message();
+      EXPECT_NE(rtl::AnsiToUtf8(e.Message()).find("слишком сильно перекрываются"), std::string::npos)
+          << rtl::AnsiToUtf8(e.Message());
     }
   }
 }

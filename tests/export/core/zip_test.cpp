@@ -383,8 +383,8 @@ TEST(ZipArchive, RefusesOffsetsBeyond32Bits) {
     const char* what;
   };
   const Case cases[] = {
-      {0xFFFFFFFFLL - 50, "offset of the central directory"},  // the entry fits, the directory does not
-      {0x100000000LL, "offset of a local header"},
+      {0xFFFFFFFFLL - 50, "смещение центрального каталога"},  // the entry fits, the directory does not
+      {0x100000000LL, "смещение локального заголовка"},
   };
   for (const Case& c : cases) {
     TfrxZipArchive zip;
@@ -394,7 +394,7 @@ TEST(ZipArchive, RefusesOffsetsBeyond32Bits) {
       zip.SaveToStream(sink);
       ADD_FAILURE() << "no error at " << c.start;
     } catch (const report::EZipLimitError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
+      EXPECT_NE(rtl::AnsiToUtf8(e.what()).find(c.what), std::string::npos) << rtl::AnsiToUtf8(e.what());
     }
   }
   TfrxZipArchive zip;
