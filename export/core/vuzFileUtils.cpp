@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/rtl/files.h"
+#include "platform/rtl/system_errors.h"
 #include "platform/rtl/textcase.h"
 
 namespace report {
@@ -212,6 +213,6 @@ AnsiString BrowseDialogResult(const AnsiString& given, bool picked, const AnsiSt
   return result.empty() ? result : rtl::IncludeTrailingPathDelimiter(result);
 }
 
-AnsiString vuzSystemErrorText(int code) { return rtl::FromNativePath(std::strerror(code)); }
+AnsiString vuzSystemErrorText(int code) { return rtl::SystemErrorText(code); }
 
 }  // namespace report

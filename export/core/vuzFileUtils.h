@@ -45,7 +45,8 @@ std::int64_t StreamSearch(rtl::TStream& stream, std::int64_t start, const AnsiSt
 AnsiString BrowseDialogResult(const AnsiString& given, bool picked, const AnsiString& chosen);
 
 // The system's reason for an error number (errno), as the exports' messages
-// append it after the file's name ("No space left on device").
+// append it after the file's name, in the program's Russian words ("Нет
+// места на диске"), not the C library's English ones.
 AnsiString vuzSystemErrorText(int code);
 
 }  // namespace report

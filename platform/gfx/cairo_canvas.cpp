@@ -12,8 +12,11 @@
 #include <tuple>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/plural.h"
 
 namespace gfx {
+
+using rtl::operator""_cp;
 
 namespace {
 
@@ -1232,6 +1235,12 @@ void TBitmapCanvas::SetOrigin(int x, int y, TSize deviceSize) {
   ClipChanged();
 }
 
+namespace {
+// "40000 x 2": the size without a noun, which would agree with the height
+// alone.
+rtl::AnsiString PictureSize(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+}  // namespace
+
 bool TBitmapCanvas::TooLarge() const { return bitmap_.Width() > kMaxDrawingSide || bitmap_.Height() > kMaxDrawingSide; }
 
 void TBitmapCanvas::BeforeDraw() {
@@ -1247,8 +1256,9 @@ void TBitmapCanvas::BeforeDraw() {
   // was, and a picture made of it would be blank where it should not be.
   if (TooLarge()) {
     DetachSurface();
-    throw EInvalidGraphicOperation("Cannot draw on a bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
-                                   " pixels: at most " + std::to_string(kMaxDrawingSide) + " a side");
+    throw EInvalidGraphicOperation("Картинка "_cp + PictureSize(w, h) + " слишком велика для рисования: не больше "_cp +
+                                   rtl::CountText(kMaxDrawingSide, "точки"_cp, "точек"_cp, "точек"_cp) +
+                                   " по стороне"_cp);
   }
   cairo_surface_t* s = static_cast<cairo_surface_t*>(Surface());
   if (!s || cairo_image_surface_get_width(s) != w || cairo_image_surface_get_height(s) != h) {
@@ -1256,8 +1266,7 @@ void TBitmapCanvas::BeforeDraw() {
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
       cairo_surface_destroy(s);
       DetachSurface();
-      throw EInvalidGraphicOperation("Cannot draw on a bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
-                                     " pixels: no memory for its drawing surface");
+      throw EInvalidGraphicOperation("Недостаточно памяти для рисования на картинке "_cp + PictureSize(w, h));
     }
     AttachSurface(s, true);
   }

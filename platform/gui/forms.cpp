@@ -373,9 +373,9 @@ void TForm::PlaceOnShow() {
   QScreen* screen = near ? near->screen() : QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect();
   // A window not shown yet has no frame: it will get the one the desktop
-  // gave the other window.
+  // gave the other window, unless it is borderless and gets none.
   QMargins frame = FrameMarginsOf(w);
-  if (frame.isNull() && near) frame = FrameMarginsOf(near);
+  if (frame.isNull() && near && !(w->windowFlags() & Qt::FramelessWindowHint)) frame = FrameMarginsOf(near);
   const int frameWidth = w->width() + frame.left() + frame.right();
   const int frameHeight = w->height() + frame.top() + frame.bottom();
   // Centred on the other window (on the screen when there is none), then

@@ -1,7 +1,10 @@
 #include "report/codec/vuzTempFiles.h"
 
+#include <cerrno>
+
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/system_errors.h"
 
 using rtl::operator""_cp;
 
@@ -13,9 +16,11 @@ rtl::AnsiString GetTempFile() { return vuzCreateTempFile({}); }
 
 rtl::AnsiString vuzCreateTempFile(const rtl::AnsiString& folder) {
   const rtl::AnsiString name = rtl::GetTempFileName(folder, "fr");
-  if (name.empty())
+  if (name.empty()) {
+    const int error = errno;
     throw rtl::EFCreateError("Не удалось создать временный файл в папке \""_cp +
-                             (folder.empty() ? GetTemporaryFolder() : folder) + "\"");
+                             (folder.empty() ? GetTemporaryFolder() : folder) + "\": " + rtl::SystemErrorText(error));
+  }
   return name;
 }
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/rtl/plural.h"
 #include "platform/rtl/strings.h"
 
-using rtl::operator""_cp;
-
 namespace report {
+
+using rtl::operator""_cp;
 
 namespace {
 
@@ -251,10 +252,10 @@ std::string ZCompress(const void* in, std::size_t inSize, TZCompressionLevel lev
 std::string ZCompress(std::string_view in, TZCompressionLevel level) { return ZCompress(in.data(), in.size(), level); }
 
 // Russian here, not from the language table: this library lies below it, and
-// the fuzz targets and codec tests link it alone. The count stands after a
-// colon so that the text reads right whatever the number.
+// the fuzz targets and codec tests link it alone.
 std::string InflateLimitText(std::size_t limit) {
-  return "Распакованные данные превышают предел (байт: "_cp + std::to_string(limit) + ")";
+  return "Распакованные данные больше предела в "_cp +
+         rtl::CountText(static_cast<std::int64_t>(limit), "байт"_cp, "байта"_cp, "байт"_cp);
 }
 
 std::string ZDecompress(const void* in, std::size_t inSize, std::size_t estimate, std::size_t limit) {

@@ -39,6 +39,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDsgnIntf.h"
+#include "report/vuzProgress.h"
 #include "tests/app/form_fixture.h"
 #include "tests/preview/recording_printer.h"
 #include "tests/support/watchdog.h"
@@ -79,6 +80,9 @@ struct Row {
   // The least size (without the frame) the user can drag a resizable
   // window to.
   int minWidth, minHeight;
+  // No frame at all: the window manager draws nothing around it, and its
+  // body drags it.
+  bool borderless = false;
 };
 
 // Runs the program's events until done() holds, at most a few seconds.
@@ -226,21 +230,31 @@ class WindowsOnScreen : public apptest::FormFixture {
   void Measure(const Row& row, gui::TForm& f) {
     QWidget& w = *f.Handle();
     ASSERT_TRUE(RunUntil([&] { return f.Active(); })) << "the window manager did not activate it";
-    ASSERT_TRUE(support::WaitForFrame(w)) << "no window manager framed it";
+    if (!row.borderless) {
+      ASSERT_TRUE(support::WaitForFrame(w)) << "no window manager framed it";
+    }
     support::SettleEvents();
     const QRect area = w.screen()->availableGeometry();
     const XFrame opened = support::MeasureFrame(w);
     ASSERT_TRUE(opened.Known) << opened.Error;
+    if (row.borderless) {
+      EXPECT_EQ(opened.LeftEdge + opened.TopEdge + opened.RightEdge + opened.BottomEdge, 0) << "framed";
+      EXPECT_EQ(opened.Width, f.ClientWidth());
+      EXPECT_EQ(opened.Height, f.ClientHeight());
+    }
     // Whole on the screen, where it belongs.
     EXPECT_TRUE(area.contains(QRect(opened.Left, opened.Top, opened.Width, opened.Height)))
         << "opened at " << Describe(opened);
     // Within 3 pixels: a window is centred before it has a frame, with the
     // main window's frame widths, and a dialog's frame has no resizing
-    // handle at its foot (2 pixels higher than centred under openbox).
+    // handle at its foot (2 pixels higher than centred under openbox). A
+    // borderless window gets no frame: within the rounding of a halved odd
+    // pixel.
+    const int slack = row.borderless ? 1 : 6;
     auto centredOn = [&](int left, int top, int width, int height) {
-      EXPECT_LE(std::abs(2 * opened.Left + opened.Width - (2 * left + width)), 6)
+      EXPECT_LE(std::abs(2 * opened.Left + opened.Width - (2 * left + width)), slack)
           << "opened at " << Describe(opened) << ", not centred across " << left << "+" << width;
-      EXPECT_LE(std::abs(2 * opened.Top + opened.Height - (2 * top + height)), 6)
+      EXPECT_LE(std::abs(2 * opened.Top + opened.Height - (2 * top + height)), slack)
           << "opened at " << Describe(opened) << ", not centred down " << top << "+" << height;
     };
     if (row.place == Place::ScreenCentre) centredOn(area.x(), area.y(), area.width(), area.height());
@@ -275,7 +289,11 @@ class WindowsOnScreen : public apptest::FormFixture {
     input.Release(1);
     const XFrame shrunk = support::MeasureFrameWhen(
         w, [&](const XFrame& fr) { return !row.resizable || fr.Width != opened.Width || fr.Height != opened.Height; });
-    if (!row.resizable) {
+    if (row.borderless) {
+      // The corner is body too: the drag moves the window whole.
+      EXPECT_EQ(shrunk.Width, opened.Width) << "a borderless window was resized to " << Describe(shrunk);
+      EXPECT_EQ(shrunk.Height, opened.Height) << "a borderless window was resized to " << Describe(shrunk);
+    } else if (!row.resizable) {
       EXPECT_EQ(Describe(shrunk), Describe(opened)) << "a fixed-size window was resized";
     } else {
       EXPECT_GE(f.Width(), row.minWidth) << "dragged to " << Describe(shrunk);
@@ -433,6 +451,14 @@ const Row kRows[] = {
      false, 0, 0},
     {"the export by automation", Export("TfrxXLSExport"), NamedControl("AllRB"), Place::ScreenCentre, gui::mrCancel,
      gui::mrOk, true, false, 0, 0},
+    // As an export from the preview shows it, over the main window.
+    {"the progress window",
+     [](WindowsOnScreen&, const Inside& inside) {
+       report::TfrxProgress progress;
+       progress.Execute(10, "Экспорт страниц"_cp, true, true);
+       inside(*progress.Form());
+     },
+     nullptr, Place::ScreenCentre, gui::mrCancel, gui::mrCancel, true, false, 0, 0, true},
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.window; }

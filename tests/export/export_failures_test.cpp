@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,88 @@ TEST_F(ExportFailures, AnOpenDocumentWithoutATemporaryFolderIsAnExportError) {
         EXPECT_FALSE(fs::exists(dir.File(std::string("r.") + kind)));
       }
   }
+}
+
+// The Latin words of an error text outside the quotes that hold the names
+// of files and folders: what is left must be Russian.
+std::string EnglishWords(const std::string& text) {
+  const std::string unquoted = std::regex_replace(text, std::regex("\"[^\"]*\""), "\"\"");
+  std::string words;
+  const std::regex word("[A-Za-z]*[a-z][A-Za-z]*");
+  for (auto it = std::sregex_iterator(unquoted.begin(), unquoted.end(), word); it != std::sregex_iterator(); ++it)
+    if (it->length() >= 2) words += (words.empty() ? "" : " ") + it->str();
+  return words;
+}
+
+// Whatever keeps a filter from writing (a folder that is missing, read-only
+// or full), the error the user reads is Russian, under the heading of the
+// report's error list, names the folder the user chose and none of the
+// exports' own work files.
+TEST_F(ExportFailures, EveryFilterSaysInRussianWhyItCouldNotWrite) {
+  TwoPages r;
+  r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  const std::string full = dir.File("full"), readOnly = dir.File("ro");
+  SmallDisk fullDisk(full, "size=64k"), readOnlyDisk(readOnly, "ro,size=16k");
+  if (!fullDisk.Mounted() || !readOnlyDisk.Mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  fullDisk.Fill();
+  // Each folder with the reason the user reads (UTF-8).
+  const std::vector<std::pair<std::string, std::string>> folders = {
+      {dir.File("none"), "Нет так"}, {readOnly, "Диск доступен только для чтения"}, {full, "Нет места на диске"}};
+  for (const FilterKind& kind : kFilters)
+    for (const auto& [folder, reason] : folders) {
+      const std::string file = folder + "/r." + kind.name;
+      SCOPED_TRACE(file);
+      std::unique_ptr<TfrxCustomExportFilter> f = kind.make();
+      EXPECT_FALSE(Export(r, *f, file, ""));
+      const std::string errors = rtl::AnsiToUtf8(r.b.Report().Errors().Text());
+      ASSERT_FALSE(errors.empty());
+      EXPECT_EQ(EnglishWords(errors), "") << errors;
+      EXPECT_NE(errors.find(folder), std::string::npos) << errors;
+      EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+      EXPECT_EQ(errors.find("~zarnik-"), std::string::npos) << errors;
+      EXPECT_EQ(errors.find(".zarnik-export"), std::string::npos) << errors;
+      EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// A TMPDIR that is missing or takes no file: a filter that needs its
+// temporary folder says so in Russian through the report's error list and
+// writes nothing; one that does not need it writes its file.
+TEST_F(ExportFailures, EveryFilterWithoutATemporaryFolderSucceedsOrSaysWhyInRussian) {
+  TwoPages r;
+  r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  const std::string readOnly = dir.File("ro-tmp");
+  SmallDisk readOnlyDisk(readOnly, "ro,size=16k");
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  rtl::ScopeGuard restore([&] {
+    if (before)
+      ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  });
+  std::vector<std::string> folders = {dir.File("no-such-folder")};
+  if (readOnlyDisk.Mounted()) folders.push_back(readOnly);
+  for (const std::string& tmp : folders)
+    for (const FilterKind& kind : kFilters) {
+      const std::string file = dir.File(std::string("out/r.") + kind.name);
+      SCOPED_TRACE(tmp + " " + kind.name);
+      fs::create_directories(dir.File("out"));
+      ::setenv("TMPDIR", tmp.c_str(), 1);
+      std::unique_ptr<TfrxCustomExportFilter> f = kind.make();
+      const bool exported = Export(r, *f, file, "");
+      const std::string errors = rtl::AnsiToUtf8(r.b.Report().Errors().Text());
+      if (exported) {
+        EXPECT_EQ(errors, "");
+      } else {
+        EXPECT_EQ(EnglishWords(errors), "") << errors;
+        const std::string reason = tmp == readOnly ? "Диск доступен только для чтения" : "Нет такого файла или папки";
+        EXPECT_NE(errors.find(tmp + "/\": " + reason), std::string::npos)
+            << "names the temporary folder and why: " << errors;
+        EXPECT_TRUE(fs::is_empty(dir.File("out"))) << "nothing written";
+      }
+      fs::remove_all(dir.File("out"));
+    }
 }
 
 }  // namespace

@@ -25,8 +25,6 @@
 #include "tests/export/export_tools.h"
 #include "xls_automation_fake.h"
 
-using namespace rtl::literals;
-
 namespace {
 
 using namespace exporttest;
@@ -379,8 +377,8 @@ TEST(XlsExportLimits, GridsBeyondTheSheetAreRefused) {
   f.FileName = dir.File("wide.xls");
   f.Report = &b.Report();
   EXPECT_FALSE(b.Store().Export(&f));
-  EXPECT_NE(b.Report().Errors().Text().find("на листе строк: 65536, столбцов: 256"_cp), std::string::npos)
-      << b.Report().Errors().Text();
+  EXPECT_NE(rtl::AnsiToUtf8(b.Report().Errors().Text()).find("на листе строк: 65536, столбцов: 256"), std::string::npos)
+      << rtl::AnsiToUtf8(b.Report().Errors().Text());
   EXPECT_TRUE(server.log->lines.empty());
   EXPECT_FALSE(std::filesystem::exists(dir.File("wide.xls")));
 }

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "matrix_fixture.h"
-#include "platform/rtl/strings.h"
 
 using namespace report;
-using namespace rtl::literals;
 
 namespace {
 
@@ -453,7 +451,8 @@ TEST(MatrixGrid, LimitsGiveClearErrors) {
       f.m.Prepare();
       FAIL() << "no error";
     } catch (const EMatrixLimit& e) {
-      EXPECT_NE(e.Message().find("слишком сильно перекрываются"_cp), std::string::npos) << e.Message();
+      EXPECT_NE(rtl::AnsiToUtf8(e.Message()).find("слишком сильно перекрываются"), std::string::npos)
+          << rtl::AnsiToUtf8(e.Message());
     }
   }
 }

@@ -19,7 +19,6 @@ namespace {
 
 using namespace exporttest;
 using report::TfrxZipArchive;
-using namespace rtl::literals;
 
 std::uint32_t Le32(const std::string& s, std::size_t at) {
   std::uint32_t v = 0;
@@ -381,11 +380,11 @@ TEST(ZipArchive, RefusesOffsetsBeyond32Bits) {
   WriteFile(dir.File("a.txt"), Filler(100));
   struct Case {
     std::int64_t start;
-    std::string what;
+    const char* what;
   };
   const Case cases[] = {
-      {0xFFFFFFFFLL - 50, "смещение центрального каталога"_cp},  // the entry fits, the directory does not
-      {0x100000000LL, "смещение локального заголовка"_cp},
+      {0xFFFFFFFFLL - 50, "смещение центрального каталога"},  // the entry fits, the directory does not
+      {0x100000000LL, "смещение локального заголовка"},
   };
   for (const Case& c : cases) {
     TfrxZipArchive zip;
@@ -395,7 +394,7 @@ TEST(ZipArchive, RefusesOffsetsBeyond32Bits) {
       zip.SaveToStream(sink);
       ADD_FAILURE() << "no error at " << c.start;
     } catch (const report::EZipLimitError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
+      EXPECT_NE(rtl::AnsiToUtf8(e.what()).find(c.what), std::string::npos) << rtl::AnsiToUtf8(e.what());
     }
   }
   TfrxZipArchive zip;

@@ -566,7 +566,9 @@ TEST_F(HtmlExport, BackgroundWiderThanACanvasIsRefusedLeavingNothing) {
   ASSERT_TRUE(b.Prepare()) << b.Errors();
   b.Report().EngineOptions()->NewSilentMode = report::simSilent;
   EXPECT_FALSE(Export(r, dir.File("wide.html"), [](report::TfrxHTMLExport& f) { f.Background = true; }));
-  EXPECT_NE(b.Errors().find("Cannot draw on a bitmap of 37"), std::string::npos) << b.Errors();
+  EXPECT_NE(b.Errors().find("Картинка 37"), std::string::npos) << b.Errors();
+  EXPECT_NE(b.Errors().find("слишком велика для рисования: не больше 32767 точек по стороне"), std::string::npos)
+      << b.Errors();
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{});
   // Without the background picture the same pages export.
   EXPECT_TRUE(Export(r, dir.File("wide.html")));

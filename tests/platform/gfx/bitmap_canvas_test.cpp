@@ -9,6 +9,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/cairo_canvas.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/rtl/strings.h"
 
 using namespace gfx;
 
@@ -652,8 +653,10 @@ TEST(BitmapCanvas, BitmapsBeyondTheDrawingSurfaceLimitDrawAndStayIntact) {
         draw();
         ADD_FAILURE() << "drawing was not refused";
       } catch (const EInvalidGraphicOperation& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot draw on a bitmap of " + std::to_string(size.width) + " x " +
-                                             std::to_string(size.height) + " pixels: at most 32767 a side");
+        // The export that drew shows it in its error list.
+        EXPECT_EQ(rtl::AnsiToUtf8(e.what()), "Картинка " + std::to_string(size.width) + " x " +
+                                                 std::to_string(size.height) +
+                                                 " слишком велика для рисования: не больше 32767 точек по стороне");
       }
     }
     EXPECT_EQ(b.PixelColor(size.width - 1, size.height - 1), clRed) << "the pixels stay";

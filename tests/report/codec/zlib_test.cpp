@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/rtl/strings.h"
 #include "report/codec/vuzGZip.h"
 #include "report/codec/vuzZLib.h"
 #include "report/test_util.h"
@@ -295,6 +296,22 @@ TEST(GZipCompressor, DecompressOnlyGZipSources) {
 
 namespace {
 
+// The limit's text is what a damaged or hostile prepared report shows; the
+// count agrees with its noun.
+TEST(InflationLimit, TheLimitIsSaidInRussian) {
+  const struct {
+    std::size_t limit;
+    const char* text;
+  } cases[] = {
+      {1, "Распакованные данные больше предела в 1 байт"},
+      {2, "Распакованные данные больше предела в 2 байта"},
+      {14, "Распакованные данные больше предела в 14 байт"},
+      {1000, "Распакованные данные больше предела в 1000 байт"},
+      {kMaxInflatedSize, "Распакованные данные больше предела в 1073741824 байта"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rtl::AnsiToUtf8(InflateLimitText(c.limit)), c.text);
+}
+
 // A megabyte of zeros packs into about a kilobyte: the shape of a hostile
 // file that would blow up when inflated without a bound.
 TEST(InflationLimit, OutputBeyondTheLimitIsAClearError) {
@@ -324,7 +341,7 @@ TEST(InflationLimit, OutputBeyondTheLimitIsAClearError) {
   // Without a limit of the caller's, the default one applies.
   EXPECT_EQ(ZDecompress(zlibData), big);
   // What the user reads of a file refused this way.
-  EXPECT_EQ(InflateLimitText(1000), std::string("Распакованные данные превышают предел (байт: 1000)"_cp));
+  EXPECT_EQ(InflateLimitText(1000), std::string("Распакованные данные больше предела в 1000 байт"_cp));
 }
 
 // The largest limit a caller can give means "no limit": the output buffer
