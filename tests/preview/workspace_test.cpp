@@ -137,6 +137,19 @@ TEST(TextSearch, CyrillicIgnoresCaseByCodePage) {
   EXPECT_TRUE(preview::vuzTextMatches(u"Температура печи", "печи"_cp, true));
 }
 
+// A character outside 1251 is no wildcard: the search text typed as
+// "Müller" (its ü turned into "?" on the way to 1251) must not find
+// "Mäller", nor "?" every character 1251 lacks.
+TEST(TextSearch, CharactersOutside1251MatchOnlyThemselves) {
+  const rtl::AnsiString typed = rtl::WideToAnsi(u"Müller");
+  for (bool matchCase : {false, true}) {
+    SCOPED_TRACE(matchCase);
+    EXPECT_FALSE(preview::vuzTextMatches(u"Mäller", typed, matchCase));
+    EXPECT_FALSE(preview::vuzTextMatches(u"温度", "?", matchCase));
+    EXPECT_TRUE(preview::vuzTextMatches(u"Что? Где?", "?", matchCase));
+  }
+}
+
 TEST(TextSearch, ScrollsOnlyWhenTheMatchIsOutOfView) {
   const gfx::TRect page{10, 10, 410, 610};
   // Visible: nothing moves.
