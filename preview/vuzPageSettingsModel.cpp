@@ -44,20 +44,31 @@ int TfrxPageSettingsModel::ChosenPaper() const {
 
 AnsiString TfrxPageSettingsModel::Show(long double mm) const { return report::vuzFloatToStr(vuzMmToUnits(units_, mm)); }
 
+AnsiString* TfrxPageSettingsModel::FieldText(int field) {
+  AnsiString* texts[kSizeCount] = {&state_.Width, &state_.Height, &state_.Left,
+                                   &state_.Top,   &state_.Right,  &state_.Bottom};
+  return texts[field];
+}
+
+void TfrxPageSettingsModel::ShowSize(int field, long double mm) {
+  shown_[field] = {Show(mm), mm};
+  *FieldText(field) = shown_[field].Text;
+}
+
 void TfrxPageSettingsModel::Show(TfrxComponent* page) {
   updating_ = true;
   const int paper = static_cast<int>(vuzOrdProp(page, "PaperSize", report::DMPAPER_A4));
   int at = printer_.PaperIndex(paper);
   if (at < 0) at = printer_.PaperIndex(report::DMPAPER_USER);
   state_.Paper = std::max(0, at);
-  state_.Width = Show(vuzFloatPropOf(page, "PaperWidth", 210));
-  state_.Height = Show(vuzFloatPropOf(page, "PaperHeight", 297));
+  ShowSize(kWidth, vuzFloatPropOf(page, "PaperWidth", 210));
+  ShowSize(kHeight, vuzFloatPropOf(page, "PaperHeight", 297));
   state_.Portrait = vuzOrdProp(page, "Orientation", 0) == 0;
   const TfrxPageMargins m = vuzPageMargins(page);
-  state_.Left = Show(m.Left);
-  state_.Top = Show(m.Top);
-  state_.Right = Show(m.Right);
-  state_.Bottom = Show(m.Bottom);
+  ShowSize(kLeft, m.Left);
+  ShowSize(kTop, m.Top);
+  ShowSize(kRight, m.Right);
+  ShowSize(kBottom, m.Bottom);
   updating_ = false;
 }
 
@@ -65,7 +76,10 @@ void TfrxPageSettingsModel::SetPortrait(bool portrait) {
   const bool turned = portrait != state_.Portrait;
   state_.Portrait = portrait;
   // A custom size turns with the page.
-  if (turned && !updating_ && ChosenPaper() == report::DMPAPER_USER) std::swap(state_.Width, state_.Height);
+  if (turned && !updating_ && ChosenPaper() == report::DMPAPER_USER) {
+    std::swap(state_.Width, state_.Height);
+    std::swap(shown_[kWidth], shown_[kHeight]);
+  }
   PaperChanged();
 }
 
@@ -75,8 +89,8 @@ void TfrxPageSettingsModel::PaperChanged() {
   if (paper == report::DMPAPER_USER) return;  // the size is what the fields say
   updating_ = true;
   printer_.SetViewParams(paper, 0, 0, state_.Portrait ? poPortrait : poLandscape);
-  state_.Width = Show(printer_.PaperWidth());
-  state_.Height = Show(printer_.PaperHeight());
+  ShowSize(kWidth, printer_.PaperWidth());
+  ShowSize(kHeight, printer_.PaperHeight());
   updating_ = false;
 }
 
@@ -86,20 +100,20 @@ void TfrxPageSettingsModel::SizeEdited() {
 
 bool TfrxPageSettingsModel::Accept(TfrxComponent* page, AnsiString& error) {
   struct Field {
-    const AnsiString* text;
+    int field;
     report::TfrxTextId name;
     long double mm;
-  } fields[] = {
-      {&state_.Width, report::TfrxTextId::PageWidth, 0}, {&state_.Height, report::TfrxTextId::PageHeight, 0},
-      {&state_.Left, report::TfrxTextId::MarginLeft, 0}, {&state_.Right, report::TfrxTextId::MarginRight, 0},
-      {&state_.Top, report::TfrxTextId::MarginTop, 0},   {&state_.Bottom, report::TfrxTextId::MarginBottom, 0}};
+  } fields[] = {{kWidth, report::TfrxTextId::PageWidth, 0}, {kHeight, report::TfrxTextId::PageHeight, 0},
+                {kLeft, report::TfrxTextId::MarginLeft, 0}, {kRight, report::TfrxTextId::MarginRight, 0},
+                {kTop, report::TfrxTextId::MarginTop, 0},   {kBottom, report::TfrxTextId::MarginBottom, 0}};
   for (Field& f : fields) {
+    const AnsiString& text = *FieldText(f.field);
     long double v = 0;
-    if (!ReadNumber(*f.text, v)) {
-      error = report::vuzOwnText("zrNotANumber", {report::vuzGet(f.name), *f.text});
+    if (!ReadNumber(text, v)) {
+      error = report::vuzOwnText("zrNotANumber", {report::vuzGet(f.name), text});
       return false;
     }
-    f.mm = vuzUnitsToMm(units_, v);
+    f.mm = text == shown_[f.field].Text ? shown_[f.field].Mm : vuzUnitsToMm(units_, v);
   }
   const int paper = ChosenPaper();
   vuzSetProp(page, "Orientation", state_.Portrait ? 0 : 1);
@@ -114,8 +128,8 @@ bool TfrxPageSettingsModel::Accept(TfrxComponent* page, AnsiString& error) {
   return true;
 }
 
-AnsiString& vuzLastSearchText() {
-  static AnsiString text;
+rtl::WideString& vuzLastSearchText() {
+  static rtl::WideString text;
   return text;
 }
 

@@ -57,6 +57,17 @@ class TfrxPageSettingsModel {
   // The paper number of the list's chosen entry, found by its position: the
   // names may be empty or alike (the virtual printer's are all empty).
   int ChosenPaper() const;
+  // A field is shown rounded to two decimals; while its text is still what
+  // was shown, OK keeps the size behind it, so an untouched dialog changes
+  // nothing (10 mm shown as "0,39" in would come back as 9.906 mm).
+  struct TfrxShownSize {
+    AnsiString Text;
+    long double Mm = 0;
+  };
+  enum { kWidth, kHeight, kLeft, kTop, kRight, kBottom, kSizeCount };
+  void ShowSize(int field, long double mm);
+  AnsiString* FieldText(int field);
+  TfrxShownSize shown_[kSizeCount];
   TfrxCustomPrinter& printer_;
   int units_;
   bool updating_ = false;
@@ -64,6 +75,6 @@ class TfrxPageSettingsModel {
 };
 
 // The search text last confirmed, for the whole process.
-AnsiString& vuzLastSearchText();
+rtl::WideString& vuzLastSearchText();
 
 }  // namespace preview

@@ -439,7 +439,7 @@ void TfrxPreview::RunSearch() {
 
 bool TfrxPreview::FindText(const AnsiString& text, bool fromTop, bool matchCase) {
   TfrxSearchState& s = vuzSearchState();
-  s.Text = text;
+  s.Text = rtl::AnsiToWide(text);
   s.MatchCase = matchCase;
   s.LastHit = -1;
   searchPage_ = fromTop ? 0 : std::max(0, pageNo_ - 1);
@@ -449,7 +449,7 @@ bool TfrxPreview::FindText(const AnsiString& text, bool fromTop, bool matchCase)
 }
 
 void TfrxPreview::Find() {
-  AnsiString text = vuzSearchState().Text;
+  rtl::WideString text = vuzSearchState().Text;
   bool fromTop = false, matchCase = vuzSearchState().MatchCase;
   if (view_.AskSearch(text, fromTop, matchCase)) {
     TfrxSearchState& s = vuzSearchState();

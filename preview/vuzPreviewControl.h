@@ -45,7 +45,7 @@ class TfrxPreviewView {
   virtual void ShowObjectHint(bool /*show*/, const AnsiString& /*hint*/) {}
   virtual void ErrorMessage(const AnsiString& /*text*/) {}
   // The search dialog; false when cancelled.
-  virtual bool AskSearch(AnsiString& /*text*/, bool& /*fromTop*/, bool& /*matchCase*/) { return false; }
+  virtual bool AskSearch(rtl::WideString& /*text*/, bool& /*fromTop*/, bool& /*matchCase*/) { return false; }
   virtual void ProcessMessages() {}
   // The page settings dialog on a prepared page (edited in place); false when
   // cancelled. applyToAll: the change is for every page of the template.

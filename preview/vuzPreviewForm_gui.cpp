@@ -155,7 +155,7 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
     pages_->SetShowHint(show);
   }
   void ErrorMessage(const AnsiString& text) override { gui::Application->MessageBox(text, Caption(), 0x40); }
-  bool AskSearch(AnsiString& text, bool& fromTop, bool& matchCase) override {
+  bool AskSearch(rtl::WideString& text, bool& fromTop, bool& matchCase) override {
     return vuzShowSearchDialog(text, fromTop, matchCase);
   }
   bool AskPageSettings(report::TfrxComponent* page, bool& applyToAll) override {

@@ -11,7 +11,7 @@ namespace preview {
 using report::TfrxTextId;
 using report::vuzGet;
 
-bool vuzShowSearchDialog(AnsiString& text, bool& fromTop, bool& matchCase) {
+bool vuzShowSearchDialog(rtl::WideString& text, bool& fromTop, bool& matchCase) {
   gui::TForm dialog(nullptr);
   dialog.SetName("SearchDialog");
   dialog.SetCaption(vuzGet(TfrxTextId::SearchCaption));
@@ -22,7 +22,7 @@ bool vuzShowSearchDialog(AnsiString& text, bool& fromTop, bool& matchCase) {
   vuzHelpOnF1(dialog, "TfrxSearchDialog");
   vuzMakeControl<gui::TLabel>(&dialog, &dialog, "TextL", 8, 8, 236, 16)->SetCaption(vuzGet(TfrxTextId::SearchText));
   auto* edit = vuzMakeControl<gui::TEdit>(&dialog, &dialog, "TextE", 8, 26, 236, 21);
-  edit->SetCaption(vuzLastSearchText());
+  edit->SetWideText(vuzLastSearchText());
   // The replacement text's line is part of the form but never shown: the
   // preview only searches.
   auto* replace = vuzMakeControl<gui::TPanel>(&dialog, &dialog, "ReplacePanel", 0, 50, 252, 48);
@@ -44,7 +44,7 @@ bool vuzShowSearchDialog(AnsiString& text, bool& fromTop, bool& matchCase) {
   dialog.OnActivate = [edit](gui::TObject*) { edit->SelectAll(); };
   edit->SelectAll();
   if (dialog.ShowModal() != gui::mrOk) return false;
-  text = edit->Caption();
+  text = edit->WideText();
   vuzLastSearchText() = text;
   fromTop = top->Checked();
   matchCase = caseBox->Checked();

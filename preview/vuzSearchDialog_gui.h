@@ -6,7 +6,8 @@
 namespace preview {
 
 // Asks for the text to find: the last confirmed text (vuzLastSearchText) is
-// offered, selected. False when cancelled (the remembered text is kept then).
-bool vuzShowSearchDialog(rtl::AnsiString& text, bool& fromTop, bool& matchCase);
+// offered, selected. The text is read as typed, beyond 1251 too. False when cancelled (the remembered text is kept
+// then).
+bool vuzShowSearchDialog(rtl::WideString& text, bool& fromTop, bool& matchCase);
 
 }  // namespace preview

@@ -17,7 +17,7 @@ using rtl::AnsiString;
 
 // A process has one text search at a time, shared by every preview.
 struct TfrxSearchState {
-  AnsiString Text;
+  rtl::WideString Text;
   bool Found = false;
   gfx::TRect FoundRect;  // page pixels at zoom 1, from the page's corner
   int LastHit = -1;      // the record that matched last on the search page
@@ -25,8 +25,12 @@ struct TfrxSearchState {
 };
 TfrxSearchState& vuzSearchState();
 
-// Whether a record's text holds the search text; without matchCase both
-// are compared upper-cased by the 1251 rules.
+// Whether a record's text holds the search text, compared in UTF-16 so that
+// a character 1251 lacks matches only itself; without matchCase both are
+// upper-cased first (Latin, Latin-1, Latin Extended-A, Greek and Cyrillic
+// letters, the 1251 alphabet included).
+bool vuzTextMatches(std::u16string_view recordText, std::u16string_view search, bool matchCase);
+// A 1251 search text (a script's), widened first.
 bool vuzTextMatches(std::u16string_view recordText, const AnsiString& search, bool matchCase);
 
 class TfrxPageTextSearch {

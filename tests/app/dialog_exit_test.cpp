@@ -81,7 +81,7 @@ TEST(DialogExit, ASignalEndsEachReportDialogAsCancelledLeavingNoFile) {
                        EXPECT_FALSE(preview::vuzShowPageSettings(&r, r.Pages(0), all));
                      }});
   dialogs.push_back({"search", [&] {
-                       rtl::AnsiString text;
+                       rtl::WideString text;
                        bool fromTop = false, matchCase = false;
                        EXPECT_FALSE(preview::vuzShowSearchDialog(text, fromTop, matchCase));
                      }});

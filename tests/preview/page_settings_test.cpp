@@ -83,6 +83,36 @@ TEST(PageSettings, AllFieldsOrNothing) {
   EXPECT_EQ(page.PaperSize, 256);
 }
 
+// OK on a dialog nobody touched leaves the page's sizes as they were, in
+// every unit: a 10 mm margin shown as "0,39" in must not come back as
+// 9.906 mm, nor a 12.345 mm one shown as "1,23" cm as 12.3 mm.
+TEST(PageSettings, AnUntouchedDialogKeepsTheSizesInEveryUnit) {
+  RecordingPrinter printer;
+  printer.Init();
+  for (int units : {preview::duCM, preview::duInches, preview::duPixels, preview::duChars}) {
+    SCOPED_TRACE(units);
+    TestPage page;
+    page.PaperSize = 256;
+    page.SetPaperWidth(100);
+    page.SetPaperHeight(200);
+    page.LeftMargin = 10;
+    page.TopMargin = 12.345L;
+    page.RightMargin = 7.5L;
+    page.BottomMargin = 25.4L;
+    TfrxPageSettingsModel dialog(printer, units);
+    dialog.Show(&page);
+    AnsiString error;
+    ASSERT_TRUE(dialog.Accept(&page, error)) << error;
+    EXPECT_EQ(page.PaperSize, 256);
+    EXPECT_NEAR(static_cast<double>(page.PaperWidth()), 100, 1e-9);
+    EXPECT_NEAR(static_cast<double>(page.PaperHeight()), 200, 1e-9);
+    EXPECT_NEAR(static_cast<double>(page.LeftMargin), 10, 1e-9);
+    EXPECT_NEAR(static_cast<double>(page.TopMargin), 12.345, 1e-9);
+    EXPECT_NEAR(static_cast<double>(page.RightMargin), 7.5, 1e-9);
+    EXPECT_NEAR(static_cast<double>(page.BottomMargin), 25.4, 1e-9);
+  }
+}
+
 // A field that is not a number is named, with what was typed and what is
 // wrong with it.
 TEST(PageSettings, AFieldThatIsNotANumberIsSaidSo) {

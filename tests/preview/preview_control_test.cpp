@@ -30,7 +30,7 @@ class TestView : public preview::TfrxPreviewView {
   void Repaint() override { ++repaints; }
   void StateChanged() override { ++changes; }
   void ErrorMessage(const AnsiString& text) override { messages.push_back(text); }
-  bool AskSearch(AnsiString& text, bool& fromTop, bool& matchCase) override {
+  bool AskSearch(rtl::WideString& text, bool& fromTop, bool& matchCase) override {
     if (!answer) return false;
     text = searchText;
     fromTop = true;
@@ -57,7 +57,7 @@ class TestView : public preview::TfrxPreviewView {
   int width = 1000, height = 700, repaints = 0, changes = 0, pageSettingsAsked = 0, outlineChanges = 0;
   std::function<void(report::TfrxComponent*)> pageSettings;
   bool answer = true;
-  AnsiString searchText;
+  rtl::WideString searchText;
   std::vector<AnsiString> messages;
 };
 

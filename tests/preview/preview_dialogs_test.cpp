@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
+#include <QString>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include "preview/vuzPrinterList.h"
 #include "preview/vuzScriptPrintDialogs_gui.h"
 #include "preview/vuzSearchDialog_gui.h"
+#include "preview/vuzTextSearch.h"
 #include "report/res/vuzRes.h"
 #include "script/fs_iclassesrtti.h"
 #include "script/fs_idialogsrtti.h"
@@ -514,7 +517,7 @@ TEST_F(NoPrinterDialogs, ThePrintDialogsSheetIsThePaperChosen) {
 
 TEST(SearchDialogWindow, OffersTheLastConfirmedText) {
   gui::DialogScript script;
-  preview::vuzLastSearchText() = "";
+  preview::vuzLastSearchText().clear();
   script.OnModal([](gui::TForm& f) {
     EXPECT_EQ(f.Caption(), report::vuzGet(report::TfrxTextId::SearchCaption));
     // The replacement line is there, hidden.
@@ -525,10 +528,10 @@ TEST(SearchDialogWindow, OffersTheLastConfirmedText) {
     Control<gui::TCheckBox>(f, "CaseCB").SetChecked(true);
     Press(f, gui::mrOk);
   });
-  AnsiString text;
+  rtl::WideString text;
   bool fromTop = true, matchCase = false;
   ASSERT_TRUE(preview::vuzShowSearchDialog(text, fromTop, matchCase));
-  EXPECT_EQ(text, "Итого"_cp);
+  EXPECT_EQ(text, u"Итого");
   EXPECT_FALSE(fromTop);
   EXPECT_TRUE(matchCase);
 
@@ -538,7 +541,35 @@ TEST(SearchDialogWindow, OffersTheLastConfirmedText) {
     Press(f, gui::mrCancel);
   });
   EXPECT_FALSE(preview::vuzShowSearchDialog(text, fromTop, matchCase));
-  EXPECT_EQ(preview::vuzLastSearchText(), "Итого"_cp);
+  EXPECT_EQ(preview::vuzLastSearchText(), u"Итого");
+}
+
+// What is typed beyond 1251 is searched for as typed: "Müller" finds itself,
+// not "Mäller" (the "?" 1251 would make of ü), and is offered again as typed.
+TEST(SearchDialogWindow, TextBeyond1251IsSearchedAsTyped) {
+  gui::DialogScript script;
+  preview::vuzLastSearchText().clear();
+  script.OnModal([](gui::TForm& f) {
+    static_cast<QLineEdit*>(Control<gui::TEdit>(f, "TextE").Handle())->setText(QString::fromUtf16(u"Müller€ж"));
+    Press(f, gui::mrOk);
+  });
+  rtl::WideString text;
+  bool fromTop = false, matchCase = false;
+  ASSERT_TRUE(preview::vuzShowSearchDialog(text, fromTop, matchCase));
+  EXPECT_EQ(text, u"Müller€ж");
+  for (bool withCase : {false, true}) {
+    SCOPED_TRACE(withCase);
+    EXPECT_TRUE(preview::vuzTextMatches(u"Herr Müller€ж", text, withCase));
+    EXPECT_FALSE(preview::vuzTextMatches(u"Herr Mäller€ж", text, withCase));
+  }
+  EXPECT_TRUE(preview::vuzTextMatches(u"HERR MÜLLER€Ж", text, false));
+  EXPECT_FALSE(preview::vuzTextMatches(u"HERR MÜLLER€Ж", text, true));
+
+  script.OnModal([](gui::TForm& f) {
+    EXPECT_EQ(Control<gui::TEdit>(f, "TextE").WideText(), u"Müller€ж");
+    Press(f, gui::mrCancel);
+  });
+  EXPECT_FALSE(preview::vuzShowSearchDialog(text, fromTop, matchCase));
 }
 
 // A real form's place through the layout routines and the settings store;

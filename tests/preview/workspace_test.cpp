@@ -107,7 +107,7 @@ TEST(TextSearch, MatchesContinueAndMoveOn) {
     }
   });
   preview::TfrxSearchState state;
-  state.Text = "alpha";
+  state.Text = u"alpha";
   int page = 0;
   ASSERT_TRUE(search.Find(state, page, 3));
   EXPECT_EQ(page, 0);
@@ -125,7 +125,7 @@ TEST(TextSearch, MatchesContinueAndMoveOn) {
   EXPECT_EQ(draws, 3);  // each page drawn once
 
   state = {};
-  state.Text = "alpha";
+  state.Text = u"alpha";
   state.MatchCase = true;
   page = 2;
   EXPECT_FALSE(search.Find(state, page, 3));
@@ -135,6 +135,45 @@ TEST(TextSearch, CyrillicIgnoresCaseByCodePage) {
   EXPECT_TRUE(preview::vuzTextMatches(u"Температура печи", "ПЕЧИ"_cp, false));
   EXPECT_FALSE(preview::vuzTextMatches(u"Температура печи", "ПЕЧИ"_cp, true));
   EXPECT_TRUE(preview::vuzTextMatches(u"Температура печи", "печи"_cp, true));
+}
+
+// A character outside 1251 is no wildcard: the search text typed as
+// "Müller" (its ü turned into "?" on the way to 1251) must not find
+// "Mäller", nor "?" every character 1251 lacks.
+TEST(TextSearch, CharactersOutside1251MatchOnlyThemselves) {
+  const rtl::AnsiString typed = rtl::WideToAnsi(u"Müller");
+  for (bool matchCase : {false, true}) {
+    SCOPED_TRACE(matchCase);
+    EXPECT_FALSE(preview::vuzTextMatches(u"Mäller", typed, matchCase));
+    EXPECT_FALSE(preview::vuzTextMatches(u"温度", "?", matchCase));
+    EXPECT_TRUE(preview::vuzTextMatches(u"Что? Где?", "?", matchCase));
+  }
+}
+
+// Without match case a typed text finds its letters in either case, in the
+// alphabets beyond 1251 as in it; other characters match only themselves.
+TEST(TextSearch, LettersBeyond1251IgnoreCase) {
+  const struct {
+    std::u16string_view record, search;
+    bool ignoringCase;
+  } cases[] = {
+      {u"Herr MÜLLER", u"müller", true},
+      {u"ЖАР", u"жар", true},
+      {u"Ёлка", u"ЁЛКА", true},
+      {u"Ґанок", u"ҐАНОК", true},
+      {u"ÿ", u"Ÿ", true},
+      {u"Łódź", u"ŁÓDŹ", true},
+      {u"Σίσυφος", u"ΣΊΣΥΦΟΣ", true},
+      {u"Mäller", u"MÜLLER", false},
+      {u"温度", u"温", true},
+      {u"ß", u"SS", false},
+      {u"×", u"÷", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rtl::WideToUtf8(c.record));
+    EXPECT_EQ(preview::vuzTextMatches(c.record, c.search, false), c.ignoringCase);
+    EXPECT_EQ(preview::vuzTextMatches(c.record, c.search, true), c.record.find(c.search) != std::u16string_view::npos);
+  }
 }
 
 TEST(TextSearch, ScrollsOnlyWhenTheMatchIsOutOfView) {

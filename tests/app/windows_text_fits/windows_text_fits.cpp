@@ -180,7 +180,7 @@ TEST_F(WindowsTextFits, ThePreviewAndTheReportDialogs) {
     preview::vuzShowPageSettings(&r, r.Pages(0), all);
   });
   CheckModal(dialogs, "search", [&] {
-    rtl::AnsiString text;
+    rtl::WideString text;
     bool fromTop = false, matchCase = false;
     preview::vuzShowSearchDialog(text, fromTop, matchCase);
   });
