@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/rtl/unicase.h"
 #include "preview/vuzPreviewObjects.h"
 
 namespace preview {
@@ -12,32 +13,11 @@ TfrxSearchState& vuzSearchState() {
 }
 
 namespace {
-// The capital of a small letter, for the alphabets a report's text is
-// written in; any other character stays as it is.
-char16_t UpperChar(char16_t c) {
-  if (c >= u'a' && c <= u'z') return c - 0x20;
-  if (c < 0xE0) return c;
-  if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;  // à..þ, not ÷
-  if (c == 0xFF) return 0x178;                     // ÿ
-  // Latin Extended-A: pairs, capital first, shifted by one after 0x138 and 0x178.
-  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & 1 ? c - 1 : c;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c & 1 ? c : c - 1;
-  if (c == 0x3AC) return 0x386;                   // ά
-  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;  // έ ή ί
-  if (c == 0x3CC) return 0x38C;                   // ό
-  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;  // ύ ώ
-  if (c == 0x3C2) return 0x3A3;                   // final sigma
-  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return c - 0x20;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // а..я
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;  // ѐ..џ (ё, ђ, ў, ...)
-  // Further Cyrillic pairs (ґ among them), capital first.
-  if ((c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF)) return c & 1 ? c - 1 : c;
-  return c;
-}
-
+// Case folds by Unicode's simple upper-case mapping, so a letter of any
+// alphabet a report is written in matches its capital.
 std::u16string UpperCase(std::u16string_view s) {
   std::u16string upper(s);
-  for (char16_t& c : upper) c = UpperChar(c);
+  for (char16_t& c : upper) c = rtl::WideUpperChar(c);
   return upper;
 }
 }  // namespace
