@@ -158,13 +158,12 @@ class TForm : public TControl {
 
  private:
   void ApplyWindowFlags();
-  // Dialog, single, tool-window borders and no border at all keep the size
-  // code gives them; the user cannot change it. Other borders keep the size
-  // constraints.
+  // Dialog, single and tool-window borders keep the size code gives them;
+  // the user cannot change it. Other borders (none among them: full screen
+  // maximises a borderless window) keep the size constraints.
   void ApplySizeLimits();
   bool FixedSize() const {
-    return borderStyle_ == bsNone || borderStyle_ == bsDialog || borderStyle_ == bsSingle ||
-           borderStyle_ == bsToolWindow;
+    return borderStyle_ == bsDialog || borderStyle_ == bsSingle || borderStyle_ == bsToolWindow;
   }
   void FocusFirstControl();
   void PlaceOnShow();

@@ -46,6 +46,9 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
   f.SetPosition(gui::poScreenCenter);
   f.SetClientWidth(271);
   f.SetClientHeight(101);
+  // Its size is fixed: the window manager would otherwise offer to maximise
+  // a borderless window and let it fill the screen.
+  f.SetConstraints({271, 101, 271, 101});
   // Borderless, so the whole body drags the window.
   f.SetDragByBody(true);
 

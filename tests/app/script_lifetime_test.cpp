@@ -23,6 +23,7 @@ namespace {
 
 using apptest::TitleText;
 using rtl::AnsiString;
+using namespace rtl::literals;
 
 // One attack: the memo it goes into, its text per language, and what the
 // run's error says.
@@ -211,7 +212,7 @@ TEST_F(ProgramLifetime, AFormIsNotFreedInItsOwnOnShow) {
           "Set('e', '''' + ExceptionMessage + '''') end]");
   ASSERT_TRUE(prepare()) << report().Errors().Text();
   EXPECT_NE(report().PreviewPages()->GetPage(0), nullptr);
-  EXPECT_EQ(TitleText(report()), "Cannot free TForm while a call on it is still running\r\n");
+  EXPECT_EQ(TitleText(report()), "Нельзя освободить TForm, пока выполняется его вызов\r\n"_cp);
 }
 
 }  // namespace
