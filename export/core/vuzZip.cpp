@@ -9,6 +9,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/variant.h"
 #include "report/codec/vuzGZip.h"
 #include "report/codec/vuzZLib.h"
@@ -51,6 +52,9 @@ constexpr std::uint16_t kMadeByNtfs = (11 << 8) | 20;
 std::string WrittenName(const AnsiString& name, std::uint16_t& flags) {
   std::string utf8 = rtl::NativeText(name);
   if (utf8 == rtl::AnsiToUtf8(name)) return name;
+  // A name on disk that is no UTF-8 at all keeps its own bytes, unflagged:
+  // flagged, it would stop a strict reader from opening the whole archive.
+  if (!rtl::IsUtf8(utf8)) return utf8;
   flags |= kUtf8NameFlag;
   return utf8;
 }

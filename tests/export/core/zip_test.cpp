@@ -205,7 +205,7 @@ TEST(ZipArchive, EntryNamesAreRelativeToTheRootWithSlashes) {
 // Names from the file system as another reader sees them: one of 1251
 // characters keeps its 1251 bytes and no flag; one with characters 1251
 // lacks is written in UTF-8 with the UTF-8 flag, never in the program's
-// kept-byte form.
+// kept-byte form; one that is no UTF-8 at all keeps its bytes, unflagged.
 TEST(ZipArchive, EntryNamesOutside1251AreWrittenAsTheirOwnCharacters) {
   TempDir dir;
   const std::string pkg = dir.File("pkg");
@@ -219,6 +219,8 @@ TEST(ZipArchive, EntryNamesOutside1251AreWrittenAsTheirOwnCharacters) {
       {"目录/Сушка é.txt", "目录/Сушка é.txt", 0x0800},
       {"plain.txt", "plain.txt", 0},
       {"Сушка.txt", rtl::Utf8ToAnsi("Сушка.txt"), 0},
+      // Not UTF-8 on disk: its own bytes, unflagged, so readers still open the archive.
+      {"bad\xff.txt", "bad\xff.txt", 0},
   };
   for (const Case& c : cases) WriteFile(pkg + "/" + c.file, c.file);
   TfrxZipArchive zip;
