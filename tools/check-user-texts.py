@@ -28,9 +28,9 @@ developers' programs).
 """
 
 import argparse
-import importlib.util
 import os
 import re
+import runpy
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,10 +39,9 @@ ALLOWED = os.path.join(HERE, "user-texts-allowed.txt")
 
 
 def _load_literals():
-    spec = importlib.util.spec_from_file_location("narrow_literals", os.path.join(HERE, "check-narrow-literals.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module.literals
+    # The literal reader of the narrow-literal check; its file name has a
+    # dash, so it is run as a file rather than imported.
+    return runpy.run_path(os.path.join(HERE, "check-narrow-literals.py"), run_name="narrow_literals")["literals"]
 
 
 literals = _load_literals()

@@ -15,7 +15,7 @@
 
 using namespace rtl;
 
-TEST(FloatTextSpecial, ValuesWithoutAnExponent) {
+TEST(FloatTextNonFinite, ValuesWithoutAnExponent) {
   FormatSettingsScope settings{FormatSettings::Russian()};
   const long double inf = std::numeric_limits<long double>::infinity();
   const long double nan = std::numeric_limits<long double>::quiet_NaN();
