@@ -116,33 +116,37 @@ function(zarnik_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
+# The command that runs a test on an X server of its own (Xvfb, 1280 x 1024,
+# a display the server picks itself); `--window-manager` adds openbox and
+# waits for it. Empty where Xvfb is missing.
+find_program(XVFB_PROGRAM Xvfb)
+if(XVFB_PROGRAM)
+  set(ZARNIK_XVFB_SESSION bash ${CMAKE_SOURCE_DIR}/tests/support/xvfb-session.sh)
+else()
+  set(ZARNIK_XVFB_SESSION "")
+endif()
+
 # zarnik_xvfb_test(name PROGRAM target FILTER gtest-filter [TIMEOUT s]
 # [WINDOW_MANAGER]) — the tests of a program that the filter picks, once
-# more on an X server of their own (Xvfb, 1280 x 1024) where the toolkit
-# draws real windows; with WINDOW_MANAGER, openbox frames and focuses them
-# (started inside the server's session and ended with it). Every test's
+# more on an X server of their own where the toolkit draws real windows;
+# with WINDOW_MANAGER, openbox frames and focuses them. Every test's
 # environment goes with it (the leak suppressions of the sanitizer build
-# among it); the command's own QT_QPA_PLATFORM=xcb comes later and wins.
-# Nothing is declared where xvfb-run is missing.
+# among it); the session's own QT_QPA_PLATFORM=xcb comes later and wins.
+# Nothing is declared where Xvfb is missing.
 function(zarnik_xvfb_test name)
   cmake_parse_arguments(ZX "WINDOW_MANAGER" "PROGRAM;FILTER;TIMEOUT" "" ${ARGN})
-  find_program(XVFB_RUN_PROGRAM xvfb-run)
-  if(NOT XVFB_RUN_PROGRAM)
+  if(NOT ZARNIK_XVFB_SESSION)
     return()
   endif()
   if(NOT ZX_TIMEOUT)
     set(ZX_TIMEOUT 120)
   endif()
-  set(server ${XVFB_RUN_PROGRAM} -a -s "-screen 0 1280x1024x24")
+  set(session ${ZARNIK_XVFB_SESSION})
   if(ZX_WINDOW_MANAGER)
-    add_test(NAME ${name}
-             COMMAND ${server} sh -c
-                     "command -v openbox >/dev/null && { openbox & sleep 1; }; QT_QPA_PLATFORM=xcb \"$0\" --gtest_filter=${ZX_FILTER}"
-                     $<TARGET_FILE:${ZX_PROGRAM}>)
-  else()
-    add_test(NAME ${name}
-             COMMAND ${server} env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${ZX_PROGRAM}> --gtest_filter=${ZX_FILTER})
+    list(APPEND session --window-manager)
   endif()
+  add_test(NAME ${name}
+           COMMAND ${session} $<TARGET_FILE:${ZX_PROGRAM}> --gtest_filter=${ZX_FILTER})
   set(environment ${ZARNIK_TEST_ENVIRONMENT} "ZARNIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ZX_TIMEOUT} ENVIRONMENT "${environment}")
 endfunction()
