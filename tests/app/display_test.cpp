@@ -352,7 +352,7 @@ TEST(ChartMouse, ReadoutTexts) {
 // read-out cuts it: 59.6 s after the first point is still second 59. The
 // relative read-out rounds instead, so moving the pointer across a second's
 // second half shows a second more with relative time on than off.
-TEST(ChartMouse, DISABLED_RelativeReadoutCutsSecondsAsTheDateReadoutDoes) {
+TEST(ChartMouse, RelativeReadoutCutsSecondsAsTheDateReadoutDoes) {
   Russian ru;
   const double start = rtl::EncodeDateTime(2013, 3, 7, 9, 5, 0, 0);
   struct Case {
