@@ -281,13 +281,12 @@ bool InterpolateAt(const std::vector<double>& xs, const std::vector<double>& ys,
 
 AnsiString ElapsedTimeText(double x, TElapsedFormat format) {
   const auto two = [](long long v) { return (v < 10 ? AnsiString("0") : AnsiString()) + rtl::IntToStr(v); };
-  if (format == TElapsedFormat::HoursMinutesSeconds) {
-    const long long total = std::max(0LL, std::llround((x - kRelativeTimeOrigin) * 86400.0));
-    return two(total / 3600) + ":" + two(total / 60 % 60) + ":" + two(total % 60);
-  }
-  // Minutes are cut, not rounded, as a time of day's "hh:nn" cuts them.
+  // Rounded to the millisecond, then minutes and seconds are cut, not
+  // rounded, as a time of day's "hh:nn" and "hh:mm:ss" cut them.
   const long long ms = std::max(0LL, std::llround((x - kRelativeTimeOrigin) * 86400000.0));
-  return two(ms / 3600000) + ":" + two(ms / 60000 % 60);
+  const AnsiString hoursMinutes = two(ms / 3600000) + ":" + two(ms / 60000 % 60);
+  if (format == TElapsedFormat::HoursMinutesSeconds) return hoursMinutes + ":" + two(ms / 1000 % 60);
+  return hoursMinutes;
 }
 
 AnsiString ReadoutTimeText(double x, bool relative) {

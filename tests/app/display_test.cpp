@@ -348,4 +348,25 @@ TEST(ChartMouse, ReadoutTexts) {
   EXPECT_EQ(ReadoutValuesText({20.5, 50, 99.375, 21, 22}, true), "20,5°C, 50,0%, 99,4 %, 21,0 °C, 22,0 °C"_cp);
 }
 
+// The time under the pointer is cut to the whole second, as the date-time
+// read-out cuts it: 59.6 s after the first point is still second 59. The
+// relative read-out rounds instead, so moving the pointer across a second's
+// second half shows a second more with relative time on than off.
+TEST(ChartMouse, RelativeReadoutCutsSecondsAsTheDateReadoutDoes) {
+  Russian ru;
+  const double start = rtl::EncodeDateTime(2013, 3, 7, 9, 5, 0, 0);
+  struct Case {
+    double seconds;  // after the first point
+    rtl::AnsiString relative, absolute;
+  } cases[] = {
+      {59.6, "Время: 00:00:59"_cp, "Дата, время: 7.3.2013, 09:05:59"_cp},
+      {3599.5, "Время: 00:59:59"_cp, "Дата, время: 7.3.2013, 10:04:59"_cp},
+      {90000.7, "Время: 25:00:00"_cp, "Дата, время: 8.3.2013, 10:05:00"_cp},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadoutTimeText(start + c.seconds / 86400, false), c.absolute) << c.seconds;
+    EXPECT_EQ(ReadoutTimeText(kRelativeTimeOrigin + c.seconds / 86400, true), c.relative) << c.seconds;
+  }
+}
+
 }  // namespace
