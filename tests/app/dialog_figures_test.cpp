@@ -66,6 +66,27 @@ TEST_F(JobFigures, PointsMemoryAndRedLimits) {
   EXPECT_EQ(app::JobPointLimit(7), 21706);
 }
 
+// Leading zeros keep a whole number whole, however many the user types:
+// "0000000024" hours at "0000000001" minute is 24 hours at 1 minute.
+TEST_F(JobFigures, DISABLED_LeadingZerosKeepAWholeNumberWhole) {
+  struct Case {
+    const char *hours, *period;
+    int points;
+  } cases[] = {
+      {"0000000024", "1", 1441},          {"24", "0000000001", 1441},
+      {"0000000024", "0000000001", 1441}, {"00000000000000000024", "0000000000000000001", 1441},
+      {"24", "0000000000", 1441},  // zero is taken as 1
+  };
+  for (const auto& c : cases) {
+    const app::TJobFigures f = app::ComputeJob(c.hours, c.period, 3);
+    EXPECT_TRUE(f.Valid) << c.hours << " / " << c.period;
+    EXPECT_FALSE(f.Red) << c.hours << " / " << c.period;
+    EXPECT_EQ(f.Points, c.points) << c.hours << " / " << c.period;
+    EXPECT_EQ(f.Period, 1) << c.hours << " / " << c.period;
+    EXPECT_EQ(f.Memory, "6,6 %") << c.hours << " / " << c.period;
+  }
+}
+
 TEST_F(JobFigures, DurationAndDelayOfAJobRead) {
   EXPECT_EQ(app::JobDurationHours({0, 1441, 1}), 24);
   EXPECT_EQ(app::JobDurationHours({0, 91, 10}), 15);
