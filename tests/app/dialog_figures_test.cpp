@@ -47,6 +47,8 @@ TEST_F(JobFigures, PointsMemoryAndRedLimits) {
       {"duration 0 gives one point", "0", "10", 3, true, false, 1, "0,0 %"},
       {"duration 1001 beyond the hint fits", "1001", "10", 3, true, false, 6007, "27,7 %"},
       {"a huge duration", "999999999", "1", 3, true, true, 21706, "100,0 %"},
+      {"ten significant digits are too many", "0001000000000", "1", 3, true, true, 21706, "100,0 %"},
+      {"a period of ten significant digits", "24", "0001000000000", 3, false, true, 21706, "100,0 %"},
       {"a decimal point is not a whole number", "2.5", "10", 3, true, true, 21706, "100,0 %"},
       {"sign", "+5", "10", 3, true, true, 21706, "100,0 %"},
   };
@@ -68,7 +70,7 @@ TEST_F(JobFigures, PointsMemoryAndRedLimits) {
 
 // Leading zeros keep a whole number whole, however many the user types:
 // "0000000024" hours at "0000000001" minute is 24 hours at 1 minute.
-TEST_F(JobFigures, DISABLED_LeadingZerosKeepAWholeNumberWhole) {
+TEST_F(JobFigures, LeadingZerosKeepAWholeNumberWhole) {
   struct Case {
     const char *hours, *period;
     int points;

@@ -422,7 +422,7 @@ TEST_F(DiagTest, SensorNotConnectedAndZeroSetting) {
 // in, the same key types "ф": Qt on X11 reports it as the key U+0424 with the
 // keycode 38 and the keysym Cyrillic_ef (so measured under Xvfb with the ru
 // layout), and releasing it must still toggle the lines as a release of A does.
-TEST_F(DiagTest, DISABLED_KeyAWithTheRussianLayoutShowsTheAlarmAndSensorKindLines) {
+TEST_F(DiagTest, KeyAWithTheRussianLayoutShowsTheAlarmAndSensorKindLines) {
   Create();
   auto d = Open();
   ASSERT_FALSE(d->LabelAlarm->Visible());
