@@ -231,6 +231,9 @@ class TForm1 : public gui::TForm, public TLinkView {
   void LayoutDataViews();
   // The window within the screen and the status bar's panels shared out.
   void LayoutStatusPanels();
+  // The panels' widths, panel 0 grown to show its message whole, and the
+  // lamp over panel 3.
+  void SizeStatusPanels();
   // The process on show, as the views hold it.
   const TProcessData& ShownProcess() const { return shown_; }
   float ShrinkBaseMicrometres() const { return shrinkBase_; }

@@ -200,12 +200,34 @@ void TForm1::ShowProcess() {
 
 void TForm1::LayoutStatusPanels() {
   KeepWindowWithinScreen();
+  SizeStatusPanels();
+}
+
+void TForm1::SizeStatusPanels() {
   // Panel 1 (the running operation) 35 % of the bar; 2, 3 and 4 keep
   // their sizes; panel 0 takes the rest.
   const int w = StatusBar1->Width();
-  const int p1 = static_cast<int>(std::trunc(0.35 * w));
+  const int room = std::max(0, w - 42 - 20 - 20);
+  int p1 = static_cast<int>(std::trunc(0.35 * w));
+  int p0 = std::max(0, room - p1);
+  // Panel 0 keeps at least 100 pixels and grows to show its message whole,
+  // taking the room from panel 1, which has the rest, and at a narrow window
+  // from the empty panel 4's 20 pixels at the right end (panels 2 and 3 then
+  // move right as much); not while the progress bar or the cancel button
+  // lies over panel 1 (placed where panel 1 was then).
+  const int need0 = std::max(100, StatusBar1->PanelTextWidth(0));
+  if (p0 < need0 && !ProgressBar1->Visible() && !btnLinkCancel->Visible()) {
+    p0 = std::min(need0, room + 20);
+    p1 = std::max(0, room - p0);
+  }
   StatusBar1->SetPanelWidth(1, p1);
-  StatusBar1->SetPanelWidth(0, std::max(0, w - p1 - 42 - 20 - 20));
+  StatusBar1->SetPanelWidth(0, p0);
+
+  // The lamp over panel 3.
+  const TRect lamp = StatusBar1->PanelRect(3);
+  PanelShapeLink->SetBounds(lamp.Left, lamp.Top, lamp.Width(), lamp.Height());
+  const int d = std::max(4, std::min(lamp.Width(), lamp.Height()) - 6);
+  ShapeLink->SetBounds((lamp.Width() - d) / 2, (lamp.Height() - d) / 2, d, d);
 }
 
 void TForm1::LayoutDataViews() {

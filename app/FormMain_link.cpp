@@ -15,7 +15,7 @@ using namespace gui;
 void TForm1::NewCOM_Port(int n) {
   const AnsiString number = rtl::IntToStr(n);
   StatusBar1->SetPanelText(2, "COM" + number);
-  StatusBar1->SetPanelText(0, "Выбран порт COM"_cp + number);
+  SetPanelText(0, "Выбран порт COM"_cp + number);
   link_->ClosePort();
   link_->OpenComPort(n);
   IniWrite("Config", "COMPortNumber", number);
@@ -65,7 +65,10 @@ void TForm1::AProcStopExecute(TObject*) { link_->ProcStop(); }
 
 // --- what the link shows ---
 
-void TForm1::SetPanelText(int panel, const AnsiString& text) { StatusBar1->SetPanelText(panel, text); }
+void TForm1::SetPanelText(int panel, const AnsiString& text) {
+  StatusBar1->SetPanelText(panel, text);
+  if (panel == 0) SizeStatusPanels();
+}
 AnsiString TForm1::PanelText(int panel) { return StatusBar1->PanelText(panel); }
 
 void TForm1::SetLamp(TLamp lamp) {
@@ -76,19 +79,22 @@ void TForm1::SetLamp(TLamp lamp) {
 void TForm1::ProcessMessages() { Application->ProcessMessages(); }
 
 void TForm1::ShowCancelButton(bool visible) {
+  // Panel 1 takes back its share before the button is placed over it.
+  btnLinkCancel->SetVisible(visible);
+  SizeStatusPanels();
   if (visible) {
     const TRect r = StatusBar1->PanelRect(1);
     btnLinkCancel->SetBounds(r.Left + r.Width() - 60, r.Top, 60, r.Height());
   }
-  btnLinkCancel->SetVisible(visible);
 }
 
 void TForm1::ShowProgressBar(bool visible) {
+  ProgressBar1->SetVisible(visible);
+  SizeStatusPanels();
   if (visible) {
     const TRect r = StatusBar1->PanelRect(1);
     ProgressBar1->SetBounds(r.Left, r.Top, r.Width() - 62, r.Height());
   }
-  ProgressBar1->SetVisible(visible);
 }
 
 void TForm1::EnableRecordingActions(bool enabled) {

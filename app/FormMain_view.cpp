@@ -80,12 +80,6 @@ void TForm1::FormResize(TObject*) {
   g->SetColWidths(4, widths[2]);
   g->SetColWidths(5, widths[3] + widths[4]);
   g->SetColWidths(6, widths[5] + widths[6]);
-
-  // The lamp over panel 3.
-  const TRect lamp = StatusBar1->PanelRect(3);
-  PanelShapeLink->SetBounds(lamp.Left, lamp.Top, lamp.Width(), lamp.Height());
-  const int d = std::max(4, std::min(lamp.Width(), lamp.Height()) - 6);
-  ShapeLink->SetBounds((lamp.Width() - d) / 2, (lamp.Height() - d) / 2, d, d);
   LayoutDataViews();
 }
 

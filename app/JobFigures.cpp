@@ -12,11 +12,16 @@ int JobPointLimit(int channels) {
 
 namespace {
 // Digits only (what the edits let through), without a sign or blanks.
+// Leading zeros change nothing however many there are; at most nine
+// significant digits are read, so the value stays within an int.
 bool WholeNumber(const AnsiString& text, int& value) {
-  if (text.empty() || text.size() > 9) return false;
+  if (text.empty()) return false;
   value = 0;
+  int significant = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
+    if (value == 0 && c == '0') continue;
+    if (++significant > 9) return false;
     value = value * 10 + (c - '0');
   }
   return true;

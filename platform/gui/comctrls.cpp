@@ -52,6 +52,13 @@ Qt::Alignment QtAlign(TAlignment a) {
 
 // ---- TStatusBar ------------------------------------------------------------
 
+namespace {
+// A panel's frame ends this far before the next panel; its text keeps this
+// margin from the frame on either side.
+constexpr int kPanelGap = 2;
+constexpr int kPanelMargin = 3;
+}  // namespace
+
 TStatusBar::TStatusBar(TComponent* owner) : TControl(owner) {
   auto* w = new PaintedWidget;
   w->paint = [this](QPainter& p) {
@@ -67,7 +74,7 @@ TStatusBar::TStatusBar(TComponent* owner) : TControl(owner) {
       p.drawLine(r.bottomLeft(), r.bottomRight());
       p.drawLine(r.topRight(), r.bottomRight());
       p.setPen(self->palette().windowText().color());
-      p.drawText(r.adjusted(3, 1, -3, -1), static_cast<int>(QtAlign(a)), ToQ(text));
+      p.drawText(r.adjusted(kPanelMargin, 1, -kPanelMargin, -1), static_cast<int>(QtAlign(a)), ToQ(text));
     };
     if (simplePanel_) {
       drawPanel(self->rect().adjusted(0, 2, -1, -1), simpleText_, taLeftJustify);
@@ -75,7 +82,7 @@ TStatusBar::TStatusBar(TComponent* owner) : TControl(owner) {
     }
     for (int i = 0; i < PanelCount(); ++i) {
       TRect r = PanelRect(i);
-      drawPanel(QRect(r.Left, r.Top, r.Width() - 2, r.Height()), panels_[static_cast<std::size_t>(i)].Text,
+      drawPanel(QRect(r.Left, r.Top, r.Width() - kPanelGap, r.Height()), panels_[static_cast<std::size_t>(i)].Text,
                 panels_[static_cast<std::size_t>(i)].Alignment);
     }
   };
@@ -129,6 +136,12 @@ int TStatusBar::PanelAt(int x) const {
     if (x >= r.Left && x < r.Right) return i;
   }
   return -1;
+}
+
+int TStatusBar::PanelTextWidth(int i) const {
+  const AnsiString text = PanelText(i);
+  if (text.empty()) return 0;
+  return Handle()->fontMetrics().horizontalAdvance(ToQ(text)) + 2 * kPanelMargin + kPanelGap;
 }
 
 void TStatusBar::SetSimplePanel(bool s) {

@@ -35,6 +35,9 @@ class TStatusBar : public TControl {
   TRect PanelRect(int i) const;
   // The panel under a point of the bar, or -1.
   int PanelAt(int x) const;
+  // The width panel i needs to show its text whole: the text in the bar's
+  // font with the panel's margins and frame; 0 for no text.
+  int PanelTextWidth(int i) const;
   bool SimplePanel() const { return simplePanel_; }
   void SetSimplePanel(bool s);
   const AnsiString& SimpleText() const { return simpleText_; }

@@ -12,6 +12,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/gui/application.h"
@@ -80,6 +82,34 @@ Word KeyCodeOf(int qtKey) {
   for (const auto& k : kKeys)
     if (k.qt == qtKey) return k.vk;
   return 0;
+}
+
+namespace {
+// The letter and digit keys by their place on the keyboard, numbered as the
+// X server and Wayland number keys (the input event code plus 8; the older
+// X keycode set numbers this block alike), whatever layout is active: rows
+// from the digits down, each from its left end.
+struct KeyRow {
+  std::uint32_t first;
+  std::string_view keys;
+};
+constexpr KeyRow kPositions[] = {{10, "1234567890"}, {24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM"}};
+
+Word KeyCodeAt(std::uint32_t scanCode) {
+  for (const auto& row : kPositions) {
+    if (scanCode >= row.first && scanCode - row.first < row.keys.size())
+      return static_cast<Word>(row.keys[scanCode - row.first]);
+  }
+  return 0;
+}
+}  // namespace
+
+Word KeyCodeOf(const QKeyEvent* ke) {
+  if (Word key = KeyCodeOf(ke->key())) return key;
+  // A letter or digit key the layout gives no Latin letter or digit (the
+  // Russian layout's letters, a shifted digit) keeps the code of its place,
+  // so keys and shortcuts work the same under any layout.
+  return KeyCodeAt(ke->nativeScanCode());
 }
 
 int QtKeyOf(Word key) {
@@ -153,8 +183,8 @@ char KeyChar(const QKeyEvent* ke) {
     AnsiString a = FromQ(t.left(1));
     return a.empty() ? 0 : a[0];
   }
-  if ((ke->modifiers() & Qt::ControlModifier) && ke->key() >= Qt::Key_A && ke->key() <= Qt::Key_Z)
-    return static_cast<char>(ke->key() - Qt::Key_A + 1);
+  const Word key = KeyCodeOf(ke);
+  if ((ke->modifiers() & Qt::ControlModifier) && key >= 'A' && key <= 'Z') return static_cast<char>(key - 'A' + 1);
   return 0;
 }
 
@@ -164,7 +194,7 @@ bool DispatchKeyDown(QObject* receiver, QKeyEvent* ke) {
   TControl* control = ControlOf(receiver);
   if (!control) return false;
   TForm* form = control->ParentForm();
-  Word key = KeyCodeOf(ke->key());
+  Word key = KeyCodeOf(ke);
   TShiftState shift = ShiftOf(ke->modifiers());
   if (key != 0) {
     if (form && form->KeyPreview() && form != control) form->KeyDown(key, shift);
@@ -209,7 +239,7 @@ bool DispatchKeyUp(QObject* receiver, QKeyEvent* ke) {
   TControl* control = ControlOf(receiver);
   if (!control) return false;
   TForm* form = control->ParentForm();
-  Word key = KeyCodeOf(ke->key());
+  Word key = KeyCodeOf(ke);
   if (key == 0) return false;
   TShiftState shift = ShiftOf(ke->modifiers());
   if (form && form->KeyPreview() && form != control) form->KeyUp(key, shift);

@@ -10,6 +10,8 @@
 
 #include "platform/gui/types.h"
 
+class QKeyEvent;
+
 namespace gfx {
 class TBitmap;
 }
@@ -43,6 +45,10 @@ QImage ImageOfBitmap(const gfx::TBitmap& b);
 
 // Key codes and modifiers.
 Word KeyCodeOf(int qtKey);
+// The code of a pressed key: a letter or digit key gives the same code
+// under any keyboard layout, by its place where the layout types no Latin
+// letter or digit there.
+Word KeyCodeOf(const QKeyEvent* ke);
 int QtKeyOf(Word key);
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
 QKeySequence ToKeySequence(TShortCut sc);

@@ -47,6 +47,8 @@ TEST_F(JobFigures, PointsMemoryAndRedLimits) {
       {"duration 0 gives one point", "0", "10", 3, true, false, 1, "0,0 %"},
       {"duration 1001 beyond the hint fits", "1001", "10", 3, true, false, 6007, "27,7 %"},
       {"a huge duration", "999999999", "1", 3, true, true, 21706, "100,0 %"},
+      {"ten significant digits are too many", "0001000000000", "1", 3, true, true, 21706, "100,0 %"},
+      {"a period of ten significant digits", "24", "0001000000000", 3, false, true, 21706, "100,0 %"},
       {"a decimal point is not a whole number", "2.5", "10", 3, true, true, 21706, "100,0 %"},
       {"sign", "+5", "10", 3, true, true, 21706, "100,0 %"},
   };
@@ -64,6 +66,27 @@ TEST_F(JobFigures, PointsMemoryAndRedLimits) {
   EXPECT_EQ(app::JobPointLimit(4), 16280);
   EXPECT_EQ(app::JobPointLimit(5), 13024);
   EXPECT_EQ(app::JobPointLimit(7), 21706);
+}
+
+// Leading zeros keep a whole number whole, however many the user types:
+// "0000000024" hours at "0000000001" minute is 24 hours at 1 minute.
+TEST_F(JobFigures, LeadingZerosKeepAWholeNumberWhole) {
+  struct Case {
+    const char *hours, *period;
+    int points;
+  } cases[] = {
+      {"0000000024", "1", 1441},          {"24", "0000000001", 1441},
+      {"0000000024", "0000000001", 1441}, {"00000000000000000024", "0000000000000000001", 1441},
+      {"24", "0000000000", 1441},  // zero is taken as 1
+  };
+  for (const auto& c : cases) {
+    const app::TJobFigures f = app::ComputeJob(c.hours, c.period, 3);
+    EXPECT_TRUE(f.Valid) << c.hours << " / " << c.period;
+    EXPECT_FALSE(f.Red) << c.hours << " / " << c.period;
+    EXPECT_EQ(f.Points, c.points) << c.hours << " / " << c.period;
+    EXPECT_EQ(f.Period, 1) << c.hours << " / " << c.period;
+    EXPECT_EQ(f.Memory, "6,6 %") << c.hours << " / " << c.period;
+  }
 }
 
 TEST_F(JobFigures, DurationAndDelayOfAJobRead) {

@@ -1,5 +1,9 @@
 // The job, calibration and diagnostics dialogs against the simulated
 // recorder, with the clock injected and the modal dialogs scripted.
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "app/CalibrTC.h"
 #include "app/Job.h"
 #include "app/SelfTestFigures.h"
@@ -410,6 +414,32 @@ TEST_F(DiagTest, SensorNotConnectedAndZeroSetting) {
   EXPECT_TRUE(d->LableSHTType->Visible());
   EXPECT_TRUE(d->LabelAlarm->Visible());
   d->FormKeyUp(d.get(), a, {});
+  EXPECT_FALSE(d->LabelAlarm->Visible());
+}
+
+// The key A shows the alarm and sensor kind lines whatever keyboard layout is
+// active. With the Russian layout, the layout a Russian-speaking user works
+// in, the same key types "ф": Qt on X11 reports it as the key U+0424 with the
+// keycode 38 and the keysym Cyrillic_ef (so measured under Xvfb with the ru
+// layout), and releasing it must still toggle the lines as a release of A does.
+TEST_F(DiagTest, KeyAWithTheRussianLayoutShowsTheAlarmAndSensorKindLines) {
+  Create();
+  auto d = Open();
+  ASSERT_FALSE(d->LabelAlarm->Visible());
+  auto release = [&](int key, quint32 keysym, const char* text) {
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, 38, keysym, 0, QString::fromUtf8(text));
+    QCoreApplication::sendEvent(d->Handle(), &up);
+  };
+  // The English layout's A, sent the same way, shows and hides them.
+  release(Qt::Key_A, 0x61, "a");
+  ASSERT_TRUE(d->LabelAlarm->Visible());
+  release(Qt::Key_A, 0x61, "a");
+  ASSERT_FALSE(d->LabelAlarm->Visible());
+  // The same key with the Russian layout.
+  release(0x0424, 0x6c6, "\u0444");
+  EXPECT_TRUE(d->LabelAlarm->Visible());
+  EXPECT_TRUE(d->LableSHTType->Visible());
+  release(0x0424, 0x6c6, "\u0444");
   EXPECT_FALSE(d->LabelAlarm->Visible());
 }
 

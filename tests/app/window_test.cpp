@@ -84,6 +84,73 @@ TEST_F(WindowTest, PortMenuOverAnotherPanelKeepsThePortActions) {
   form->PopupMenuStatusBar->CloseMenu();
 }
 
+// The results panel shows its message whole, measured in the bar's own font
+// on the shown window, at the smallest window and a wider one: it keeps at
+// least 100 pixels and grows into panel 1, which has the rest (and at the
+// smallest window into the empty last panel); the port panel and the lamp
+// keep their sizes, on the bar, and where there is room their places. While
+// the progress bar lies over panel 1, panel 1 keeps its 35 %; with the
+// message gone, the layout is back.
+TEST_F(WindowTest, ResultsPanelShowsItsMessageWhole) {
+  const char* messages[] = {
+      "Задание на процесс регистрации изменено",
+      "Коэффициенты термопары считаны",
+      "COM-порт занят другой программой или не работает",
+      "Испорчены параметры прибора. Очистите архив.",
+      "Версия программы прибора 2.05 12.13",
+      "Архив очищен",
+  };
+  Create();
+  gui::TStatusBar* bar = form->StatusBar1;
+  form->Show();
+  // The room a panel gives its text: the text is drawn 3 pixels in from
+  // either side of the panel's frame, which ends 2 pixels before the next panel.
+  auto whole = [&](int panel, const char* utf8) {
+    const int need = bar->Handle()->fontMetrics().horizontalAdvance(QString::fromUtf8(utf8));
+    return need <= bar->PanelRect(panel).Width() - 8;
+  };
+  for (int width : {360, 600}) {
+    form->SetBounds(0, 0, width, 440);
+    gui::Application->ProcessMessages();
+    const int w = bar->Width(), p1 = int(0.35 * w);
+    const gui::TRect port = bar->PanelRect(2), lamp = bar->PanelRect(3);
+    const gui::TRect shape = form->PanelShapeLink->BoundsRect();
+    for (const char* m : messages) {
+      form->SetPanelText(1, "Задание записано"_cp);
+      form->SetPanelText(0, rtl::Utf8ToAnsi(m));
+      EXPECT_TRUE(whole(0, m)) << width << ": " << m << " in " << bar->PanelRect(0).Width() << " px";
+      EXPECT_GE(bar->PanelRect(0).Width(), 100) << m;
+      // Where there is room for both, panel 1's text stays whole too.
+      if (width == 600) {
+        EXPECT_TRUE(whole(1, "Задание записано")) << m;
+      }
+      EXPECT_EQ(bar->PanelRect(2).Width(), 42) << m;
+      EXPECT_EQ(bar->PanelRect(3).Width(), 20) << m;
+      EXPECT_LE(bar->PanelRect(3).Right, bar->Width()) << m;
+      EXPECT_EQ(form->PanelShapeLink->BoundsRect(), bar->PanelRect(3)) << m;
+      if (width == 600) {
+        EXPECT_EQ(bar->PanelRect(2), port) << m;
+        EXPECT_EQ(bar->PanelRect(3), lamp) << m;
+        EXPECT_EQ(form->PanelShapeLink->BoundsRect(), shape) << m;
+      }
+    }
+    form->ShowProgressBar(true);
+    EXPECT_EQ(bar->PanelRect(1).Width(), p1) << width;
+    EXPECT_EQ(form->ProgressBar1->Left(), bar->PanelRect(1).Left) << width;
+    form->ShowProgressBar(false);
+    form->ClearStatusPanels();
+    EXPECT_EQ(bar->PanelRect(1).Width(), p1) << width;
+    EXPECT_EQ(bar->PanelRect(0).Width(), w - p1 - 42 - 20 - 20) << width;
+    EXPECT_EQ(bar->PanelRect(2), port) << width;
+    EXPECT_EQ(form->PanelShapeLink->BoundsRect(), shape) << width;
+  }
+  // At the smallest window the longest message needed more than the layout
+  // gave panel 0, so the test shows the growing.
+  form->SetBounds(0, 0, 360, 440);
+  gui::Application->ProcessMessages();
+  EXPECT_FALSE(whole(0, "COM-порт занят другой программой или не работает"));
+}
+
 TEST_F(WindowTest, EscCancelsOnlyWhileTheCancelButtonShows) {
   Create();
   gui::Word esc = gui::VK_ESCAPE;

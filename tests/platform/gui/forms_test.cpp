@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "gui_test_util.h"
+#include "platform/gui/actions.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/extctrls.h"
 #include "platform/gui/simulate.h"
@@ -153,6 +158,64 @@ TEST(FormKeys, KeyUpReachesTheFormWithKeyPreview) {
   d.form.OnKeyUp = [&](TObject*, Word& key, TShiftState) { released = key; };
   simulate::PressKey(*d.edit, 'A');
   EXPECT_EQ(released, 'A');
+}
+
+// A letter or digit key gives its code under any keyboard layout: where the
+// layout types no Latin letter or digit, the key's place decides (the X
+// keycode, as Qt reports it under X11 and Wayland). Keys, Ctrl+letter
+// characters and shortcuts all follow.
+TEST(FormKeys, LetterAndDigitKeysKeepTheirCodeUnderAnyLayout) {
+  struct Case {
+    const char* what;
+    int qtKey;
+    quint32 keycode;
+    const char* text;
+    Word code;
+  } cases[] = {
+      {"A with the English layout", Qt::Key_A, 38, "a", 'A'},
+      {"the same key with the Russian layout", 0x0424, 38, "\u0444", 'A'},
+      {"Q's place with the Russian layout", 0x0419, 24, "\u0439", 'Q'},
+      {"P's place", 0x0417, 33, "\u0437", 'P'},
+      {"L's place", 0x0414, 46, "\u0434", 'L'},
+      {"Z's place", 0x042F, 52, "\u044F", 'Z'},
+      {"M's place", 0x042C, 58, "\u044C", 'M'},
+      {"a shifted 1", Qt::Key_Exclam, 10, "!", '1'},
+      {"a shifted 0", Qt::Key_ParenRight, 19, ")", '0'},
+      {"a Latin layout's own letter wins over the place", Qt::Key_A, 24, "a", 'A'},
+      {"the Russian layout's letter right of L has no letter code", 0x0416, 47, "\u0436", 0},
+      {"a key without a place", 0x0424, 0, "\u0444", 0},
+  };
+  Dialog d;
+  d.form.SetKeyPreview(true);
+  Word down = 0, up = 0;
+  d.form.OnKeyDown = [&](TObject*, Word& key, TShiftState) { down = key; };
+  d.form.OnKeyUp = [&](TObject*, Word& key, TShiftState) { up = key; };
+  for (const auto& c : cases) {
+    down = up = 0;
+    QKeyEvent press(QEvent::KeyPress, c.qtKey, Qt::NoModifier, c.keycode, 0, 0, QString::fromUtf8(c.text));
+    QKeyEvent release(QEvent::KeyRelease, c.qtKey, Qt::NoModifier, c.keycode, 0, 0, QString::fromUtf8(c.text));
+    QApplication::sendEvent(d.edit->Handle(), &press);
+    QApplication::sendEvent(d.edit->Handle(), &release);
+    EXPECT_EQ(down, c.code) << c.what;
+    EXPECT_EQ(up, c.code) << c.what;
+  }
+
+  // Ctrl+S with the Russian layout (the key types "ы") runs the action of
+  // Ctrl+S, and Ctrl+A there reaches a character handler as Ctrl+A does.
+  TActionList list(&d.form);
+  TAction save(&list);
+  int saves = 0;
+  save.OnExecute = [&](TObject*) { ++saves; };
+  save.SetShortCut(ShortCut('S', ssCtrl));
+  d.form.OnKeyDown = nullptr;
+  char typed = 0;
+  d.form.OnKeyPress = [&](TObject*, char& ch) { typed = ch; };
+  QKeyEvent ctrlS(QEvent::KeyPress, 0x042B, Qt::ControlModifier, 39, 0, 0, QString());
+  QApplication::sendEvent(d.edit->Handle(), &ctrlS);
+  EXPECT_EQ(saves, 1);
+  QKeyEvent ctrlA(QEvent::KeyPress, 0x0424, Qt::ControlModifier, 38, 0, 0, QString());
+  QApplication::sendEvent(d.edit->Handle(), &ctrlA);
+  EXPECT_EQ(typed, '\x01');
 }
 
 TEST(FormBounds, ConstraintsKeepTheMinimumSize) {
