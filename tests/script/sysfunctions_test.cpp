@@ -324,3 +324,12 @@ TEST(ScriptSysFunctions, DISABLED_SetLengthKeepsAWideString) {
   EXPECT_EQ(w.Type(), rtl::varOleStr);
   EXPECT_TRUE(w.AsWideString() == u"\u03b1\u03b2") << w.AsString();
 }
+
+// SetLength of a value that is neither a string nor an array (a number in
+// a variant) has no length to set: it must raise as the array path does
+// ("not an array"). Today the number becomes its text cut to L characters,
+// so 17 becomes the string "1".
+TEST(ScriptSysFunctions, DISABLED_SetLengthOfANumberIsRefused) {
+  const std::string error = ErrorOfProgram("var v: Variant; begin v := 17; SetLength(v, 1) end.");
+  EXPECT_FALSE(error.empty()) << "v became a string";
+}
