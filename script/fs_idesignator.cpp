@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scope_guard.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_inesting.h"
 
@@ -156,7 +157,14 @@ TfsDesignator* fsSpecializeDesignator(TfsDesignator* built) {
 void TfsDesignator::CheckLateBinding() {
   if (!LateBindingSource) return;
   std::unique_ptr<TfsLateBinding> source = std::move(LateBindingSource);
+  // A build that fails (the value met is no array or object yet) leaves the
+  // source in place, so the next evaluation builds again from what the
+  // variables hold by then instead of running no steps at all.
+  rtl::ScopeGuard keep([&]() noexcept {
+    if (!LateBindingSource) LateBindingSource = std::move(source);
+  });
   std::unique_ptr<TfsDesignator> built(source->Build(*OwnScript));
+  keep.Dismiss();
   if (built) Borrow(*built);
 }
 

@@ -206,7 +206,7 @@ TEST(ScriptLostWork, BasicSetStatementAssigns) {
 // holds by then or raising again. Today the failed build leaves a
 // designator without steps, so every later read answers Null and every
 // later write stores nothing, silently.
-TEST(ScriptLostWork, DISABLED_ARunTimeDesignatorThatFailedOnceIsBuiltAgain) {
+TEST(ScriptLostWork, ARunTimeDesignatorThatFailedOnceIsBuiltAgain) {
   const Case cases[] = {
       // The read fails while v is unassigned, then reads what v holds.
       {"PascalScript",
