@@ -29,12 +29,14 @@ std::int64_t ArgInt(TfsMethodHelper* caller, int index) { return Arg(caller, ind
 Variant Float(long double value) { return Variant(static_cast<double>(value)); }
 Variant DateValue(double value) { return Variant::FromDate(value); }
 
-// A whole number that must fit a script integer.
-Variant Int32Result(std::int64_t value, const char* function) {
+// A whole number that must fit a script integer (a result, or an argument
+// declared Integer or Word that the function takes as 32 bits).
+std::int32_t Int32(std::int64_t value, const char* function) {
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
     throw rtl::ERangeError(AnsiString(function) + ": value out of the integer range");
-  return Variant(static_cast<std::int32_t>(value));
+  return static_cast<std::int32_t>(value);
 }
+Variant Int32Result(std::int64_t value, const char* function) { return Variant(Int32(value, function)); }
 
 AnsiString CopyText(const AnsiString& s, std::int64_t from, std::int64_t count) {
   if (from < 1) from = 1;
@@ -243,8 +245,10 @@ Variant TfsSysFunctions::CallMethod3(rtl::TObject*, TClass, const AnsiString& na
 }
 
 Variant TfsSysFunctions::CallMethod4(rtl::TObject*, TClass, const AnsiString& name, TfsMethodHelper* caller) {
-  auto word = [&](int i) { return static_cast<int>(ArgInt(caller, i)); };
-  if (name == "ENCODEDATE") return DateValue(rtl::EncodeDate(word(0), word(1), word(2)));
+  // A 64-bit argument outside 32 bits raises instead of losing its high bits.
+  auto integer = [&](int i, const char* function) { return Int32(ArgInt(caller, i), function); };
+  if (name == "ENCODEDATE")
+    return DateValue(rtl::EncodeDate(integer(0, "EncodeDate"), integer(1, "EncodeDate"), integer(2, "EncodeDate")));
   if (name == "DECODEDATE") {
     int y, m, d;
     rtl::DecodeDate(Arg(caller, 0).AsDouble(), y, m, d);
@@ -253,7 +257,9 @@ Variant TfsSysFunctions::CallMethod4(rtl::TObject*, TClass, const AnsiString& na
     caller->SetVParam(3, Variant(d));
     return Variant::Null();
   }
-  if (name == "ENCODETIME") return DateValue(rtl::EncodeTime(word(0), word(1), word(2), word(3)));
+  if (name == "ENCODETIME")
+    return DateValue(rtl::EncodeTime(integer(0, "EncodeTime"), integer(1, "EncodeTime"), integer(2, "EncodeTime"),
+                                     integer(3, "EncodeTime")));
   if (name == "DECODETIME") {
     int h, m, s, ms;
     rtl::DecodeTime(Arg(caller, 0).AsDouble(), h, m, s, ms);
@@ -267,12 +273,12 @@ Variant TfsSysFunctions::CallMethod4(rtl::TObject*, TClass, const AnsiString& na
   if (name == "TIME") return DateValue(rtl::Time());
   if (name == "NOW") return DateValue(rtl::Now());
   if (name == "DAYOFWEEK") return Variant(rtl::DayOfWeek(Arg(caller, 0).AsDouble()));
-  if (name == "ISLEAPYEAR") return Variant(rtl::IsLeapYear(word(0)));
+  if (name == "ISLEAPYEAR") return Variant(rtl::IsLeapYear(integer(0, "IsLeapYear")));
   if (name == "DAYSINMONTH") {
     std::int64_t month = ArgInt(caller, 1);
     if (month < 1 || month > 12)
       throw rtl::ERangeError("DaysInMonth: month " + rtl::IntToStr(month) + " is outside 1 to 12");
-    return Variant(rtl::DaysInMonth(word(0), static_cast<int>(month)));
+    return Variant(rtl::DaysInMonth(integer(0, "DaysInMonth"), static_cast<int>(month)));
   }
   return Variant::Null();
 }

@@ -295,7 +295,7 @@ TEST(ScriptSysFunctions, DISABLED_ConversionErrorsScriptsMeetAreRussian) {
 // integers: a 64-bit value outside that range must raise the range error
 // (as EncodeDate(67536, 1, 1) already raises the date error). Today it is
 // cut to its low 32 bits, so a nonsense year makes a valid date silently.
-TEST(ScriptSysFunctions, DISABLED_DateArgumentsBeyondTheIntegerRangeAreNotCutToTheirLowBits) {
+TEST(ScriptSysFunctions, DateArgumentsBeyondTheIntegerRangeAreNotCutToTheirLowBits) {
   const char* expressions[] = {
       "EncodeDate(4294969296, 1, 1)",     // 2^32 + 2000: gives 01.01.2000
       "EncodeTime(4294967297, 0, 0, 0)",  // 2^32 + 1: gives 1:00
