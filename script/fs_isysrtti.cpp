@@ -317,13 +317,23 @@ Variant TfsSysFunctions::CallMethod5(rtl::TObject*, TClass, const AnsiString& na
   if (name == "SETLENGTH") {
     Variant v = Arg(caller, 0);
     std::int64_t length = ArgInt(caller, 1);
-    if (v.IsArray()) {
+    // Only strings and arrays have a length: any other value (a number, a
+    // date, a Boolean) is refused as the array path refuses it. Empty and
+    // Null go the string way (the empty text; Null raises the conversion error).
+    if (v.IsArray() || !(v.IsString() || v.IsEmpty() || v.IsNull())) {
       rtl::VarArrayRedim(v, static_cast<std::int32_t>(length - 1));
     } else {
       if (length < 0 || length > (std::int64_t{1} << 30)) throw rtl::ERangeError("SetLength: length out of range");
-      AnsiString s = v.AsString();
-      s.resize(static_cast<std::size_t>(length));
-      v = Variant(s);
+      if (v.Type() == rtl::varOleStr) {
+        // A wide string (a host's text) stays wide and keeps its characters.
+        rtl::WideString w = v.AsWideString();
+        w.resize(static_cast<std::size_t>(length));
+        v = Variant(w);
+      } else {
+        AnsiString s = v.AsString();
+        s.resize(static_cast<std::size_t>(length));
+        v = Variant(s);
+      }
     }
     caller->SetVParam(0, v);
     return Variant::Null();

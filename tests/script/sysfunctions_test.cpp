@@ -313,7 +313,7 @@ TEST(ScriptSysFunctions, DateArgumentsBeyondTheIntegerRangeAreNotCutToTheirLowBi
 // SetLength of a wide string (a host's text) keeps it wide: its length
 // becomes L and its characters stay. Today the text is first turned into
 // 1251, so every character outside 1251 becomes "?".
-TEST(ScriptSysFunctions, DISABLED_SetLengthKeepsAWideString) {
+TEST(ScriptSysFunctions, SetLengthKeepsAWideString) {
   TfsScript script;
   script.AddRTTI();
   script.AddVariable("W", "Variant", Variant(std::u16string_view(u"\u03b1\u03b2\u0436\u65e5")));
@@ -329,7 +329,7 @@ TEST(ScriptSysFunctions, DISABLED_SetLengthKeepsAWideString) {
 // a variant) has no length to set: it must raise as the array path does
 // ("not an array"). Today the number becomes its text cut to L characters,
 // so 17 becomes the string "1".
-TEST(ScriptSysFunctions, DISABLED_SetLengthOfANumberIsRefused) {
+TEST(ScriptSysFunctions, SetLengthOfANumberIsRefused) {
   const std::string error = ErrorOfProgram("var v: Variant; begin v := 17; SetLength(v, 1) end.");
   EXPECT_FALSE(error.empty()) << "v became a string";
 }
