@@ -12,6 +12,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 namespace {
 
 // A few values on the stack, more on the heap: arguments and saved locals
@@ -262,15 +264,15 @@ void TfsVariableDesignator::SetValue(const Variant& value) { LinkedItem->SetValu
 static size_t CheckedCharIndex(const Variant& index, size_t length) {
   int32_t i = index.AsInteger();
   if (i < 1 || static_cast<size_t>(i) > length)
-    throw rtl::ERangeError("String index out of range: " + std::to_string(i) + " (length " + std::to_string(length) +
-                           ")");
+    throw rtl::ERangeError("Индекс символа "_cp + std::to_string(i) + " вне строки длиной "_cp +
+                           std::to_string(length));
   return static_cast<size_t>(i - 1);
 }
 
 // The character a write puts into a string: the first of the value's text.
 static char CharToWrite(const Variant& value) {
   AnsiString text = value.AsString();
-  if (text.empty()) throw rtl::ERangeError("Cannot write an empty string into a character position");
+  if (text.empty()) throw rtl::ERangeError("Нельзя записать пустую строку на место символа"_cp);
   return text[0];
 }
 

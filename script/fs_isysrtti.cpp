@@ -13,6 +13,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 namespace {
 
 TfsShowMessageHandler& ShowMessageHandler() {
@@ -33,7 +35,7 @@ Variant DateValue(double value) { return Variant::FromDate(value); }
 // declared Integer or Word that the function takes as 32 bits).
 std::int32_t Int32(std::int64_t value, const char* function) {
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-    throw rtl::ERangeError(AnsiString(function) + ": value out of the integer range");
+    throw rtl::ERangeError(AnsiString(function) + ": значение вне диапазона целых чисел"_cp);
   return static_cast<std::int32_t>(value);
 }
 Variant Int32Result(std::int64_t value, const char* function) { return Variant(Int32(value, function)); }
@@ -277,7 +279,7 @@ Variant TfsSysFunctions::CallMethod4(rtl::TObject*, TClass, const AnsiString& na
   if (name == "DAYSINMONTH") {
     std::int64_t month = ArgInt(caller, 1);
     if (month < 1 || month > 12)
-      throw rtl::ERangeError("DaysInMonth: month " + rtl::IntToStr(month) + " is outside 1 to 12");
+      throw rtl::ERangeError("DaysInMonth: номер месяца "_cp + rtl::IntToStr(month) + " вне диапазона от 1 до 12"_cp);
     return Variant(rtl::DaysInMonth(integer(0, "DaysInMonth"), static_cast<int>(month)));
   }
   return Variant::Null();
@@ -311,7 +313,7 @@ Variant TfsSysFunctions::CallMethod5(rtl::TObject*, TClass, const AnsiString& na
   if (name == "CHR") return Variant(AnsiString(1, static_cast<char>(ArgInt(caller, 0) & 0xFF)));
   if (name == "ORD") {
     AnsiString s = ArgText(caller, 0);
-    if (s.empty()) throw rtl::ERangeError("Ord: the text is empty");
+    if (s.empty()) throw rtl::ERangeError("Ord: пустая строка"_cp);
     return Variant(static_cast<std::int32_t>(static_cast<unsigned char>(s[0])));
   }
   if (name == "SETLENGTH") {
@@ -323,7 +325,8 @@ Variant TfsSysFunctions::CallMethod5(rtl::TObject*, TClass, const AnsiString& na
     if (v.IsArray() || !(v.IsString() || v.IsEmpty() || v.IsNull())) {
       rtl::VarArrayRedim(v, static_cast<std::int32_t>(length - 1));
     } else {
-      if (length < 0 || length > (std::int64_t{1} << 30)) throw rtl::ERangeError("SetLength: length out of range");
+      if (length < 0 || length > (std::int64_t{1} << 30))
+        throw rtl::ERangeError("SetLength: длина вне допустимого диапазона"_cp);
       if (v.Type() == rtl::varOleStr) {
         // A wide string (a host's text) stays wide and keeps its characters.
         rtl::WideString w = v.AsWideString();
@@ -409,7 +412,7 @@ Variant TfsSysFunctions::CallMethod7(rtl::TObject*, TClass, const AnsiString& na
   if (name == "CREATEOLEOBJECT") return rtl::CreateOleObject(ArgText(caller, 0));
   if (name == "VARARRAYCREATE") {
     Variant bounds = Arg(caller, 0);
-    if (!bounds.IsArray()) throw rtl::EVariantError("VarArrayCreate: the bounds must be an array");
+    if (!bounds.IsArray()) throw rtl::EVariantError("VarArrayCreate: границы должны быть заданы массивом"_cp);
     std::vector<std::int32_t> values;
     for (int32_t i = rtl::VarArrayLowBound(bounds, 1); i <= rtl::VarArrayHighBound(bounds, 1); ++i)
       values.push_back(bounds[i].AsInteger());
@@ -417,7 +420,7 @@ Variant TfsSysFunctions::CallMethod7(rtl::TObject*, TClass, const AnsiString& na
     for (std::size_t i = 0; i + 1 < values.size(); i += 2)
       elements *= std::max<std::int64_t>(std::int64_t{values[i + 1]} - values[i] + 1, 1);
     if (values.size() % 2 != 0 || values.empty() || values.size() > 6 || elements > (std::int64_t{1} << 24))
-      throw rtl::EVariantError("VarArrayCreate: invalid bounds");
+      throw rtl::EVariantError("VarArrayCreate: недопустимые границы массива"_cp);
     return rtl::VarArrayCreate(values, static_cast<rtl::TVarType>(ArgInt(caller, 1)));
   }
   if (name == "VARTYPE") {

@@ -205,11 +205,11 @@ Variant VarArrayCreate(std::span<const int32_t> bounds, TVarType elementType) {
   for (int d = 0; d < block->dims; ++d) {
     int64_t count = static_cast<int64_t>(bounds[2 * d + 1]) - bounds[2 * d] + 1;
     if (count < 0 || count > static_cast<int64_t>(kMaxArrayElements))
-      throw EVariantError("Bounds of a variant array are out of range");
+      throw EVariantError("Границы массива вне допустимого диапазона"_cp);
     block->low[d] = bounds[2 * d];
     block->count[d] = static_cast<int32_t>(count);
     total *= static_cast<std::size_t>(count);  // each factor is below 2^25: no overflow
-    if (total > kMaxArrayElements) throw EVariantError("Bounds of a variant array are out of range");
+    if (total > kMaxArrayElements) throw EVariantError("Границы массива вне допустимого диапазона"_cp);
   }
   try {
     block->items.assign(total, ZeroOf(elementType));
@@ -253,11 +253,11 @@ void VarArrayRedim(Variant& v, int32_t highBound) {
   int last = a.dims - 1;
   int64_t count = static_cast<int64_t>(highBound) - a.low[last] + 1;
   if (count < 0 || count > static_cast<int64_t>(kMaxArrayElements))
-    throw EVariantError("Bounds of a variant array are out of range");
+    throw EVariantError("Границы массива вне допустимого диапазона"_cp);
   std::size_t inner = 1;
   for (int d = 0; d < last; ++d) inner *= static_cast<std::size_t>(a.count[d]);
   if (inner * static_cast<std::size_t>(count) > kMaxArrayElements)
-    throw EVariantError("Bounds of a variant array are out of range");
+    throw EVariantError("Границы массива вне допустимого диапазона"_cp);
   // The last index varies slowest, so its elements are one block each and
   // resizing keeps every element that stays inside the bounds.
   a.items.resize(inner * static_cast<std::size_t>(count), ZeroOf(a.elementType));

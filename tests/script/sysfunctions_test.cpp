@@ -244,7 +244,7 @@ bool HasCyrillic(const std::string& text) {
 // message box at the end of the run. Each must be Russian; today each is
 // English ("Round: value out of the integer range", "String index out of
 // range: 0 (length 3)", ...).
-TEST(ScriptSysFunctions, DISABLED_ErrorsTheLibraryRaisesAreRussian) {
+TEST(ScriptSysFunctions, ErrorsTheLibraryRaisesAreRussian) {
   const char* programs[] = {
       "begin Round(1e12) end.",
       "begin Trunc(-1e12) end.",
