@@ -120,7 +120,7 @@ AnsiString& Variant::MutableString() {
 IDispatch* Variant::AsDispatch() const {
   if (tag() == varDispatch) return static_cast<IDispatch*>(Ptr());
   if (tag() == varEmpty) return nullptr;
-  throw EConvertError("Could not convert variant of type (" + VarTypeAsText(Type()) + ") into type (Dispatch)");
+  throw EConvertError("Нельзя преобразовать значение типа ("_cp + VarTypeAsText(Type()) + ") в тип (Dispatch)"_cp);
 }
 
 // ---- arrays ----------------------------------------------------------------
@@ -144,8 +144,8 @@ namespace {
 // a script's VarArrayCreate cannot push into an unbounded allocation.
 constexpr std::size_t kMaxArrayElements = std::size_t{1} << 24;
 
-[[noreturn]] void NotAnArray() { throw EVariantError("Variant is not an array"); }
-[[noreturn]] void BadIndex() { throw EVariantError("Variant array index out of bounds"); }
+[[noreturn]] void NotAnArray() { throw EVariantError("Значение не является массивом"_cp); }
+[[noreturn]] void BadIndex() { throw EVariantError("Индекс массива вне допустимых границ"_cp); }
 
 bool IsValidElementType(TVarType t) {
   switch (t) {
@@ -196,8 +196,8 @@ std::size_t detail::ArrayBlock::Offset(std::span<const int32_t> indices) const {
 
 Variant VarArrayCreate(std::span<const int32_t> bounds, TVarType elementType) {
   if (bounds.size() < 2 || bounds.size() % 2 != 0 || bounds.size() > 6)
-    throw EVariantError("Variant array bounds must give a low and a high bound for 1 to 3 dimensions");
-  if (!IsValidElementType(elementType)) throw EVariantError("Invalid variant type");
+    throw EVariantError("Массив задаётся нижней и верхней границей каждого измерения, измерений от 1 до 3"_cp);
+  if (!IsValidElementType(elementType)) throw EVariantError("Недопустимый тип элементов массива"_cp);
   auto block = std::make_unique<ArrayBlock>();
   block->elementType = elementType;
   block->dims = static_cast<int>(bounds.size() / 2);
@@ -237,13 +237,13 @@ int VarArrayDimCount(const Variant& v) noexcept { return v.IsArray() ? v.Array()
 
 int32_t VarArrayLowBound(const Variant& v, int dim) {
   if (!v.IsArray()) NotAnArray();
-  if (dim < 1 || dim > v.Array().dims) throw EVariantError("Variant array dimension out of range");
+  if (dim < 1 || dim > v.Array().dims) throw EVariantError("Номер измерения массива вне допустимого диапазона"_cp);
   return v.Array().low[dim - 1];
 }
 
 int32_t VarArrayHighBound(const Variant& v, int dim) {
   if (!v.IsArray()) NotAnArray();
-  if (dim < 1 || dim > v.Array().dims) throw EVariantError("Variant array dimension out of range");
+  if (dim < 1 || dim > v.Array().dims) throw EVariantError("Номер измерения массива вне допустимого диапазона"_cp);
   return v.Array().low[dim - 1] + v.Array().count[dim - 1] - 1;
 }
 

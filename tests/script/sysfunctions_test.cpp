@@ -267,12 +267,11 @@ TEST(ScriptSysFunctions, ErrorsTheLibraryRaisesAreRussian) {
 }
 
 // The runtime's conversion errors that scripts meet at every wrong
-// argument or assignment pass to the user unchanged, and are English too
-// ("Could not convert variant of type (String) into type (Integer)"),
-// beside Russian ones of the same runtime ("Недопустимые значения для
-// даты"). The two number texts the runtime keeps English on purpose
-// ("'x' is not a valid integer value") are left out.
-TEST(ScriptSysFunctions, DISABLED_ConversionErrorsScriptsMeetAreRussian) {
+// argument or assignment pass to the user unchanged and are Russian, like
+// the other texts of the same runtime ("Недопустимые значения для даты").
+// The two number texts the runtime keeps English on purpose ("'x' is not a
+// valid integer value") are left out.
+TEST(ScriptSysFunctions, ConversionErrorsScriptsMeetAreRussian) {
   const char* programs[] = {
       "var i: Integer; v: Variant; begin v := 'x'; i := v end.",
       "var i: Integer; v: Variant; begin v := 1e10; i := v end.",
