@@ -203,9 +203,9 @@ TEST(ScriptLostWork, BasicSetStatementAssigns) {
 // A designator whose members are found while the script runs, met again
 // after its first evaluation failed (the variable held no array or object
 // yet): each evaluation must find them anew, reading the value the variable
-// holds by then or raising again. Today the failed build leaves a
-// designator without steps, so every later read answers Null and every
-// later write stores nothing, silently.
+// holds by then or raising again. A failed build that left a designator
+// without steps would make every later read answer Null and every later
+// write store nothing, silently.
 TEST(ScriptLostWork, ARunTimeDesignatorThatFailedOnceIsBuiltAgain) {
   const Case cases[] = {
       // The read fails while v is unassigned, then reads what v holds.

@@ -241,9 +241,8 @@ bool HasCyrillic(const std::string& text) {
 // The errors the library and the designators raise themselves reach the
 // user as they are: a report expression's error becomes a line of the
 // report's error list ("Memo1: " and the message), shown in the Russian
-// message box at the end of the run. Each must be Russian; today each is
-// English ("Round: value out of the integer range", "String index out of
-// range: 0 (length 3)", ...).
+// message box at the end of the run. Each must be Russian, not English
+// ("Round: value out of the integer range" was one of them).
 TEST(ScriptSysFunctions, ErrorsTheLibraryRaisesAreRussian) {
   const char* programs[] = {
       "begin Round(1e12) end.",
@@ -292,8 +291,8 @@ TEST(ScriptSysFunctions, ConversionErrorsScriptsMeetAreRussian) {
 
 // The date functions take their numbers as the declarations say, 32-bit
 // integers: a 64-bit value outside that range must raise the range error
-// (as EncodeDate(67536, 1, 1) already raises the date error). Today it is
-// cut to its low 32 bits, so a nonsense year makes a valid date silently.
+// (as EncodeDate(67536, 1, 1) raises the date error), not be cut to its
+// low 32 bits, which would make a valid date of a nonsense year silently.
 TEST(ScriptSysFunctions, DateArgumentsBeyondTheIntegerRangeAreNotCutToTheirLowBits) {
   const char* expressions[] = {
       "EncodeDate(4294969296, 1, 1)",     // 2^32 + 2000: gives 01.01.2000
@@ -310,8 +309,8 @@ TEST(ScriptSysFunctions, DateArgumentsBeyondTheIntegerRangeAreNotCutToTheirLowBi
 }
 
 // SetLength of a wide string (a host's text) keeps it wide: its length
-// becomes L and its characters stay. Today the text is first turned into
-// 1251, so every character outside 1251 becomes "?".
+// becomes L and its characters stay; turned into 1251 first, every
+// character outside 1251 would become "?".
 TEST(ScriptSysFunctions, SetLengthKeepsAWideString) {
   TfsScript script;
   script.AddRTTI();
@@ -326,8 +325,8 @@ TEST(ScriptSysFunctions, SetLengthKeepsAWideString) {
 
 // SetLength of a value that is neither a string nor an array (a number in
 // a variant) has no length to set: it must raise as the array path does
-// ("not an array"). Today the number becomes its text cut to L characters,
-// so 17 becomes the string "1".
+// ("not an array"), not become its text cut to L characters (17 becoming
+// the string "1").
 TEST(ScriptSysFunctions, SetLengthOfANumberIsRefused) {
   const std::string error = ErrorOfProgram("var v: Variant; begin v := 17; SetLength(v, 1) end.");
   EXPECT_FALSE(error.empty()) << "v became a string";
