@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scope_guard.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_inesting.h"
 
 namespace script {
+
+using namespace rtl::literals;
 
 namespace {
 
@@ -156,7 +159,14 @@ TfsDesignator* fsSpecializeDesignator(TfsDesignator* built) {
 void TfsDesignator::CheckLateBinding() {
   if (!LateBindingSource) return;
   std::unique_ptr<TfsLateBinding> source = std::move(LateBindingSource);
+  // A build that fails (the value met is no array or object yet) leaves the
+  // source in place, so the next evaluation builds again from what the
+  // variables hold by then instead of running no steps at all.
+  rtl::ScopeGuard keep([&]() noexcept {
+    if (!LateBindingSource) LateBindingSource = std::move(source);
+  });
   std::unique_ptr<TfsDesignator> built(source->Build(*OwnScript));
+  keep.Dismiss();
   if (built) Borrow(*built);
 }
 
@@ -254,15 +264,15 @@ void TfsVariableDesignator::SetValue(const Variant& value) { LinkedItem->SetValu
 static size_t CheckedCharIndex(const Variant& index, size_t length) {
   int32_t i = index.AsInteger();
   if (i < 1 || static_cast<size_t>(i) > length)
-    throw rtl::ERangeError("String index out of range: " + std::to_string(i) + " (length " + std::to_string(length) +
-                           ")");
+    throw rtl::ERangeError("Индекс символа "_cp + std::to_string(i) + " вне строки длиной "_cp +
+                           std::to_string(length));
   return static_cast<size_t>(i - 1);
 }
 
 // The character a write puts into a string: the first of the value's text.
 static char CharToWrite(const Variant& value) {
   AnsiString text = value.AsString();
-  if (text.empty()) throw rtl::ERangeError("Cannot write an empty string into a character position");
+  if (text.empty()) throw rtl::ERangeError("Нельзя записать пустую строку на место символа"_cp);
   return text[0];
 }
 

@@ -20,6 +20,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 namespace {
 
 AnsiString Quoted(const AnsiString& name) { return "'" + name + "'"; }
@@ -209,12 +211,12 @@ TfsCustomVariable* TfsILParser::CreateVar(const TfsXMLItem* item, TfsScript* pro
       int32_t low = values.size() == 1 ? 0 : values[0];
       int32_t high = values.size() == 1 ? values[0] - 1 : values[1];
       elements *= std::max<std::int64_t>(std::int64_t{high} - low + 1, 1);
-      if (elements > kMaxArrayElements) throw rtl::ERangeError("Array too large");
+      if (elements > kMaxArrayElements) throw rtl::ERangeError("Слишком большой массив"_cp);
       bounds.push_back(low);
       bounds.push_back(high);
     }
     if (bounds.empty()) bounds = {0, 0};
-    if (bounds.size() > 6) throw rtl::ERangeError("Too many array dimensions");
+    if (bounds.size() > 6) throw rtl::ERangeError("Слишком много измерений массива"_cp);
     value = rtl::VarArrayCreate(bounds, rtl::varVariant);
     helper = new TfsArrayHelper(elementTypeName, static_cast<int>(bounds.size() / 2), elementType, elementTypeName);
     prog->Add("", helper);

@@ -2,9 +2,12 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 void TfsNestingGuard::Fail() {
   --depth_;
-  throw EScriptNestingError("Script nesting too deep: recursion or expressions nested beyond the engine's stack limit");
+  throw EScriptNestingError(
+      "Слишком глубокая вложенность сценария: рекурсия или вложенные выражения вышли за предел стека"_cp);
 }
 
 }  // namespace script

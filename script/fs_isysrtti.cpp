@@ -13,6 +13,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 namespace {
 
 TfsShowMessageHandler& ShowMessageHandler() {
@@ -29,12 +31,14 @@ std::int64_t ArgInt(TfsMethodHelper* caller, int index) { return Arg(caller, ind
 Variant Float(long double value) { return Variant(static_cast<double>(value)); }
 Variant DateValue(double value) { return Variant::FromDate(value); }
 
-// A whole number that must fit a script integer.
-Variant Int32Result(std::int64_t value, const char* function) {
+// A whole number that must fit a script integer (a result, or an argument
+// declared Integer or Word that the function takes as 32 bits).
+std::int32_t Int32(std::int64_t value, const char* function) {
   if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-    throw rtl::ERangeError(AnsiString(function) + ": value out of the integer range");
-  return Variant(static_cast<std::int32_t>(value));
+    throw rtl::ERangeError(AnsiString(function) + ": значение вне диапазона целых чисел"_cp);
+  return static_cast<std::int32_t>(value);
 }
+Variant Int32Result(std::int64_t value, const char* function) { return Variant(Int32(value, function)); }
 
 AnsiString CopyText(const AnsiString& s, std::int64_t from, std::int64_t count) {
   if (from < 1) from = 1;
@@ -243,8 +247,10 @@ Variant TfsSysFunctions::CallMethod3(rtl::TObject*, TClass, const AnsiString& na
 }
 
 Variant TfsSysFunctions::CallMethod4(rtl::TObject*, TClass, const AnsiString& name, TfsMethodHelper* caller) {
-  auto word = [&](int i) { return static_cast<int>(ArgInt(caller, i)); };
-  if (name == "ENCODEDATE") return DateValue(rtl::EncodeDate(word(0), word(1), word(2)));
+  // A 64-bit argument outside 32 bits raises instead of losing its high bits.
+  auto integer = [&](int i, const char* function) { return Int32(ArgInt(caller, i), function); };
+  if (name == "ENCODEDATE")
+    return DateValue(rtl::EncodeDate(integer(0, "EncodeDate"), integer(1, "EncodeDate"), integer(2, "EncodeDate")));
   if (name == "DECODEDATE") {
     int y, m, d;
     rtl::DecodeDate(Arg(caller, 0).AsDouble(), y, m, d);
@@ -253,7 +259,9 @@ Variant TfsSysFunctions::CallMethod4(rtl::TObject*, TClass, const AnsiString& na
     caller->SetVParam(3, Variant(d));
     return Variant::Null();
   }
-  if (name == "ENCODETIME") return DateValue(rtl::EncodeTime(word(0), word(1), word(2), word(3)));
+  if (name == "ENCODETIME")
+    return DateValue(rtl::EncodeTime(integer(0, "EncodeTime"), integer(1, "EncodeTime"), integer(2, "EncodeTime"),
+                                     integer(3, "EncodeTime")));
   if (name == "DECODETIME") {
     int h, m, s, ms;
     rtl::DecodeTime(Arg(caller, 0).AsDouble(), h, m, s, ms);
@@ -267,12 +275,12 @@ Variant TfsSysFunctions::CallMethod4(rtl::TObject*, TClass, const AnsiString& na
   if (name == "TIME") return DateValue(rtl::Time());
   if (name == "NOW") return DateValue(rtl::Now());
   if (name == "DAYOFWEEK") return Variant(rtl::DayOfWeek(Arg(caller, 0).AsDouble()));
-  if (name == "ISLEAPYEAR") return Variant(rtl::IsLeapYear(word(0)));
+  if (name == "ISLEAPYEAR") return Variant(rtl::IsLeapYear(integer(0, "IsLeapYear")));
   if (name == "DAYSINMONTH") {
     std::int64_t month = ArgInt(caller, 1);
     if (month < 1 || month > 12)
-      throw rtl::ERangeError("DaysInMonth: month " + rtl::IntToStr(month) + " is outside 1 to 12");
-    return Variant(rtl::DaysInMonth(word(0), static_cast<int>(month)));
+      throw rtl::ERangeError("DaysInMonth: номер месяца "_cp + rtl::IntToStr(month) + " вне диапазона от 1 до 12"_cp);
+    return Variant(rtl::DaysInMonth(integer(0, "DaysInMonth"), static_cast<int>(month)));
   }
   return Variant::Null();
 }
@@ -305,19 +313,30 @@ Variant TfsSysFunctions::CallMethod5(rtl::TObject*, TClass, const AnsiString& na
   if (name == "CHR") return Variant(AnsiString(1, static_cast<char>(ArgInt(caller, 0) & 0xFF)));
   if (name == "ORD") {
     AnsiString s = ArgText(caller, 0);
-    if (s.empty()) throw rtl::ERangeError("Ord: the text is empty");
+    if (s.empty()) throw rtl::ERangeError("Ord: пустая строка"_cp);
     return Variant(static_cast<std::int32_t>(static_cast<unsigned char>(s[0])));
   }
   if (name == "SETLENGTH") {
     Variant v = Arg(caller, 0);
     std::int64_t length = ArgInt(caller, 1);
-    if (v.IsArray()) {
+    // Only strings and arrays have a length: any other value (a number, a
+    // date, a Boolean) is refused as the array path refuses it. Empty and
+    // Null go the string way (the empty text; Null raises the conversion error).
+    if (v.IsArray() || !(v.IsString() || v.IsEmpty() || v.IsNull())) {
       rtl::VarArrayRedim(v, static_cast<std::int32_t>(length - 1));
     } else {
-      if (length < 0 || length > (std::int64_t{1} << 30)) throw rtl::ERangeError("SetLength: length out of range");
-      AnsiString s = v.AsString();
-      s.resize(static_cast<std::size_t>(length));
-      v = Variant(s);
+      if (length < 0 || length > (std::int64_t{1} << 30))
+        throw rtl::ERangeError("SetLength: длина вне допустимого диапазона"_cp);
+      if (v.Type() == rtl::varOleStr) {
+        // A wide string (a host's text) stays wide and keeps its characters.
+        rtl::WideString w = v.AsWideString();
+        w.resize(static_cast<std::size_t>(length));
+        v = Variant(w);
+      } else {
+        AnsiString s = v.AsString();
+        s.resize(static_cast<std::size_t>(length));
+        v = Variant(s);
+      }
     }
     caller->SetVParam(0, v);
     return Variant::Null();
@@ -393,7 +412,7 @@ Variant TfsSysFunctions::CallMethod7(rtl::TObject*, TClass, const AnsiString& na
   if (name == "CREATEOLEOBJECT") return rtl::CreateOleObject(ArgText(caller, 0));
   if (name == "VARARRAYCREATE") {
     Variant bounds = Arg(caller, 0);
-    if (!bounds.IsArray()) throw rtl::EVariantError("VarArrayCreate: the bounds must be an array");
+    if (!bounds.IsArray()) throw rtl::EVariantError("VarArrayCreate: границы должны быть заданы массивом"_cp);
     std::vector<std::int32_t> values;
     for (int32_t i = rtl::VarArrayLowBound(bounds, 1); i <= rtl::VarArrayHighBound(bounds, 1); ++i)
       values.push_back(bounds[i].AsInteger());
@@ -401,7 +420,7 @@ Variant TfsSysFunctions::CallMethod7(rtl::TObject*, TClass, const AnsiString& na
     for (std::size_t i = 0; i + 1 < values.size(); i += 2)
       elements *= std::max<std::int64_t>(std::int64_t{values[i + 1]} - values[i] + 1, 1);
     if (values.size() % 2 != 0 || values.empty() || values.size() > 6 || elements > (std::int64_t{1} << 24))
-      throw rtl::EVariantError("VarArrayCreate: invalid bounds");
+      throw rtl::EVariantError("VarArrayCreate: недопустимые границы массива"_cp);
     return rtl::VarArrayCreate(values, static_cast<rtl::TVarType>(ArgInt(caller, 1)));
   }
   if (name == "VARTYPE") {

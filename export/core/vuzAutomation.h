@@ -31,8 +31,8 @@ inline void vuzRegisterAutomationServer(const AnsiString& progId, TAutomationFac
   rtl::RegisterAutomationServer(progId, std::move(factory));
 }
 inline bool vuzAutomationServerExists(const AnsiString& progId) { return rtl::AutomationServerExists(progId); }
-// A new object of the server; EOleError "Invalid class string" names an
-// unknown identifier.
+// A new object of the server; EOleError "Недопустимое имя класса: " names
+// an unknown identifier.
 inline rtl::Variant vuzCreateOleObject(const AnsiString& progId) { return rtl::CreateOleObject(progId); }
 
 // Late-bound call by member name; the object must hold an automation

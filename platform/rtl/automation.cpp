@@ -85,7 +85,7 @@ Variant CreateOleObject(const AnsiString& progId) {
     ServerRegistry& r = Servers();
     std::lock_guard<std::mutex> hold(r.lock);
     auto it = r.servers.find(LowerCase(progId));
-    if (it == r.servers.end()) throw EOleError("Invalid class string: " + progId, CO_E_CLASSSTRING);
+    if (it == r.servers.end()) throw EOleError("Недопустимое имя класса: "_cp + progId, CO_E_CLASSSTRING);
     factory = it->second;
   }
   Variant object = factory();

@@ -104,7 +104,7 @@ using TAutomationFactory = std::function<Variant()>;
 void RegisterAutomationServer(const AnsiString& progId, TAutomationFactory factory);
 bool AutomationServerExists(const AnsiString& progId);
 // A new object of the server. An unknown identifier raises EOleError
-// "Invalid class string: " and the identifier (CO_E_CLASSSTRING).
+// "Недопустимое имя класса: " and the identifier (CO_E_CLASSSTRING).
 Variant CreateOleObject(const AnsiString& progId);
 
 }  // namespace rtl

@@ -120,7 +120,7 @@ AnsiString& Variant::MutableString() {
 IDispatch* Variant::AsDispatch() const {
   if (tag() == varDispatch) return static_cast<IDispatch*>(Ptr());
   if (tag() == varEmpty) return nullptr;
-  throw EConvertError("Could not convert variant of type (" + VarTypeAsText(Type()) + ") into type (Dispatch)");
+  throw EConvertError("Нельзя преобразовать значение типа ("_cp + VarTypeAsText(Type()) + ") в тип (Dispatch)"_cp);
 }
 
 // ---- arrays ----------------------------------------------------------------
@@ -144,8 +144,8 @@ namespace {
 // a script's VarArrayCreate cannot push into an unbounded allocation.
 constexpr std::size_t kMaxArrayElements = std::size_t{1} << 24;
 
-[[noreturn]] void NotAnArray() { throw EVariantError("Variant is not an array"); }
-[[noreturn]] void BadIndex() { throw EVariantError("Variant array index out of bounds"); }
+[[noreturn]] void NotAnArray() { throw EVariantError("Значение не является массивом"_cp); }
+[[noreturn]] void BadIndex() { throw EVariantError("Индекс массива вне допустимых границ"_cp); }
 
 bool IsValidElementType(TVarType t) {
   switch (t) {
@@ -196,8 +196,8 @@ std::size_t detail::ArrayBlock::Offset(std::span<const int32_t> indices) const {
 
 Variant VarArrayCreate(std::span<const int32_t> bounds, TVarType elementType) {
   if (bounds.size() < 2 || bounds.size() % 2 != 0 || bounds.size() > 6)
-    throw EVariantError("Variant array bounds must give a low and a high bound for 1 to 3 dimensions");
-  if (!IsValidElementType(elementType)) throw EVariantError("Invalid variant type");
+    throw EVariantError("Массив задаётся нижней и верхней границей каждого измерения, измерений от 1 до 3"_cp);
+  if (!IsValidElementType(elementType)) throw EVariantError("Недопустимый тип элементов массива"_cp);
   auto block = std::make_unique<ArrayBlock>();
   block->elementType = elementType;
   block->dims = static_cast<int>(bounds.size() / 2);
@@ -205,11 +205,11 @@ Variant VarArrayCreate(std::span<const int32_t> bounds, TVarType elementType) {
   for (int d = 0; d < block->dims; ++d) {
     int64_t count = static_cast<int64_t>(bounds[2 * d + 1]) - bounds[2 * d] + 1;
     if (count < 0 || count > static_cast<int64_t>(kMaxArrayElements))
-      throw EVariantError("Bounds of a variant array are out of range");
+      throw EVariantError("Границы массива вне допустимого диапазона"_cp);
     block->low[d] = bounds[2 * d];
     block->count[d] = static_cast<int32_t>(count);
     total *= static_cast<std::size_t>(count);  // each factor is below 2^25: no overflow
-    if (total > kMaxArrayElements) throw EVariantError("Bounds of a variant array are out of range");
+    if (total > kMaxArrayElements) throw EVariantError("Границы массива вне допустимого диапазона"_cp);
   }
   try {
     block->items.assign(total, ZeroOf(elementType));
@@ -237,13 +237,13 @@ int VarArrayDimCount(const Variant& v) noexcept { return v.IsArray() ? v.Array()
 
 int32_t VarArrayLowBound(const Variant& v, int dim) {
   if (!v.IsArray()) NotAnArray();
-  if (dim < 1 || dim > v.Array().dims) throw EVariantError("Variant array dimension out of range");
+  if (dim < 1 || dim > v.Array().dims) throw EVariantError("Номер измерения массива вне допустимого диапазона"_cp);
   return v.Array().low[dim - 1];
 }
 
 int32_t VarArrayHighBound(const Variant& v, int dim) {
   if (!v.IsArray()) NotAnArray();
-  if (dim < 1 || dim > v.Array().dims) throw EVariantError("Variant array dimension out of range");
+  if (dim < 1 || dim > v.Array().dims) throw EVariantError("Номер измерения массива вне допустимого диапазона"_cp);
   return v.Array().low[dim - 1] + v.Array().count[dim - 1] - 1;
 }
 
@@ -253,11 +253,11 @@ void VarArrayRedim(Variant& v, int32_t highBound) {
   int last = a.dims - 1;
   int64_t count = static_cast<int64_t>(highBound) - a.low[last] + 1;
   if (count < 0 || count > static_cast<int64_t>(kMaxArrayElements))
-    throw EVariantError("Bounds of a variant array are out of range");
+    throw EVariantError("Границы массива вне допустимого диапазона"_cp);
   std::size_t inner = 1;
   for (int d = 0; d < last; ++d) inner *= static_cast<std::size_t>(a.count[d]);
   if (inner * static_cast<std::size_t>(count) > kMaxArrayElements)
-    throw EVariantError("Bounds of a variant array are out of range");
+    throw EVariantError("Границы массива вне допустимого диапазона"_cp);
   // The last index varies slowest, so its elements are one block each and
   // resizing keeps every element that stays inside the bounds.
   a.items.resize(inner * static_cast<std::size_t>(count), ZeroOf(a.elementType));

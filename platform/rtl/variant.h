@@ -227,8 +227,8 @@ class Variant {
   Variant ChangeType(TVarType type) const;
 
   // Array elements, one index per dimension; a wrong index count or an index
-  // outside the bounds raises EVariantError "Variant array index out of
-  // bounds", a value that is not an array "Variant is not an array".
+  // outside the bounds raises EVariantError "Индекс массива вне допустимых
+  // границ", a value that is not an array "Значение не является массивом".
   Variant GetElement(std::span<const int32_t> indices) const;
   void PutElement(std::span<const int32_t> indices, const Variant& value);
   // The element itself, for in-place access; the array is made unique first.

@@ -12,12 +12,12 @@ namespace rtl {
 namespace {
 
 [[noreturn]] void CastError(TVarType from, TVarType to) {
-  throw EConvertError("Could not convert variant of type (" + VarTypeAsText(from) + ") into type (" +
+  throw EConvertError("Нельзя преобразовать значение типа ("_cp + VarTypeAsText(from) + ") в тип ("_cp +
                       VarTypeAsText(to) + ")");
 }
 
 [[noreturn]] void OverflowError(TVarType from, TVarType to) {
-  throw ERangeError("Arithmetic overflow converting variant of type (" + VarTypeAsText(from) + ") into type (" +
+  throw ERangeError("Переполнение при преобразовании значения типа ("_cp + VarTypeAsText(from) + ") в тип ("_cp +
                     VarTypeAsText(to) + ")");
 }
 

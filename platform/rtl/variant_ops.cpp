@@ -12,10 +12,10 @@ namespace rtl {
 
 namespace {
 
-[[noreturn]] void InvalidOp() { throw EVariantError("Invalid variant operation"); }
+[[noreturn]] void InvalidOp() { throw EVariantError("Недопустимая операция над значением"_cp); }
 
 [[noreturn]] void StringToNumberError(TVarType from) {
-  throw EConvertError("Could not convert variant of type (" + VarTypeAsText(from) + ") into type (Double)");
+  throw EConvertError("Нельзя преобразовать значение типа ("_cp + VarTypeAsText(from) + ") в тип (Double)"_cp);
 }
 
 enum class Cls { Empty, Null, Bool, Int, Wide, Currency, Date, Float, Extended, String, Other };

@@ -4,6 +4,7 @@
 #include "script_builder.h"
 
 using namespace script;
+using namespace rtl::literals;
 using namespace script::testing;
 
 namespace {
@@ -212,7 +213,7 @@ TEST_F(DesignatorTest, RunawayRecursionEndsInAClearError) {
     script.CallFunction("Down", rtl::VarArrayOf({Variant(0)}));
     FAIL() << "no error";
   } catch (const EScriptNestingError& e) {
-    EXPECT_NE(std::string(e.what()).find("too deep"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find(std::string("Слишком глубокая вложенность"_cp)), std::string::npos);
   }
   EXPECT_EQ(TfsNestingGuard::Depth(), 0);
   EXPECT_FALSE(down->Running);

@@ -22,6 +22,8 @@
 namespace script {
 namespace {
 
+using namespace rtl::literals;
+
 struct HostBindings : ::testing::Test {
   void SetUp() override {
     fsClassesRTTIStartup();
@@ -578,7 +580,7 @@ TEST_F(ScriptAutomation, FailuresReachTheScriptInThePlatformsWords) {
       {"o.Child.Missing", "OLE error 80020006: Missing: Unknown name.", 1},
       {"o.Open(" + sixtyFive + ")", "Too many automation arguments for Open: 65 (at most 64)", 0},
       {"o.Open(" + sixtyFive.substr(0, sixtyFive.rfind(',')) + ")", "", 1},
-      {"o := CreateOleObject('No.Such')", "Invalid class string: No.Such", 0},
+      {"o := CreateOleObject('No.Such')", std::string("Недопустимое имя класса: No.Such"_cp), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.statement);

@@ -77,8 +77,8 @@ TEST(ScriptLifetime, ChildAndParentScriptsFreedInEitherOrder) {
   }
 }
 
-// A designator bound when first run: built once, its source released on
-// success and on failure alike.
+// A designator bound when first run: built once and its source released on
+// success; a failed build keeps the source, so the next run builds again.
 struct CountingBinding : TfsLateBinding {
   TfsCustomVariable* target;
   bool fail;
@@ -111,7 +111,9 @@ TEST(ScriptLifetime, LateBindingBuildsOnceAndReleasesItsSource) {
   auto failing = std::make_unique<TfsDesignator>(&script);
   failing->LateBindingSource = std::make_unique<CountingBinding>(v, true, &builds);
   EXPECT_THROW(failing->GetValue(), rtl::EConvertError);
-  EXPECT_EQ(failing->LateBindingSource, nullptr);
+  EXPECT_NE(failing->LateBindingSource, nullptr);
+  EXPECT_THROW(failing->SetValue(Variant(1)), rtl::EConvertError);
+  EXPECT_EQ(builds, 3);
 }
 
 TEST(ScriptLifetime, RecursionUnwindsCleanlyThroughAnError) {

@@ -199,3 +199,53 @@ TEST(ScriptLostWork, BasicSetStatementAssigns) {
   };
   RunCases(std::begin(cases), std::end(cases));
 }
+
+// A designator whose members are found while the script runs, met again
+// after its first evaluation failed (the variable held no array or object
+// yet): each evaluation must find them anew, reading the value the variable
+// holds by then or raising again. A failed build that left a designator
+// without steps would make every later read answer Null and every later
+// write store nothing, silently.
+TEST(ScriptLostWork, ARunTimeDesignatorThatFailedOnceIsBuiltAgain) {
+  const Case cases[] = {
+      // The read fails while v is unassigned, then reads what v holds.
+      {"PascalScript",
+       "var v: Variant; i: Integer;\r\n"
+       "begin for i := 0 to 1 do begin\r\n"
+       "  try Print(v[1]) except Print('failed') end;\r\n"
+       "  v := VarArrayCreate([0, 2], varVariant); v[1] := 'set' end end.",
+       "failed set "},
+      {"JScript",
+       "for (i = 0; i < 2; i++) {\r\n"
+       "  try { Print(v[1]); } except { Print(\"failed\"); }\r\n"
+       "  v = VarArrayCreate([0, 2], varVariant); v[1] = \"set\"; }",
+       "failed set "},
+      {"C++Script",
+       "Variant v; int i;\r\n"
+       "{ for (i = 0; i < 2; i++) {\r\n"
+       "  try { Print(v[1]); } except { Print(\"failed\"); }\r\n"
+       "  v = VarArrayCreate([0, 2], varVariant); v[1] = \"set\"; } }",
+       "failed set "},
+      {"BasicScript",
+       "for i = 0 to 1\r\n"
+       "  try\r\n"
+       "    Print(v[1])\r\n"
+       "  catch\r\n"
+       "    Print(\"failed\")\r\n"
+       "  end try\r\n"
+       "  v = VarArrayCreate([0, 2], varVariant)\r\n"
+       "  v[1] = \"set\"\r\n"
+       "next",
+       "failed set "},
+      // A write to a member of a variable that never holds an object raises
+      // every time, not only the first.
+      {"PascalScript",
+       "var o: Variant; i: Integer;\r\n"
+       "begin for i := 0 to 2 do try o.Size := 7; Print('stored') except Print(ExceptionMessage) end end.",
+       "Class type required Class type required Class type required "},
+      {"JScript",
+       "for (i = 0; i < 3; i++) { try { o.Size = 7; Print(\"stored\"); } except { Print(ExceptionMessage); } }",
+       "Class type required Class type required Class type required "},
+  };
+  RunCases(std::begin(cases), std::end(cases));
+}

@@ -14,6 +14,7 @@
 #include "tests/support/watchdog.h"
 
 using namespace script;
+using namespace rtl::literals;
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(ScriptStackGuard, RunawayRecursionOnASmallStackEndsInAnError) {
         error = e.what();
       }
     });
-    EXPECT_NE(error.find("too deep"), std::string::npos) << stack << ": " << error;
+    EXPECT_NE(error.find(std::string("Слишком глубокая вложенность"_cp)), std::string::npos) << stack << ": " << error;
   }
 }
 
@@ -133,7 +134,7 @@ TEST(ScriptStackGuard, RecursionThroughLongExpressionsEndsInTheNestingError) {
             error = e.what();
           }
         });
-        std::exit(error.find("too deep") != std::string::npos ? 0 : 1);
+        std::exit(error.find(std::string("Слишком глубокая вложенность"_cp)) != std::string::npos ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -4,6 +4,7 @@
 
 using namespace script;
 using namespace script::testing;
+using namespace rtl::literals;
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST_F(StatementsTest, TryExceptSetsTheExceptionVariablesAndGoesOn) {
   Append(t->HandlerPart, b.D(script.FindLocal("ExceptionMessage")));
   Append(main, b.D(script.FindLocal("ExceptionClassName")));
   script.Execute();
-  EXPECT_EQ(Log(), "Could not convert variant of type (String) into type (Integer) EConvertError ");
+  EXPECT_EQ(Log(), std::string("Нельзя преобразовать значение типа (String) в тип (Integer) EConvertError "_cp));
 }
 
 TEST_F(StatementsTest, TryFinallyRunsTheFinallyPartAndPassesTheError) {

@@ -212,3 +212,122 @@ TEST(ScriptSysFunctions, ShowMessageUsesTheGuiMessageBox) {
   EXPECT_EQ(dialogs.MessageBoxes()[0].Text, "hello 3");
   fsSetShowMessageHandler(nullptr);
 }
+
+namespace {
+
+// The message of the error a PascalScript program raises (empty when none).
+std::string ErrorOfProgram(const std::string& program) {
+  TfsScript script;
+  script.AddRTTI();
+  script.Lines.SetText(program);
+  if (!script.Compile()) return "compile error: " + script.ErrorMessage;
+  try {
+    script.Execute();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+bool HasCyrillic(const std::string& text) {
+  // 1251: А..я are 0xC0..0xFF, Ё and ё are 0xA8 and 0xB8.
+  for (unsigned char c : text)
+    if (c >= 0xC0 || c == 0xA8 || c == 0xB8) return true;
+  return false;
+}
+
+}  // namespace
+
+// The errors the library and the designators raise themselves reach the
+// user as they are: a report expression's error becomes a line of the
+// report's error list ("Memo1: " and the message), shown in the Russian
+// message box at the end of the run. Each must be Russian, not English
+// ("Round: value out of the integer range" was one of them).
+TEST(ScriptSysFunctions, ErrorsTheLibraryRaisesAreRussian) {
+  const char* programs[] = {
+      "begin Round(1e12) end.",
+      "begin Trunc(-1e12) end.",
+      "begin Ord('') end.",
+      "begin DaysInMonth(2000, 13) end.",
+      "var s: String; begin SetLength(s, -1) end.",
+      "var v: Variant; begin v := 5; VarArrayCreate(v, varVariant) end.",
+      "begin VarArrayCreate([0], varVariant) end.",
+      "var s: String; begin s := 'abc'; s := s[0] end.",
+      "var s: String; begin s := 'abc'; s[4] := 'x' end.",
+      "var s: String; begin s := 'abc'; s[1] := '' end.",
+      "function R(n: Integer): Integer; begin Result := R(n + 1) end; begin R(0) end.",
+  };
+  for (const char* program : programs) {
+    SCOPED_TRACE(program);
+    const std::string error = ErrorOfProgram(program);
+    ASSERT_FALSE(error.empty());
+    EXPECT_TRUE(HasCyrillic(error)) << error;
+  }
+}
+
+// The runtime's conversion errors that scripts meet at every wrong
+// argument or assignment pass to the user unchanged and are Russian, like
+// the other texts of the same runtime ("Недопустимые значения для даты").
+// The two number texts the runtime keeps English on purpose ("'x' is not a
+// valid integer value") are left out.
+TEST(ScriptSysFunctions, ConversionErrorsScriptsMeetAreRussian) {
+  const char* programs[] = {
+      "var i: Integer; v: Variant; begin v := 'x'; i := v end.",
+      "var i: Integer; v: Variant; begin v := 1e10; i := v end.",
+      "var i: Integer; begin i := 2147483647; Inc(i) end.",
+      "begin Length(Null) end.",
+      "begin StrToBool('yes') end.",
+      "var v: Variant; begin v := VarArrayCreate([0, 1], varVariant); v[2] := 1 end.",
+      "begin VarArrayCreate([5, 2], varVariant) end.",
+      "begin CreateOleObject('No.Such.Server') end.",
+  };
+  for (const char* program : programs) {
+    SCOPED_TRACE(program);
+    const std::string error = ErrorOfProgram(program);
+    ASSERT_FALSE(error.empty());
+    EXPECT_TRUE(HasCyrillic(error)) << error;
+  }
+}
+
+// The date functions take their numbers as the declarations say, 32-bit
+// integers: a 64-bit value outside that range must raise the range error
+// (as EncodeDate(67536, 1, 1) raises the date error), not be cut to its
+// low 32 bits, which would make a valid date of a nonsense year silently.
+TEST(ScriptSysFunctions, DateArgumentsBeyondTheIntegerRangeAreNotCutToTheirLowBits) {
+  const char* expressions[] = {
+      "EncodeDate(4294969296, 1, 1)",     // 2^32 + 2000: gives 01.01.2000
+      "EncodeTime(4294967297, 0, 0, 0)",  // 2^32 + 1: gives 1:00
+      "DaysInMonth(4294969196, 2)",       // 2^32 + 1900, a leap year: gives 28 (of 1900)
+  };
+  for (const char* expression : expressions) {
+    SCOPED_TRACE(expression);
+    TfsScript script;
+    script.AddRTTI();
+    Variant v;
+    EXPECT_THROW(v = script.Evaluate(expression), rtl::Exception) << rtl::VarToStr(v);
+  }
+}
+
+// SetLength of a wide string (a host's text) keeps it wide: its length
+// becomes L and its characters stay; turned into 1251 first, every
+// character outside 1251 would become "?".
+TEST(ScriptSysFunctions, SetLengthKeepsAWideString) {
+  TfsScript script;
+  script.AddRTTI();
+  script.AddVariable("W", "Variant", Variant(std::u16string_view(u"\u03b1\u03b2\u0436\u65e5")));
+  script.Lines.SetText("begin SetLength(W, 2) end.");
+  ASSERT_TRUE(script.Compile()) << script.ErrorMessage;
+  script.Execute();
+  const Variant w = script.GetVariables("W");
+  EXPECT_EQ(w.Type(), rtl::varOleStr);
+  EXPECT_TRUE(w.AsWideString() == u"\u03b1\u03b2") << w.AsString();
+}
+
+// SetLength of a value that is neither a string nor an array (a number in
+// a variant) has no length to set: it must raise as the array path does
+// ("not an array"), not become its text cut to L characters (17 becoming
+// the string "1").
+TEST(ScriptSysFunctions, SetLengthOfANumberIsRefused) {
+  const std::string error = ErrorOfProgram("var v: Variant; begin v := 17; SetLength(v, 1) end.");
+  EXPECT_FALSE(error.empty()) << "v became a string";
+}

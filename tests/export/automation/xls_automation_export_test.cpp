@@ -29,6 +29,7 @@ namespace {
 
 using namespace exporttest;
 using rtl::AnsiString;
+using namespace rtl::literals;
 
 report::TfrxMemoView* Numeric(engine_test::ReportBuilder& b, report::TfrxComponent* band, long double left,
                               long double top, const std::string& text) {
@@ -227,7 +228,7 @@ TEST_F(XlsExport, NoApplicationEndsTheExportWithAnError) {
   XlsReport r;
   report::vuzRegisterAutomationServer("Excel.Application", {});
   EXPECT_FALSE(Export(r, dir.File("none.xls")));
-  EXPECT_NE(r.b.Report().Errors().Text().find("Invalid class string"), std::string::npos);
+  EXPECT_NE(r.b.Report().Errors().Text().find(std::string("Недопустимое имя класса"_cp)), std::string::npos);
   EXPECT_FALSE(rtl::FileExists(dir.File("none.xls")));
 }
 

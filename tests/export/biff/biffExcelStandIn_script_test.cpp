@@ -124,7 +124,7 @@ TEST_F(ScriptDrivesStandIn, FailingCallsRaiseTheAutomationErrorText) {
       {"book.WorkSheets(2).Name := 'x'", "OLE error 80020009: WorkSheets: Exception occurred.\r\nDescription ::  " +
                                              std::string("Неверный номер листа: в книге один лист"_cp)},
       {"book.WorkSheets(1).Range.Value := 1", "OLE error 8002000F: Range: Parameter not optional."},
-      {"app := CreateOleObject('Excel.Applications')", "Invalid class string: Excel.Applications"},
+      {"app := CreateOleObject('Excel.Applications')", std::string("Недопустимое имя класса: Excel.Applications"_cp)},
   };
   for (const auto& [statement, message] : cases) {
     SCOPED_TRACE(statement);

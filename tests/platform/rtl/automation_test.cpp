@@ -49,7 +49,7 @@ TEST_F(Automation, ServersAreFoundByNameWithoutRegardToCase) {
     CreateOleObject("Test.Named");
     FAIL();
   } catch (const EOleError& e) {
-    EXPECT_EQ(e.Message(), "Invalid class string: Test.Named");
+    EXPECT_EQ(e.Message(), "Недопустимое имя класса: Test.Named"_cp);
     EXPECT_EQ(e.ErrorCode(), CO_E_CLASSSTRING);
   }
   // A factory that makes nothing is an error too, not a nil object.

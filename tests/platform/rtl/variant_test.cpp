@@ -99,19 +99,19 @@ TEST_F(VariantTest, ConversionToInteger) {
 
 TEST_F(VariantTest, ConversionErrors) {
   EXPECT_EQ(support::ErrorOf([] { Variant("x").AsDouble(); }),
-            "Could not convert variant of type (String) into type (Double)");
+            std::string("Нельзя преобразовать значение типа (String) в тип (Double)"_cp));
   EXPECT_EQ(support::ErrorOf([] { Variant("x").AsInteger(); }),
-            "Could not convert variant of type (String) into type (Integer)");
+            std::string("Нельзя преобразовать значение типа (String) в тип (Integer)"_cp));
   EXPECT_EQ(support::ErrorOf([] { Variant("").AsInteger(); }),
-            "Could not convert variant of type (String) into type (Integer)");
+            std::string("Нельзя преобразовать значение типа (String) в тип (Integer)"_cp));
   EXPECT_EQ(support::ErrorOf([] { Variant::Null().AsInteger(); }),
-            "Could not convert variant of type (Null) into type (Integer)");
+            std::string("Нельзя преобразовать значение типа (Null) в тип (Integer)"_cp));
   EXPECT_EQ(support::ErrorOf([] { Variant::Null().AsString(); }),
-            "Could not convert variant of type (Null) into type (String)");
+            std::string("Нельзя преобразовать значение типа (Null) в тип (String)"_cp));
   EXPECT_EQ(support::ErrorOf([] { Variant("maybe").AsBoolean(); }),
-            "Could not convert variant of type (String) into type (Boolean)");
+            std::string("Нельзя преобразовать значение типа (String) в тип (Boolean)"_cp));
   EXPECT_EQ(support::ErrorOf([] { VarArrayOf({1}).AsInteger(); }),
-            "Could not convert variant of type (Array Variant) into type (Integer)");
+            std::string("Нельзя преобразовать значение типа (Array Variant) в тип (Integer)"_cp));
   EXPECT_THROW(Variant("x").AsInteger(), EConvertError);
   EXPECT_THROW(Variant::Null().AsDouble(), EConvertError);
   // Out of the 32-bit range: the range error, not a silent wrap.
