@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/gui/application.h"
 #include "platform/gui/qt_bridge_p.h"
@@ -188,6 +189,28 @@ TEST(RealFileDialog, EscCancelsAndEnterTakesTheProposedNameWithTheExtension) {
   simulate::PressKeyInNextDialog(VK_RETURN);
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, dir + "/131105_0930.zrn");
+}
+
+// The save dialog asks before it replaces a file, also when the name is
+// the proposed one without its extension and the default extension makes
+// it the name of a file that exists (the process file saved a second
+// time). No (Esc) in the question keeps the dialog open, so nothing is
+// chosen and the file stays.
+TEST(RealFileDialog, DISABLED_AsksBeforeReplacingTheFileTheDefaultExtensionNames) {
+  support::ScratchFolder scratch("gui_dialog_test_");
+  const std::string dir = scratch.Folder().string();
+  std::ofstream(scratch.Folder() / "131105_0930.zrn") << "old";
+  TSaveDialog save;
+  save.InitialDir = dir;
+  save.Filter = "Файлы *.zrn|*.zrn|Все файлы (*.*)|*.*"_cp;
+  save.DefaultExt = "*.zrn";
+  save.FileName = "131105_0930";
+  save.Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
+  auto question = simulate::PressKeyInNextMessageBox(VK_ESCAPE);
+  simulate::PressKeyInNextDialog(VK_RETURN);
+  const bool chosen = save.Execute();
+  EXPECT_TRUE(question->Seen) << "replaced " << save.FileName << " without asking";
+  EXPECT_FALSE(chosen);
 }
 
 // A name typed into the save dialog in a folder that does not exist is
