@@ -306,7 +306,7 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldProcess) {
 // whatever its length: an archive file longer than any process (trailing
 // bytes after its samples) is copied whole, not cut at the longest file the
 // import takes.
-TEST_F(FilesTest, DISABLED_SavingCopiesTheWholeArchiveFileWhateverItsLength) {
+TEST_F(FilesTest, SavingCopiesTheWholeArchiveFileWhateverItsLength) {
   CreateAndRead();
   const std::string name = form->RowFileName(1);
   std::string archive = ReadFile(DataFile(name));

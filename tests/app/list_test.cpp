@@ -201,7 +201,7 @@ TEST_F(ListTest, NotesKeepBlanksAndQuotesAndHostileNoteFilesAreHarmless) {
 // other note of the same file still reads back, in the list too. Fails
 // while only a fixed prefix of the note file is read: note 2 behind a long
 // note 1 is lost to the list, the sort, the notes dialog and saved files.
-TEST_F(ListTest, DISABLED_ALongNoteLeavesTheOtherNoteReadable) {
+TEST_F(ListTest, ALongNoteLeavesTheOtherNoteReadable) {
   AddArchive(13, 3, 7, 9, 5);
   Create();
   const std::string name = "130307_0905.bin";
