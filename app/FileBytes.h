@@ -8,7 +8,8 @@
 
 namespace app {
 
-// At most `count` bytes from the start of the file (fewer when it is shorter).
+// At most `count` bytes from the start of the file (fewer when it is shorter;
+// read in steps, so a large count costs only what the file holds).
 // False, with `bytes` undefined, when the file cannot be opened or read. Asking
 // for one byte more than a limit shows a file that is too long.
 bool ReadFilePrefix(const rtl::AnsiString& path, std::size_t count, std::string& bytes);

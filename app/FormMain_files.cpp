@@ -10,6 +10,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/plural.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
 
 namespace app {
@@ -63,15 +64,18 @@ void TForm1::AFileSaveExecute(TObject*) {
     return;
   }
   // The whole file is written beside the target and then put in its place,
-  // so a failed save never leaves half a file.
+  // so a failed save never leaves half a file. The archive file is copied
+  // byte for byte, whatever its length, and its notes follow.
   for (;;) {
-    std::string archive;
-    if (ReadFilePrefix(archivePath, kMaxProcessFileSize + 1, archive)) {
-      try {
-        rtl::SaveFileAtomically(path, BuildProcessFile(archive, ReadNote(name, 1), ReadNote(name, 2)));
-        break;
-      } catch (const std::exception&) {
-      }
+    try {
+      rtl::TFileStream archive(archivePath, rtl::fmOpenRead | rtl::fmShareDenyNone);
+      const std::string notes = ProcessFileNotes(ReadNote(name, 1), ReadNote(name, 2));
+      rtl::SaveFileAtomically(path, [&](rtl::TStream& out) {
+        out.CopyFrom(archive, 0);
+        out.WriteString(notes);
+      });
+      break;
+    } catch (const std::exception&) {
     }
     SetPanelText(0, "Ошибка открытия файла "_cp + path);
     if (FileQuestion("Не могу записать файл "_cp + path, "Ошибка записи файла"_cp) != IDRETRY) return;

@@ -21,7 +21,11 @@ std::size_t FindMarker(std::string_view b, std::size_t from) {
 }  // namespace
 
 std::string BuildProcessFile(std::string_view archive, const AnsiString& note1, const AnsiString& note2) {
-  std::string out(archive);
+  return std::string(archive) + ProcessFileNotes(note1, note2);
+}
+
+std::string ProcessFileNotes(const AnsiString& note1, const AnsiString& note2) {
+  std::string out;
   const AnsiString* notes[2] = {&note1, &note2};
   for (int i = 0; i < 2; ++i) {
     if (notes[i]->empty()) continue;

@@ -19,6 +19,8 @@ constexpr std::size_t kMaxProcessFileSize = 16 + (kFlashSize - kDataStart) + 2 *
 
 // The bytes of an exported file: the archive bytes, then the non-empty notes.
 std::string BuildProcessFile(std::string_view archive, const AnsiString& note1, const AnsiString& note2);
+// The note blocks that follow the archive bytes in an exported file.
+std::string ProcessFileNotes(const AnsiString& note1, const AnsiString& note2);
 
 // Why a file cannot be taken into the archive.
 enum class TProcessFileError {

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <functional>
 #include <map>
 
 #include "platform/gui/answering.h"
@@ -103,7 +104,10 @@ int MessageBoxCancelAnswer(unsigned flags) {
   }
 }
 
-int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+namespace {
+// The box of MessageBox; with escapeAnswersNo, Esc answers No in a box of
+// Yes and No (which otherwise only its buttons close).
+int ShowMessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags, bool escapeAnswersNo) {
   if (DialogScript* s = DialogScript::Current()) {
     MessageBoxRecord rec;
     rec.Text = text;
@@ -133,7 +137,7 @@ int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags
     QPushButton* b = box.addButton(detail::ToQ(ButtonText(id)), QMessageBox::ActionRole);
     ids[b] = id;
     if (id == def) box.setDefaultButton(b);
-    if (id == IDCANCEL || (id == IDOK && (flags & MB_TYPEMASK) == MB_OK)) escape = b;
+    if (id == IDCANCEL || (id == IDOK && (flags & MB_TYPEMASK) == MB_OK) || (escapeAnswersNo && id == IDNO)) escape = b;
   }
   if (escape) box.setEscapeButton(escape);
   Application->ExecDialog(box);
@@ -143,6 +147,11 @@ int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags
   auto it = ids.find(box.clickedButton());
   if (it != ids.end()) return it->second;
   return escape ? ids[escape] : def;
+}
+}  // namespace
+
+int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+  return ShowMessageBox(text, caption, flags, false);
 }
 
 int MessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
@@ -226,10 +235,16 @@ class RussianFileColumns : public QIdentityProxyModel {
 
 // A save dialog that refuses a name in a folder that does not exist there
 // and then, as users know from the desktop's dialogs: the toolkit's own
-// accepts it, and the save would fail only after the dialog has gone.
+// accepts it, and the save would fail only after the dialog has gone. Asked
+// to, it asks before it replaces a file: the file of the name the dialog
+// answers, the default extension added (the toolkit's own question looks
+// at the name as typed, without it), in Russian, No the default and Esc's
+// answer.
 class FileDialog : public QFileDialog {
  public:
-  using QFileDialog::QFileDialog;
+  // answered: the name the dialog answers for the name chosen in it.
+  FileDialog(const QString& title, std::function<AnsiString(const AnsiString&)> answered, bool askBeforeReplacing)
+      : QFileDialog(nullptr, title), answered_(std::move(answered)), askBeforeReplacing_(askBeforeReplacing) {}
   void accept() override {
     const QStringList files = selectedFiles();
     if (acceptMode() == AcceptSave && !files.isEmpty()) {
@@ -241,9 +256,21 @@ class FileDialog : public QFileDialog {
                    detail::FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
         return;
       }
+      if (askBeforeReplacing_ && !file.isDir()) {
+        const AnsiString name = answered_(detail::PathFromQ(files.first()));
+        const QFileInfo target(detail::PathToQ(name));
+        if (target.exists() && !target.isDir() &&
+            ShowMessageBox(rtl::ExtractFileName(name) + " уже существует.\nЗаменить его?"_cp,
+                           detail::FromQ(windowTitle()), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, true) != IDYES)
+          return;
+      }
     }
     QFileDialog::accept();
   }
+
+ private:
+  std::function<AnsiString(const AnsiString&)> answered_;
+  bool askBeforeReplacing_;
 };
 }  // namespace
 
@@ -262,7 +289,9 @@ bool TOpenDialog::Execute() {
     ok = s->TakeFileDialog(rec, chosen);
   } else {
     detail::EnsureQtApp();
-    FileDialog dlg(nullptr, detail::ToQ(Title));
+    FileDialog dlg(
+        detail::ToQ(Title), [this](const AnsiString& name) { return WithDefaultExt(name); },
+        rec.Save && (Options & ofOverwritePrompt));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     // The descriptions already name their patterns ("Файлы *.zrn"): the
     // toolkit would add them a second time in brackets.
@@ -273,7 +302,8 @@ bool TOpenDialog::Execute() {
                     : (Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
                     : (Options & ofFileMustExist)    ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
-    if (rec.Save && !(Options & ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    // The dialog asks itself (above), about the name it answers.
+    if (rec.Save) dlg.setOption(QFileDialog::DontConfirmOverwrite);
     QStringList filters = QtFilter(Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (!filters.isEmpty()) {
       dlg.setNameFilters(filters);

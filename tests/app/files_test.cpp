@@ -302,6 +302,23 @@ TEST_F(FilesTest, AFailedWriteKeepsTheOldProcess) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// The saved file begins with a byte-for-byte copy of the archive file,
+// whatever its length: an archive file longer than any process (trailing
+// bytes after its samples) is copied whole, not cut at the longest file the
+// import takes.
+TEST_F(FilesTest, SavingCopiesTheWholeArchiveFileWhateverItsLength) {
+  CreateAndRead();
+  const std::string name = form->RowFileName(1);
+  std::string archive = ReadFile(DataFile(name));
+  archive.append(app::kMaxProcessFileSize, '\x22');
+  Write(DataFile(name), archive);
+  const auto path = Export(1, "long.zrn");
+  EXPECT_EQ(Panel(0), "Файл сохранен"_cp);
+  const std::string saved = ReadFile(path);
+  EXPECT_EQ(saved.size(), archive.size());
+  EXPECT_TRUE(saved == archive);
+}
+
 TEST_F(FilesTest, DeletingSelectedRows) {
   model = std::make_unique<sim::RecorderModel>();
   for (int i = 0; i < 8; ++i) model->AddProcess(sim::MakeProcess(5, 3, sim::DateTime{2013, 3, 1 + i, 8, 0, 0}));

@@ -196,6 +196,24 @@ TEST_F(ListTest, NotesKeepBlanksAndQuotesAndHostileNoteFilesAreHarmless) {
   EXPECT_EQ(app::TForm1::ReadNote(name, 2), "");
 }
 
+// A note longer than the notes dialog keeps (written through WriteNote, or
+// a note file made elsewhere) reads back cut to 510 characters, and the
+// other note of the same file still reads back, in the list too. Fails
+// while only a fixed prefix of the note file is read: note 2 behind a long
+// note 1 is lost to the list, the sort, the notes dialog and saved files.
+TEST_F(ListTest, ALongNoteLeavesTheOtherNoteReadable) {
+  AddArchive(13, 3, 7, 9, 5);
+  Create();
+  const std::string name = "130307_0905.bin";
+  const std::string longNote(5000, 'x');
+  app::TForm1::WriteNote(name, 1, longNote);
+  app::TForm1::WriteNote(name, 2, "Сушило 3"_cp);
+  EXPECT_EQ(app::TForm1::ReadNote(name, 1), longNote.substr(0, 510));
+  EXPECT_EQ(app::TForm1::ReadNote(name, 2), "Сушило 3"_cp);
+  form->RefreshProcessList();
+  EXPECT_EQ(Cell(6, 1), "Сушило 3"_cp);
+}
+
 // A file whose name and header disagree is named by its file: deleting its
 // row removes that file, never the one its header would name.
 TEST_F(ListTest, RowsStandForTheirOwnFiles) {

@@ -6,12 +6,14 @@
 
 #include <QGuiApplication>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/gui/application.h"
 #include "platform/gui/qt_bridge_p.h"
 #include "platform/gui/simulate.h"
 #include "platform/rtl/files.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/watchdog.h"
 
 using namespace gui;
 using namespace rtl::literals;
@@ -188,6 +190,46 @@ TEST(RealFileDialog, EscCancelsAndEnterTakesTheProposedNameWithTheExtension) {
   simulate::PressKeyInNextDialog(VK_RETURN);
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, dir + "/131105_0930.zrn");
+}
+
+// The save dialog asks before it replaces a file, also when the name is
+// the proposed one without its extension and the default extension makes
+// it the name of a file that exists (the process file saved a second
+// time). No (Esc) in the question keeps the dialog open, so nothing is
+// chosen and the file stays.
+TEST(RealFileDialog, AsksBeforeReplacingTheFileTheDefaultExtensionNames) {
+  support::ScratchFolder scratch("gui_dialog_test_");
+  const std::string dir = scratch.Folder().string();
+  std::ofstream(scratch.Folder() / "131105_0930.zrn") << "old";
+  TSaveDialog save;
+  save.InitialDir = dir;
+  save.Filter = "Файлы *.zrn|*.zrn|Все файлы (*.*)|*.*"_cp;
+  save.DefaultExt = "*.zrn";
+  save.FileName = "131105_0930";
+  save.Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
+  auto question = simulate::PressKeyInNextMessageBox(VK_ESCAPE);
+  simulate::PressKeyInNextDialog(VK_RETURN);
+  const bool chosen = save.Execute();
+  EXPECT_TRUE(question->Seen) << "replaced " << save.FileName << " without asking";
+  EXPECT_EQ(question->Text, "131105_0930.zrn уже существует.\nЗаменить его?"_cp);
+  EXPECT_FALSE(chosen);
+}
+
+// Without the overwrite option (printing to a file, the printer commands'
+// file) the dialog answers an existing file's name without a question (a
+// question nobody answers would hold the test until the watchdog ends it).
+TEST(RealFileDialog, WithoutTheOverwriteOptionAnExistingFileIsAnsweredWithoutAQuestion) {
+  support::Watchdog watchdog;
+  support::ScratchFolder scratch("gui_dialog_test_");
+  const std::string dir = scratch.Folder().string();
+  std::ofstream(scratch.Folder() / "out.prn") << "old";
+  TSaveDialog save;
+  save.InitialDir = dir;
+  save.DefaultExt = "prn";
+  save.FileName = "out";
+  simulate::PressKeyInNextDialog(VK_RETURN);
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(save.FileName, dir + "/out.prn");
 }
 
 // A name typed into the save dialog in a folder that does not exist is
