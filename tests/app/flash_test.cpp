@@ -422,6 +422,25 @@ TEST_F(FlashTest, FoundProcessQuestionDefaultsToNo) {
   EXPECT_TRUE(DataFiles().empty());
 }
 
+// The question gives the number of points with the word that agrees with
+// it: "1 отсчет", "2 отсчета", "5 отсчетов", "21 отсчет", "112 отсчетов".
+TEST_F(FlashTest, DISABLED_FoundProcessQuestionAgreesWithItsPointCount) {
+  Create();
+  dialogs.AnswerOtherMessageBoxes(gui::IDNO);
+  const std::vector<std::pair<int, rtl::AnsiString>> cases = {
+      {1, " (1 отсчет по 10 мин)"_cp},    {2, " (2 отсчета по 10 мин)"_cp},     {4, " (4 отсчета по 10 мин)"_cp},
+      {5, " (5 отсчетов по 10 мин)"_cp},  {11, " (11 отсчетов по 10 мин)"_cp},  {21, " (21 отсчет по 10 мин)"_cp},
+      {22, " (22 отсчета по 10 мин)"_cp}, {112, " (112 отсчетов по 10 мин)"_cp}};
+  for (const auto& [points, expected] : cases) {
+    const std::size_t before = dialogs.MessageBoxes().size();
+    WriteImage(Image({{0, 0x340, points, 3, {2013, 3, 1, 8, 0, 0}}}, 0x15));
+    ReadCopy();
+    ASSERT_EQ(dialogs.MessageBoxes().size(), before + 1) << points;
+    EXPECT_NE(dialogs.MessageBoxes().back().Text.find(expected), std::string::npos)
+        << points << ": " << rtl::AnsiToUtf8(dialogs.MessageBoxes().back().Text);
+  }
+}
+
 TEST_F(FlashTest, SecondSlotOfTheSameStartIsReportedNotCounted) {
   Create();
   WriteImage(Image({{0, 0x340, 5, 3, {2013, 3, 1, 8, 0, 0}}, {1, 0x400, 7, 3, {2013, 3, 1, 8, 0, 0}}}, 0x15));
