@@ -11,6 +11,7 @@
 #include "platform/gui/application.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/plural.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/textcase.h"
 
@@ -254,7 +255,10 @@ TForm1::TFlashImport TForm1::ImportFlashImage(const std::string& image, int mark
     question += HeaderDateTimeText(THeaderDateLayout::DateTimeMonthName, stored) + "\n";
     question += "Длительность "_cp;
     question += DurationText(stored) + " (" + rtl::IntToStr(stored.Points());
-    question += " отсчетов по "_cp;
+    // The count agrees with its noun: 1 отсчет, 2 отсчета, 5 отсчетов.
+    question += " "_cp;
+    question += rtl::PluralForm(stored.Points(), "отсчет"_cp, "отсчета"_cp, "отсчетов"_cp);
+    question += " по "_cp;
     question += rtl::IntToStr(stored.Period());
     question += " мин)\n\n"_cp;
     question += IsProcessSaved(stored) ? AnsiString("Процесс уже был считан ранее. Считать еще раз?"_cp)

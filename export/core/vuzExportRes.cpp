@@ -284,6 +284,13 @@ const std::vector<TfrxExportText>& vuzExportTexts() {
       {"9182", "Экспорт в Excel 97/2000/XP"},
       {"9183", "Удалять пустые строки"},
       {"9184", "Экспортировать формулы"},
+      // The workbook export's progress steps: the writing of the file and
+      // the converter's phases.
+      {"9406", "Запись файла книги"},
+      {"BiffCol", "Ширина столбцов"},
+      {"BiffRow", "Высота строк"},
+      {"BiffCell", "Заполнение ячеек"},
+      {"BiffImg", "Размещение рисунков"},
       {"expMailAddr", "Address or addresses delimited by comma"},
   };
   return rows;

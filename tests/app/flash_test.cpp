@@ -424,7 +424,7 @@ TEST_F(FlashTest, FoundProcessQuestionDefaultsToNo) {
 
 // The question gives the number of points with the word that agrees with
 // it: "1 отсчет", "2 отсчета", "5 отсчетов", "21 отсчет", "112 отсчетов".
-TEST_F(FlashTest, DISABLED_FoundProcessQuestionAgreesWithItsPointCount) {
+TEST_F(FlashTest, FoundProcessQuestionAgreesWithItsPointCount) {
   Create();
   dialogs.AnswerOtherMessageBoxes(gui::IDNO);
   const std::vector<std::pair<int, rtl::AnsiString>> cases = {

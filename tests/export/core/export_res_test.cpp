@@ -43,12 +43,12 @@ TEST(ExportTexts, LookupsAfterStartUp) {
       {"8954", "Нет"_cp},
       {"9154", "Страница"_cp},
       {"expMailAddr", "Address or addresses delimited by comma"},
-      // Keys the exports ask for that no table holds: the key itself.
-      {"9406", "9406"},
-      {"BiffCol", "BiffCol"},
-      {"BiffRow", "BiffRow"},
-      {"BiffCell", "BiffCell"},
-      {"BiffImg", "BiffImg"},
+      // The workbook export's progress steps show words, not their keys.
+      {"9406", "Запись файла книги"_cp},
+      {"BiffCol", "Ширина столбцов"_cp},
+      {"BiffRow", "Высота строк"_cp},
+      {"BiffCell", "Заполнение ячеек"_cp},
+      {"BiffImg", "Размещение рисунков"_cp},
       // Keys of exports this system lacks have texts too.
       {"8901", "Адрес"_cp},
       {"9000", "Строк на листе:"_cp},
@@ -56,7 +56,7 @@ TEST(ExportTexts, LookupsAfterStartUp) {
   };
   for (const Case& c : cases) EXPECT_EQ(vuzResources().Get(c.key), c.text) << c.key;
   EXPECT_EQ(vuzGet(TfrxTextId::XlsCaption), "Экспорт в Excel"_cp);
-  EXPECT_EQ(vuzGet(TfrxTextId::BiffWritingProgress), "9406");
+  EXPECT_EQ(vuzGet(TfrxTextId::BiffWritingProgress), "Запись файла книги"_cp);
   EXPECT_EQ(vuzGet(TfrxTextId::Ok), "ОК"_cp) << "the core table is still there";
 }
 
@@ -83,7 +83,7 @@ TEST(ExportTexts, EveryRowReadsBackAsItsText) {
 TEST(ExportTexts, EveryNumericKeyOfTheRangesIsThere) {
   const std::pair<int, int> ranges[] = {
       {8000, 8010}, {8100, 8106}, {8200, 8211}, {8300, 8326}, {8400, 8411}, {8500, 8505}, {8600, 8606}, {8700, 8708},
-      {8800, 8802}, {8850, 8853}, {8900, 8924}, {8950, 8954}, {8960, 8989}, {9000, 9004}, {9101, 9111}, {9151, 9184}};
+      {8800, 8802}, {8850, 8853}, {8900, 8924}, {8950, 8954}, {8960, 8989}, {9000, 9004}, {9101, 9111}, {9151, 9184}, {9406, 9406}};
   std::vector<std::string> expected;
   for (const auto& [first, last] : ranges)
     for (int key = first; key <= last; ++key) expected.push_back(std::to_string(key));
@@ -96,8 +96,8 @@ TEST(ExportTexts, EveryNumericKeyOfTheRangesIsThere) {
       ++named;
   }
   EXPECT_EQ(numeric, expected);
-  EXPECT_EQ(named, 39);
-  EXPECT_EQ(report::vuzExportTexts().size(), 247u);
+  EXPECT_EQ(named, 43);
+  EXPECT_EQ(report::vuzExportTexts().size(), 252u);
   report::vuzLoadExportResources();
   for (const std::string& key : expected) EXPECT_NE(vuzResources().Get(key), key);
 }
