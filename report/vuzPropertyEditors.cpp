@@ -130,6 +130,10 @@ void TfrxPropertyEditor::SetVarValue(const rtl::Variant& value) {
   for (std::size_t i = 0; i < objects_.size(); ++i)
     if (props_[i]->HasSetter()) props_[i]->SetVariant(*objects_[i], value);
 }
+void TfrxPropertyEditor::SetObjectValue(rtl::TObject* value) {
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (props_[i]->HasSetter()) props_[i]->SetObject(*objects_[i], value);
+}
 
 bool TfrxPropertyEditor::Edit() {
   GetValues();
@@ -285,7 +289,7 @@ class TfrxComponentProperty : public TfrxPropertyEditor {
       found = report ? report->FindObject(value) : nullptr;
       if (!found) InvalidProperty();
     }
-    for (int i = 0; i < EditedCount(); ++i) GetPropInfo()->SetObject(*Edited(i), found);
+    SetObjectValue(found);
   }
   void GetValues() override {
     TfrxPropertyEditor::GetValues();
@@ -404,7 +408,7 @@ class TfrxFontProperty : public TfrxClassProperty {
     gfx::TFont chosen;
     chosen.Assign(font);
     if (!vuzGuiHooks().ChooseFont(chosen)) return false;
-    for (int i = 0; i < EditedCount(); ++i) GetPropInfo()->SetObject(*Edited(i), &chosen);
+    SetObjectValue(&chosen);
     return true;
   }
 };

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "platform/gfx/picture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/components.h"
+#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/stringlists.h"
 #include "report/res/vuzRes.h"
 #include "report/text/vuzUnicodeUtils.h"
@@ -30,6 +31,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzClassShape.h"
 #include "report/vuzDataSet.h"
+#include "report/vuzGuiHooks.h"
 #include "report/vuzPropertyEditors.h"
 #include "report/vuzStyles.h"
 #include "report/vuzVariables.h"
@@ -145,10 +147,11 @@ std::string PythonReads(const std::string& text) {
   static int n = 0;
   const auto path = folder.Folder() / ("t" + std::to_string(++n) + ".fr3");
   std::ofstream(path, std::ios::binary) << text;
-  return support::CommandOutput("/usr/bin/python3 -c \"import sys,xml.etree.ElementTree as E\n"
-                                "try:\n  r=E.parse(sys.argv[1]).getroot(); print('ok', len(list(r.iter())))\n"
-                                "except Exception as e: print('error', e)\" " +
-                                path.string());
+  return support::CommandOutput(
+      "/usr/bin/python3 -c \"import sys,xml.etree.ElementTree as E\n"
+      "try:\n  r=E.parse(sys.argv[1]).getroot(); print('ok', len(list(r.iter())))\n"
+      "except Exception as e: print('error', e)\" " +
+      path.string());
 }
 
 // A report of every object kind the program's templates hold.
@@ -250,12 +253,13 @@ TEST_F(TemplatePaths, PythonChangesOurTemplate) {
   static const support::ScratchFolder folder("zarnik-template-python-");
   const auto in = folder.Folder() / "in.fr3", out = folder.Folder() / "out.fr3";
   std::ofstream(in, std::ios::binary) << text;
-  support::CommandOutput("/usr/bin/python3 -c \"import sys,xml.etree.ElementTree as E\n"
-                         "t=E.parse(sys.argv[1])\n"
-                         "m=[e for e in t.getroot().iter() if e.get('Name')=='Memo1'][0]\n"
-                         "m.set('Left','44')\n"
-                         "t.write(sys.argv[2], encoding='utf-8', xml_declaration=True)\" " +
-                         in.string() + " " + out.string());
+  support::CommandOutput(
+      "/usr/bin/python3 -c \"import sys,xml.etree.ElementTree as E\n"
+      "t=E.parse(sys.argv[1])\n"
+      "m=[e for e in t.getroot().iter() if e.get('Name')=='Memo1'][0]\n"
+      "m.set('Left','44')\n"
+      "t.write(sys.argv[2], encoding='utf-8', xml_declaration=True)\" " +
+      in.string() + " " + out.string());
   std::ifstream f(out, std::ios::binary);
   const std::string changed((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (changed.empty()) GTEST_SKIP() << "needs python3";
@@ -291,14 +295,13 @@ TEST_F(TemplatePaths, HostileTemplatesOfTheRealClasses) {
   }
 }
 
-// Objects of two classes selected together share DataSet (the view's and
-// the data band's own property of that name); the inspector writes the
-// chosen dataset into both, each through its own property. Fault: the
-// component editor writes every object through the first object's
-// property record, so the band is written as if it were a view (valgrind:
-// uninitialised reads in TfrxView::SetDataSet on the band) and keeps its
-// old dataset. The font editor's Edit does the same.
-TEST_F(TemplatePaths, DISABLED_ASharedReferenceOfTwoClassesReachesBoth) {
+// Objects of two classes selected together share DataSet and Font (each
+// class has its own property of that name); the inspector writes the chosen
+// dataset, and the font the font dialog gives, into both, each through its
+// own class's property. Written through the first object's property, the
+// band would be treated as a view (valgrind: uninitialised reads in
+// TfrxView::SetDataSet on the band) and keep its old dataset.
+TEST_F(TemplatePaths, ASharedReferenceOfTwoClassesReachesBoth) {
   Rich a;
   auto* page = a.report.FindObject("Page1");
   auto* local = new TfrxUserDataSet(page);
@@ -312,6 +315,21 @@ TEST_F(TemplatePaths, DISABLED_ASharedReferenceOfTwoClassesReachesBoth) {
   item->Editor->SetValue("Local");
   EXPECT_EQ(dynamic_cast<TfrxView*>(memo)->DataSet(), local);
   EXPECT_EQ(dynamic_cast<TfrxDataBand*>(band)->DataSet(), local);
+
+  TfrxPropertyItem* font = list->Find("Font");
+  ASSERT_NE(font, nullptr);
+  const auto chooser = vuzGuiHooks().ChooseFont;
+  rtl::ScopeGuard restore([&] { vuzGuiHooks().ChooseFont = chooser; });
+  vuzGuiHooks().ChooseFont = [](gfx::TFont& chosen) {
+    chosen.SetName("Courier New");
+    chosen.SetSize(17);
+    return true;
+  };
+  ASSERT_TRUE(font->Editor->Edit());
+  for (TfrxComponent* c : {memo, band}) {
+    EXPECT_EQ(c->Font()->Name(), "Courier New") << c->Name();
+    EXPECT_EQ(c->Font()->Size(), 17) << c->Name();
+  }
 }
 
 // A registered event editor serves the report's script-event properties
@@ -353,8 +371,9 @@ TEST_F(TemplatePaths, DISABLED_AReferenceToAnObjectOfTheWrongClassIsRefusedInRus
 TEST_F(TemplatePaths, DISABLED_AttributesSeparatedByLineBreaksAreRead) {
   Form f;
   TfrxReport& r = *f.NewReport();
-  Load(r, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport><TfrxReportPage Name=\"P\">"
-          "<TfrxMemoView Name=\"M\"\r\n\tLeft=\"7\"\r\n\tTop=\"8\"/></TfrxReportPage></TfrxReport>");
+  Load(r,
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport><TfrxReportPage Name=\"P\">"
+       "<TfrxMemoView Name=\"M\"\r\n\tLeft=\"7\"\r\n\tTop=\"8\"/></TfrxReportPage></TfrxReport>");
   auto* m = dynamic_cast<TfrxMemoView*>(r.FindObject("M"));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(double(m->Left()), 7.0);
