@@ -31,6 +31,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzClassShape.h"
 #include "report/vuzDataSet.h"
+#include "report/vuzDialogPage.h"
 #include "report/vuzGuiHooks.h"
 #include "report/vuzPropertyEditors.h"
 #include "report/vuzStyles.h"
@@ -333,22 +334,43 @@ TEST_F(TemplatePaths, ASharedReferenceOfTwoClassesReachesBoth) {
 }
 
 // A registered event editor serves the report's script-event properties
-// (OnBeforePrint of a view, band or page). Fault: those properties carry
-// the type name "String", so the "Tfrx...Event" rule never meets them and
-// they get the plain string editor.
-TEST_F(TemplatePaths, DISABLED_ScriptEventPropertiesGetTheEventEditor) {
+// (OnBeforePrint of a view, band or page, and every other handler name of
+// the views, bands, pages, dialog pages and the report): they hold a script
+// procedure's name, and their declared "Tfrx...Event" types tell them from
+// other texts, which keep the string editor.
+TEST_F(TemplatePaths, ScriptEventPropertiesGetTheEventEditor) {
   Rich a;
   struct Registry {
     ~Registry() { vuzPropertyEditorsShutdown(); }
   } registry;
   vuzPropertyEditors().RegisterEventEditor(vuzEditorClass("TfrxPropertyEditor"));
-  for (const char* name : {"Memo1", "MasterData1", "Page1"}) {
+  auto* dialog = new TfrxDialogPage(&a.report);
+  dialog->SetName("Dialog1");
+  const struct {
+    TfrxComponent* object;
+    int handlers;
+  } cases[] = {{a.report.FindObject("Memo1"), 5},
+               {a.report.FindObject("MasterData1"), 4},
+               {a.report.FindObject("Page1"), 3},
+               {dialog, 10},
+               {&a.report, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object->ClassName());
     TfrxPropertyList list(nullptr);
-    list.SetComponent(a.report.FindObject(name));
-    TfrxPropertyItem* item = list.Find("OnBeforePrint");
-    ASSERT_NE(item, nullptr) << name;
-    // The base editor's text: the event editor registered above.
-    EXPECT_EQ(item->Editor->GetValue(), "(Unknown)") << name;
+    list.SetComponent(c.object);
+    int handlers = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+      TfrxPropertyEditor& editor = *list.GetPropertyItem(i)->Editor;
+      const AnsiString name = editor.GetPropInfo()->Name;
+      // The base editor's text: the event editor registered above.
+      if (name.starts_with("On")) {
+        ++handlers;
+        EXPECT_EQ(editor.GetValue(), "(Unknown)") << name;
+      } else if (editor.GetPropInfo()->Kind == rtl::pkString) {
+        EXPECT_NE(editor.GetValue(), "(Unknown)") << name;
+      }
+    }
+    EXPECT_EQ(handlers, c.handlers);
   }
 }
 
