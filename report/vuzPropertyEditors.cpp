@@ -288,6 +288,12 @@ class TfrxComponentProperty : public TfrxPropertyEditor {
       TfrxComponent* report = self ? self->GetReport() : nullptr;
       found = report ? report->FindObject(value) : nullptr;
       if (!found) InvalidProperty();
+      // An object of another class than a property takes is refused as a
+      // name not found is, before any object is written.
+      for (int i = 0; i < EditedCount(); ++i) {
+        const rtl::TClassInfo* wanted = EditedProperty(i)->PropClass;
+        if (wanted && !found->InheritsFrom(*wanted)) InvalidProperty();
+      }
     }
     SetObjectValue(found);
   }

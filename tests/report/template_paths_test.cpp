@@ -374,16 +374,24 @@ TEST_F(TemplatePaths, ScriptEventPropertiesGetTheEventEditor) {
   }
 }
 
-// A reference editor given the name of an object of the wrong class
-// refuses it with the invalid-value text the user reads in Russian.
-// Fault: the runtime's English "Invalid property value" reaches the user.
-TEST_F(TemplatePaths, DISABLED_AReferenceToAnObjectOfTheWrongClassIsRefusedInRussian) {
+// A reference editor given the name of an object of the wrong class (a
+// line for a dataset) refuses it with the invalid-value text the user reads
+// in Russian, as a name not found, and writes none of the selected objects.
+TEST_F(TemplatePaths, AReferenceToAnObjectOfTheWrongClassIsRefusedInRussian) {
   Rich a;
-  TfrxPropertyList list(nullptr);
-  list.SetComponent(a.report.FindObject("Memo1"));
-  TfrxPropertyItem* item = list.Find("DataSet");
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(support::ErrorOf([&] { item->Editor->SetValue("Line1"); }), vuzResources().Get("prInvProp"));
+  TfrxComponent* memo = a.report.FindObject("Memo1");
+  TfrxComponent* band = a.report.FindObject("MasterData1");
+  TfrxDataSet* before = dynamic_cast<TfrxView*>(memo)->DataSet();
+  ASSERT_NE(before, nullptr);
+  for (const char* value : {"Line1", "Page1", "NoSuchObject"}) {
+    SCOPED_TRACE(value);
+    auto list = vuzCreatePropertyList({memo, band}, nullptr);
+    TfrxPropertyItem* item = list->Find("DataSet");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(support::ErrorOf([&] { item->Editor->SetValue(value); }), vuzResources().Get("prInvProp"));
+    EXPECT_EQ(dynamic_cast<TfrxView*>(memo)->DataSet(), before);
+    EXPECT_EQ(dynamic_cast<TfrxDataBand*>(band)->DataSet(), before);
+  }
 }
 
 // Attributes an XML tool put on lines of their own (tab, CR LF between
