@@ -394,20 +394,24 @@ TEST_F(TemplatePaths, AReferenceToAnObjectOfTheWrongClassIsRefusedInRussian) {
   }
 }
 
-// Attributes an XML tool put on lines of their own (tab, CR LF between
-// them) are read as with blanks. Fault: only code 32 separates names, so
-// "\r\n\tLeft" names no property and the values are dropped without an
-// error line.
-TEST_F(TemplatePaths, DISABLED_AttributesSeparatedByLineBreaksAreRead) {
+// Attributes an XML tool put on lines of their own (tab, CR LF, LF between
+// them, and after the class name) are read as with blanks: none is dropped.
+TEST_F(TemplatePaths, AttributesSeparatedByLineBreaksAreRead) {
   Form f;
   TfrxReport& r = *f.NewReport();
   Load(r,
        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport><TfrxReportPage Name=\"P\">"
-       "<TfrxMemoView Name=\"M\"\r\n\tLeft=\"7\"\r\n\tTop=\"8\"/></TfrxReportPage></TfrxReport>");
+       "<TfrxMemoView Name=\"M\"\r\n\tLeft=\"7\"\r\n\tTop=\"8\"/>"
+       "<TfrxMemoView\n  Name=\"N\"\n  Width=\"9\"\tHeight=\"10\"\n/></TfrxReportPage\r\n></TfrxReport>");
+  EXPECT_EQ(Errors(r), "");
   auto* m = dynamic_cast<TfrxMemoView*>(r.FindObject("M"));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(double(m->Left()), 7.0);
   EXPECT_EQ(double(m->Top()), 8.0);
+  auto* n = dynamic_cast<TfrxMemoView*>(r.FindObject("N"));
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(double(n->Width()), 9.0);
+  EXPECT_EQ(double(n->Height()), 10.0);
 }
 
 }  // namespace
