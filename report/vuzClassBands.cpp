@@ -175,12 +175,15 @@ rtl::TClassBuilder<C>& Common(rtl::TClassBuilder<C>& b) {
       .Property(
           "OnAfterCalcHeight", [](const C& c) { return c.OnAfterCalcHeight; },
           [](C& c, const AnsiString& v) { c.OnAfterCalcHeight = v; })
+      .OfType("TfrxNotifyEvent")
       .Property(
           "OnAfterPrint", [](const C& c) { return c.OnAfterPrint; },
           [](C& c, const AnsiString& v) { c.OnAfterPrint = v; })
+      .OfType("TfrxNotifyEvent")
       .Property(
           "OnBeforePrint", [](const C& c) { return c.OnBeforePrint; },
-          [](C& c, const AnsiString& v) { c.OnBeforePrint = v; });
+          [](C& c, const AnsiString& v) { c.OnBeforePrint = v; })
+      .OfType("TfrxNotifyEvent");
 }
 
 // Boolean switches, default False unless given.
@@ -341,8 +344,9 @@ const rtl::TClassInfo& TfrxDataBand::StaticClass() {
     PubStartNewPage(b);
     PubStretched(b);
     b.Property(
-        "OnMasterDetail", [](const TfrxDataBand& c) { return c.OnMasterDetail; },
-        [](TfrxDataBand& c, const AnsiString& v) { c.OnMasterDetail = v; });
+         "OnMasterDetail", [](const TfrxDataBand& c) { return c.OnMasterDetail; },
+         [](TfrxDataBand& c, const AnsiString& v) { c.OnMasterDetail = v; })
+        .OfType("TfrxNotifyEvent");
     return b.Build();
   }();
   return info;

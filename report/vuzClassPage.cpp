@@ -368,12 +368,15 @@ const rtl::TClassInfo& TfrxReportPage::StaticClass() {
           .Property(
               "OnAfterPrint", [](const P& p) { return p.OnAfterPrint; },
               [](P& p, const AnsiString& v) { p.OnAfterPrint = v; })
+          .OfType("TfrxNotifyEvent")
           .Property(
               "OnBeforePrint", [](const P& p) { return p.OnBeforePrint; },
               [](P& p, const AnsiString& v) { p.OnBeforePrint = v; })
+          .OfType("TfrxNotifyEvent")
           .Property(
               "OnManualBuild", [](const P& p) { return p.OnManualBuild; },
               [](P& p, const AnsiString& v) { p.OnManualBuild = v; })
+          .OfType("TfrxNotifyEvent")
           .Build();
   return info;
 }

@@ -605,17 +605,21 @@ const rtl::TClassInfo& TfrxReport::StaticClass() {
                                           .Property(
                                               "OnRunDialogs", [](const C& r) { return r.OnRunDialogs; },
                                               [](C& r, const AnsiString& v) { r.OnRunDialogs = v; })
+                                          .OfType("TfrxRunDialogsEvent")
                                           .Property(
                                               "OnStartReport", [](const C& r) { return r.OnStartReport; },
                                               [](C& r, const AnsiString& v) { r.OnStartReport = v; })
+                                          .OfType("TfrxNotifyEvent")
                                           .Property(
                                               "OnStopReport", [](const C& r) { return r.OnStopReport; },
                                               [](C& r, const AnsiString& v) { r.OnStopReport = v; })
+                                          .OfType("TfrxNotifyEvent")
                                           .Event("OnUserFunction")
                                           .Event("OnClosePreview")
                                           .Property(
                                               "OnReportPrint", [](const C& r) { return r.OnReportPrint; },
                                               [](C& r, const AnsiString& v) { r.OnReportPrint = v; })
+                                          .OfType("TfrxNotifyEvent")
                                           .Event("OnAfterScriptCompile")
                                           .Build();
   return info;

@@ -295,11 +295,16 @@ const rtl::TClassInfo& TfrxView::StaticClass() {
           .Property("ShowHint", &TfrxView::ShowHint, &TfrxView::SetShowHint)
           .Default(false)
           .Property("OnAfterData", &OnAfterDataOf, [](TfrxView& v, const AnsiString& s) { v.OnAfterData = s; })
+          .OfType("TfrxNotifyEvent")
           .Property("OnAfterPrint", &OnAfterPrintOf, [](TfrxView& v, const AnsiString& s) { v.OnAfterPrint = s; })
+          .OfType("TfrxNotifyEvent")
           .Property("OnBeforePrint", &OnBeforePrintOf, [](TfrxView& v, const AnsiString& s) { v.OnBeforePrint = s; })
+          .OfType("TfrxNotifyEvent")
           .Property("OnPreviewClick", &OnPreviewClickOf, [](TfrxView& v, const AnsiString& s) { v.OnPreviewClick = s; })
+          .OfType("TfrxPreviewClickEvent")
           .Property("OnPreviewDblClick", &OnPreviewDblClickOf,
                     [](TfrxView& v, const AnsiString& s) { v.OnPreviewDblClick = s; })
+          .OfType("TfrxPreviewClickEvent")
           .Build();
   return info;
 }

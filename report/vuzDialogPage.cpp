@@ -238,27 +238,37 @@ const rtl::TClassInfo& TfrxDialogPage::StaticClass() {
           .Property(
               "OnActivate", [](const P& p) { return p.OnActivate; },
               [](P& p, const AnsiString& v) { p.OnActivate = v; })
+          .OfType("TfrxNotifyEvent")
           .Property(
               "OnClick", [](const P& p) { return p.OnClick; }, [](P& p, const AnsiString& v) { p.OnClick = v; })
+          .OfType("TfrxNotifyEvent")
           .Property(
               "OnCloseQuery", [](const P& p) { return p.OnCloseQuery; },
               [](P& p, const AnsiString& v) { p.OnCloseQuery = v; })
+          .OfType("TfrxCloseQueryEvent")
           .Property(
               "OnDeactivate", [](const P& p) { return p.OnDeactivate; },
               [](P& p, const AnsiString& v) { p.OnDeactivate = v; })
+          .OfType("TfrxNotifyEvent")
           .Property(
               "OnHide", [](const P& p) { return p.OnHide; }, [](P& p, const AnsiString& v) { p.OnHide = v; })
+          .OfType("TfrxNotifyEvent")
           .Property(
               "OnKeyDown", [](const P& p) { return p.OnKeyDown; }, [](P& p, const AnsiString& v) { p.OnKeyDown = v; })
+          .OfType("TfrxKeyEvent")
           .Property(
               "OnKeyPress", [](const P& p) { return p.OnKeyPress; },
               [](P& p, const AnsiString& v) { p.OnKeyPress = v; })
+          .OfType("TfrxKeyPressEvent")
           .Property(
               "OnKeyUp", [](const P& p) { return p.OnKeyUp; }, [](P& p, const AnsiString& v) { p.OnKeyUp = v; })
+          .OfType("TfrxKeyEvent")
           .Property(
               "OnShow", [](const P& p) { return p.OnShow; }, [](P& p, const AnsiString& v) { p.OnShow = v; })
+          .OfType("TfrxNotifyEvent")
           .Property(
               "OnResize", [](const P& p) { return p.OnResize; }, [](P& p, const AnsiString& v) { p.OnResize = v; })
+          .OfType("TfrxNotifyEvent")
           .Build();
   return info;
 }

@@ -130,6 +130,10 @@ void TfrxPropertyEditor::SetVarValue(const rtl::Variant& value) {
   for (std::size_t i = 0; i < objects_.size(); ++i)
     if (props_[i]->HasSetter()) props_[i]->SetVariant(*objects_[i], value);
 }
+void TfrxPropertyEditor::SetObjectValue(rtl::TObject* value) {
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (props_[i]->HasSetter()) props_[i]->SetObject(*objects_[i], value);
+}
 
 bool TfrxPropertyEditor::Edit() {
   GetValues();
@@ -284,8 +288,14 @@ class TfrxComponentProperty : public TfrxPropertyEditor {
       TfrxComponent* report = self ? self->GetReport() : nullptr;
       found = report ? report->FindObject(value) : nullptr;
       if (!found) InvalidProperty();
+      // An object of another class than a property takes is refused as a
+      // name not found is, before any object is written.
+      for (int i = 0; i < EditedCount(); ++i) {
+        const rtl::TClassInfo* wanted = EditedProperty(i)->PropClass;
+        if (wanted && !found->InheritsFrom(*wanted)) InvalidProperty();
+      }
     }
-    for (int i = 0; i < EditedCount(); ++i) GetPropInfo()->SetObject(*Edited(i), found);
+    SetObjectValue(found);
   }
   void GetValues() override {
     TfrxPropertyEditor::GetValues();
@@ -404,7 +414,7 @@ class TfrxFontProperty : public TfrxClassProperty {
     gfx::TFont chosen;
     chosen.Assign(font);
     if (!vuzGuiHooks().ChooseFont(chosen)) return false;
-    for (int i = 0; i < EditedCount(); ++i) GetPropInfo()->SetObject(*Edited(i), &chosen);
+    SetObjectValue(&chosen);
     return true;
   }
 };

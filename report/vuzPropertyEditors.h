@@ -109,12 +109,16 @@ class TfrxPropertyEditor {
   void SetFloatValue(long double value);
   void SetStrValue(const AnsiString& value);
   void SetVarValue(const rtl::Variant& value);
+  // Every edited object's own property takes the object (its class's record
+  // of that name: objects of several classes share a name, not a record).
+  void SetObjectValue(rtl::TObject* value);
   void GetStrProc(const AnsiString& text) { Values().Add(text); }
 
   // The edited objects and their property records, in the same order.
   void AddEdited(rtl::TPersistent* object, const rtl::TPropInfo* property);
   int EditedCount() const { return static_cast<int>(objects_.size()); }
   rtl::TPersistent* Edited(int index) const { return objects_.at(static_cast<std::size_t>(index)); }
+  const rtl::TPropInfo* EditedProperty(int index) const { return props_.at(static_cast<std::size_t>(index)); }
   rtl::TStringList& Values() { return values_; }
   rtl::TObject* Designer() const { return designer_; }
   int ItemHeight = 0;

@@ -509,6 +509,29 @@ AnsiString vuzWellFormedUtf8(const AnsiString& s) {
 
 // --- reader ----------------------------------------------------------------
 
+namespace {
+
+// Tabs and line breaks outside quoted values become blanks: XML separates a
+// tag's name and its attributes by any white space (a tool may put each
+// attribute on a line of its own), and every reader of names and attribute
+// texts cuts at blanks. Inside a value they stay as they came. One blank
+// for one character, so the tag keeps its length.
+void BlankSeparators(AnsiString& tag) {
+  const char* data = tag.data();
+  if (!std::memchr(data, '\n', tag.size()) && !std::memchr(data, '\r', tag.size()) &&
+      !std::memchr(data, '\t', tag.size()))
+    return;
+  bool quoted = false;
+  for (char& c : tag) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && (c == '\t' || c == '\r' || c == '\n'))
+      c = ' ';
+  }
+}
+
+}  // namespace
+
 TfrxXMLReader::TfrxXMLReader(rtl::TStream& stream) : stream_(stream) {
   size_ = stream.Size();
   position_ = stream.Position();
@@ -590,11 +613,10 @@ void TfrxXMLReader::ReadItem(AnsiString& name, AnsiString& text) {
         break;
     }
   }
+  BlankSeparators(collect_);
   // Every trailing blank goes, so "<a x="1"/  >" is self-closing like
   // "<a x="1"/ >": otherwise the first would keep its children behind an
   // attribute text ending in "/", which would be written back self-closing.
-  // (Only blanks: a name is cut at the first blank, so other white space
-  // belongs to the name and must stay for its end tag to match.)
   while (!collect_.empty() && collect_.back() == ' ') collect_.pop_back();
   const std::size_t blank = collect_.find(' ');
   if (blank == std::string::npos) {

@@ -80,13 +80,32 @@ TEST(XMLReader, TableOfDocuments) {
       {"end tag ignores case", kHeader + "<Report><Page></PAGE></report>", "/Report/Page"},
       {"self-closing with attributes", kHeader + "<r a=\"1\" /><ignored/>", "/r"},
       {"empty document", kHeader, "/"},
-      {"tab is not a separator", kHeader + "<r\ta=\"1\"/>", "/r\ta=\"1\""},
+      {"a tab separates the name", kHeader + "<r\ta=\"1\"/>", "/r"},
+      {"white space in an end tag", kHeader + "<r><c\r\n></c\t\n></r\n>", "/r/c"},
   };
   for (const auto& c : cases) {
     auto doc = Parse(c.text);
     EXPECT_EQ(namesOf(doc->Root()), c.names) << c.what;
     EXPECT_TRUE(doc->Root()->Text().empty()) << c.what;
   }
+}
+
+// Tabs and line breaks separate a tag's name and attributes as blanks do
+// (an XML tool may put each attribute on a line of its own); inside a
+// value they stay as they came.
+TEST(XMLReader, AnyWhiteSpaceSeparatesNamesAndAttributes) {
+  auto doc = Parse(kHeader + "\r\n<r\r\n\tx=\"1\"\r\n\ty=\"a\tb\r\nc\"\n\tz=\"3\"\t/>");
+  TfrxXMLItem* r = doc->Root();
+  EXPECT_EQ(r->Name, "r");
+  EXPECT_EQ(r->Count(), 0);
+  EXPECT_EQ(r->GetProp("x"), "1");
+  EXPECT_EQ(r->GetProp("y"), "a\tb\r\nc");
+  EXPECT_EQ(r->GetProp("z"), "3");
+  r->DeleteProp("x");
+  r->SetProp("z", "4");
+  EXPECT_EQ(r->GetProp("y"), "a\tb\r\nc");
+  EXPECT_EQ(r->GetProp("z"), "4");
+  EXPECT_FALSE(r->PropExists("x"));
 }
 
 // Whatever a tag's trailing blanks, what was read writes back to a text
@@ -100,7 +119,8 @@ TEST(XMLReader, TrailingBlanksBeforeTheTagEndReadBackTheSame) {
   const Case cases[] = {
       {"slash and one blank", kHeader + "<r><a x=\"1\"/ ><b/></r>", 0},
       {"slash and two blanks", kHeader + "<r><a x=\"1\"/  ><b/></r>", 0},
-      {"a line end belongs to the name", kHeader + "<r><a\n x=\"1\"><b/></a\n></r>", 1},
+      {"a line end after the name", kHeader + "<r><a\n x=\"1\"><b/></a\n></r>", 1},
+      {"tab and line end before the slash", kHeader + "<r><a x=\"1\"\t\r\n/><b/></r>", 0},
       {"blanks without slash", kHeader + "<r><a x=\"1\"   ><b/></a></r>", 1},
       {"name only, blanks", kHeader + "<r><a  ><b/></a></r>", 1},
       {"a slash left by the parking marker", kHeader + "<r><a x=\"1\"/ ld=\"0\"><b/></a></r>", 1},
