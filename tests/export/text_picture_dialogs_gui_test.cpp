@@ -334,6 +334,88 @@ TEST_F(TextExportDialogOnScreen, ThePageArrowsAreHorizontal) {
   EXPECT_EQ(afterLeft, "1");
 }
 
+// Tab typed in the page numbers goes on to the next control, as it does
+// from every other field (and as Shift+Tab does): the numbers' key filter
+// took the Tab as a refused character and swallowed it, so keyboard users
+// were caught in the field and never reached "Печать после экспорта", OK
+// or Cancel.
+TEST_F(TextExportDialogOnScreen, DISABLED_TabLeavesThePageNumbers) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  TwoPages r;
+  report::TfrxTXTExport f(nullptr);
+  f.Report = &r.b.Report();
+  gui::DialogScript script;
+  bool active = false, inRangeBefore = false, inRangeAfterTab = true, inRangeAfterBackTab = true;
+  script.OnModal([&](gui::TForm& form) {
+    active = WaitUntilActive(form);
+    auto& range = Find<gui::TEdit>(form, "E_Range");
+    range.SetFocus();
+    Settle();
+    inRangeBefore = range.Focused();
+    input.Key("Tab");
+    Settle();
+    inRangeAfterTab = range.Focused();
+    range.SetFocus();
+    Settle();
+    const unsigned long shift = 0xffe1, tab = 0xff09;  // XK_Shift_L, XK_Tab
+    input.KeyEvent(shift, true);
+    input.KeyEvent(tab, true);
+    input.KeyEvent(tab, false);
+    input.KeyEvent(shift, false);
+    input.Flush();
+    Settle();
+    inRangeAfterBackTab = range.Focused();
+    form.SetModalResult(gui::mrCancel);
+  });
+  report::vuzShowTXTExportDialog(f);
+  ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+  ASSERT_TRUE(inRangeBefore);
+  EXPECT_FALSE(inRangeAfterTab) << "Tab stayed in the page numbers";
+  EXPECT_FALSE(inRangeAfterBackTab) << "Shift+Tab stayed in the page numbers";
+}
+
+// Retyping a scale while the preview is shown (End, three BackSpaces, then
+// "250", as a user replaces "100") passes through an empty field on the
+// way: the preview refreshed on it and put up the message "Масштаб должен
+// быть целым числом процентов от 1 до 10000" in the middle of the typing.
+// A scale that is still being typed is no refusal; the message belongs to
+// OK (and the preview may wait for a whole number).
+TEST_F(TextExportDialogOnScreen, DISABLED_RetypingAScaleShowsNoMessage) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  AnsiString typed, preview;
+  bool active = false;
+  std::size_t boxes = 0;
+  TwoPages r;
+  report::TfrxTXTExport f(nullptr);
+  f.Report = &r.b.Report();
+  gui::DialogScript script;
+  script.AnswerOtherMessageBoxes(gui::IDOK);
+  script.OnModal([&](gui::TForm& form) {
+    active = WaitUntilActive(form);
+    ClickOn(Find<gui::TSpeedButton>(form, "BtnPreview"));
+    auto& scaleX = Find<gui::TEdit>(form, "E_ScaleX");
+    scaleX.SetFocus();
+    Settle();
+    input.Keys({"End", "BackSpace", "BackSpace", "BackSpace"});
+    Settle();
+    input.Keys({"2", "5", "0"});
+    Settle(1000);
+    typed = scaleX.Text();
+    preview = Find<gui::TMemo>(form, "Preview").Text();
+    boxes = script.MessageBoxes().size();
+    form.SetModalResult(gui::mrCancel);
+  });
+  report::vuzShowTXTExportDialog(f);
+  ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+  EXPECT_EQ(typed, "250");
+  EXPECT_NE(preview.find("Page 1"), AnsiString::npos) << preview;
+  EXPECT_EQ(boxes, 0u) << (boxes ? script.MessageBoxes()[0].Text : AnsiString());
+}
+
 // The printer dialog: printers and types listed, a type and a command chosen
 // and the printer changed, then cancelled (the type stays, the printer comes
 // back); then copies and OK; printer-init files loaded and saved.
