@@ -21,9 +21,13 @@
 
 #include "dialog_screens.h"
 #include "engine_fixture.h"
+#include "export/biff/vuzExportBIFF.h"
+#include "export/biff/vuzExportBIFF_gui.h"
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
 #include "export/image/vuzExportImage_gui.h"
+#include "export/rtf/vuzExportRTF.h"
+#include "export/rtf/vuzExportRTF_gui.h"
 #include "export/text/vuzExportTXT.h"
 #include "export/text/vuzExportTXT_gui.h"
 #include "platform/gui/application.h"
@@ -223,6 +227,10 @@ class TextExportDialogOnScreen : public ExportDialogsGui {
   }
 };
 
+// The other export dialogs on the real window, likewise
+// (text_export_dialog_xvfb).
+class ExportDialogOnScreen : public ExportDialogsGui {};
+
 }  // namespace
 
 // The preview's face is the one the desktop's font rules give its family,
@@ -339,7 +347,7 @@ TEST_F(TextExportDialogOnScreen, ThePageArrowsAreHorizontal) {
 // took the Tab as a refused character and swallowed it, so keyboard users
 // were caught in the field and never reached "Печать после экспорта", OK
 // or Cancel.
-TEST_F(TextExportDialogOnScreen, DISABLED_TabLeavesThePageNumbers) {
+TEST_F(TextExportDialogOnScreen, TabLeavesThePageNumbers) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
   support::XInput input;
   if (!input.Available()) GTEST_SKIP() << input.Reason();
@@ -374,6 +382,50 @@ TEST_F(TextExportDialogOnScreen, DISABLED_TabLeavesThePageNumbers) {
   ASSERT_TRUE(inRangeBefore);
   EXPECT_FALSE(inRangeAfterTab) << "Tab stayed in the page numbers";
   EXPECT_FALSE(inRangeAfterBackTab) << "Shift+Tab stayed in the page numbers";
+}
+
+// The same for the page numbers of the other export dialogs: the group
+// the PDF, RTF, HTML and spreadsheet dialogs share (here the RTF one's),
+// and the picture and workbook dialogs' own fields, all of which took
+// only digits, "," and "-" and swallowed the Tab.
+TEST_F(ExportDialogOnScreen, TabLeavesThePageNumbersOfTheOtherDialogs) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  report::vuzExportRTFGuiStartup();
+  report::vuzExportImageGuiStartup();
+  report::vuzExportBIFFGuiStartup();
+  struct Restore {
+    ~Restore() {
+      report::TfrxRTFExport::SetDialogHandler(nullptr);
+      report::TfrxCustomImageExport::SetDialogHandler(nullptr);
+      report::TfrxBIFFExport::SetDialogHandler(nullptr);
+    }
+  } restore;
+  report::TfrxRTFExport rtf(nullptr);
+  report::TfrxPNGExport png(nullptr);
+  report::TfrxBIFFExport biff(nullptr);
+  for (report::TfrxCustomExportFilter* filter :
+       std::initializer_list<report::TfrxCustomExportFilter*>{&rtf, &png, &biff}) {
+    SCOPED_TRACE(filter->ClassName());
+    gui::DialogScript script;
+    bool active = false, inNumbersBefore = false, inNumbersAfterTab = true;
+    script.OnModal([&](gui::TForm& form) {
+      active = WaitUntilActive(form);
+      auto& numbers = Find<gui::TEdit>(form, "PageNumbersE");
+      numbers.SetFocus();
+      Settle();
+      inNumbersBefore = numbers.Focused();
+      input.Keys({"2", "Tab"});
+      Settle();
+      inNumbersAfterTab = numbers.Focused();
+      form.SetModalResult(gui::mrCancel);
+    });
+    filter->ShowModal();
+    ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+    ASSERT_TRUE(inNumbersBefore);
+    EXPECT_FALSE(inNumbersAfterTab) << "Tab stayed in the page numbers";
+  }
 }
 
 // Retyping a scale while the preview is shown (End, three BackSpaces, then
