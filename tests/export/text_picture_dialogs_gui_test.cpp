@@ -92,8 +92,9 @@ class ExportDialogsGui : public ::testing::Test {
 
 // The options dialog: the narrow window, the preview beside it with page 1
 // as the export writes it, page turning, the OEM rule on the frame buttons,
-// a refused scale in the preview that does not freeze the scales, OK with a
-// refused scale that keeps the window open, and the save dialog.
+// a scale that is no number, for which the preview waits without a message
+// and which does not freeze the scales, OK with a refused scale that says so
+// and keeps the window open, and the save dialog.
 TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   TwoPages r;
   report::TfrxTXTExport f(nullptr);
@@ -101,7 +102,7 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   f.Borders = true;
   gui::DialogScript script;
   int widthNarrow = 0, widthWide = 0;
-  AnsiString page1, page2, page9, pgWidth;
+  AnsiString page1, page2, page9, pgWidth, refusedScalePreview;
   rtl::WideString oemPreview;
   bool graphEnabledAfter = true, simpleAfter = false, panelHidden = false;
   script.OnModal([&](gui::TForm& form) {
@@ -127,17 +128,18 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
     ClickOn(Find<gui::TCheckBox>(form, "CB_OEM"));
     graphEnabledAfter = Find<gui::TRadioButton>(form, "RB_Graph").Enabled();
     simpleAfter = Find<gui::TRadioButton>(form, "RB_Simple").Checked();
-    // A scale that is no number: the refresh says so and the scales still
-    // answer afterwards.
+    // A scale that is no number: the preview waits, saying nothing, and
+    // the scales still answer afterwards.
     auto& scaleX = Find<gui::TEdit>(form, "E_ScaleX");
     scaleX.SetText("abc");
+    refusedScalePreview = memo.Text();
     scaleX.SetText("200");
     EXPECT_EQ(scaleX.Text(), "200");
     EXPECT_NE(memo.Text().find("Page 1"), AnsiString::npos) << memo.Text();
     scaleX.SetText("x");  // kept for OK: refused there too
     form.SetModalResult(gui::mrOk);
   });
-  for (int i = 0; i < 3; ++i) script.AnswerMessageBox(gui::IDOK);  // two refused refreshes, the refused OK
+  script.AnswerMessageBox(gui::IDOK);  // the refused OK
   script.OnModal([&](gui::TForm& form) {
     Find<gui::TEdit>(form, "E_ScaleX").SetText("200");
     Find<gui::TEdit>(form, "E_Range").SetText("2");
@@ -160,7 +162,9 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   EXPECT_EQ(oemPreview.find(u"+-"), rtl::WideString::npos) << rtl::WideToUtf8(oemPreview);
   EXPECT_FALSE(graphEnabledAfter);
   EXPECT_TRUE(simpleAfter);
-  ASSERT_EQ(script.MessageBoxes().size(), 3u);
+  EXPECT_EQ(refusedScalePreview.substr(0, 7), " Page 1") << refusedScalePreview;
+  ASSERT_EQ(script.MessageBoxes().size(), 1u);
+  EXPECT_EQ(script.MessageBoxes()[0].Text, "Масштаб должен быть целым числом процентов от 1 до 10000"_cp);
   // What OK wrote into the filter, and the save dialog's first name.
   EXPECT_EQ(f.ScaleWidth, 2);
   EXPECT_EQ(f.PageNumbers, "2");
@@ -434,7 +438,7 @@ TEST_F(ExportDialogOnScreen, TabLeavesThePageNumbersOfTheOtherDialogs) {
 // быть целым числом процентов от 1 до 10000" in the middle of the typing.
 // A scale that is still being typed is no refusal; the message belongs to
 // OK (and the preview may wait for a whole number).
-TEST_F(TextExportDialogOnScreen, DISABLED_RetypingAScaleShowsNoMessage) {
+TEST_F(TextExportDialogOnScreen, RetypingAScaleShowsNoMessage) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
   support::XInput input;
   if (!input.Available()) GTEST_SKIP() << input.Reason();
