@@ -248,7 +248,7 @@ TEST_F(TextExport, PrinterInitFiles) {
 // printer dialog shows the user: in Russian, naming the file, like the
 // refusal of an unknown printer type. It came as the runtime's English
 // "'abc' is not a valid integer value".
-TEST_F(TextExport, DISABLED_PrinterInitFileWithoutANumberIsRefusedInRussian) {
+TEST_F(TextExport, PrinterInitFileWithoutANumberIsRefusedInRussian) {
   const std::string file = dir.File("p.fpi");
   for (const char* content : {"abc\r\n", "", "x1\r\nTrue\r\n"}) {
     SCOPED_TRACE(content);
