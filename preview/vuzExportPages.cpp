@@ -16,9 +16,10 @@ bool vuzExportPageIndices(const AnsiString& pageNumbers, bool curPage, int previ
   rtl::TStringList list;
   try {
     report::vuzParsePageNumbers(text, list, pageCount);
-  } catch (const rtl::Exception& e) {
-    error = e.Message();
-    return false;
+  } catch (const rtl::Exception&) {
+    // A text that is no page list ("a", "1,,2") selects no page either: it
+    // is refused below in those words, not in the runtime's English.
+    list.Clear();
   }
   std::set<int> wanted;
   for (int i = 0; i < list.Count(); ++i) wanted.insert(std::atoi(list[i].c_str()));

@@ -1,7 +1,5 @@
 #include "export/biff/vuzExportBIFFDialogModel.h"
 
-#include <cctype>
-
 #include "export/core/vuzExportRes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
@@ -94,8 +92,6 @@ AnsiString vuzBIFFAutoFileName(const TfrxBIFFExport& f) {
   return reserved + f.DefaultExt;
 }
 
-bool vuzBIFFPageNumberKey(char key) {
-  return std::isdigit(static_cast<unsigned char>(key)) || key == ',' || key == '-' || key == '\b';
-}
+bool vuzBIFFPageNumberKey(char key) { return vuzPageNumberKey(key); }
 
 }  // namespace report

@@ -39,7 +39,8 @@ AnsiString vuzBIFFSaveName(const TfrxBIFFExport& filter);
 // A new file name in the temporary folder with the filter's extension; no
 // file is left behind for the name (automatic file creation).
 AnsiString vuzBIFFAutoFileName(const TfrxBIFFExport& filter);
-// The page-number edit takes digits, ",", "-" and backspace.
+// The page-number edit takes the keys of every export dialog's page numbers
+// (vuzPageNumberKey: digits, ",", "-", backspace, Tab).
 bool vuzBIFFPageNumberKey(char key);
 
 }  // namespace report

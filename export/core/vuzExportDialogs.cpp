@@ -29,7 +29,8 @@ void vuzApplyPageRange(TfrxPageRange pages, const AnsiString& numbers, TfrxCusto
 }
 
 bool vuzPageNumberKey(char key) {
-  return std::isdigit(static_cast<unsigned char>(key)) || key == ',' || key == '-' || key == '\b';
+  return std::isdigit(static_cast<unsigned char>(key)) || key == ',' || key == '-' || key == '\b' ||
+         key == '\t';  // Tab goes on to the next control
 }
 
 bool vuzParseJPEGQuality(const AnsiString& text, int& quality, AnsiString* error) {

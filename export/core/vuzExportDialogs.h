@@ -19,7 +19,8 @@ void vuzApplyPageRange(TfrxPageRange pages, const AnsiString& numbers, TfrxCusto
 // save dialog is asked), else the report's file name without its folder and
 // with the filter's DefaultExt; "" when the report has no file name.
 AnsiString vuzExportSaveName(const TfrxCustomExportFilter& filter);
-// Digits, ",", "-" and backspace.
+// Digits, ",", "-", backspace and Tab (which moves on to the next control:
+// a page numbers field that swallowed it would hold keyboard users).
 bool vuzPageNumberKey(char key);
 
 // A JPEG quality as typed in a dialog: a whole number from 1 to 100, blanks

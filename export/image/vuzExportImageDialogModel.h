@@ -18,7 +18,7 @@ struct TfrxIMGDialogOptions {
   // 1 to 100 and the resolution one within the filter's range; otherwise the
   // filter stays as it was and the text says why.
   bool ApplyTo(TfrxCustomImageExport& filter, AnsiString* error = nullptr) const;
-  // The page edit takes digits, "," and "-" only.
+  // The page edit takes digits, "," and "-" (and backspace and Tab).
   static bool PageKeyAllowed(char key);
 };
 

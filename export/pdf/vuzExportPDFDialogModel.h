@@ -32,7 +32,7 @@ void vuzPDFDialogApply(const TfrxPDFDialogValues& values, TfrxPDFExport& filter)
 // The save dialog's first name: FileName when set (or exporting to the
 // temporary folder), else the report's file name without folder, with ".pdf".
 AnsiString vuzPDFSaveName(const TfrxPDFExport& filter);
-// Keys the page-number edit takes: digits, ",", "-" and backspace.
+// Keys the page-number edit takes: digits, ",", "-", backspace and Tab.
 bool vuzPDFPageNumberKey(char key);
 
 }  // namespace report

@@ -141,7 +141,10 @@ void TfrxTXTExport::LoadPrinterInit(const AnsiString& fileName) {
     }
   }
   if (!line.empty()) lines.push_back(line);
-  const int type = rtl::StrToInt(lines.empty() ? AnsiString() : lines[0]);
+  int type = 0;
+  // The dialog shows the refusal to the user: in Russian, naming the file.
+  if (!rtl::TryStrToInt(lines.empty() ? AnsiString() : lines[0], type))
+    throw rtl::Exception("Файл "_cp + fileName + ": первая строка должна быть номером типа принтера"_cp);
   // An index outside the registered types would read past them.
   if (type < 0 || type >= PrinterTypesCount)
     throw rtl::Exception("Файл "_cp + fileName + ": неизвестный тип принтера "_cp + std::to_string(type));

@@ -47,6 +47,10 @@ class TfrxTXTExport : public TfrxCustomExportFilter {
   int RegisterPrinterType(const AnsiString& name);
   void RegisterPrinterCommand(int typeIndex, const AnsiString& name, const AnsiString& on, const AnsiString& off);
   void MakeInitString();
+  // Reads a ".fpi" file: the type's number on the first line, then one line
+  // per command ("True" where enabled). A first line that is no number, or
+  // the number of a type not registered, is refused (rtl::Exception, in
+  // Russian, naming the file) before anything changes.
   void LoadPrinterInit(const AnsiString& fileName);
   void SavePrinterInit(const AnsiString& fileName) const;
   // Sends a file to the current printer as a RAW job in blocks of 1024

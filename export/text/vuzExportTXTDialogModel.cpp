@@ -63,6 +63,11 @@ bool TfrxTXTDialogOptions::ApplyTo(TfrxTXTExport& f, AnsiString* error) const {
   return true;
 }
 
+bool TfrxTXTDialogOptions::ScalesValid() const {
+  long double sx = 1, sy = 1;
+  return ParseScale(ScaleX, sx) && ParseScale(ScaleY, sy);
+}
+
 void TfrxTXTDialogOptions::OemClicked() {
   GraphEnabled = OEM;
   if (!SimpleFrames) SimpleFrames = GraphFrames;

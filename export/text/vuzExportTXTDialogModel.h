@@ -23,6 +23,9 @@ struct TfrxTXTDialogOptions {
   // from 1 to 10000 is refused (the filter is left as it was) with a text
   // for the user.
   bool ApplyTo(TfrxTXTExport& filter, AnsiString* error = nullptr) const;
+  // Whether both scales are whole numbers from 1 to 10000 (what ApplyTo
+  // takes): the live preview waits for them while they are being typed.
+  bool ScalesValid() const;
   // A click on the OEM box: the graphic frames need the OEM code page, so a
   // graphic choice turns into the simple one when the box is cleared.
   void OemClicked();

@@ -248,6 +248,10 @@ class TxtExportDialog {
     if (!shown_) return;
     AnsiString error;
     const TfrxTXTDialogOptions o = Read();
+    // A scale being typed passes through texts that are no scale (an empty
+    // field, "2" on the way to "250"): the preview keeps the last page
+    // until the scale is whole again, and only OK refuses it, in a message.
+    if (!o.ScalesValid()) return;
     if (!preview_.Refresh(o, page_->Text(), &error)) {
       if (!error.empty()) gui::ShowMessage(error);
       return;

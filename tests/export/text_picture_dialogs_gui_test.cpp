@@ -21,9 +21,13 @@
 
 #include "dialog_screens.h"
 #include "engine_fixture.h"
+#include "export/biff/vuzExportBIFF.h"
+#include "export/biff/vuzExportBIFF_gui.h"
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
 #include "export/image/vuzExportImage_gui.h"
+#include "export/rtf/vuzExportRTF.h"
+#include "export/rtf/vuzExportRTF_gui.h"
 #include "export/text/vuzExportTXT.h"
 #include "export/text/vuzExportTXT_gui.h"
 #include "platform/gui/application.h"
@@ -88,8 +92,9 @@ class ExportDialogsGui : public ::testing::Test {
 
 // The options dialog: the narrow window, the preview beside it with page 1
 // as the export writes it, page turning, the OEM rule on the frame buttons,
-// a refused scale in the preview that does not freeze the scales, OK with a
-// refused scale that keeps the window open, and the save dialog.
+// a scale that is no number, for which the preview waits without a message
+// and which does not freeze the scales, OK with a refused scale that says so
+// and keeps the window open, and the save dialog.
 TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   TwoPages r;
   report::TfrxTXTExport f(nullptr);
@@ -97,7 +102,7 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   f.Borders = true;
   gui::DialogScript script;
   int widthNarrow = 0, widthWide = 0;
-  AnsiString page1, page2, page9, pgWidth;
+  AnsiString page1, page2, page9, pgWidth, refusedScalePreview;
   rtl::WideString oemPreview;
   bool graphEnabledAfter = true, simpleAfter = false, panelHidden = false;
   script.OnModal([&](gui::TForm& form) {
@@ -123,17 +128,18 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
     ClickOn(Find<gui::TCheckBox>(form, "CB_OEM"));
     graphEnabledAfter = Find<gui::TRadioButton>(form, "RB_Graph").Enabled();
     simpleAfter = Find<gui::TRadioButton>(form, "RB_Simple").Checked();
-    // A scale that is no number: the refresh says so and the scales still
-    // answer afterwards.
+    // A scale that is no number: the preview waits, saying nothing, and
+    // the scales still answer afterwards.
     auto& scaleX = Find<gui::TEdit>(form, "E_ScaleX");
     scaleX.SetText("abc");
+    refusedScalePreview = memo.Text();
     scaleX.SetText("200");
     EXPECT_EQ(scaleX.Text(), "200");
     EXPECT_NE(memo.Text().find("Page 1"), AnsiString::npos) << memo.Text();
     scaleX.SetText("x");  // kept for OK: refused there too
     form.SetModalResult(gui::mrOk);
   });
-  for (int i = 0; i < 3; ++i) script.AnswerMessageBox(gui::IDOK);  // two refused refreshes, the refused OK
+  script.AnswerMessageBox(gui::IDOK);  // the refused OK
   script.OnModal([&](gui::TForm& form) {
     Find<gui::TEdit>(form, "E_ScaleX").SetText("200");
     Find<gui::TEdit>(form, "E_Range").SetText("2");
@@ -156,7 +162,9 @@ TEST_F(ExportDialogsGui, TextOptionsDialogWithLivePreview) {
   EXPECT_EQ(oemPreview.find(u"+-"), rtl::WideString::npos) << rtl::WideToUtf8(oemPreview);
   EXPECT_FALSE(graphEnabledAfter);
   EXPECT_TRUE(simpleAfter);
-  ASSERT_EQ(script.MessageBoxes().size(), 3u);
+  EXPECT_EQ(refusedScalePreview.substr(0, 7), " Page 1") << refusedScalePreview;
+  ASSERT_EQ(script.MessageBoxes().size(), 1u);
+  EXPECT_EQ(script.MessageBoxes()[0].Text, "Масштаб должен быть целым числом процентов от 1 до 10000"_cp);
   // What OK wrote into the filter, and the save dialog's first name.
   EXPECT_EQ(f.ScaleWidth, 2);
   EXPECT_EQ(f.PageNumbers, "2");
@@ -222,6 +230,10 @@ class TextExportDialogOnScreen : public ExportDialogsGui {
     report::vuzShowTXTExportDialog(f);
   }
 };
+
+// The other export dialogs on the real window, likewise
+// (text_export_dialog_xvfb).
+class ExportDialogOnScreen : public ExportDialogsGui {};
 
 }  // namespace
 
@@ -332,6 +344,132 @@ TEST_F(TextExportDialogOnScreen, ThePageArrowsAreHorizontal) {
   EXPECT_EQ(afterRight, "2");
   EXPECT_EQ(pageAfterRight, "Page 2");
   EXPECT_EQ(afterLeft, "1");
+}
+
+// Tab typed in the page numbers goes on to the next control, as it does
+// from every other field (and as Shift+Tab does): the numbers' key filter
+// took the Tab as a refused character and swallowed it, so keyboard users
+// were caught in the field and never reached "Печать после экспорта", OK
+// or Cancel.
+TEST_F(TextExportDialogOnScreen, TabLeavesThePageNumbers) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  TwoPages r;
+  report::TfrxTXTExport f(nullptr);
+  f.Report = &r.b.Report();
+  gui::DialogScript script;
+  bool active = false, inRangeBefore = false, inRangeAfterTab = true, inRangeAfterBackTab = true;
+  script.OnModal([&](gui::TForm& form) {
+    active = WaitUntilActive(form);
+    auto& range = Find<gui::TEdit>(form, "E_Range");
+    range.SetFocus();
+    Settle();
+    inRangeBefore = range.Focused();
+    input.Key("Tab");
+    Settle();
+    inRangeAfterTab = range.Focused();
+    range.SetFocus();
+    Settle();
+    const unsigned long shift = 0xffe1, tab = 0xff09;  // XK_Shift_L, XK_Tab
+    input.KeyEvent(shift, true);
+    input.KeyEvent(tab, true);
+    input.KeyEvent(tab, false);
+    input.KeyEvent(shift, false);
+    input.Flush();
+    Settle();
+    inRangeAfterBackTab = range.Focused();
+    form.SetModalResult(gui::mrCancel);
+  });
+  report::vuzShowTXTExportDialog(f);
+  ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+  ASSERT_TRUE(inRangeBefore);
+  EXPECT_FALSE(inRangeAfterTab) << "Tab stayed in the page numbers";
+  EXPECT_FALSE(inRangeAfterBackTab) << "Shift+Tab stayed in the page numbers";
+}
+
+// The same for the page numbers of the other export dialogs: the group
+// the PDF, RTF, HTML and spreadsheet dialogs share (here the RTF one's),
+// and the picture and workbook dialogs' own fields, all of which took
+// only digits, "," and "-" and swallowed the Tab.
+TEST_F(ExportDialogOnScreen, TabLeavesThePageNumbersOfTheOtherDialogs) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  report::vuzExportRTFGuiStartup();
+  report::vuzExportImageGuiStartup();
+  report::vuzExportBIFFGuiStartup();
+  struct Restore {
+    ~Restore() {
+      report::TfrxRTFExport::SetDialogHandler(nullptr);
+      report::TfrxCustomImageExport::SetDialogHandler(nullptr);
+      report::TfrxBIFFExport::SetDialogHandler(nullptr);
+    }
+  } restore;
+  report::TfrxRTFExport rtf(nullptr);
+  report::TfrxPNGExport png(nullptr);
+  report::TfrxBIFFExport biff(nullptr);
+  for (report::TfrxCustomExportFilter* filter :
+       std::initializer_list<report::TfrxCustomExportFilter*>{&rtf, &png, &biff}) {
+    SCOPED_TRACE(filter->ClassName());
+    gui::DialogScript script;
+    bool active = false, inNumbersBefore = false, inNumbersAfterTab = true;
+    script.OnModal([&](gui::TForm& form) {
+      active = WaitUntilActive(form);
+      auto& numbers = Find<gui::TEdit>(form, "PageNumbersE");
+      numbers.SetFocus();
+      Settle();
+      inNumbersBefore = numbers.Focused();
+      input.Keys({"2", "Tab"});
+      Settle();
+      inNumbersAfterTab = numbers.Focused();
+      form.SetModalResult(gui::mrCancel);
+    });
+    filter->ShowModal();
+    ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+    ASSERT_TRUE(inNumbersBefore);
+    EXPECT_FALSE(inNumbersAfterTab) << "Tab stayed in the page numbers";
+  }
+}
+
+// Retyping a scale while the preview is shown (End, three BackSpaces, then
+// "250", as a user replaces "100") passes through an empty field on the
+// way: the preview refreshed on it and put up the message "Масштаб должен
+// быть целым числом процентов от 1 до 10000" in the middle of the typing.
+// A scale that is still being typed is no refusal; the message belongs to
+// OK (and the preview may wait for a whole number).
+TEST_F(TextExportDialogOnScreen, RetypingAScaleShowsNoMessage) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  AnsiString typed, preview;
+  bool active = false;
+  std::size_t boxes = 0;
+  TwoPages r;
+  report::TfrxTXTExport f(nullptr);
+  f.Report = &r.b.Report();
+  gui::DialogScript script;
+  script.AnswerOtherMessageBoxes(gui::IDOK);
+  script.OnModal([&](gui::TForm& form) {
+    active = WaitUntilActive(form);
+    ClickOn(Find<gui::TSpeedButton>(form, "BtnPreview"));
+    auto& scaleX = Find<gui::TEdit>(form, "E_ScaleX");
+    scaleX.SetFocus();
+    Settle();
+    input.Keys({"End", "BackSpace", "BackSpace", "BackSpace"});
+    Settle();
+    input.Keys({"2", "5", "0"});
+    Settle(1000);
+    typed = scaleX.Text();
+    preview = Find<gui::TMemo>(form, "Preview").Text();
+    boxes = script.MessageBoxes().size();
+    form.SetModalResult(gui::mrCancel);
+  });
+  report::vuzShowTXTExportDialog(f);
+  ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+  EXPECT_EQ(typed, "250");
+  EXPECT_NE(preview.find("Page 1"), AnsiString::npos) << preview;
+  EXPECT_EQ(boxes, 0u) << (boxes ? script.MessageBoxes()[0].Text : AnsiString());
 }
 
 // The printer dialog: printers and types listed, a type and a command chosen

@@ -189,6 +189,7 @@ TEST(BiffExport, DialogValues) {
   EXPECT_FALSE(fs::exists(std::string(name.substr(0, name.size() - 4))));
   EXPECT_TRUE(vuzBIFFPageNumberKey('7'));
   EXPECT_TRUE(vuzBIFFPageNumberKey(','));
+  EXPECT_TRUE(vuzBIFFPageNumberKey('\t'));
   EXPECT_FALSE(vuzBIFFPageNumberKey('a'));
 }
 

@@ -79,7 +79,7 @@ TEST(PdfDialog, QualityIsCheckedBeforeItIsTaken) {
 }
 
 TEST(PdfDialog, PageNumberKeysAndSaveName) {
-  for (char c : std::string("0123456789,-\b")) EXPECT_TRUE(vuzPDFPageNumberKey(c)) << int(c);
+  for (char c : std::string("0123456789,-\b\t")) EXPECT_TRUE(vuzPDFPageNumberKey(c)) << int(c);
   for (char c : std::string("a ;.+")) EXPECT_FALSE(vuzPDFPageNumberKey(c)) << c;
   TfrxPDFExport f;
   EXPECT_EQ(vuzPDFSaveName(f), "");

@@ -71,7 +71,7 @@ TEST(RtfDialog, ValuesRoundTripAndMapping) {
   EXPECT_EQ(vuzExportSaveName(named), "");
   named.FileName = "x.rtf";
   EXPECT_EQ(vuzExportSaveName(named), "x.rtf");
-  for (char k : {'7', ',', '-', '\b'}) EXPECT_TRUE(vuzPageNumberKey(k));
+  for (char k : {'7', ',', '-', '\b', '\t'}) EXPECT_TRUE(vuzPageNumberKey(k));
   for (char k : {'a', ' ', '.'}) EXPECT_FALSE(vuzPageNumberKey(k));
 }
 

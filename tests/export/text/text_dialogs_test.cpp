@@ -196,7 +196,7 @@ TEST_F(TextDialogs, PictureDialogOptions) {
     EXPECT_EQ(jpeg.JPEGQuality, 75);
     EXPECT_EQ(jpeg.Resolution, 300);
   }
-  for (char k : std::string("0123456789,-\b")) EXPECT_TRUE(report::TfrxIMGDialogOptions::PageKeyAllowed(k));
+  for (char k : std::string("0123456789,-\b\t")) EXPECT_TRUE(report::TfrxIMGDialogOptions::PageKeyAllowed(k));
   for (char k : std::string("a .;")) EXPECT_FALSE(report::TfrxIMGDialogOptions::PageKeyAllowed(k));
 }
 

@@ -4,6 +4,7 @@
 // hand from the placement rules (7 x 8 pixels a cell, halves to even).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -239,6 +240,31 @@ TEST_F(TextExport, PrinterInitFiles) {
       EXPECT_THROW(h.LoadPrinterInit(file), rtl::Exception);
     else
       EXPECT_NO_THROW(h.LoadPrinterInit(file));
+  }
+}
+
+// A printer settings file whose first line is no number (a damaged file, or
+// one of another program) is refused with a message the
+// printer dialog shows the user: in Russian, naming the file, like the
+// refusal of an unknown printer type. It came as the runtime's English
+// "'abc' is not a valid integer value".
+TEST_F(TextExport, PrinterInitFileWithoutANumberIsRefusedInRussian) {
+  const std::string file = dir.File("p.fpi");
+  for (const char* content : {"abc\r\n", "", "x1\r\nTrue\r\n"}) {
+    SCOPED_TRACE(content);
+    ASSERT_TRUE(support::WriteFile(file, content));
+    report::TfrxTXTExport f(nullptr);
+    try {
+      f.LoadPrinterInit(file);
+      ADD_FAILURE() << "accepted";
+    } catch (const rtl::Exception& e) {
+      const AnsiString text = e.Message();
+      EXPECT_NE(text.find("p.fpi"), AnsiString::npos) << text;
+      EXPECT_EQ(text.find("valid"), AnsiString::npos) << text;
+      EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
+          << "no Russian word in: " << text;
+    }
+    EXPECT_EQ(f.SelectedPrinterType, 0);
   }
 }
 
