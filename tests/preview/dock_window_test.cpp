@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/gui/application.h"
+#include "platform/gui/comctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
@@ -294,6 +295,43 @@ TEST(DockSiteWindow, AFormDockedInASiteComesBackThere) {
   EXPECT_FALSE(looseFace.DockInto("Site"));
   EXPECT_FALSE(face.DockInto("Nobody"));
   EXPECT_EQ(loose.Parent(), nullptr);
+}
+
+// A toolbar's layout with "Float" set puts the toolbar into a floating
+// window at the stored rectangle, and saving it again writes it floating
+// there. The window's toolbar face cannot float: Float is ignored on
+// restore (the bar stays on its form and even the stored bounds are
+// dropped) and a toolbar is always saved as docked.
+TEST(DockSiteWindow, DISABLED_AFloatingToolbarLayoutFloatsTheToolbar) {
+  rtl::TMemIniFile ini("");
+  ini.WriteBool("ToolBar4.Bar", "Float", true);
+  ini.WriteBool("ToolBar4.Bar", "Visible", true);
+  ini.WriteInteger("ToolBar4.Bar", "Left", 700);
+  ini.WriteInteger("ToolBar4.Bar", "Top", 500);
+  ini.WriteInteger("ToolBar4.Bar", "Width", 200);
+  ini.WriteInteger("ToolBar4.Bar", "Height", 30);
+  gui::TForm form(nullptr);
+  form.SetName("BarForm");
+  form.SetBounds(0, 0, 600, 400);
+  auto* bar = new gui::TToolBar(&form);
+  bar->SetName("Bar");
+  bar->SetParent(&form);
+  form.Show();
+  preview::TfrxGuiToolbarFace face(*bar);
+  preview::vuzRestoreToolbarPosition(ini, face);
+  gui::Application->ProcessMessages();
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_TRUE(face.Floating());
+  const QWidget* window = bar->Handle()->window();
+  EXPECT_NE(window, form.Handle());
+  const gfx::TRect at = face.FloatingBounds();
+  EXPECT_EQ(at.Left, 700);
+  EXPECT_EQ(at.Top, 500);
+  rtl::TMemIniFile saved("");
+  preview::vuzSaveToolbarPosition(saved, face);
+  EXPECT_TRUE(saved.ReadBool("ToolBar4.Bar", "Float", false));
+  EXPECT_EQ(saved.ReadInteger("ToolBar4.Bar", "Left", 0), 700);
+  EXPECT_EQ(saved.ReadInteger("ToolBar4.Bar", "Top", 0), 500);
 }
 
 // ---- on an X server with a window manager, driven by its pointer
