@@ -592,7 +592,7 @@ TEST(PreviewPagesFile, DictionaryEntriesBeyondTheSourcePagesAreSkipped) {
 // other, but its dictionary entry reads "Page0." and, after the file is
 // opened again, finds no source object: the object vanishes from the page
 // with a problem line, although the file holds everything needed.
-TEST(PreviewPagesFile, DISABLED_AnObjectWithoutANameComesBackFromTheFile) {
+TEST(PreviewPagesFile, AnObjectWithoutANameComesBackFromTheFile) {
   StoreFixture f;
   TemplatePage t;
   auto* unnamed = new TestMemo(t.data);
