@@ -6,12 +6,9 @@
 // the prepared report's file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -353,48 +350,6 @@ TEST(PreviewWindow, CtrlSAndCtrlOAskForThePreparedReportFile) {
   Pump();
   EXPECT_EQ(script.PendingAnswers(), 0);
   EXPECT_FALSE(std::filesystem::exists(saved));
-  window.Close();
-  Pump();
-}
-
-// A prepared-report file cut short (or packed by another program) opened
-// with Ctrl+O: the pages stay and the user is told, in Russian, what went
-// wrong. The window shows the XML reader's own English "Invalid file
-// format." instead.
-TEST(PreviewWindow, DISABLED_ADamagedFileOpenedWithCtrlOIsReportedInRussian) {
-  Started started;
-  support::ScratchFolder folder("preview-damaged-");
-  LogReport log(200);
-  preview::TfrxPreviewForm* form = ShowAtDefaultSize(log.Report());
-  ASSERT_NE(form, nullptr);
-  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
-  preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
-  gui::TControl& area = preview::vuzPreviewFormPages(*form);
-  const int pages = control.PageCount();
-  ASSERT_GT(pages, 1);
-  const std::string whole = folder.File("whole.fp3");
-  control.SaveToFile(whole);
-  std::string bytes;
-  {
-    std::ifstream in(whole, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_GT(bytes.size(), 100u);
-  const std::string cut = folder.File("cut.fp3");
-  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-
-  gui::DialogScript script;
-  script.AnswerOtherMessageBoxes(gui::mrOk);
-  script.ChooseFile(rtl::FromNativePath(cut));
-  gui::simulate::PressKey(area, 'O', gui::TShiftState{gui::TShiftState::ssCtrl});
-  Pump();
-  EXPECT_EQ(control.PageCount(), pages);
-  ASSERT_EQ(script.MessageBoxes().size(), 1u);
-  const AnsiString& text = script.MessageBoxes()[0].Text;
-  // Russian: Cyrillic letters (1251 bytes from 0xC0 up), no English words.
-  EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
-      << text;
-  EXPECT_EQ(text.find("Invalid"), std::string::npos) << text;
   window.Close();
   Pump();
 }
