@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
@@ -117,6 +118,7 @@ class TfrxGuiFormFace : public TfrxFormFace {
   AnsiString HostDockSite() const override;
   bool DockInto(const AnsiString& siteName) override;
   void SetBounds(int left, int top, int width, int height) override { form_.SetBounds(left, top, width, height); }
+  gfx::TRect ScreenArea() const override { return gui::Screen->WorkAreaRect(); }
 
  private:
   gui::TForm& form_;
