@@ -66,7 +66,9 @@ void vuzRestoreToolbarPosition(rtl::TCustomIniFile& ini, TfrxToolbarFace& toolba
     const AnsiString dock = ini.ReadString(section, "Dock4", parent);
     // Only another control bar of the owner takes it; anything else (a
     // component of another kind, a name nobody has) leaves it where it is.
-    if (dock != parent) toolbar.DockInto(dock);
+    // A floating toolbar docks again, into the place it came from when the
+    // layout names none.
+    if (dock != parent || toolbar.Floating()) toolbar.DockInto(dock);
     toolbar.SetBounds(left, top, width, height);
   }
   toolbar.SetVisible(ini.ReadBool(section, "Visible", true));
