@@ -1,6 +1,7 @@
 #include "preview/vuzDock.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "platform/rtl/streams.h"
@@ -16,6 +17,24 @@ void Pixel(gfx::TCanvas& canvas, gfx::TPoint p, gfx::TColor color) {
   canvas.FillRect({p.X, p.Y, p.X + 1, p.Y + 1});
 }
 }  // namespace
+
+gfx::TRect vuzPlaceWithin(long long left, long long top, long long width, long long height, const gfx::TRect& current,
+                          const gfx::TRect& area) {
+  if (width < kMinRestoredSize) width = Width(current);
+  if (height < kMinRestoredSize) height = Height(current);
+  if (area.Right > area.Left && area.Bottom > area.Top) {
+    const long long areaWidth = static_cast<long long>(area.Right) - area.Left;
+    const long long areaHeight = static_cast<long long>(area.Bottom) - area.Top;
+    width = std::clamp<long long>(width, std::min<long long>(kMinRestoredSize, areaWidth), areaWidth);
+    height = std::clamp<long long>(height, std::min<long long>(kMinRestoredSize, areaHeight), areaHeight);
+    left = std::clamp<long long>(left, area.Left, area.Right - width);
+    top = std::clamp<long long>(top, area.Top, area.Bottom - height);
+  }
+  // Without an area only the int range bounds the place.
+  auto fit = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2)); };
+  const int l = fit(left), t = fit(top);
+  return {l, t, l + fit(width), t + fit(height)};
+}
 
 // ---- toolbars
 
@@ -41,13 +60,15 @@ void vuzRestoreToolbarPosition(rtl::TCustomIniFile& ini, TfrxToolbarFace& toolba
   const int height = ini.ReadInteger(section, "Height", Height(r));
   toolbar.SetVisible(false);
   if (ini.ReadBool(section, "Float", false)) {
-    toolbar.FloatIn({left, top, left + width, top + height});
+    toolbar.FloatIn(vuzPlaceWithin(left, top, width, height, r, toolbar.ScreenArea()));
   } else {
     const AnsiString parent = toolbar.ParentName();
     const AnsiString dock = ini.ReadString(section, "Dock4", parent);
     // Only another control bar of the owner takes it; anything else (a
     // component of another kind, a name nobody has) leaves it where it is.
-    if (dock != parent) toolbar.DockInto(dock);
+    // A floating toolbar docks again, into the place it came from when the
+    // layout names none.
+    if (dock != parent || toolbar.Floating()) toolbar.DockInto(dock);
     toolbar.SetBounds(left, top, width, height);
   }
   toolbar.SetVisible(ini.ReadBool(section, "Visible", true));
@@ -104,8 +125,11 @@ void vuzRestoreFormPosition(rtl::TCustomIniFile& ini, TfrxFormFace& form) {
       form.Maximize();
     } else {
       const gfx::TRect r = form.Bounds();
-      form.SetBounds(ini.ReadInteger(section, "Left", r.Left), ini.ReadInteger(section, "Top", r.Top),
-                     ini.ReadInteger(section, "Width", Width(r)), ini.ReadInteger(section, "Height", Height(r)));
+      const gfx::TRect at =
+          vuzPlaceWithin(ini.ReadInteger(section, "Left", r.Left), ini.ReadInteger(section, "Top", r.Top),
+                         ini.ReadInteger(section, "Width", Width(r)), ini.ReadInteger(section, "Height", Height(r)), r,
+                         form.ScreenArea());
+      form.SetBounds(at.Left, at.Top, Width(at), Height(at));
     }
   }
   const AnsiString dock = ini.ReadString(section, "Dock4", "");

@@ -35,6 +35,9 @@ class TfrxToolbarFace {
   // the owner has none of that name or it is no control bar.
   virtual bool DockInto(const AnsiString& barName) = 0;
   virtual void SetBounds(int left, int top, int width, int height) = 0;
+  // Where a floating toolbar's window may lie (the screen less the desktop's
+  // panels); empty when not known.
+  virtual gfx::TRect ScreenArea() const { return {}; }
 };
 
 // What the routines need of a form.
@@ -54,7 +57,19 @@ class TfrxFormFace {
   virtual AnsiString HostDockSite() const { return ""; }
   virtual bool DockInto(const AnsiString& /*siteName*/) { return false; }
   virtual void SetBounds(int left, int top, int width, int height) = 0;
+  // Where the window may lie (the screen less the desktop's panels); empty
+  // when not known.
+  virtual gfx::TRect ScreenArea() const { return {}; }
 };
+
+// A window's stored place made one the user can reach, before it is
+// applied: a width or height below kMinRestoredSize (none, or negative)
+// takes the current one, one larger than the area the area's, and the
+// window moves whole into the area. An empty area leaves the place as
+// stored. Values out of the int range (a hand-edited store) are fine.
+constexpr int kMinRestoredSize = 16;
+gfx::TRect vuzPlaceWithin(long long left, long long top, long long width, long long height, const gfx::TRect& current,
+                          const gfx::TRect& area);
 
 enum TfrxDockAlign { daTop, daBottom, daLeft, daRight };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/placement.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/exceptions.h"
 #include "report/vuzGlobalComponent.h"
@@ -245,11 +246,60 @@ bool TfrxGuiFormFace::DockInto(const AnsiString& siteName) {
   return true;
 }
 
+TfrxToolbarFloatWindow::TfrxToolbarFloatWindow(gui::TForm& owner, gui::TControl* home, gui::TAlign homeAlign)
+    : gui::TForm(&owner), home_(home), homeAlign_(homeAlign) {
+  SetBorderStyle(gui::bsToolWindow);
+  SetCaption(owner.Caption());
+  gui::KeepInFrontOf(*this, owner);
+}
+
 gfx::TRect TfrxGuiToolbarFace::Bounds() const {
   return {toolbar_.Left(), toolbar_.Top(), toolbar_.Left() + toolbar_.Width(), toolbar_.Top() + toolbar_.Height()};
 }
 
-AnsiString TfrxGuiToolbarFace::ParentName() const { return toolbar_.Parent() ? toolbar_.Parent()->Name() : ""; }
+gfx::TRect TfrxGuiToolbarFace::FloatingBounds() const {
+  const TfrxToolbarFloatWindow* window = Window();
+  if (!window) return Bounds();
+  return {window->Left(), window->Top(), window->Left() + window->Width(), window->Top() + window->Height()};
+}
+
+bool TfrxGuiToolbarFace::Visible() const {
+  const TfrxToolbarFloatWindow* window = Window();
+  return toolbar_.Visible() && (!window || window->Visible());
+}
+
+void TfrxGuiToolbarFace::SetVisible(bool visible) {
+  toolbar_.SetVisible(visible);
+  if (TfrxToolbarFloatWindow* window = Window()) window->SetVisible(visible);
+}
+
+AnsiString TfrxGuiToolbarFace::ParentName() const {
+  const gui::TControl* parent = toolbar_.Parent();
+  if (const TfrxToolbarFloatWindow* window = Window()) parent = window->Home();
+  return parent ? parent->Name() : "";
+}
+
+void TfrxGuiToolbarFace::FloatIn(const gfx::TRect& r) {
+  TfrxToolbarFloatWindow* window = Window();
+  if (!window) {
+    gui::TForm* form = toolbar_.ParentForm();
+    if (!form) return;
+    window = new TfrxToolbarFloatWindow(*form, toolbar_.Parent(), toolbar_.Align());
+    toolbar_.SetParent(window);
+    toolbar_.SetAlign(gui::alClient);
+  }
+  window->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  window->SetVisible(toolbar_.Visible());
+}
+
+bool TfrxGuiToolbarFace::DockInto(const AnsiString& name) {
+  TfrxToolbarFloatWindow* window = Window();
+  if (!window || !window->Home() || window->Home()->Name() != name) return false;
+  toolbar_.SetParent(window->Home());
+  toolbar_.SetAlign(window->HomeAlign());
+  delete window;
+  return true;
+}
 
 void TfrxGuiToolbarFace::SetBounds(int left, int top, int width, int height) {
   toolbar_.SetBounds(left, top, width, height);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
@@ -117,29 +118,54 @@ class TfrxGuiFormFace : public TfrxFormFace {
   AnsiString HostDockSite() const override;
   bool DockInto(const AnsiString& siteName) override;
   void SetBounds(int left, int top, int width, int height) override { form_.SetBounds(left, top, width, height); }
+  gfx::TRect ScreenArea() const override { return gui::Screen->WorkAreaRect(); }
 
  private:
   gui::TForm& form_;
   AnsiString class_;
 };
 
-// A toolbar on a form (the GUI has no control bars, so it never moves to one).
+// The tool window a toolbar floats in: owned by the toolbar's form (freed
+// with it) and kept in front of it, the toolbar filling it. It remembers
+// the control the toolbar came from and the toolbar's alignment there.
+class TfrxToolbarFloatWindow : public gui::TForm {
+ public:
+  TfrxToolbarFloatWindow(gui::TForm& owner, gui::TControl* home, gui::TAlign homeAlign);
+  gui::TControl* Home() const { return home_; }
+  gui::TAlign HomeAlign() const { return homeAlign_; }
+
+ private:
+  gui::TControl* home_;
+  gui::TAlign homeAlign_;
+};
+
+// A toolbar on a form, or floating in its own tool window (the GUI has no
+// control bars, so it never moves to one). Floating, its parent's name is
+// still that of the control it came from, and docking into that name takes
+// it back there.
 class TfrxGuiToolbarFace : public TfrxToolbarFace {
  public:
   explicit TfrxGuiToolbarFace(gui::TToolBar& toolbar) : toolbar_(toolbar) {}
   AnsiString Name() const override { return toolbar_.Name(); }
   gfx::TRect Bounds() const override;
-  bool Floating() const override { return false; }
-  gfx::TRect FloatingBounds() const override { return Bounds(); }
-  bool Visible() const override { return toolbar_.Visible(); }
-  void SetVisible(bool visible) override { toolbar_.SetVisible(visible); }
+  bool Floating() const override { return Window() != nullptr; }
+  // The floating window's frame (its place as the desktop gives it).
+  gfx::TRect FloatingBounds() const override;
+  bool Visible() const override;
+  void SetVisible(bool visible) override;
   AnsiString ParentName() const override;
   bool ParentIsControlBar() const override { return false; }
-  void FloatIn(const gfx::TRect&) override {}
-  bool DockInto(const AnsiString&) override { return false; }
+  // Puts the toolbar into a tool window at r (made the first time), shown
+  // when the toolbar is visible. A toolbar on no form does not float.
+  void FloatIn(const gfx::TRect& r) override;
+  // Only a floating toolbar docks: back into the control it came from,
+  // when that is the name; the tool window goes.
+  bool DockInto(const AnsiString& name) override;
   void SetBounds(int left, int top, int width, int height) override;
+  gfx::TRect ScreenArea() const override { return gui::Screen->WorkAreaRect(); }
 
  private:
+  TfrxToolbarFloatWindow* Window() const { return dynamic_cast<TfrxToolbarFloatWindow*>(toolbar_.Parent()); }
   gui::TToolBar& toolbar_;
 };
 

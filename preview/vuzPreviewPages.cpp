@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <string>
 
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
@@ -211,6 +214,21 @@ void TfrxPreviewPages::AddSourcePage(TfrxComponent* page) {
     SetNameQuietly(copy, w.templ->Name());
     pairs.push_back({w.templ, copy});
     for (auto it = w.templ->Objects().rbegin(); it != w.templ->Objects().rend(); ++it) stack.push_back({*it, copy});
+  }
+
+  // A copy without a name gets one of its own, unique on the page: the
+  // dictionary names a source object "Page<k>.<name>", and a file opened
+  // again finds the object by that name among the saved source pages.
+  std::set<AnsiString> taken;
+  for (TfrxComponent* c : pageCopy->GetAllObjects()) taken.insert(rtl::AnsiUpperCase(c->Name()));
+  std::map<AnsiString, long long> next;
+  for (const Pair& p : pairs) {
+    if (!p.copy || !p.copy->Name().empty()) continue;
+    const AnsiString base = p.copy->BaseName();
+    long long& n = next.try_emplace(rtl::AnsiUpperCase(base), 1).first->second;
+    while (taken.count(rtl::AnsiUpperCase(base + std::to_string(n))) != 0) ++n;
+    SetNameQuietly(p.copy, base + std::to_string(n));
+    taken.insert(rtl::AnsiUpperCase(p.copy->Name()));
   }
 
   pageCopy->SetOriginal(page);

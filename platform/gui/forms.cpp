@@ -436,6 +436,13 @@ void TForm::ShowInFront(TForm* owner) {
   Show();
 }
 
+void KeepInFrontOf(TForm& window, TForm& owner) {
+  if (&window == &owner) return;
+  window.Handle()->winId();
+  owner.Handle()->winId();
+  if (QWindow* w = window.Handle()->windowHandle()) w->setTransientParent(owner.Handle()->windowHandle());
+}
+
 void TForm::ShowFloating() {
   QWidget* w = Handle();
   // A tip's kind of window: the window system neither activates it nor

@@ -14,4 +14,11 @@ namespace gui {
 // and its left edge on the screen. An empty work area moves nothing.
 TPoint CentredFramePos(const TRect& on, int frameWidth, int frameHeight, const TRect& workArea);
 
+class TForm;
+
+// Keeps window in front of owner while both show, as the window system
+// keeps a tool window over its main window (its transient-for). Given
+// after the window's border style, which makes a new native window.
+void KeepInFrontOf(TForm& window, TForm& owner);
+
 }  // namespace gui

@@ -361,8 +361,9 @@ void AppendWellFormedUtf8(AnsiString& out, const AnsiString& s) {
 }
 
 // Escapes the markup characters; `high` writes each byte from 0x80 up.
+// Control characters become '?' unless `keepControls`.
 template <typename High>
-AnsiString Escape(const AnsiString& s, High high) {
+AnsiString Escape(const AnsiString& s, High high, bool keepControls = false) {
   // Sized for the markup characters' references (five bytes for one), so
   // that a large text is not grown to twice its size on the way.
   std::size_t markup = 0;
@@ -387,8 +388,14 @@ AnsiString Escape(const AnsiString& s, High high) {
           out += "&#38;";
         }
         break;
+      case '\t': out.push_back(c); break;
       default:
-        if (static_cast<unsigned char>(c) < 0x80)
+        // XML 1.0 allows no other control character, not even as a
+        // reference: it is written as '?', as a character that cannot be
+        // stored is.
+        if (static_cast<unsigned char>(c) < 0x20 && !keepControls)
+          out.push_back('?');
+        else if (static_cast<unsigned char>(c) < 0x80)
           out.push_back(c);
         else
           high(out, i);
@@ -441,6 +448,12 @@ AnsiString Unescape(std::string_view s, Code code) {
 AnsiString vuzStrToXML(const AnsiString& s) {
   return Escape(
       s, [&s](AnsiString& out, std::size_t i) { AppendReference(out, Cp1251Char(static_cast<unsigned char>(s[i]))); });
+}
+
+AnsiString vuzStoredPasswordToXML(const AnsiString& s) {
+  return Escape(
+      s, [&s](AnsiString& out, std::size_t i) { AppendReference(out, Cp1251Char(static_cast<unsigned char>(s[i]))); },
+      true);
 }
 
 AnsiString vuzUtf8ToXML(const AnsiString& s) {

@@ -67,6 +67,8 @@ struct FakeForm : preview::TfrxFormFace {
     return true;
   }
   void SetBounds(int l, int t, int w, int h) override { bounds = {l, t, l + w, t + h}; }
+  gfx::TRect area;  // empty: not known
+  gfx::TRect ScreenArea() const override { return area; }
 };
 
 class DockTest : public ::testing::Test {
@@ -150,6 +152,49 @@ TEST_F(DockTest, FormRestoreRules) {
   designer.visible = true;
   preview::vuzRestoreFormPosition(ini_, designer);
   EXPECT_TRUE(designer.visible);  // a designer shows itself
+}
+
+// A stored place the user could not reach (far off the screen, larger
+// than it, of no size) comes back within the screen's
+// free area and of a sane size; a place on the screen is kept. The current
+// bounds are {10, 20, 810, 620}; the area is 1024 x 740 below a 28-pixel panel.
+TEST_F(DockTest, FormPlaceComesBackWithinTheScreen) {
+  const gfx::TRect area{0, 28, 1024, 768};
+  const struct Case {
+    long long left, top, width, height;
+    gfx::TRect expected;
+  } cases[] = {
+      {100, 50, 800, 600, {100, 50, 900, 650}},                 // on the screen: kept
+      {-2147483647, 50, 2147483647, -100, {0, 50, 1024, 650}},  // too wide, no height
+      {5000, -5000, 300, 200, {724, 28, 1024, 228}},            // beyond the right, above the top
+      {-400, 900, 500, 0, {0, 168, 500, 768}},                  // left and below, no height
+      {10, 30, 0, 9, {10, 30, 810, 630}},                       // no width, too low: current
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    rtl::TMemIniFile ini(folder_.File("place.ini"));
+    ini.WriteString("Form4.TfrxPreviewForm", "Left", std::to_string(c.left));
+    ini.WriteString("Form4.TfrxPreviewForm", "Top", std::to_string(c.top));
+    ini.WriteString("Form4.TfrxPreviewForm", "Width", std::to_string(c.width));
+    ini.WriteString("Form4.TfrxPreviewForm", "Height", std::to_string(c.height));
+    FakeForm form;
+    form.area = area;
+    preview::vuzRestoreFormPosition(ini, form);
+    EXPECT_EQ(form.bounds, c.expected);
+  }
+  // A floating toolbar's window alike.
+  rtl::TMemIniFile ini(folder_.File("bar.ini"));
+  ini.WriteBool("ToolBar4.PreviewTB", "Float", true);
+  ini.WriteInteger("ToolBar4.PreviewTB", "Left", -2147483647);
+  ini.WriteInteger("ToolBar4.PreviewTB", "Top", 2000);
+  ini.WriteInteger("ToolBar4.PreviewTB", "Width", 2147483647);
+  ini.WriteInteger("ToolBar4.PreviewTB", "Height", -100);
+  struct AreaToolbar : FakeToolbar {
+    gfx::TRect ScreenArea() const override { return {0, 28, 1024, 768}; }
+  } bar;
+  preview::vuzRestoreToolbarPosition(ini, bar);
+  EXPECT_TRUE(bar.floating);
+  EXPECT_EQ(bar.floatBounds, (gfx::TRect{0, 742, 1024, 768}));
 }
 
 TEST_F(DockTest, DockSiteLayoutAsHexAndSizes) {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/gui/application.h"
+#include "platform/gui/comctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
@@ -294,6 +295,83 @@ TEST(DockSiteWindow, AFormDockedInASiteComesBackThere) {
   EXPECT_FALSE(looseFace.DockInto("Site"));
   EXPECT_FALSE(face.DockInto("Nobody"));
   EXPECT_EQ(loose.Parent(), nullptr);
+}
+
+// A toolbar's layout with "Float" set puts the toolbar into a tool window
+// of its own, owned by its form, at the stored rectangle; saving writes it
+// floating there. A layout that is docked puts it back on its form and the
+// tool window goes; a floating place off the screen comes back on it.
+// Fault mended: the toolbar could not float (Float was ignored on restore,
+// the stored bounds dropped, and a toolbar was always saved as docked).
+TEST(DockSiteWindow, AFloatingToolbarLayoutFloatsTheToolbar) {
+  // A place near the screen's bottom right corner, on the screen.
+  const gui::TRect area = gui::Screen->WorkAreaRect();
+  ASSERT_GT(area.Width(), 300);
+  ASSERT_GT(area.Height(), 100);
+  const int left = area.Right - 250, top = area.Bottom - 80;
+  rtl::TMemIniFile ini("");
+  ini.WriteBool("ToolBar4.Bar", "Float", true);
+  ini.WriteBool("ToolBar4.Bar", "Visible", true);
+  ini.WriteInteger("ToolBar4.Bar", "Left", left);
+  ini.WriteInteger("ToolBar4.Bar", "Top", top);
+  ini.WriteInteger("ToolBar4.Bar", "Width", 200);
+  ini.WriteInteger("ToolBar4.Bar", "Height", 30);
+  gui::TForm form(nullptr);
+  form.SetName("BarForm");
+  form.SetBounds(0, 0, 600, 400);
+  auto* bar = new gui::TToolBar(&form);
+  bar->SetName("Bar");
+  bar->SetParent(&form);
+  bar->SetAlign(gui::alTop);
+  form.Show();
+  const int components = form.ComponentCount();
+  preview::TfrxGuiToolbarFace face(*bar);
+  preview::vuzRestoreToolbarPosition(ini, face);
+  gui::Application->ProcessMessages();
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_TRUE(face.Floating());
+  const QWidget* window = bar->Handle()->window();
+  EXPECT_NE(window, form.Handle());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(form.ComponentCount(), components + 1);  // the tool window, freed with the form
+  EXPECT_EQ(face.ParentName(), "BarForm");
+  const gfx::TRect at = face.FloatingBounds();
+  EXPECT_EQ(at.Left, left);
+  EXPECT_EQ(at.Top, top);
+  EXPECT_EQ(bar->Width(), 200);
+  rtl::TMemIniFile saved("");
+  preview::vuzSaveToolbarPosition(saved, face);
+  EXPECT_TRUE(saved.ReadBool("ToolBar4.Bar", "Float", false));
+  EXPECT_EQ(saved.ReadInteger("ToolBar4.Bar", "Left", 0), left);
+  EXPECT_EQ(saved.ReadInteger("ToolBar4.Bar", "Top", 0), top);
+  EXPECT_EQ(saved.ReadInteger("ToolBar4.Bar", "Width", 0), 200);
+
+  // Hidden while floating: the tool window hides with it, and comes back.
+  face.SetVisible(false);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(face.Visible());
+  face.SetVisible(true);
+  EXPECT_TRUE(window->isVisible());
+
+  // Off the screen: the tool window comes back whole within its free area.
+  ini.WriteInteger("ToolBar4.Bar", "Left", -2147483647);
+  ini.WriteInteger("ToolBar4.Bar", "Top", 2147483647);
+  preview::vuzRestoreToolbarPosition(ini, face);
+  EXPECT_EQ(face.FloatingBounds().Left, area.Left);
+  EXPECT_EQ(face.FloatingBounds().Top + 30, area.Bottom);
+
+  // Docked again: on its form at the top, the tool window gone.
+  ini.WriteBool("ToolBar4.Bar", "Float", false);
+  preview::vuzRestoreToolbarPosition(ini, face);
+  gui::Application->ProcessMessages();
+  EXPECT_FALSE(face.Floating());
+  EXPECT_EQ(bar->Parent(), &form);
+  EXPECT_EQ(bar->Align(), gui::alTop);
+  EXPECT_EQ(bar->Handle()->window(), form.Handle());
+  EXPECT_EQ(form.ComponentCount(), components);
+  EXPECT_TRUE(bar->Visible());
+  preview::vuzSaveToolbarPosition(saved, face);
+  EXPECT_FALSE(saved.ReadBool("ToolBar4.Bar", "Float", true));
 }
 
 // ---- on an X server with a window manager, driven by its pointer

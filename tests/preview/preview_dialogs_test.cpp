@@ -572,6 +572,28 @@ TEST(SearchDialogWindow, TextBeyond1251IsSearchedAsTyped) {
   EXPECT_FALSE(preview::vuzShowSearchDialog(text, fromTop, matchCase));
 }
 
+// A real form whose stored place lies far off the screen, wider than any
+// screen and of a negative height comes back whole within the screen's free
+// area, as wide as it and as high as it was.
+TEST(DockWidgets, AFormStoredOffTheScreenComesBackOnIt) {
+  support::ScratchFolder folder("dock-widgets-");
+  rtl::TMemIniFile ini(folder.File("layout.ini"));
+  ini.WriteInteger("Form4.TfrxPreviewForm", "Left", -2147483647);
+  ini.WriteInteger("Form4.TfrxPreviewForm", "Top", 2147483647);
+  ini.WriteInteger("Form4.TfrxPreviewForm", "Width", 2147483647);
+  ini.WriteInteger("Form4.TfrxPreviewForm", "Height", -100);
+  gui::TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  preview::TfrxGuiFormFace face(form, "TfrxPreviewForm");
+  preview::vuzRestoreFormPosition(ini, face);
+  const gui::TRect area = gui::Screen->WorkAreaRect();
+  ASSERT_GT(area.Width(), 0);
+  EXPECT_EQ(form.Left(), area.Left);
+  EXPECT_EQ(form.Width(), area.Width());
+  EXPECT_EQ(form.Height(), 200);
+  EXPECT_EQ(form.Top() + form.Height(), area.Bottom);
+}
+
 // A real form's place through the layout routines and the settings store;
 // toolbar panels stack from the top in a vertical tool area.
 TEST(DockWidgets, FormPlaceRoundTripAndToolbarPanels) {

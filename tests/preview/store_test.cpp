@@ -29,15 +29,15 @@ using report::TfrxXMLItem;
 
 namespace {
 
-// The page as a whole-page text, for comparing built pages.
+// The page as a whole-page text with all its objects, for comparing built
+// pages (the page's own tag alone would not show a lost or changed object).
 std::string Written(TfrxComponent* page) {
   TfrxXMLItem item;
   report::TfrxXMLSerializer serializer(nullptr);
   serializer.WriteRootComponent(page, true, &item);
   rtl::TMemoryStream out;
   report::TfrxXMLWriter writer(out);
-  writer.WriteItem(&item, 0);
-  writer.FlushBuffer();
+  writer.WriteRootItem(&item);
   return out.Bytes();
 }
 
@@ -503,6 +503,40 @@ TEST(PreviewPagesFile, RewrittenPageSurvivesSaveLoadCycles) {
   if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
 }
 
+// An outline entry or anchor whose text holds a control character below a
+// blank (other than tab, LF and CR) is written with that byte as it is,
+// which no XML 1.0 reader accepts: Python's parser refuses the whole file,
+// though our own reader reads it back.
+TEST(PreviewPagesFile, ControlCharactersInTextsKeepTheFileWellFormed) {
+  const std::string python = support::FindTool("python3");
+  if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
+  support::ScratchFolder folder;
+  const std::string texts[] = {"a\1b", "\x1f", "c\13\14d"};  // octal: 1; 11 and 12 (VT, FF)
+  for (int where = 0; where < 2; ++where) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(where == 0 ? "outline" : "anchor");
+      StoreFixture f;
+      TemplatePage t;
+      BuildRun(f, t, 1, 1);
+      f.store->CurPage = 0;
+      if (where == 0) {
+        f.store->Outline()->LevelRoot();
+        f.store->Outline()->AddItem(text, 0);
+      } else {
+        f.store->AddAnchor(text);
+      }
+      const std::string file = folder.File("c.fp3");
+      f.store->SaveToFile(file);
+      EXPECT_EQ(support::CommandOutput(python +
+                                           " -c 'import sys, xml.dom.minidom as m; m.parse(sys.argv[1]); "
+                                           "print(\"well-formed\")' " +
+                                           file + " 2>&1",
+                                       std::chrono::seconds(60)),
+                "well-formed\n");
+    }
+  }
+}
+
 TEST(PreviewPagesFile, DamagedFilesChangeNothing) {
   StoreFixture f;
   TemplatePage t;
@@ -552,6 +586,38 @@ TEST(PreviewPagesFile, DictionaryEntriesBeyondTheSourcePagesAreSkipped) {
   EXPECT_EQ(g.store->GetObject("m2"), nullptr);
   EXPECT_FALSE(g.store->Problems().empty());
   ASSERT_NE(g.store->GetPage(0), nullptr);  // the page still builds, without that object
+}
+
+// A template object without a name is copied, aliased and shown like any
+// other, but its dictionary entry reads "Page0." and, after the file is
+// opened again, finds no source object: the object vanishes from the page
+// with a problem line, although the file holds everything needed.
+TEST(PreviewPagesFile, AnObjectWithoutANameComesBackFromTheFile) {
+  StoreFixture f;
+  TemplatePage t;
+  auto* unnamed = new TestMemo(t.data);
+  unnamed->SetBounds(200, 0, 50, 20);
+  unnamed->Text = "no name";
+  BuildRun(f, t, 1, 1);
+  TfrxComponent* band = f.store->GetPage(0)->Objects()[1];
+  ASSERT_EQ(band->Objects().size(), 3u);
+  EXPECT_EQ(dynamic_cast<TestMemo*>(band->Objects()[2])->Text, "no name");
+  rtl::TMemoryStream file;
+  f.store->SaveToStream(file);
+  file.SetPosition(0);
+
+  StoreFixture g;
+  g.store->LoadFromStream(file);
+  TfrxComponent* page = g.store->GetPage(0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->Objects().size(), 2u);
+  band = page->Objects()[1];
+  ASSERT_EQ(band->Objects().size(), 3u);
+  auto* memo = dynamic_cast<TestMemo*>(band->Objects()[2]);
+  ASSERT_NE(memo, nullptr);
+  EXPECT_EQ(memo->Text, "no name");
+  EXPECT_EQ(memo->Left(), 200);
+  EXPECT_TRUE(g.store->Problems().empty());
 }
 
 TEST(PreviewPagesEditing, AddFromAppendsAnotherReportsPages) {
