@@ -230,7 +230,7 @@ TEST_F(ExportDialogScreens, PdfDialogKeepsDocumentTextsBeyond1251) {
 // "uß1" the user typed. A password beyond 1251 must be refused with a
 // message while the dialog stays open (as the report tool refuses it), never
 // replaced by "?".
-TEST_F(ExportDialogScreens, DISABLED_PdfDialogRefusesPasswordsBeyond1251) {
+TEST_F(ExportDialogScreens, PdfDialogRefusesPasswordsBeyond1251) {
   report::vuzExportPDFGuiStartup();
   report::TfrxPDFExport pdf(nullptr);
   pdf.ExportToTemp = true;  // no save dialog after OK
