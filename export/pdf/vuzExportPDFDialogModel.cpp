@@ -1,7 +1,12 @@
 #include "export/pdf/vuzExportPDFDialogModel.h"
 
+#include <utility>
+
 #include "export/core/vuzExportDialogs.h"
+#include "export/core/vuzExportRes.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/strings.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 
 namespace report {
@@ -40,6 +45,16 @@ TfrxPDFDialogValues vuzPDFDialogLoad(const TfrxPDFExport& f) {
 }
 
 bool vuzPDFDialogValidate(const TfrxPDFDialogValues& v, AnsiString& error) {
+  using namespace rtl::literals;
+  // The file is enciphered with the 8-bit password: a '?' put in place of a
+  // typed character would leave a file the typed password does not open.
+  for (const auto& [fits, label] : {std::pair{v.ownerPasswordFits, TfrxTextId::PdfOwnerPassword},
+                                    std::pair{v.userPasswordFits, TfrxTextId::PdfUserPassword}}) {
+    if (fits) continue;
+    vuzLoadExportResources();
+    error = vuzGet(label) + " может содержать только символы кодировки Windows-1251"_cp;
+    return false;
+  }
   int quality = 0;
   return vuzParseJPEGQuality(v.quality, quality, &error);
 }

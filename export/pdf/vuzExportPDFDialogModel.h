@@ -15,6 +15,9 @@ struct TfrxPDFDialogValues {
   bool compressed = true, embedded = false, printOptimized = false;
   bool outline = false, outlineEnabled = false, background = false;
   AnsiString ownerPassword, userPassword;
+  // False when a typed password held a character code page 1251 lacks: its
+  // 8-bit form above then has '?' there and would not open the file.
+  bool ownerPasswordFits = true, userPasswordFits = true;
   bool print = true, modify = true, copy = true, annot = true;
   // The document's texts in UTF-16, as the filter keeps them (the passwords
   // above are 8-bit, as the file's are).
@@ -25,7 +28,8 @@ struct TfrxPDFDialogValues {
 };
 
 TfrxPDFDialogValues vuzPDFDialogLoad(const TfrxPDFExport& filter);
-// The quality must be a whole number from 1 to 100; else false and the message.
+// Both passwords must fit code page 1251 and the quality must be a whole
+// number from 1 to 100; else false and the message.
 bool vuzPDFDialogValidate(const TfrxPDFDialogValues& values, AnsiString& error);
 // Writes the values back (after a valid OK).
 void vuzPDFDialogApply(const TfrxPDFDialogValues& values, TfrxPDFExport& filter);

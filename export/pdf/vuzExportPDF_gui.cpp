@@ -11,6 +11,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/rtl/strings.h"
 #include "report/res/vuzRes.h"
 
 namespace report {
@@ -117,6 +118,8 @@ struct PdfDialog {
     v.background = background->Checked();
     v.ownerPassword = owner->Text();
     v.userPassword = user->Text();
+    v.ownerPasswordFits = rtl::AnsiToWide(v.ownerPassword) == owner->WideText();
+    v.userPasswordFits = rtl::AnsiToWide(v.userPassword) == user->WideText();
     v.print = print->Checked();
     v.modify = modify->Checked();
     v.copy = copy->Checked();

@@ -224,6 +224,46 @@ TEST_F(ExportDialogScreens, PdfDialogKeepsDocumentTextsBeyond1251) {
   EXPECT_EQ(pdf.Producer, u"\U0001F600");
 }
 
+// The two password edits give 8-bit passwords, and the file can only be
+// opened with the bytes it was enciphered with. A typed "ß" came back
+// from OK as "?", silently: the file then opened with "u?1" and refused the
+// "uß1" the user typed. A password beyond 1251 must be refused with a
+// message while the dialog stays open (as the report tool refuses it), never
+// replaced by "?".
+TEST_F(ExportDialogScreens, PdfDialogRefusesPasswordsBeyond1251) {
+  report::vuzExportPDFGuiStartup();
+  report::TfrxPDFExport pdf(nullptr);
+  pdf.ExportToTemp = true;  // no save dialog after OK
+  gui::DialogScript script;
+  auto password = [](gui::TForm& form, const char* name) -> gui::TEdit& {
+    auto* e = dynamic_cast<gui::TEdit*>(form.FindComponent(name));
+    if (!e) throw std::runtime_error(std::string("no control ") + name);
+    return *e;
+  };
+  int shown = 0;
+  script.OnModal([&](gui::TForm& form) {
+    ++shown;
+    FindPages(form)->SetActivePageIndex(2);
+    TypeInto(password(form, "OwnPassE"), u"o\u0436");
+    TypeInto(password(form, "UserPassE"), u"u\u00DF1");
+    form.SetModalResult(gui::mrOk);
+  });
+  script.AnswerOtherMessageBoxes(gui::IDOK);
+  script.OnModal([&](gui::TForm& form) {
+    ++shown;
+    TypeInto(password(form, "UserPassE"), u"u1");
+    form.SetModalResult(gui::mrOk);
+  });
+  EXPECT_EQ(pdf.ShowModal(), gui::mrOk);
+  report::TfrxPDFExport::SetDialogHandler(nullptr);
+  EXPECT_EQ(pdf.UserPassword.find('?'), std::string::npos) << pdf.UserPassword;
+  EXPECT_EQ(shown, 2) << "the dialog did not stay open for a correction";
+  ASSERT_EQ(script.MessageBoxes().size(), 1u);
+  EXPECT_FALSE(script.MessageBoxes()[0].Text.empty());
+  EXPECT_EQ(pdf.UserPassword, "u1");
+  EXPECT_EQ(pdf.OwnerPassword, rtl::Utf8ToAnsi("o\u0436"));
+}
+
 // Every export window is built on the one dialog frame: it carries its
 // form's name (tests and help find it by that) and F1 opens the help.
 TEST_F(ExportDialogScreens, EveryExportWindowIsNamedAndOpensTheHelpOnF1) {

@@ -1,8 +1,9 @@
 // The PDF options dialog's values: filled from the filter, applied back, the
-// quality check, the page-number keys and the save dialog's first name.
+// quality and password checks, the page-number keys and the save dialog's first name.
 #include <gtest/gtest.h>
 
 #include "export/pdf/vuzExportPDFDialogModel.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/user_answers.h"
 #include "report/vuzClassReport.h"
 
@@ -75,6 +76,28 @@ TEST(PdfDialog, QualityIsCheckedBeforeItIsTaken) {
     TfrxPDFExport f;
     vuzPDFDialogApply(v, f);  // never raises; a bad text leaves the quality as it was
     EXPECT_EQ(f.Quality, c.ok ? std::stoi(c.text) : 95) << c.text;
+  }
+}
+
+// A password that code page 1251 cannot hold is refused before anything is
+// applied, and the message names the password to correct.
+TEST(PdfDialog, PasswordsBeyond1251AreRefusedByName) {
+  struct Case {
+    bool ownerFits, userFits;
+    const char* message;  // UTF-8; empty when the values are taken
+  } cases[] = {
+      {true, true, ""},
+      {false, true, "Пароль владельца может содержать только символы кодировки Windows-1251"},
+      {true, false, "Пароль пользователя может содержать только символы кодировки Windows-1251"},
+      {false, false, "Пароль владельца может содержать только символы кодировки Windows-1251"},
+  };
+  for (const Case& c : cases) {
+    TfrxPDFDialogValues v;
+    v.ownerPasswordFits = c.ownerFits;
+    v.userPasswordFits = c.userFits;
+    AnsiString error;
+    EXPECT_EQ(vuzPDFDialogValidate(v, error), *c.message == 0) << c.message;
+    EXPECT_EQ(error, rtl::Utf8ToAnsi(c.message));
   }
 }
 
