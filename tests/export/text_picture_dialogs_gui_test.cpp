@@ -26,6 +26,8 @@
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
 #include "export/image/vuzExportImage_gui.h"
+#include "export/markup/vuzExportHTML_gui.h"
+#include "export/markup/vuzExportODF.h"
 #include "export/rtf/vuzExportRTF.h"
 #include "export/rtf/vuzExportRTF_gui.h"
 #include "export/text/vuzExportTXT.h"
@@ -668,6 +670,62 @@ TEST_F(ExportDialogsGui, PictureDialog) {
   script.OnModal([](gui::TForm& form) { gui::simulate::PressKey(form, gui::VK_ESCAPE); });
   EXPECT_FALSE(r.b.Store().Export(&png));
   report::TfrxCustomImageExport::SetDialogHandler(nullptr);
+}
+
+// The OpenDocument options dialog on a real window (odf_export_dialog_xvfb):
+// Tab leaves the page-numbers edit for the next control, as it leaves
+// every other control, so the options and the buttons are reached by the
+// keyboard. The edit took Tab for a character it refuses and dropped it,
+// so the focus stayed in the edit for good (typing the page numbers and
+// the range selection worked).
+TEST_F(ExportDialogsGui, OdfDialogOnScreenTabLeavesThePageNumbers) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+  support::XInput input;
+  if (!input.Available()) GTEST_SKIP() << input.Reason();
+  report::vuzExportODFGuiStartup();
+  struct Restore {
+    ~Restore() { report::TfrxODFExport::SetDialogHandler({}); }
+  } restore;
+  TwoPages r;
+  report::TfrxODSExport f(nullptr);
+  f.Report = &r.b.Report();
+  gui::DialogScript script;
+  bool active = false, typedIn = false, leftByTab = false, boxToggled = false;
+  AnsiString typed;
+  script.OnModal([&](gui::TForm& form) {
+    active = WaitUntilActive(form);
+    auto& numbers = Find<gui::TEdit>(form, "PageNumbersE");
+    numbers.SetFocus();
+    Settle();
+    typedIn = numbers.Handle()->hasFocus();
+    input.Keys({"2", "x", "minus", "3"});  // the letter is refused
+    Settle();
+    typed = numbers.Text();
+    input.Keys({"Tab"});
+    Settle();
+    leftByTab = !numbers.Handle()->hasFocus();
+    // The next control in the tab order is the first option, "WYSIWYG":
+    // Space clears it.
+    input.Keys({"space"});
+    Settle();
+    std::vector<gui::TCheckBox*> boxes;
+    std::vector<gui::TControl*> stack{&form};
+    while (!stack.empty()) {
+      gui::TControl* c = stack.back();
+      stack.pop_back();
+      if (auto* box = dynamic_cast<gui::TCheckBox*>(c)) boxes.push_back(box);
+      for (int i = 0; i < c->ControlCount(); ++i) stack.push_back(c->Controls(i));
+    }
+    for (gui::TCheckBox* box : boxes)
+      if (box->Caption() == "WYSIWYG") boxToggled = !box->Checked();
+    form.SetModalResult(gui::mrCancel);
+  });
+  EXPECT_EQ(f.ShowModal(), gui::mrCancel);
+  ASSERT_TRUE(active) << "the window manager did not activate the dialog";
+  ASSERT_TRUE(typedIn);
+  EXPECT_EQ(typed, "2-3");
+  EXPECT_TRUE(leftByTab) << "Tab stayed in the page-numbers edit";
+  EXPECT_TRUE(boxToggled) << "Space after Tab did not reach \"WYSIWYG\"";
 }
 
 }  // namespace export_test

@@ -448,4 +448,50 @@ for name in sys.argv[1:]:
   EXPECT_EQ(breaks, pages - 1);
 }
 
+// A number shown with a full stop between thousands and a decimal comma
+// (the locale's) is still a number: only the locale's and the format's
+// decimal separators count as the decimal point, every other character is
+// dropped, so "1.234.567,50" has the value 1234567.50. It was written as a
+// text cell (the full stops were taken for decimal points). Read back as
+// python3-odf finds the cells' value types and values.
+TEST_F(OdfExport, DISABLED_FullStopsBetweenThousandsKeepTheCellANumber) {
+  if (!PythonHas("odf.opendocument")) GTEST_SKIP() << "needs python3-odf";
+  struct Case {
+    const char* thousands;
+    const char* decimal;
+  };
+  engine_test::ReportBuilder b;
+  auto* band = b.AddBand<report::TfrxReportTitle>(b.AddPage(), 0, 40);
+  engine_test::MemoSetup number;
+  number.displayFormat = "%2.2n";
+  int left = 0;
+  for (const Case c : {Case{".", ","}, Case{" ", ","}}) {
+    auto* memo = b.AddMemo(band, left, 0, 100, 20, "[1234567.5]", number);
+    memo->DisplayFormat()->SetThousandSeparator(c.thousands);
+    memo->DisplayFormat()->SetDecimalSeparator(c.decimal);
+    left += 100;
+  }
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  for (const char* name : {"n.ods", "n.odt"}) {
+    SCOPED_TRACE(name);
+    if (std::string(name) == "n.ods") {
+      Export<report::TfrxODSExport>(b, dir.File(name));
+    } else {
+      Export<report::TfrxODTExport>(b, dir.File(name));
+    }
+    const std::string out = RunPython(dir,
+                                      "import sys\n"
+                                      "from odf.opendocument import load\n"
+                                      "from odf import table, teletype\n"
+                                      "for c in load(sys.argv[1]).getElementsByType(table.TableCell):\n"
+                                      "    if teletype.extractText(c):\n"
+                                      "        print(teletype.extractText(c), c.getAttribute('valuetype'),\n"
+                                      "              c.getAttribute('value'))\n",
+                                      Quote(dir.File(name)));
+    EXPECT_EQ(out,
+              "1.234.567,50 float 1234567.50\n"
+              "1 234 567,50 float 1234567.50\n");
+  }
+}
+
 }  // namespace
