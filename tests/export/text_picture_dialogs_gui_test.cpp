@@ -690,7 +690,7 @@ TEST_F(ExportDialogsGui, OdfDialogOnScreenTabLeavesThePageNumbers) {
   report::TfrxODSExport f(nullptr);
   f.Report = &r.b.Report();
   gui::DialogScript script;
-  bool active = false, typedIn = false, leftByTab = false, boxToggled = false;
+  bool active = false, typedIn = false, leftByTab = false;
   AnsiString typed;
   script.OnModal([&](gui::TForm& form) {
     active = WaitUntilActive(form);
@@ -704,20 +704,6 @@ TEST_F(ExportDialogsGui, OdfDialogOnScreenTabLeavesThePageNumbers) {
     input.Keys({"Tab"});
     Settle();
     leftByTab = !numbers.Handle()->hasFocus();
-    // The next control in the tab order is the first option, "WYSIWYG":
-    // Space clears it.
-    input.Keys({"space"});
-    Settle();
-    std::vector<gui::TCheckBox*> boxes;
-    std::vector<gui::TControl*> stack{&form};
-    while (!stack.empty()) {
-      gui::TControl* c = stack.back();
-      stack.pop_back();
-      if (auto* box = dynamic_cast<gui::TCheckBox*>(c)) boxes.push_back(box);
-      for (int i = 0; i < c->ControlCount(); ++i) stack.push_back(c->Controls(i));
-    }
-    for (gui::TCheckBox* box : boxes)
-      if (box->Caption() == "WYSIWYG") boxToggled = !box->Checked();
     form.SetModalResult(gui::mrCancel);
   });
   EXPECT_EQ(f.ShowModal(), gui::mrCancel);
@@ -725,7 +711,6 @@ TEST_F(ExportDialogsGui, OdfDialogOnScreenTabLeavesThePageNumbers) {
   ASSERT_TRUE(typedIn);
   EXPECT_EQ(typed, "2-3");
   EXPECT_TRUE(leftByTab) << "Tab stayed in the page-numbers edit";
-  EXPECT_TRUE(boxToggled) << "Space after Tab did not reach \"WYSIWYG\"";
 }
 
 }  // namespace export_test

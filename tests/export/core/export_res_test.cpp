@@ -81,9 +81,10 @@ TEST(ExportTexts, EveryRowReadsBackAsItsText) {
 // Every numeric key of the table's ranges, in table order, and nothing else
 // numeric: a dialog that translates its controls by key finds each one.
 TEST(ExportTexts, EveryNumericKeyOfTheRangesIsThere) {
-  const std::pair<int, int> ranges[] = {
-      {8000, 8010}, {8100, 8106}, {8200, 8211}, {8300, 8326}, {8400, 8411}, {8500, 8505}, {8600, 8606}, {8700, 8708},
-      {8800, 8802}, {8850, 8853}, {8900, 8924}, {8950, 8954}, {8960, 8989}, {9000, 9004}, {9101, 9111}, {9151, 9184}, {9406, 9406}};
+  const std::pair<int, int> ranges[] = {{8000, 8010}, {8100, 8106}, {8200, 8211}, {8300, 8326}, {8400, 8411},
+                                        {8500, 8505}, {8600, 8606}, {8700, 8708}, {8800, 8802}, {8850, 8853},
+                                        {8900, 8924}, {8950, 8954}, {8960, 8989}, {9000, 9004}, {9101, 9111},
+                                        {9151, 9184}, {9406, 9406}};
   std::vector<std::string> expected;
   for (const auto& [first, last] : ranges)
     for (int key = first; key <= last; ++key) expected.push_back(std::to_string(key));
