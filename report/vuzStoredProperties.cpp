@@ -42,26 +42,18 @@ class WritingScope {
   TfrxComponent* c_;
 };
 
-// A control character the escaped form writes as '?' (all below a blank
-// but tab, LF and CR).
-bool LostControl(char16_t c) { return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; }
-
 // A text as it reads back from its escaped form: only "&quot;" changes (into
-// a quote) and control characters become '?', so texts without an ampersand
-// or such a character are their own.
+// a quote), so texts without an ampersand are their own.
 AnsiString ThroughText(const AnsiString& text) {
-  if (text.find('&') == AnsiString::npos &&
-      std::none_of(text.begin(), text.end(), [](char c) { return LostControl(static_cast<unsigned char>(c)); }))
-    return text;
+  if (text.find('&') == AnsiString::npos) return text;
   return vuzXMLToStr(vuzStrToXML(text));
 }
 
 // The memo text as it reads back from its escaped UTF-8 form. Valid UTF-16
-// without an ampersand or a control character but tab, LF and CR comes back
-// unchanged.
+// without an ampersand or a zero unit comes back unchanged.
 WideString MemoThroughText(const WideString& text) {
   for (char16_t c : text)
-    if (c == u'&' || LostControl(c) || (c >= 0xD800 && c <= 0xDFFF))
+    if (c == u'&' || c == u'\0' || (c >= 0xD800 && c <= 0xDFFF))
       return rtl::Utf8ToWide(vuzXMLMemoToUtf8(vuzUtf8ToXML(rtl::WideToUtf8(text))));
   return text;
 }

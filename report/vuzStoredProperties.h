@@ -7,10 +7,9 @@
 //
 // The values travel typed, and where the text form would change a value the
 // value takes that same way: floats are rounded to the digits the text
-// keeps, "&quot;" in a text becomes a quote and a control character other
-// than tab, LF and CR a '?', wide texts pass through 1251, enumerations
-// through their names, property data through its bytes, references by name
-// through the reader's look-up. Whatever the typed way
+// keeps, "&quot;" in a text becomes a quote, wide texts pass through 1251,
+// enumerations through their names, property data through its bytes,
+// references by name through the reader's look-up. Whatever the typed way
 // cannot stand for (a sub-object of another class, a property whose name
 // the reader treats specially) goes through the attribute text itself.
 #pragma once

@@ -209,8 +209,7 @@ AnsiString TfrxXMLSerializer::ObjToXML(rtl::TPersistent* object, const AnsiStrin
       case rtl::pkWideString: {
         const AnsiString v = p->GetStr(*object);
         if (!all && (ancestor ? v == p->GetStr(*ancestor) : v.empty())) break;
-        const bool password = p->Name == "Password" && object->ClassType().InheritsFrom("TfrxReportOptions");
-        emit(password ? vuzStoredPasswordToXML(v) : vuzStrToXML(v));
+        emit(vuzStrToXML(v));
         break;
       }
       case rtl::pkVariant: {

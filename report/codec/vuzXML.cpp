@@ -361,9 +361,8 @@ void AppendWellFormedUtf8(AnsiString& out, const AnsiString& s) {
 }
 
 // Escapes the markup characters; `high` writes each byte from 0x80 up.
-// Control characters become '?' unless `keepControls`.
 template <typename High>
-AnsiString Escape(const AnsiString& s, High high, bool keepControls = false) {
+AnsiString Escape(const AnsiString& s, High high) {
   // Sized for the markup characters' references (five bytes for one), so
   // that a large text is not grown to twice its size on the way.
   std::size_t markup = 0;
@@ -388,14 +387,8 @@ AnsiString Escape(const AnsiString& s, High high, bool keepControls = false) {
           out += "&#38;";
         }
         break;
-      case '\t': out.push_back(c); break;
       default:
-        // XML 1.0 allows no other control character, not even as a
-        // reference: it is written as '?', as a character that cannot be
-        // stored is.
-        if (static_cast<unsigned char>(c) < 0x20 && !keepControls)
-          out.push_back('?');
-        else if (static_cast<unsigned char>(c) < 0x80)
+        if (static_cast<unsigned char>(c) < 0x80)
           out.push_back(c);
         else
           high(out, i);
@@ -448,12 +441,6 @@ AnsiString Unescape(std::string_view s, Code code) {
 AnsiString vuzStrToXML(const AnsiString& s) {
   return Escape(
       s, [&s](AnsiString& out, std::size_t i) { AppendReference(out, Cp1251Char(static_cast<unsigned char>(s[i]))); });
-}
-
-AnsiString vuzStoredPasswordToXML(const AnsiString& s) {
-  return Escape(
-      s, [&s](AnsiString& out, std::size_t i) { AppendReference(out, Cp1251Char(static_cast<unsigned char>(s[i]))); },
-      true);
 }
 
 AnsiString vuzUtf8ToXML(const AnsiString& s) {

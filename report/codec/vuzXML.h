@@ -194,16 +194,8 @@ class TfrxXMLDocument {
 // "&#<code>;" ("&quot;" becomes "&#34;"), and every byte from 0x80 up as the
 // reference of its character ("П" is "&#1055;"), so the file is UTF-8 as its
 // header says while the reading of files with bare 1251 bytes stays as it was.
-// Every other control character below a blank but the tab is written as '?':
-// XML 1.0 allows them in no form, and the file stays well-formed.
 AnsiString vuzStrToXML(const AnsiString& s);
-// The same, control characters kept as they are: a template's stored
-// password (each byte shifted down by ten) holds them for a blank and for
-// "!" to ")", and files of this format have always held them bare, so the
-// password reads back whole here and elsewhere. Only the password uses it.
-AnsiString vuzStoredPasswordToXML(const AnsiString& s);
-// A UTF-8 text as attribute text: the same escapes (control characters as
-// '?'), its bytes kept.
+// A UTF-8 text as attribute text: the same escapes, its bytes kept.
 AnsiString vuzUtf8ToXML(const AnsiString& s);
 // Decodes "&#<code>;", &quot; &amp; &lt; &gt; into 8-bit text; other
 // ampersands stay. Codes below 256 are the bytes themselves, higher ones the

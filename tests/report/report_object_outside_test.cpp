@@ -673,42 +673,6 @@ print(n, 'checked', 'mismatches:', ' '.join(bad))
   }
 }
 
-// A template whose memo text, 8-bit property and report name hold control
-// characters (0x01, VT, 0x1F) is well-formed: expat reads it and finds each
-// of them as '?', line breaks as themselves. The report's stored
-// password alone keeps its bytes (a blank stored shifted is 0x16), as files
-// of this format hold it, so it reads back whole.
-TEST_F(ReportObjectOutside, ControlCharactersInTextsKeepATemplateWellFormed) {
-  {
-    TfrxReport r;
-    auto* page = new TfrxReportPage(&r);
-    page->SetName("Page1");
-    auto* memo = new TfrxMemoView(page);
-    memo->SetName("Memo1");
-    memo->SetText(u"a\001b\r\nc\x1f");
-    memo->SetTagStr("t\x0bu");
-    r.ReportOptions()->Name = "n\x01";
-    r.SaveToFile(folder_.File("controls.fr3"));
-    r.ReportOptions()->Password = "my pass";
-    r.SaveToFile(folder_.File("password.fr3"));
-  }
-  const char* const read = R"PY(
-import sys, xml.dom.minidom as m
-root = m.parse(sys.argv[1]).documentElement
-memo = root.getElementsByTagName('TfrxMemoView')[0]
-for value in (memo.getAttribute('Text'), memo.getAttribute('TagStr'), root.getAttribute('ReportOptions.Name')):
-    print(repr(value))
-)PY";
-  EXPECT_EQ(Python("read.py", read, folder_.File("controls.fr3")), "'a?b\\r\\nc?'\n't?u'\n'n?'\n");
-  TfrxReport back;
-  back.EngineOptions()->EnableThreadSafe = true;  // no password question
-  ASSERT_TRUE(back.LoadFromFile(folder_.File("password.fr3")));
-  EXPECT_EQ(back.ReportOptions()->Password, "my pass");
-  auto* memo = dynamic_cast<TfrxMemoView*>(back.FindObject("Memo1"));
-  ASSERT_NE(memo, nullptr);
-  EXPECT_EQ(rtl::WideToUtf8(memo->Text()), "a?b\r\nc?\r\n");
-}
-
 // ---------------------------------------------------------------- files
 
 // SaveToFile writes an absolute ParentReport relative to the folder of the

@@ -368,12 +368,7 @@ TEST(XMLEscaping, EightBitTextsTravelAsCharacterReferences) {
   for (int b = 1; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
   const std::string escaped = vuzStrToXML(everyByte);
   EXPECT_TRUE(std::all_of(escaped.begin(), escaped.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
-  // Control characters other than tab, LF and CR come back as '?' (XML 1.0
-  // allows them in no form); every other byte as itself.
-  std::string expected = everyByte;
-  for (char& c : expected)
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') c = '?';
-  EXPECT_EQ(vuzXMLToStr(escaped), expected);
+  EXPECT_EQ(vuzXMLToStr(escaped), everyByte);
 
   const struct {
     std::string in, out;
@@ -381,21 +376,6 @@ TEST(XMLEscaping, EightBitTextsTravelAsCharacterReferences) {
       {"&#200;", "\xC8"}, {"&#8364;", "\x88"}, {"&#20320;", "?"}, {"&#128512;", "?"}, {"&#1025;", "Ё"_cp},
   };
   for (const auto& c : decoded) EXPECT_EQ(vuzXMLToStr(c.in), c.out) << c.in;
-}
-
-// A control character other than tab, LF and CR cannot stand in an XML 1.0
-// file, not even as a reference: both escapings write it as '?'.
-TEST(XMLEscaping, ControlCharactersBecomeQuestionMarks) {
-  const struct {
-    std::string in, out;
-  } cases[] = {
-      {"a\001b", "a?b"},  {std::string("\0x", 2), "?x"}, {"\x1f\x0b\x0c", "???"}, {"\t\n\r", "\t&#10;&#13;"},
-      {" \x7f", " \x7f"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(vuzStrToXML(c.in), c.out);
-    EXPECT_EQ(vuzUtf8ToXML(c.in), c.out);
-  }
 }
 
 // UTF-8 texts (memo texts) keep their bytes; their references read back as
