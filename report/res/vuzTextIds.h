@@ -275,7 +275,7 @@ enum class TfrxTextId : int {
   BiffRemoveEmptyRows = 9183,
   BiffExportFormulas = 9184,
 
-  // No text in the table: the progress box shows the number.
+  // The export texts give it the words of the writing step.
   BiffWritingProgress = 9406,
 };
 

@@ -1,10 +1,14 @@
 // A progress window whose Cancel is pressed as soon as it shows a given
-// phase's message, installed as the GUI's progress window for a scope.
+// phase's message, installed as the GUI's progress window for a scope. A
+// phase is named by its text key ("BiffCell"); the window compares the text
+// the key reads as.
 #pragma once
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "export/core/vuzExportRes.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzGuiHooks.h"
 #include "report/vuzProgress.h"
 
@@ -25,7 +29,9 @@ class CancelledProgress : public report::TfrxCustomProgress {
 };
 
 struct CancelIn {
-  explicit CancelIn(const std::string& phase) {
+  explicit CancelIn(const std::string& phaseKey) {
+    report::vuzLoadExportResources();
+    std::string phase = report::vuzResources().Get(phaseKey);
     saved = report::vuzGuiHooks().CreateProgress;
     report::vuzGuiHooks().CreateProgress = [phase] { return std::make_unique<CancelledProgress>(phase); };
   }

@@ -156,7 +156,7 @@ assert len(set(names)) == len(names)
 assert not any(g[3].startswith("!") for g in got)
 print("rows", len(got), "numeric", sum(n.isdigit() for n in names), "bytes", len(data))
 )PY" + "\nEOF");
-  EXPECT_NE(out.find("rows 247 numeric 208 "), std::string::npos) << out;
+  EXPECT_NE(out.find("rows 252 numeric 209 "), std::string::npos) << out;
 }
 
 }  // namespace
