@@ -506,7 +506,7 @@ class ReportDialogPageWindow : public apptest::ProgramReportScripts {};
 // The page turns key preview and hints on for its window whether or not the
 // window read its stored form: a thread-safe run skips only the stored form,
 // so its page still sees the keys typed in its controls and shows hints.
-TEST_F(ReportDialogPageWindow, DISABLED_AThreadSafeRunsPageWindowStillPreviewsKeysAndShowsHints) {
+TEST_F(ReportDialogPageWindow, AThreadSafeRunsPageWindowStillPreviewsKeysAndShowsHints) {
   report().EngineOptions()->EnableThreadSafe = true;
   auto* page = new report::TfrxDialogPage(&report());
   page->SetName("Fast");
