@@ -237,7 +237,7 @@ bool TfrxReportOptions::CheckPassword() {
     return true;
   }
   if (report_) {
-    report_->Errors().Add("Invalid password");
+    report_->Errors().Add(vuzResources().Get(kInvalidPasswordKey));
     vuzCommonErrorHandler(report_, vuzResources().Get("clErrors") + kCRLF + report_->Errors().Text());
   }
   return false;

@@ -187,7 +187,7 @@ TEST_F(ReportDialogsOnScreen, DISABLED_ThePasswordWindowKeepsItsSizeWhenAskedToM
 // A template with a password, loaded by a report as the program loads one:
 // the window asks, the user types, and a wrong password is reported to the
 // user in a message box. The box speaks Russian like the window that asked.
-TEST_F(ReportDialogsOnScreen, DISABLED_AWrongTypedPasswordIsReportedInRussian) {
+TEST_F(ReportDialogsOnScreen, AWrongTypedPasswordIsReportedInRussian) {
   report::TfrxReport source;
   source.ReportOptions()->Password = "секрет"_cp;
   rtl::TMemoryStream stream;

@@ -86,7 +86,7 @@ TEST_F(Headless, APasswordRequestFailsAndThePasswordedReportSaysSo) {
   TfrxReport target;
   target.EngineOptions()->NewSilentMode = simSilent;
   target.LoadFromStream(stream);
-  EXPECT_GE(target.Errors().IndexOf("Invalid password"), 0);
+  EXPECT_GE(target.Errors().IndexOf("Неверный пароль"_cp), 0);
 }
 
 TEST_F(Headless, ProgressIsSilentAndPumpingDoesNothing) {
