@@ -231,8 +231,10 @@ void TfrxReport::SetProgressMessage(const AnsiString& text, bool hint) {
 
 bool TfrxReportOptions::CheckPassword() {
   if (Password.empty() || Password == PrevPassword || Password == HiddenPassword) return true;
-  AnsiString typed;
-  if (vuzAskPassword(typed) && typed == Password) {
+  // Compared in UTF-16: a typed character the 1251 password cannot hold
+  // matches none of its characters (it does not pass for a "?").
+  rtl::WideString typed;
+  if (vuzAskPassword(typed) && typed == rtl::AnsiToWide(Password)) {
     PrevPassword = Password;
     return true;
   }

@@ -215,7 +215,7 @@ TEST_F(ReportDialogsOnScreen, AWrongTypedPasswordIsReportedInRussian) {
 
 // A character the 1251 password cannot hold is no character of it: typing
 // "Ω" does not open a template whose password is "?".
-TEST_F(ReportDialogsOnScreen, DISABLED_ACharacterOutside1251DoesNotPassForAQuestionMark) {
+TEST_F(ReportDialogsOnScreen, ACharacterOutside1251DoesNotPassForAQuestionMark) {
   report::TfrxReport source;
   source.ReportOptions()->Password = "?";
   rtl::TMemoryStream stream;

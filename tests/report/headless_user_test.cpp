@@ -74,9 +74,9 @@ TEST_F(Headless, AQuestionAnswersItsDefaultButton) {
 }
 
 TEST_F(Headless, APasswordRequestFailsAndThePasswordedReportSaysSo) {
-  AnsiString typed = "untouched";
+  rtl::WideString typed = u"untouched";
   EXPECT_FALSE(vuzAskPassword(typed));
-  EXPECT_EQ(typed, "untouched");
+  EXPECT_TRUE(typed == u"untouched");
 
   TfrxReport source;
   source.ReportOptions()->Password = "open";
