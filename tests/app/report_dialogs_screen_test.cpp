@@ -174,7 +174,7 @@ TEST_F(ReportDialogsOnScreen, ThePasswordWindowTakesTypedRussianAndAnswersItsKey
   }
 }
 
-TEST_F(ReportDialogsOnScreen, DISABLED_ThePasswordWindowKeepsItsSizeWhenAskedToMaximiseOrFillTheScreen) {
+TEST_F(ReportDialogsOnScreen, ThePasswordWindowKeepsItsSizeWhenAskedToMaximiseOrFillTheScreen) {
   report::TfrxPasswordForm d;
   dialogs.OnModal([&](gui::TForm& f) {
     Opened(f);
@@ -273,7 +273,7 @@ TEST_F(ReportDialogsOnScreen, TheConflictWindowAnswersItsKeysAndTheUsersChoice) 
   }
 }
 
-TEST_F(ReportDialogsOnScreen, DISABLED_TheConflictWindowKeepsItsSizeWhenAskedToMaximiseOrFillTheScreen) {
+TEST_F(ReportDialogsOnScreen, TheConflictWindowKeepsItsSizeWhenAskedToMaximiseOrFillTheScreen) {
   report::TfrxInheritErrorForm d;
   dialogs.OnModal([&](gui::TForm& f) {
     Opened(f);
@@ -308,7 +308,7 @@ TEST_F(ReportDialogsOnScreen, BothWindowsShowTheirRussianTextsWhole) {
 
 // ---- the progress window
 
-TEST_F(ReportDialogsOnScreen, DISABLED_TheProgressWindowKeepsItsSizeWhenAskedToFillTheScreen) {
+TEST_F(ReportDialogsOnScreen, TheProgressWindowKeepsItsSizeWhenAskedToFillTheScreen) {
   report::TfrxProgress progress;
   progress.Execute(10, "Экспорт страниц"_cp, true, true);
   gui::TForm& f = *progress.Form();
