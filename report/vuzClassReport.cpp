@@ -494,7 +494,7 @@ void TfrxReport::LoadFromStream(rtl::TStream& stream) {
     loading_ = false;
   } catch (const TfrxInvalidXMLException& e) {
     loading_ = false;
-    errors_->Add(decrypted ? AnsiString("Invalid password") : e.Message());
+    errors_->Add(decrypted ? vuzResources().Get(kInvalidPasswordKey) : e.Message());
   } catch (const rtl::Exception& e) {
     loading_ = false;
     errors_->Add(e.Message());

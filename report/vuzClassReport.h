@@ -159,7 +159,8 @@ class TfrxReportOptions : public rtl::TPersistent {
   void Clear();
   // True unless a password is set that is neither the previous nor the
   // preset one and the password dialog is cancelled or answered wrongly
-  // (then "Invalid password" is added to the report's errors and reported).
+  // (then the language table's text for the key "Invalid password" is added
+  // to the report's errors and reported).
   bool CheckPassword();
 
   TfrxReport* Report() const { return report_; }

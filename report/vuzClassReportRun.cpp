@@ -231,13 +231,15 @@ void TfrxReport::SetProgressMessage(const AnsiString& text, bool hint) {
 
 bool TfrxReportOptions::CheckPassword() {
   if (Password.empty() || Password == PrevPassword || Password == HiddenPassword) return true;
-  AnsiString typed;
-  if (vuzAskPassword(typed) && typed == Password) {
+  // Compared in UTF-16: a typed character the 1251 password cannot hold
+  // matches none of its characters (it does not pass for a "?").
+  rtl::WideString typed;
+  if (vuzAskPassword(typed) && typed == rtl::AnsiToWide(Password)) {
     PrevPassword = Password;
     return true;
   }
   if (report_) {
-    report_->Errors().Add("Invalid password");
+    report_->Errors().Add(vuzResources().Get(kInvalidPasswordKey));
     vuzCommonErrorHandler(report_, vuzResources().Get("clErrors") + kCRLF + report_->Errors().Text());
   }
   return false;

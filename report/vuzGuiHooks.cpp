@@ -93,7 +93,7 @@ rtl::TModalResult vuzConfirmMsg(const AnsiString& text, rtl::TMessageBoxFlags bu
   return rtl::MessageBoxDefault(buttons);
 }
 
-bool vuzAskPassword(AnsiString& password) {
+bool vuzAskPassword(rtl::WideString& password) {
   if (const auto& ask = vuzGuiHooks().AskPassword) return ask(password);
   return false;
 }

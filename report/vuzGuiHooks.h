@@ -35,8 +35,9 @@ struct TfrxGuiHooks {
   std::function<rtl::TModalResult(const AnsiString& text, rtl::TMessageBoxFlags buttons)> Confirm;
   // The progress window of runs, printing and export.
   std::function<std::unique_ptr<TfrxCustomProgress>()> CreateProgress;
-  // Asks for a password; true with OK, the typed text in password.
-  std::function<bool(AnsiString& password)> AskPassword;
+  // Asks for a password; true with OK, the typed text in password, whole in
+  // UTF-16 (a character 1251 lacks is kept, so it matches no stored one).
+  std::function<bool(rtl::WideString& password)> AskPassword;
   // The window of a dialog page.
   std::function<std::unique_ptr<TfrxDialogWindow>(TfrxDialogPage& page)> CreateDialogWindow;
   // Asks what to do with objects whose names a parent template already

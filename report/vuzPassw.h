@@ -25,7 +25,9 @@ class TfrxPasswordForm {
 
   // Shows the dialog modally; true when it was closed with OK.
   bool ShowModal();
+  // The typed text in 1251 (a character 1251 lacks becomes "?") and whole.
   AnsiString Password() const;
+  rtl::WideString WidePassword() const;
 
   gui::TForm* Form() const;
   gui::TLabel* PasswordL() const;
@@ -39,7 +41,8 @@ class TfrxPasswordForm {
 };
 
 // Asks for a password through the handler the GUI installed (vuzGuiHooks);
-// true with OK, the typed text in password. Without a GUI it fails at once.
-bool vuzAskPassword(AnsiString& password);
+// true with OK, the typed text in password, whole in UTF-16. Without a GUI
+// it fails at once.
+bool vuzAskPassword(rtl::WideString& password);
 
 }  // namespace report

@@ -173,6 +173,17 @@ void TForm::NoteMoved() {
 void TForm::NoteFrame() {
   QWidget* w = Handle();
   if (!w->isVisible()) return;
+  // A window of a fixed size (a fixed border, or equal constraints as the
+  // borderless progress window has) refuses full screen: a window manager
+  // asked for it by the user or another program would take its frame off
+  // and put it in the corner at its own size, so the state is given back.
+  const TSizeConstraints& c = constraints_;
+  const bool ownSize =
+      FixedSize() || (c.MinWidth > 0 && c.MinWidth == c.MaxWidth && c.MinHeight > 0 && c.MinHeight == c.MaxHeight);
+  if (ownSize && (w->windowState() & Qt::WindowFullScreen)) {
+    w->setWindowState(w->windowState() & ~Qt::WindowFullScreen);
+    return;
+  }
   // Also called when the window state changed. A window whose normal
   // place the window manager does not know (pendingState_ maximised, see
   // SetVisible and ApplyWindowFlags) gets its frame put back there once

@@ -1,5 +1,6 @@
 // The window of a dialog page: a form without owner (caption a blank, client
-// 115 x 59, clBtnFace, Tahoma 8, key preview and hints on) whose events go to
+// 115 x 59, clBtnFace, Tahoma 8; key preview and hints on also in a
+// thread-safe run, which skips the stored form) whose events go to
 // the page once the page has initialised it; until then it refuses to close.
 #include <memory>
 
@@ -18,6 +19,10 @@ class TfrxDialogForm final : public TfrxDialogWindow {
     // An outer size given before the window was framed counted no frame:
     // it is given again once the frame is known.
     form_->OnFrameKnown = [this](rtl::TObject*) { ApplyPendingOuterSize(); };
+    // The page turns key preview and hints on for its window, whether or not
+    // the window read its stored form.
+    form_->SetKeyPreview(true);
+    form_->SetShowHint(true);
     // A thread-safe run skips the stored form: only the refusal to close.
     skipResource_ = page.Tag == TfrxDialogPage::kSkipStoredFormTag;
     if (skipResource_) return;
@@ -27,8 +32,6 @@ class TfrxDialogForm final : public TfrxDialogWindow {
     form_->SetColor(gfx::clBtnFace);
     form_->Font().SetName("Tahoma");
     form_->Font().SetHeight(-11);
-    form_->SetKeyPreview(true);
-    form_->SetShowHint(true);
   }
   ~TfrxDialogForm() override {
     // The page is going: no event of the closing window may reach it.

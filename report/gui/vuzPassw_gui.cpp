@@ -81,6 +81,7 @@ TfrxPasswordForm::~TfrxPasswordForm() = default;
 
 bool TfrxPasswordForm::ShowModal() { return impl_->form->ShowModal() == gui::mrOk; }
 AnsiString TfrxPasswordForm::Password() const { return impl_->edit->Text(); }
+rtl::WideString TfrxPasswordForm::WidePassword() const { return impl_->edit->WideText(); }
 gui::TForm* TfrxPasswordForm::Form() const { return impl_->form.get(); }
 gui::TLabel* TfrxPasswordForm::PasswordL() const { return impl_->label; }
 gui::TEdit* TfrxPasswordForm::PasswordE() const { return impl_->edit; }

@@ -37,10 +37,10 @@ void vuzUseGuiHandlers() {
     return gui::MessageBox(text, vuzResources().Get("mbConfirm"), buttons | gui::MB_ICONQUESTION);
   };
   hooks.CreateProgress = []() -> std::unique_ptr<TfrxCustomProgress> { return std::make_unique<TfrxProgress>(); };
-  hooks.AskPassword = [](AnsiString& password) {
+  hooks.AskPassword = [](rtl::WideString& password) {
     TfrxPasswordForm form;
     if (!form.ShowModal()) return false;
-    password = form.Password();
+    password = form.WidePassword();
     return true;
   };
   hooks.AskInheritMode = [] {

@@ -109,6 +109,9 @@ const std::string& vuzCoreResourceXML();
 const std::string& vuzOwnResourceXML();
 // One of them, its %s and %d filled in from args (rtl::Format).
 AnsiString vuzOwnText(const char* key, std::initializer_list<rtl::Variant> args = {});
+// The key of the text a wrong template password adds to the report's errors:
+// the engine's own key, whose text in the table is Russian.
+inline constexpr const char* kInvalidPasswordKey = "Invalid password";
 // What an exception says to the user: the runtime's message as it is; a C++
 // library's own (English) text in the program's words, the library's text
 // after them.

@@ -23,6 +23,8 @@ const OwnText kOwnTexts[] = {
     {"SFreeNotScriptMade", "Нельзя освободить %s: сценарий освобождает только созданные им объекты"},
     {"SFreeInUse", "Нельзя освободить %s, пока выполняется его вызов"},
     {"SFreeHeldInUse", "Нельзя освободить %s, пока выполняется вызов принадлежащего ему объекта %s"},
+    // A template's password typed wrongly (the engine's key, a text in Russian).
+    {"Invalid password", "Неверный пароль"},
     // Which pages an export takes.
     {"zrNoPageToExport", "В отчёте нет страниц для экспорта"},
     {"zrPageListNone", "Список страниц \"%s\" не выбирает ни одной страницы отчёта (всего страниц: %d)"},

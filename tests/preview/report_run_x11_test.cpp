@@ -254,6 +254,52 @@ TEST_F(ReportRunOnX, ARealClickOnCancelStopsTheBuild) {
   EXPECT_LT(r.PreviewPages()->GetCount(), 10) << "the build went on";
 }
 
+// Esc pressed in the progress window while the build runs stops it, as
+// Cancel does; the same report then runs again whole: the window shows
+// again, and nothing of the stopped run is left (neither Terminated nor a
+// short page count).
+TEST_F(ReportRunOnX, AReportStoppedByEscRunsWholeAfterwards) {
+  support::Watchdog watchdog(std::chrono::seconds(120));
+  log = std::make_unique<LogReport>(3000);
+  report::TfrxReport& r = log->Report();
+  r.SetOldStyleProgress(true);
+  r.SetShowProgress(true);
+  r.EngineOptions()->DoublePass = false;
+  bool pressed = false, hidden = false, shownAgain = false;
+  int run = 0;
+  r.OnProgress = [&](report::TfrxReport*, report::TfrxProgressType, int progress) {
+    auto* window = dynamic_cast<report::TfrxProgress*>(r.ProgressWindow());
+    if (!window || progress < 2) return;
+    if (run == 1) {
+      shownAgain = shownAgain || window->Form()->Visible();
+      return;
+    }
+    if (pressed) return;
+    pressed = true;
+    const unsigned long id = window->Form()->Handle()->winId();
+    if (!RunUntil([&] { return server.ActiveWindow() == id; })) return;
+    server.Key("Escape");
+    hidden = RunUntil([&] { return !window->Form()->Visible(); });
+  };
+  r.PrepareReport(true);
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(hidden) << "Esc hides the progress window";
+  EXPECT_TRUE(r.Terminated());
+  const int stopped = r.PreviewPages()->GetCount();
+
+  run = 1;
+  EXPECT_TRUE(r.PrepareReport(true));
+  EXPECT_FALSE(r.Terminated()) << "the second run was stopped too";
+  EXPECT_TRUE(shownAgain) << "the progress window of the second run";
+  EXPECT_GT(r.PreviewPages()->GetCount(), stopped);
+
+  LogReport fresh(3000);
+  fresh.Report().EngineOptions()->DoublePass = false;
+  fresh.Report().SetShowProgress(false);
+  fresh.Report().PrepareReport(true);
+  EXPECT_EQ(r.PreviewPages()->GetCount(), fresh.Report().PreviewPages()->GetCount());
+}
+
 namespace {
 
 // A DataSets item whose dataset is gone: the run stops before building.

@@ -74,9 +74,9 @@ TEST_F(Headless, AQuestionAnswersItsDefaultButton) {
 }
 
 TEST_F(Headless, APasswordRequestFailsAndThePasswordedReportSaysSo) {
-  AnsiString typed = "untouched";
+  rtl::WideString typed = u"untouched";
   EXPECT_FALSE(vuzAskPassword(typed));
-  EXPECT_EQ(typed, "untouched");
+  EXPECT_TRUE(typed == u"untouched");
 
   TfrxReport source;
   source.ReportOptions()->Password = "open";
@@ -86,7 +86,7 @@ TEST_F(Headless, APasswordRequestFailsAndThePasswordedReportSaysSo) {
   TfrxReport target;
   target.EngineOptions()->NewSilentMode = simSilent;
   target.LoadFromStream(stream);
-  EXPECT_GE(target.Errors().IndexOf("Invalid password"), 0);
+  EXPECT_GE(target.Errors().IndexOf("Неверный пароль"_cp), 0);
 }
 
 TEST_F(Headless, ProgressIsSilentAndPumpingDoesNothing) {

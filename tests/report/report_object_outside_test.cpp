@@ -779,7 +779,7 @@ open(sys.argv[1], 'w').write('<?xml version="1.0" encoding="utf-8"?>\n<TfrxRepor
     r.LoadFromFile(folder_.File("locked.fr3"));
     EXPECT_EQ(r.FindObject("Page1") != nullptr, c.loaded);
     EXPECT_EQ(asked, c.asked ? 1 : 0);
-    EXPECT_EQ(r.Errors().IndexOf("Invalid password") >= 0, c.asked);
+    EXPECT_EQ(r.Errors().IndexOf("Неверный пароль"_cp) >= 0, c.asked);
     const TfrxReportOptions& o = *r.ReportOptions();
     if (c.loaded) {
       EXPECT_EQ(o.Password, "open");

@@ -305,7 +305,7 @@ TEST_F(ReportObject, APasswordIsAskedForAndAWrongOneEmptiesTheReport) {
     target.EngineOptions()->NewSilentMode = simSilent;
     Load(target, bytes);
     EXPECT_EQ(FindView(target) != nullptr, c.loaded) << c.typed << c.ok;
-    EXPECT_EQ(target.Errors().IndexOf("Invalid password") >= 0, !c.loaded);
+    EXPECT_EQ(target.Errors().IndexOf("Неверный пароль"_cp) >= 0, !c.loaded);
     if (c.loaded) {
       EXPECT_EQ(target.ReportOptions()->PrevPassword, "open");
     }

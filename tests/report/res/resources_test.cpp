@@ -46,7 +46,7 @@ TEST(Resources, LookupsOfTheCoreTable) {
       {"Overlay", "Overlay"},
       {"obText", "obText"},
       {"!clPageOf", "clPageOf"},
-      {"Invalid password", "Invalid password"},
+      {"Invalid password", "Неверный пароль"_cp},  // the engine's key, our Russian text
   };
   for (const auto& c : cases) EXPECT_EQ(vuzResources().Get(c.key), c.text) << c.key;
   EXPECT_EQ(vuzResources().Get("215"), "215");  // a key between texts has none
