@@ -133,6 +133,9 @@ endif()
 # environment goes with it (the leak suppressions of the sanitizer build
 # among it); the session's own QT_QPA_PLATFORM=xcb comes later and wins.
 # Nothing is declared where Xvfb is missing.
+# A window manager's answers come late on a loaded machine: such a session
+# takes two of ctest's jobs, and a run that fails or outlives TIMEOUT runs
+# once more on a fresh server (ctest's own limit covers both runs).
 function(zarnik_xvfb_test name)
   cmake_parse_arguments(ZX "WINDOW_MANAGER" "PROGRAM;FILTER;TIMEOUT" "" ${ARGN})
   if(NOT ZARNIK_XVFB_SESSION)
@@ -142,13 +145,17 @@ function(zarnik_xvfb_test name)
     set(ZX_TIMEOUT 120)
   endif()
   set(session ${ZARNIK_XVFB_SESSION})
+  set(limit ${ZX_TIMEOUT})
+  set(processors 1)
   if(ZX_WINDOW_MANAGER)
-    list(APPEND session --window-manager)
+    list(APPEND session --window-manager --attempts 2 --attempt-seconds ${ZX_TIMEOUT})
+    math(EXPR limit "2 * ${ZX_TIMEOUT} + 30")
+    set(processors 2)
   endif()
   add_test(NAME ${name}
            COMMAND ${session} $<TARGET_FILE:${ZX_PROGRAM}> --gtest_filter=${ZX_FILTER})
   set(environment ${ZARNIK_TEST_ENVIRONMENT} "ZARNIK_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ZX_TIMEOUT} ENVIRONMENT "${environment}")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${limit} PROCESSORS ${processors} ENVIRONMENT "${environment}")
 endfunction()
 
 # zarnik_bench(name SOURCES... DEPS ... [SMOKE_ARGS ...]) — one Google

@@ -31,6 +31,17 @@ using support::XFrame;
 
 void Settle() { support::SettleEvents(); }
 
+// Runs events until the window shows what the test then checks, at most a
+// few seconds: a loaded machine answers a resize later than one pause, and a
+// window that stays wrong still fails the checks that follow.
+template <class Done>
+void SettleUntil(Done done) {
+  QElapsedTimer waited;
+  waited.start();
+  Settle();
+  while (!done() && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 class ProgramDialogFrame : public apptest::ProgramReportScripts {
  protected:
   void SetUp() override {
@@ -60,14 +71,18 @@ TEST_F(ProgramDialogFrame, APagesWidthAndHeightAreTheFramedWindowsOuterSize) {
       // A client size makes the page the outer size.
       page->SetClientWidth(300);
       page->SetClientHeight(200);
-      Settle();
+      SettleUntil([&] {
+        const QRect outer = window.frameGeometry();
+        return page->ClientWidth() == 300 && page->ClientHeight() == 200 && outer.height() > 200 &&
+               static_cast<int>(page->Width()) == outer.width() && static_cast<int>(page->Height()) == outer.height();
+      });
       outerAfterClientSize = window.frameGeometry();
       pageWidth = static_cast<int>(page->Width());
       pageHeight = static_cast<int>(page->Height());
       // An outer size leaves the frame inside it.
       page->SetWidth(500);
       page->SetHeight(400);
-      Settle();
+      SettleUntil([&] { return window.frameGeometry().size() == QSize(500, 400); });
       outerAfterSize = window.frameGeometry();
       clientWidth = page->ClientWidth();
       clientHeight = page->ClientHeight();
@@ -113,6 +128,11 @@ TEST_F(ProgramDialogFrame, AStoredPlaceAndSizeAreTheFramedWindowsOnes) {
     dialogs.OnModal([&](gui::TForm& dialog) {
       framed = WaitForFrame(*dialog.Handle());
       if (framed) shown = MeasureFrameOnceAt(*dialog.Handle(), 140, 90);
+      // The frame's widths reach the client area a moment after the frame.
+      SettleUntil([&] {
+        return c.clientSize ? dialog.ClientWidth() == 380 && dialog.ClientHeight() == 260
+                            : dialog.ClientWidth() < 400 && dialog.ClientHeight() < 300;
+      });
       clientWidth = dialog.ClientWidth();
       clientHeight = dialog.ClientHeight();
       dialog.SetModalResult(gui::mrOk);
@@ -164,8 +184,11 @@ TEST_F(ProgramDialogFrame, APageTakesThePlaceTheUserMovedItsWindowTo) {
         Settle();
       }
       input.Release(1);
-      Settle();
-      after = MeasureFrame(*dialog.Handle());
+      after = support::MeasureFrameWhen(*dialog.Handle(), [&](const XFrame& f) {
+        return f.Left - before.Left == 120 && f.Top - before.Top == 70;
+      });
+      // The page learns the place once the move has ended.
+      SettleUntil([&] { return static_cast<int>(page->Left()) == after.Left && static_cast<int>(page->Top()) == after.Top; });
       pageLeft = static_cast<int>(page->Left());
       pageTop = static_cast<int>(page->Top());
       pageWidth = static_cast<int>(page->Width());
@@ -205,8 +228,11 @@ TEST_F(ProgramDialogFrame, AToolWindowBorderIsFixedSize) {
     std::string actions;
     dialogs.OnModal([&](gui::TForm& dialog) {
       if (WaitForFrame(*dialog.Handle())) {
-        Settle();
-        actions = AllowedActions(*dialog.Handle());
+        // The window manager sets the actions once it manages the window.
+        SettleUntil([&] {
+          actions = AllowedActions(*dialog.Handle());
+          return actions.find("_NET_WM_ACTION_MOVE") != std::string::npos;
+        });
       }
       dialog.SetModalResult(gui::mrOk);
     });

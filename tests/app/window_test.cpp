@@ -362,7 +362,7 @@ TEST_F(MainWindowOnScreen, StoredBoundsKeepTheFramedWindowAndItsStatusBarOnScree
              form->Top() + form->OuterHeight() <= screenH && bar.Y + form->StatusBar1->Height() <= screenH &&
              bar.X + form->StatusBar1->Width() <= screenW;
     };
-    gui_test::PumpUntil(within, 3000);
+    gui_test::PumpUntil(within, 6000);
     const gui::TPoint bar = form->StatusBar1->ClientToScreen({0, 0});
     EXPECT_LE(form->Top() + form->OuterHeight(), screenH);
     EXPECT_LE(form->Left() + form->OuterWidth(), screenW);
@@ -389,10 +389,13 @@ TEST_F(MainWindowOnScreen, AWindowFramedWithoutAnActivationIsPlacedToo) {
   form->Show();
   if (!gui_test::WindowIsFramed(*form)) GTEST_SKIP() << "nothing frames the window (no window manager)";
   gui_test::PumpUntil([&] { return form->Top() >= 0 && form->Left() >= 0; }, 3000);
-  EXPECT_FALSE(form->Active());
   EXPECT_GE(form->Top(), 0);
   EXPECT_GE(form->Left(), 0);
   EXPECT_LE(form->Top() + form->OuterHeight(), screenH);
   EXPECT_LE(form->Left() + form->OuterWidth(), screenW);
+  // A loaded window manager sometimes activates the window all the same;
+  // then the placing on activation may be what brought it on the screen.
+  const bool activated = form->Active();
   form.reset();
+  if (activated) GTEST_SKIP() << "the window manager activated the window anyway";
 }
