@@ -184,11 +184,11 @@ TEST_F(ProgramDialogFrame, APageTakesThePlaceTheUserMovedItsWindowTo) {
         Settle();
       }
       input.Release(1);
-      after = support::MeasureFrameWhen(*dialog.Handle(), [&](const XFrame& f) {
-        return f.Left - before.Left == 120 && f.Top - before.Top == 70;
-      });
+      after = support::MeasureFrameWhen(
+          *dialog.Handle(), [&](const XFrame& f) { return f.Left - before.Left == 120 && f.Top - before.Top == 70; });
       // The page learns the place once the move has ended.
-      SettleUntil([&] { return static_cast<int>(page->Left()) == after.Left && static_cast<int>(page->Top()) == after.Top; });
+      SettleUntil(
+          [&] { return static_cast<int>(page->Left()) == after.Left && static_cast<int>(page->Top()) == after.Top; });
       pageLeft = static_cast<int>(page->Left());
       pageTop = static_cast<int>(page->Top());
       pageWidth = static_cast<int>(page->Width());
