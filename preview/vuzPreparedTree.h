@@ -89,7 +89,10 @@ class TfrxPreparedTree {
   void LoadPage(TfrxXMLItem* page) { doc_->LoadItem(page); }
 
   // The whole tree as a prepared-report file (one line of UTF-8 XML).
-  void SaveToStream(rtl::TStream& stream) { doc_->SaveToStream(stream); }
+  // A prepared file is read outside the program too: control characters
+  // that would make it ill-formed XML are written as '?' (the pages held
+  // here, which exports read, keep them).
+  void SaveToStream(rtl::TStream& stream) { doc_->SaveToStream(stream, true); }
   // Reads a prepared-report file completely. A stream that is not one raises
   // the XML reader's error (or a stream error) and leaves the tree as it was.
   void LoadFromStream(rtl::TStream& stream);

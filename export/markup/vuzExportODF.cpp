@@ -29,6 +29,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/format_settings.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
@@ -242,16 +243,29 @@ std::string DecimalPlaces(const AnsiString& format) {
   return digits.empty() ? "0" : digits;
 }
 
-// The numeric value of a formatted number: sign and digits kept, a decimal
-// separator becomes ".", everything else dropped. Empty when what remains
-// is not a number (say "12-34"), so the cell is written as a string.
-std::string NumericValue(std::u16string_view text, const AnsiString& decimalSeparator) {
+// The numeric value of a formatted number: sign and digits kept, the
+// locale's and the format's decimal separators become ".", everything else
+// dropped (a full stop or a blank between thousands among it: "1.234,50" is
+// 1234.50 where the comma is the decimal separator). The format's own
+// thousand separator goes first, so that one equal to the locale's decimal
+// separator is not taken for it. Empty when what remains is not a number
+// (say "12-34"), so the cell is written as a string.
+std::string NumericValue(std::u16string_view text, const AnsiString& decimalSeparator,
+                         const AnsiString& thousandSeparator) {
+  const auto single = [](const AnsiString& s, char16_t none) {
+    return s.size() == 1 ? static_cast<char16_t>(static_cast<unsigned char>(s[0])) : none;
+  };
+  const char16_t locale = static_cast<unsigned char>(rtl::CurrentFormatSettings().DecimalSeparator);
+  const char16_t sep = single(decimalSeparator, locale);
+  char16_t thousand = single(thousandSeparator, 0);
+  if (thousand == sep) thousand = 0;
   std::string value;
-  const char16_t sep = decimalSeparator.size() == 1 ? static_cast<char16_t>(decimalSeparator[0]) : u',';
   for (char16_t c : text) {
     if ((c >= u'0' && c <= u'9') || c == u'-')
       value += static_cast<char>(c);
-    else if (c == u'.' || c == u',' || c == sep)
+    else if (thousand != 0 && c == thousand)
+      continue;
+    else if (c == locale || c == sep)
       value += '.';
   }
   if (value.empty()) return value;
@@ -924,7 +938,8 @@ void TfrxODFExport::ContentDocument::WriteCellText(TfrxIEMObject& o) {
   if (IsNumericStyle(o.CellStyle)) {
     std::u16string all;
     for (const auto& l : lines) all += l;
-    value = NumericValue(all, o.CellStyle->DisplayFormat->DecimalSeparator());
+    value = NumericValue(all, o.CellStyle->DisplayFormat->DecimalSeparator(),
+                         o.CellStyle->DisplayFormat->ThousandSeparator());
   }
   if (!value.empty())
     body_.append(" office:value-type=\"float\" office:value=\"").append(value).append("\">");

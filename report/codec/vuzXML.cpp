@@ -342,14 +342,23 @@ std::size_t Utf8SequenceAt(const AnsiString& s, std::size_t i) {
   return length;
 }
 
+// A control character XML 1.0 allows in no form (all below a blank but
+// tab, LF and CR).
+bool IsForbiddenControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
 // Appends the text with every byte that starts no well-formed UTF-8
-// sequence written as the reference of its 1251 character.
-void AppendWellFormedUtf8(AnsiString& out, const AnsiString& s) {
+// sequence written as the reference of its 1251 character; with
+// `controlsAsQuestionMarks`, a control character XML 1.0 forbids is
+// written as '?'.
+void AppendWellFormedUtf8(AnsiString& out, const AnsiString& s, bool controlsAsQuestionMarks = false) {
   std::size_t i = 0;
   while (i < s.size()) {
     const std::size_t ascii = i;
     while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
     out.append(s, ascii, i - ascii);
+    if (controlsAsQuestionMarks)
+      for (std::size_t at = out.size() - (i - ascii); at < out.size(); ++at)
+        if (IsForbiddenControl(out[at])) out[at] = '?';
     if (i == s.size()) break;
     if (const std::size_t length = Utf8SequenceAt(s, i)) {
       out.append(s, i, length);
@@ -766,7 +775,7 @@ void TfrxXMLWriter::WriteItem(const TfrxXMLItem* item, int indent) {
   s += item->Name;
   if (!item->Prop.empty() || item->Unloadable) {
     if (item->Prop.empty() || item->Prop[0] != ' ') s += ' ';
-    AppendWellFormedUtf8(s, item->Prop);
+    AppendWellFormedUtf8(s, item->Prop, ControlsAsQuestionMarks);
   }
   if (item->Unloadable) {
     // A blank parts the marker from the last value.
@@ -777,7 +786,7 @@ void TfrxXMLWriter::WriteItem(const TfrxXMLItem* item, int indent) {
     s += '>';
   } else if (!item->Text().empty()) {
     s += '>';
-    AppendWellFormedUtf8(s, item->Text());
+    AppendWellFormedUtf8(s, item->Text(), ControlsAsQuestionMarks);
     s += "</";
     s += item->Name;
     s += '>';
@@ -875,9 +884,10 @@ void TfrxXMLDocument::LoadFromStream(std::unique_ptr<rtl::TStream> stream, bool 
   Load(*tempStream_, true);
 }
 
-void TfrxXMLDocument::SaveToStream(rtl::TStream& stream) {
+void TfrxXMLDocument::SaveToStream(rtl::TStream& stream, bool controlsAsQuestionMarks) {
   TfrxXMLWriter writer(stream);
   writer.AutoIndent = AutoIndent;
+  writer.ControlsAsQuestionMarks = controlsAsQuestionMarks;
   writer.TempStream = tempStream_.get();
   writer.WriteHeader();
   writer.WriteRootItem(root_.get());

@@ -132,6 +132,10 @@ class TfrxXMLWriter {
 
   bool AutoIndent = false;
   rtl::TStream* TempStream = nullptr;  // where parked items are read back from
+  // For a file that outside readers open: a control character XML 1.0
+  // allows in no form (below a blank, but tab, LF and CR) is written as
+  // '?'. Items parked and read back by the engine keep theirs.
+  bool ControlsAsQuestionMarks = false;
 
   void WriteHeader();
   void WriteItem(const TfrxXMLItem* item, int indent);
@@ -169,7 +173,8 @@ class TfrxXMLDocument {
   // With allowPartialLoading, elements marked ld="0" stay parked in the
   // stream, which the document keeps (and frees) to load them on demand.
   void LoadFromStream(std::unique_ptr<rtl::TStream> stream, bool allowPartialLoading);
-  void SaveToStream(rtl::TStream& stream);
+  // controlsAsQuestionMarks: see TfrxXMLWriter's flag of that name.
+  void SaveToStream(rtl::TStream& stream, bool controlsAsQuestionMarks = false);
   void LoadFromFile(const AnsiString& fileName);
   // Writes a temporary file beside it, renames that over the file in one
   // step and reloads it.

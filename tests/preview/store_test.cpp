@@ -504,10 +504,10 @@ TEST(PreviewPagesFile, RewrittenPageSurvivesSaveLoadCycles) {
 }
 
 // An outline entry or anchor whose text holds a control character below a
-// blank (other than tab, LF and CR) is written with that byte as it is,
-// which no XML 1.0 reader accepts: Python's parser refuses the whole file,
-// though our own reader reads it back.
-TEST(PreviewPagesFile, DISABLED_ControlCharactersInTextsKeepTheFileWellFormed) {
+// blank (other than tab, LF and CR) was written with that byte as it is,
+// which no XML 1.0 reader accepts: Python's parser refused the whole file,
+// though our own reader read it back. The file now holds '?' for it.
+TEST(PreviewPagesFile, ControlCharactersInTextsKeepTheFileWellFormed) {
   const std::string python = support::FindTool("python3");
   if (python.empty()) GTEST_SKIP() << support::Missing("python3", "python3");
   support::ScratchFolder folder;

@@ -454,7 +454,7 @@ for name in sys.argv[1:]:
 // dropped, so "1.234.567,50" has the value 1234567.50. It was written as a
 // text cell (the full stops were taken for decimal points). Read back as
 // python3-odf finds the cells' value types and values.
-TEST_F(OdfExport, DISABLED_FullStopsBetweenThousandsKeepTheCellANumber) {
+TEST_F(OdfExport, FullStopsBetweenThousandsKeepTheCellANumber) {
   if (!PythonHas("odf.opendocument")) GTEST_SKIP() << "needs python3-odf";
   struct Case {
     const char* thousands;
