@@ -10,8 +10,10 @@
 #include "report/res/vuzRes.h"
 #include "report/test_util.h"
 #include "report/vuzClass.h"
+#include "report/vuzClassRTTI.h"
 #include "report/vuzUtils.h"
 #include "script/fs_iconst.h"
+#include "script/fs_iinterpreter.h"
 
 using namespace report;
 using namespace report_test;
@@ -206,4 +208,58 @@ TEST(Resources, OwnTextsReadBackAsWritten) {
   EXPECT_EQ(vuzExceptionText(std::bad_alloc()), "Недостаточно памяти"_cp);
   EXPECT_EQ(vuzExceptionText(std::runtime_error("filesystem error")),
             "Внутренняя ошибка программы: filesystem error"_cp);
+}
+
+// Each of the script engine's compile messages as a report's script meets
+// it, in the four languages: the table's Russian texts, the name in quotes
+// or in place of %s where the message names one. Outcomes worked out by hand.
+TEST(Resources, ScriptCompileErrorsReadInTheTableLanguage) {
+  ReportScriptBindingsStartup();
+  struct Case {
+    const char* language;
+    const char* text;
+    rtl::CpLiteral message;
+  } cases[] = {
+      {"Nosuch", "begin end.", "Язык 'Nosuch' не найден"_cp},
+      {"PascalScript", "#language Klingon\r\nbegin end.", "Язык 'Klingon' не найден"_cp},
+      {"PascalScript", "var a: Integer; a: Integer; begin end.", "Идентификатор переопределен: 'a'"_cp},
+      {"C++Script", "int a; int a; {}", "Идентификатор переопределен: 'a'"_cp},
+      {"JScript", "var a; var a;", "Идентификатор переопределен: 'a'"_cp},
+      {"BasicScript", "dim a\r\ndim a", "Идентификатор переопределен: 'a'"_cp},
+      {"PascalScript", "var a: TNoSuch; begin end.", "Неизвестный тип: 'TNoSuch'"_cp},
+      {"C++Script", "TNoSuch a; {}", "Неизвестный тип: 'TNoSuch'"_cp},
+      {"BasicScript", "dim a as TNoSuch", "Неизвестный тип: 'TNoSuch'"_cp},
+      {"PascalScript", "var a: Integer; begin a := 'x' end.", "Несовместимые типы: 'Integer', 'String'"_cp},
+      {"BasicScript", "dim a as integer\r\na = \"x\"", "Несовместимые типы: 'Integer', 'String'"_cp},
+      {"JScript", "var a = 1 - true;", "Несовместимые типы"_cp},
+      {"PascalScript", "begin x := 1 end.", "Неопределенный идентификатор: 'x'"_cp},
+      {"C++Script", "{ x = 1; }", "Неопределенный идентификатор: 'x'"_cp},
+      {"PascalScript", "var i: Integer; begin with i do ; end.", "Ожидается класс"_cp},
+      {"JScript", "var i = 1; var o = new i;", "Ожидается класс"_cp},
+      {"PascalScript", "var s: TStringList; begin s.Strings.Count end.", "Ожидается индекс"_cp},
+      {"BasicScript", "dim s as TStringList\r\ns.Strings.Count", "Ожидается индекс"_cp},
+      {"PascalScript", "var s: String; begin s.Length end.", "Строка не имеет свойств или методов"_cp},
+      {"C++Script", "string s; { s.Length; }", "Строка не имеет свойств или методов"_cp},
+      {"PascalScript", "var o: TObject; begin o[1] := 1 end.", "Класс TObject не содержит свойства по умолчанию"_cp},
+      {"BasicScript", "dim o as TObject\r\no[1] = 1", "Класс TObject не содержит свойства по умолчанию"_cp},
+      {"C++Script", "int i; { i[1] = 1; }", "Ожидается массив"_cp},
+      {"PascalScript", "var a: String; begin a := @IntToStr.x end.", "Ожидается переменная"_cp},
+      {"JScript", "IntToStr();", "Недостаточно параметров"_cp},
+      {"BasicScript", "IntToStr(1, 2)", "Слишком много параметров"_cp},
+      {"C++Script", "#define c 1\r\n{ c = 2; }", "Левая часть выражения не может быть присвоена"_cp},
+      {"JScript", "varString = 2;", "Левая часть выражения не может быть присвоена"_cp},
+      {"PascalScript", "var s: String; begin for s := 1 to 2 do ; end.",
+       "Переменная цикла FOR должна быть числовой"_cp},
+      {"BasicScript", "for varString = 1 to 2\r\nnext", "Переменная цикла FOR должна быть числовой"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + ": " + c.text);
+    script::TfsScript s;
+    s.AddRTTI();
+    s.SyntaxType = c.language;
+    s.Lines.SetText(c.text);
+    EXPECT_FALSE(s.Compile());
+    EXPECT_EQ(s.ErrorMessage, std::string(c.message));
+  }
+  ReportScriptBindingsShutdown();
 }
