@@ -24,6 +24,21 @@ namespace {
 
 using namespace rtl::literals;
 
+// Whether an error text reads as Russian: some 1251 Cyrillic letter and no
+// Latin word of two letters or more once the given names are taken out.
+bool ReadsRussian(std::string text, const std::vector<std::string>& names = {}) {
+  for (const std::string& name : names)
+    for (std::size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;) text.erase(at, name.size());
+  bool cyrillic = false;
+  int latinRun = 0;
+  for (unsigned char ch : text) {
+    cyrillic = cyrillic || ch >= 0xC0;
+    latinRun = ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z') ? latinRun + 1 : 0;
+    if (latinRun >= 2) return false;
+  }
+  return cyrillic;
+}
+
 struct HostBindings : ::testing::Test {
   void SetUp() override {
     fsClassesRTTIStartup();
@@ -177,6 +192,23 @@ TEST_F(HostBindings, StreamReadsAndWritesStayWithinTheirText) {
                    "begin s := TMemoryStream.Create; s.Write('0123456789', 10); s.Position := 0; b := '';\n") +
         c.action + "\n r := IntToStr(n) + '|' + b + '|' + IntToStr(s.Size); s.Free; end.");
     EXPECT_EQ(Var("r"), c.result);
+  }
+}
+
+// The user sees "Invalid object reference" and "The TList holds an object
+// that has been freed" in English in the report's error message.
+TEST_F(HostBindings, DISABLED_ErrorsOfFreedObjectsAreRussian) {
+  const char* programs[] = {
+      "var sl: TStringList; r: String;\n"
+      "begin sl := TStringList.Create; sl.Free; try sl.Add('x'); except r := ExceptionMessage; end; end.",
+      "var l: TList; o: TObject; r: String;\n"
+      "begin l := TList.Create; o := TStringList.Create; l.Add(o); o.Free;\n"
+      "  try o := l[0]; except r := ExceptionMessage; end; l.Free; end.",
+  };
+  for (const char* program : programs) {
+    SCOPED_TRACE(program);
+    Run(program);
+    EXPECT_TRUE(ReadsRussian(Var("r"), {"TStringList", "TList", "TObject"})) << Var("r");
   }
 }
 
@@ -589,6 +621,30 @@ TEST_F(ScriptAutomation, FailuresReachTheScriptInThePlatformsWords) {
                                       c.statement + ";\r\nend.\r\n"),
               c.message);
     EXPECT_EQ(log.size(), c.calls);
+  }
+}
+
+// The user sees "OLE error 80020006: Missing: Unknown name." (the system's
+// message in English), "Too many automation arguments for Open: 65 (at most
+// 64)" and "Automation object expected for Length" in a Russian program.
+TEST_F(ScriptAutomation, DISABLED_FailureTextsAreRussianBesideTheQuotedPrefix) {
+  std::string sixtyFive = "0";
+  for (int i = 1; i < 65; ++i) sixtyFive += ", " + std::to_string(i);
+  const std::pair<std::string, const char*> cases[] = {
+      {"o.Missing := 1", "Missing"},
+      {"o.Fail(1)", "Fail"},
+      {"o.Open(" + sixtyFive + ")", "Open"},
+      {"o.Name.Length", "Length"},
+  };
+  for (const auto& [statement, member] : cases) {
+    SCOPED_TRACE(statement);
+    std::string message =
+        Run("PascalScript",
+            "var o: Variant;\r\nbegin\r\n  o := CreateOleObject('Test.Recorder');\r\n  " + statement + ";\r\nend.\r\n");
+    ASSERT_FALSE(message.empty());
+    // The server's own lines (source, description) are its words.
+    message = message.substr(0, message.find("\r\n"));
+    EXPECT_TRUE(ReadsRussian(message, {"OLE error ", member})) << message;
   }
 }
 
