@@ -195,9 +195,9 @@ TEST_F(HostBindings, StreamReadsAndWritesStayWithinTheirText) {
   }
 }
 
-// The user sees "Invalid object reference" and "The TList holds an object
-// that has been freed" in English in the report's error message.
-TEST_F(HostBindings, DISABLED_ErrorsOfFreedObjectsAreRussian) {
+// A freed object reached by its variable or read back from a list is refused
+// in Russian words (the report shows the text in its error message).
+TEST_F(HostBindings, ErrorsOfFreedObjectsAreRussian) {
   const char* programs[] = {
       "var sl: TStringList; r: String;\n"
       "begin sl := TStringList.Create; sl.Free; try sl.Add('x'); except r := ExceptionMessage; end; end.",
@@ -449,13 +449,16 @@ TEST_F(Automation, FailuresAndTooManyArgumentsRaiseClearErrors) {
   struct Case {
     const char* name;
     int arguments;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"Fail", 0,
-       "OLE error 80020009: Fail: Exception occurred.\r\nSource        ::  Fake\r\nDescription ::  It failed"},
-      {"Missing", 0, "OLE error 80020006: Missing: Unknown name."},
-      {"Open", 65, "Too many automation arguments for Open: 65 (at most 64)"},
+       std::string("OLE error 80020009: Fail: ") + "Возникла исключительная ситуация."_cp +
+           "\r\nSource        ::  Fake\r\nDescription ::  It failed"},
+      {"Missing", 0, std::string("OLE error 80020006: Missing: ") + "Неизвестное имя."_cp},
+      {"Open", 65, "Вызов автоматизации Open: 65 аргументов, допустимо не больше 64"_cp},
+      {"Open", 101, "Вызов автоматизации Open: 101 аргумент, допустимо не больше 64"_cp},
+      {"Open", 102, "Вызов автоматизации Open: 102 аргумента, допустимо не больше 64"_cp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -607,10 +610,13 @@ TEST_F(ScriptAutomation, FailuresReachTheScriptInThePlatformsWords) {
   };
   const Case cases[] = {
       {"o.Fail(1)",
-       "OLE error 80020009: Fail: Exception occurred.\r\nSource        ::  Recorder\r\nDescription ::  It failed", 1},
-      {"o.Missing := 1", "OLE error 80020006: Missing: Unknown name.", 0},
-      {"o.Child.Missing", "OLE error 80020006: Missing: Unknown name.", 1},
-      {"o.Open(" + sixtyFive + ")", "Too many automation arguments for Open: 65 (at most 64)", 0},
+       std::string("OLE error 80020009: Fail: ") + "Возникла исключительная ситуация."_cp +
+           "\r\nSource        ::  Recorder\r\nDescription ::  It failed",
+       1},
+      {"o.Missing := 1", std::string("OLE error 80020006: Missing: ") + "Неизвестное имя."_cp, 0},
+      {"o.Child.Missing", std::string("OLE error 80020006: Missing: ") + "Неизвестное имя."_cp, 1},
+      {"o.Open(" + sixtyFive + ")", "Вызов автоматизации Open: 65 аргументов, допустимо не больше 64"_cp, 0},
+      {"o.Name.Length", "Для вызова Length нужен объект автоматизации"_cp, 1},
       {"o.Open(" + sixtyFive.substr(0, sixtyFive.rfind(',')) + ")", "", 1},
       {"o := CreateOleObject('No.Such')", std::string("Недопустимое имя класса: No.Such"_cp), 0},
   };
@@ -624,10 +630,9 @@ TEST_F(ScriptAutomation, FailuresReachTheScriptInThePlatformsWords) {
   }
 }
 
-// The user sees "OLE error 80020006: Missing: Unknown name." (the system's
-// message in English), "Too many automation arguments for Open: 65 (at most
-// 64)" and "Automation object expected for Length" in a Russian program.
-TEST_F(ScriptAutomation, DISABLED_FailureTextsAreRussianBesideTheQuotedPrefix) {
+// Beside the quoted "OLE error " and the member's name, every word of a
+// failure is Russian: the system's message for the code and our refusals.
+TEST_F(ScriptAutomation, FailureTextsAreRussianBesideTheQuotedPrefix) {
   std::string sixtyFive = "0";
   for (int i = 1; i < 65; ++i) sixtyFive += ", " + std::to_string(i);
   const std::pair<std::string, const char*> cases[] = {
