@@ -24,21 +24,28 @@ inline std::int32_t fsArgInt(TfsMethodHelper* caller, int index) {
       std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// The text of a cast to a class the object is not of: "Недопустимое
+// приведение типа класса", as the runtime's checked handles say it.
+inline rtl::AnsiString fsInvalidCastText() {
+  using namespace rtl::literals;
+  return "Недопустимое приведение типа класса"_cp;
+}
+
 // The object a value refers to, as the class a member needs; nil stays nil,
-// an object of another kind raises "Invalid class typecast".
+// an object of another kind raises fsInvalidCastText().
 template <class T>
 T* fsAs(const Variant& value) {
   rtl::TObject* object = fsVariantToObject(value);
   if (!object) return nullptr;
   auto* typed = dynamic_cast<T*>(object);
-  if (!typed) throw rtl::EInvalidCast("Invalid class typecast");
+  if (!typed) throw rtl::EInvalidCast(fsInvalidCastText());
   return typed;
 }
 // As fsAs, but nil raises too: the member needs an object.
 template <class T>
 T& fsNeed(rtl::TObject* object) {
   auto* typed = dynamic_cast<T*>(object);
-  if (!typed) throw rtl::EInvalidCast("Invalid class typecast");
+  if (!typed) throw rtl::EInvalidCast(fsInvalidCastText());
   return *typed;
 }
 

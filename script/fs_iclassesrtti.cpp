@@ -17,6 +17,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 TClass fsListClass() { return fsHostClass<rtl::TList>("TList", &rtl::TObject::StaticClass()); }
 TClass fsStreamClass() { return fsHostClass<TfsStreamObject>("TStream", &rtl::TObject::StaticClass()); }
 TClass fsFileStreamClass() {
@@ -59,7 +61,7 @@ rtl::TObject* CreateByName(const AnsiString& name, rtl::TComponent* owner) {
   if (rtl::SameText(name, "TfsXMLDocument")) return new TfsXMLDocument;
   if (const rtl::TClassEntry* entry = rtl::GetClass(name)) return entry->create(owner);
   if (rtl::SameText(name, "TComponent")) return new rtl::TComponent(owner);
-  throw rtl::EInvalidOperation("Cannot create an object of class " + name + " here");
+  throw rtl::EInvalidOperation("Объект класса "_cp + name + " здесь создать нельзя"_cp);
 }
 
 // The objects scripts stored in each list (TList items, TStrings objects), by
@@ -103,7 +105,7 @@ Variant StoredObject(rtl::TObject& list, rtl::TObject* object) {
     std::lock_guard guard(s.lock);
     const auto stored = s.byList.find(rtl::ObjectHandles::Find(&list));
     if (stored != s.byList.end() && stored->second.count(object))
-      throw rtl::EInvalidPointer("The " + list.ClassName() + " holds an object that has been freed");
+      throw rtl::EInvalidPointer("Список "_cp + list.ClassName() + " содержит уже освобождённый объект"_cp);
   }
   return fsObjectToVariant(object);
 }
@@ -248,7 +250,7 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
   auto integer = [caller](int i) { return fsArgInt(caller, i); };
   auto needStream = [](const Variant& v) -> rtl::TStream& {
     rtl::TStream* stream = fsStreamOf(v);
-    if (!stream) throw rtl::EInvalidPointer("Stream expected");
+    if (!stream) throw rtl::EInvalidPointer("Ожидался поток (TStream)"_cp);
     return *stream;
   };
 
@@ -321,7 +323,8 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
     }
     if (name == "SEEK") {
       const std::int32_t origin = integer(1);
-      if (origin < 0 || origin > 2) throw rtl::EStreamError("Invalid seek origin");
+      if (origin < 0 || origin > 2)
+        throw rtl::EStreamError("Seek: недопустимое начало отсчёта "_cp + rtl::IntToStr(origin));
       return Variant(static_cast<std::int32_t>(stream.Seek(fsArg(caller, 0).AsInt64(), rtl::TSeekOrigin(origin))));
     }
     if (name == "COPYFROM") return Variant(stream.CopyFrom(needStream(arg(0)), std::max<std::int64_t>(0, integer(1))));
@@ -331,7 +334,7 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
           new TfsStreamObject(std::make_unique<rtl::TFileStream>(text(0), static_cast<unsigned>(integer(1)) & 0xFFFF)));
   } else if (classType == fsMemoryStreamClass()) {
     auto* memory = dynamic_cast<rtl::TMemoryStream*>(&fsNeed<TfsStreamObject>(instance).Stream());
-    if (!memory) throw rtl::EInvalidCast("Invalid class typecast");
+    if (!memory) throw rtl::EInvalidCast(fsInvalidCastText());
     if (name == "CLEAR") memory->Clear();
     if (name == "LOADFROMSTREAM") memory->LoadFromStream(needStream(arg(0)));
     if (name == "LOADFROMFILE") memory->LoadFromFile(text(0));

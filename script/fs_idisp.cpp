@@ -3,9 +3,12 @@
 #include <cstdint>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/plural.h"
 #include "platform/rtl/textcase.h"
 
 namespace script {
+
+using namespace rtl::literals;
 
 TfsOLEHelper::TfsOLEHelper(const AnsiString& name) : TfsCustomHelper(name, fvtVariant, "") {}
 
@@ -27,9 +30,11 @@ void TfsOLEHelper::SetValue(const Variant& value) {
 void TfsOLEHelper::DispatchInvoke(const std::vector<Variant>& args, int count, Variant* result, unsigned flags) {
   // The argument list of a call has room for 64: more would overrun it.
   if (count > kMaxDispatchArguments || count < 0 || static_cast<std::size_t>(count) > args.size())
-    throw rtl::Exception("Too many automation arguments for " + Name + ": " + rtl::IntToStr(count) + " (at most 64)");
+    throw rtl::Exception("Вызов автоматизации "_cp + Name + ": "_cp +
+                         rtl::CountText(count, "аргумент"_cp, "аргумента"_cp, "аргументов"_cp) +
+                         ", допустимо не больше 64"_cp);
   rtl::IDispatch* dispatch = PrevValue.Type() == rtl::varDispatch ? PrevValue.AsDispatch() : nullptr;
-  if (!dispatch) throw rtl::EOleError("Automation object expected for " + Name, rtl::E_FAIL);
+  if (!dispatch) throw rtl::EOleError("Для вызова "_cp + Name + " нужен объект автоматизации"_cp, rtl::E_FAIL);
 
   rtl::ExcepInfo info;
   auto fail = [&](rtl::HResult code) {

@@ -8,17 +8,26 @@
 #include <vector>
 
 #include "platform/rtl/object_handles.h"
+#include "platform/rtl/plural.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_inesting.h"
 #include "script/fs_itools.h"
 
 namespace script {
 
+using namespace rtl::literals;
+
 namespace {
 
 // An expression of more nodes than this cannot be evaluated within the
 // nesting budget anyway; building stops with an error instead.
 constexpr int kMaxExpressionNodes = 2000;
+
+// "больше 2000 элементов": the count after "больше" takes the genitive.
+AnsiString TooComplexText() {
+  return "Слишком сложное выражение: больше "_cp + std::to_string(kMaxExpressionNodes) + " "_cp +
+         rtl::PluralForm(kMaxExpressionNodes, "элемента"_cp, "элементов"_cp, "элементов"_cp);
+}
 
 TfsVarType TagOfConstant(const Variant& value) {
   switch (value.RawType()) {
@@ -227,7 +236,7 @@ void TfsExpressionNode::AddNode(TfsExpressionNode* node) {
   else if (!RightChild)
     RightChild = node;
   else
-    throw EScriptNestingError("Malformed expression: an operator has more than two operands");
+    throw EScriptNestingError("Неверное выражение: у операции больше двух операндов"_cp);
   node->ParentNode = this;
 }
 
@@ -300,7 +309,7 @@ int TfsOperatorNode::Arity() const {
 // sees each level: a long chain such as 1+1+...+1 is as deep as it is long
 // and ends in the nesting error on a small stack, not in an overflow.
 static Variant OperandValue(TfsExpressionNode* operand) {
-  if (!operand) throw rtl::Exception("Malformed expression: an operator lacks its operand");
+  if (!operand) throw rtl::Exception("Неверное выражение: у операции нет операнда"_cp);
   TfsNestingGuard nesting;
   return operand->GetValue();
 }
@@ -320,7 +329,7 @@ TfsExpression::~TfsExpression() { delete Root; }
 void TfsExpression::AddOperand(TfsExpressionNode* node) {
   if (++nodes_ > kMaxExpressionNodes) {
     delete node;
-    throw EScriptNestingError("Expression too complex: more than " + std::to_string(kMaxExpressionNodes) + " elements");
+    throw EScriptNestingError(TooComplexText());
   }
   LastNode->AddNode(node);
   LastNode = node;
@@ -364,8 +373,7 @@ void TfsExpression::AddOperator(std::string_view text) {
     TfsExpressionNode* q = LastNode;
     while (q && p->Priority() >= q->Priority()) q = q->ParentNode;
     delete p;
-    if (!q || !IsLeftBracket(q) || !q->ParentNode)
-      throw EScriptNestingError("Malformed expression: unbalanced brackets");
+    if (!q || !IsLeftBracket(q) || !q->ParentNode) throw EScriptNestingError("Неверное выражение: непарные скобки"_cp);
     // The bracket node gives its place to the bracketed sub-tree.
     TfsExpressionNode* parent = q->ParentNode;
     TfsExpressionNode* inner = q->LeftChild;
@@ -379,7 +387,7 @@ void TfsExpression::AddOperator(std::string_view text) {
 
   if (++nodes_ > kMaxExpressionNodes) {
     delete p;
-    throw EScriptNestingError("Expression too complex: more than " + std::to_string(kMaxExpressionNodes) + " elements");
+    throw EScriptNestingError(TooComplexText());
   }
   if (LastNode == Root) {
     Root->AddNode(p);

@@ -11,6 +11,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 TfsCanvasObject::TfsCanvasObject() : surface_(std::make_unique<gfx::TBitmap>(1, 1)), canvas_(&surface_->Canvas()) {}
 
 AnsiString TfsCanvasObject::ClassName() const {
@@ -53,7 +55,7 @@ const rtl::TClassInfo* GraphicsClass(std::string_view name) {
 
 gfx::TGraphic& NeedGraphic(const Variant& value) {
   auto* g = fsAs<TfsGraphicObject>(value);
-  if (!g) throw rtl::EInvalidPointer("Picture expected");
+  if (!g) throw rtl::EInvalidPointer("Ожидалась картинка (TPicture)"_cp);
   return g->Graphic();
 }
 
@@ -132,9 +134,9 @@ Variant PictureGet(rtl::TObject* instance, TClass, const AnsiString& name) {
 
 Variant MetafileCanvasCreate(rtl::TObject*, TClass, const AnsiString&, TfsMethodHelper* caller) {
   auto* holder = fsAs<TfsGraphicObject>(fsArg(caller, 0));
-  if (!holder) throw rtl::EInvalidPointer("Picture expected");
+  if (!holder) throw rtl::EInvalidPointer("Ожидалась картинка (TPicture)"_cp);
   auto* metafile = dynamic_cast<gfx::TMetafile*>(&holder->Graphic());
-  if (!metafile) throw rtl::EInvalidCast("Invalid class typecast");
+  if (!metafile) throw rtl::EInvalidCast(fsInvalidCastText());
   return fsObjectToVariant(
       new TfsCanvasObject(std::make_unique<gfx::TMetafileCanvas>(*metafile, fsArgInt(caller, 1)), holder->Shared()));
 }

@@ -10,6 +10,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 size_t fsCheckedCharIndex(const Variant& index, size_t length);
 char fsCharToWrite(const Variant& value);
 
@@ -150,7 +152,7 @@ Variant TfsEventHelper::GetValue() { return Variant(AnsiString()); }
 
 void TfsEventHelper::SetValue(const Variant& value) {
   rtl::TObject* instance = Instance();
-  if (!instance) throw rtl::EInvalidPointer("Event assignment needs an object");
+  if (!instance) throw rtl::EInvalidPointer("Событие "_cp + Name + " можно назначить только объекту"_cp);
   TfsCustomEvent* previous = fsConnectedEvent(instance, Name);
   if (value.AsString() == "0") {
     if (previous) previous->Release();
@@ -179,7 +181,7 @@ Variant TfsStringHelper::GetValue() {
 }
 
 void TfsStringHelper::SetValue(const Variant& value) {
-  if (!PrevItem) throw rtl::EInvalidOperation("String element without a string to write");
+  if (!PrevItem) throw rtl::EInvalidOperation("Символ некуда записать: нет строки"_cp);
   AnsiString text = PrevValue.AsString();
   size_t i = fsCheckedCharIndex(GetParam(0)->GetValue(), text.size());
   text[i] = fsCharToWrite(value);

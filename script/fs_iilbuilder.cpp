@@ -62,7 +62,7 @@ class TfsILParser::DepthGuard {
   explicit DepthGuard(TfsILParser& parser) : parser_(parser) {
     if (++parser_.buildDepth_ > kMaxBuildDepth) {
       --parser_.buildDepth_;
-      throw rtl::Exception("Program nested too deeply");
+      throw rtl::Exception(NestedTooDeeplyText());
     }
   }
   ~DepthGuard() { --parser_.buildDepth_; }
@@ -87,7 +87,7 @@ void TfsILParser::ParseILScript() {
     script_->ErrorPosition.clear();
   } catch (const std::exception& e) {
     script_->ErrorMessage = e.what();
-    if (script_->ErrorMessage.empty()) script_->ErrorMessage = "Compile error";
+    if (script_->ErrorMessage.empty()) script_->ErrorMessage = "Ошибка компиляции"_cp;
     script_->ErrorPosition = errorPos_;
     script_->ErrorUnitName = buildUnit_;
   }

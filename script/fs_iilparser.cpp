@@ -13,6 +13,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 namespace {
 
 // Every line end becomes CR LF and the text ends with one, so that the
@@ -350,9 +352,11 @@ bool TfsILParser::WalkLoop(const TfsGrammarNode* element, int depth) {
   return element->kind == TfsGrammarNode::OptionalLoop || first;
 }
 
+AnsiString TfsILParser::NestedTooDeeplyText() { return "Слишком глубокая вложенность программы"_cp; }
+
 bool TfsILParser::Walk(const TfsGrammarNode* element, int depth) {
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (depth > kMaxWalkDepth || here < rtl::ThreadStackFloor()) throw rtl::Exception("Program nested too deeply");
+  if (depth > kMaxWalkDepth || here < rtl::ThreadStackFloor()) throw rtl::Exception(NestedTooDeeplyText());
   const int entryPosition = parser_.Position();
   const std::size_t entryCount = output_->Count();
   bool matched = true;

@@ -106,6 +106,8 @@ class TfsILParser {
   static constexpr int kMaxWalkDepth = 3000;
   // The same for the builder's nesting of statements and expressions.
   static constexpr int kMaxBuildDepth = 400;
+  // The compile error of either limit: "Слишком глубокая вложенность программы".
+  static AnsiString NestedTooDeeplyText();
 
  private:
   // ---- the walk ----

@@ -8,6 +8,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 TClass fsCustomIniFileClass() {
   return fsHostClass<rtl::TCustomIniFile>("TCustomIniFile", &rtl::TObject::StaticClass());
 }
@@ -149,7 +151,7 @@ Variant TFunctions::CallMethod(rtl::TObject* instance, TClass classType, const A
   auto text = [caller](int i) { return fsArgText(caller, i); };
   auto strings = [caller](int i) -> rtl::TStrings& {
     auto* list = fsAs<rtl::TStrings>(fsArg(caller, i));
-    if (!list) throw rtl::EInvalidPointer("String list expected");
+    if (!list) throw rtl::EInvalidPointer("Ожидался список строк (TStrings)"_cp);
     return *list;
   };
 

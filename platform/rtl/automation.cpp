@@ -49,18 +49,18 @@ bool NameOfID(std::int32_t dispId, AnsiString& name) {
 
 AnsiString OleErrorMessage(HResult code) {
   switch (code) {
-    case S_OK: return "The operation completed successfully.";
-    case E_FAIL: return "Unspecified error";
-    case DISP_E_MEMBERNOTFOUND: return "Member not found.";
-    case DISP_E_PARAMNOTFOUND: return "Parameter not found.";
-    case DISP_E_TYPEMISMATCH: return "Type mismatch.";
-    case DISP_E_UNKNOWNNAME: return "Unknown name.";
-    case DISP_E_NONAMEDARGS: return "Does not support named arguments.";
-    case DISP_E_EXCEPTION: return "Exception occurred.";
-    case DISP_E_BADPARAMCOUNT: return "Invalid number of parameters.";
-    case DISP_E_PARAMNOTOPTIONAL: return "Parameter not optional.";
-    case CO_E_CLASSSTRING: return "Invalid class string";
-    default: return "Unknown error " + IntToHex(static_cast<std::uint32_t>(code), 8);
+    case S_OK: return "Операция успешно завершена."_cp;
+    case E_FAIL: return "Неопознанная ошибка"_cp;
+    case DISP_E_MEMBERNOTFOUND: return "Член группы не найден."_cp;
+    case DISP_E_PARAMNOTFOUND: return "Параметр не найден."_cp;
+    case DISP_E_TYPEMISMATCH: return "Несоответствие типа."_cp;
+    case DISP_E_UNKNOWNNAME: return "Неизвестное имя."_cp;
+    case DISP_E_NONAMEDARGS: return "Именованные аргументы не поддерживаются."_cp;
+    case DISP_E_EXCEPTION: return "Возникла исключительная ситуация."_cp;
+    case DISP_E_BADPARAMCOUNT: return "Недопустимое число параметров."_cp;
+    case DISP_E_PARAMNOTOPTIONAL: return "Параметр является обязательным."_cp;
+    case CO_E_CLASSSTRING: return "Недопустимая строка с указанием класса"_cp;
+    default: return "Неизвестная ошибка "_cp + IntToHex(static_cast<std::uint32_t>(code), 8);
   }
 }
 
@@ -90,7 +90,7 @@ Variant CreateOleObject(const AnsiString& progId) {
   }
   Variant object = factory();
   if (object.Type() != varDispatch || !object.AsDispatch())
-    throw EOleError(progId + ": the server made no object", E_FAIL);
+    throw EOleError(progId + ": сервер не создал объект"_cp, E_FAIL);
   return object;
 }
 

@@ -94,7 +94,8 @@ HResult DispatchGetIDOfName(IDispatch& object, std::string_view name, std::int32
 HResult DispatchInvoke(IDispatch& object, std::int32_t dispId, unsigned flags, const DispParams& params,
                        Variant* result, ExcepInfo& info);
 
-// The platform's message for a result code ("Unknown name." ...).
+// The platform's message for a result code, in Russian as the system gives
+// it ("Неизвестное имя." ...).
 AnsiString OleErrorMessage(HResult code);
 
 // Makes a new object of a server (a Variant holding an IDispatch).

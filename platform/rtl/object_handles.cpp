@@ -47,7 +47,7 @@ int32_t ObjectHandles::Acquire(void* object, const std::type_info& type) {
   std::lock_guard guard(t.lock);
   if (auto it = t.byObject.find(object); it != t.byObject.end()) {
     const Slot& slot = t.slots[static_cast<uint32_t>(it->second) & kIndexMask];
-    if (*slot.type != type) throw EInvalidCast("Invalid class typecast");
+    if (*slot.type != type) throw EInvalidCast("Недопустимое приведение типа класса"_cp);
     return it->second;
   }
   uint32_t index;
@@ -81,8 +81,8 @@ void* ObjectHandles::Lookup(int32_t handle, const std::type_info& type) {
   uint32_t generation = h >> kIndexBits;
   if (handle < 0 || index == 0 || index >= t.slots.size() || t.slots[index].object == nullptr ||
       t.slots[index].generation != generation)
-    throw EInvalidPointer("Invalid object reference");
-  if (*t.slots[index].type != type) throw EInvalidCast("Invalid class typecast");
+    throw EInvalidPointer("Недопустимая ссылка на объект"_cp);
+  if (*t.slots[index].type != type) throw EInvalidCast("Недопустимое приведение типа класса"_cp);
   return t.slots[index].object;
 }
 

@@ -72,7 +72,7 @@ const std::vector<Attack>& Attacks() {
       {"an object read back from a list after the script freed it", "Memo1",
        "[0; Set('l', TList.Create); Set('o', TStringList.Create); TList(Get('l')).Add(TObject(Get('o'))); "
        "TObject(Get('o')).Free; Set('n', TObject(TList(Get('l')).Items[0]).ClassName)]",
-       nullptr, nullptr, "The TList holds an object that has been freed"},
+       nullptr, nullptr, "Список TList содержит уже освобождённый объект"},
       {"a page moved under its own band", "Memo1", "[0; Page1.Parent := MasterData1]",
        "[H(); } Variant H() { Page1.Parent = MasterData1; return 0]", nullptr,
        "Нельзя поместить Page1 в MasterData1: MasterData1 находится внутри Page1"},

@@ -24,6 +24,21 @@ namespace {
 
 using namespace rtl::literals;
 
+// Whether an error text reads as Russian: some 1251 Cyrillic letter and no
+// Latin word of two letters or more once the given names are taken out.
+bool ReadsRussian(std::string text, const std::vector<std::string>& names = {}) {
+  for (const std::string& name : names)
+    for (std::size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;) text.erase(at, name.size());
+  bool cyrillic = false;
+  int latinRun = 0;
+  for (unsigned char ch : text) {
+    cyrillic = cyrillic || ch >= 0xC0;
+    latinRun = ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z') ? latinRun + 1 : 0;
+    if (latinRun >= 2) return false;
+  }
+  return cyrillic;
+}
+
 struct HostBindings : ::testing::Test {
   void SetUp() override {
     fsClassesRTTIStartup();
@@ -177,6 +192,23 @@ TEST_F(HostBindings, StreamReadsAndWritesStayWithinTheirText) {
                    "begin s := TMemoryStream.Create; s.Write('0123456789', 10); s.Position := 0; b := '';\n") +
         c.action + "\n r := IntToStr(n) + '|' + b + '|' + IntToStr(s.Size); s.Free; end.");
     EXPECT_EQ(Var("r"), c.result);
+  }
+}
+
+// A freed object reached by its variable or read back from a list is refused
+// in Russian words (the report shows the text in its error message).
+TEST_F(HostBindings, ErrorsOfFreedObjectsAreRussian) {
+  const char* programs[] = {
+      "var sl: TStringList; r: String;\n"
+      "begin sl := TStringList.Create; sl.Free; try sl.Add('x'); except r := ExceptionMessage; end; end.",
+      "var l: TList; o: TObject; r: String;\n"
+      "begin l := TList.Create; o := TStringList.Create; l.Add(o); o.Free;\n"
+      "  try o := l[0]; except r := ExceptionMessage; end; l.Free; end.",
+  };
+  for (const char* program : programs) {
+    SCOPED_TRACE(program);
+    Run(program);
+    EXPECT_TRUE(ReadsRussian(Var("r"), {"TStringList", "TList", "TObject"})) << Var("r");
   }
 }
 
@@ -417,13 +449,16 @@ TEST_F(Automation, FailuresAndTooManyArgumentsRaiseClearErrors) {
   struct Case {
     const char* name;
     int arguments;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"Fail", 0,
-       "OLE error 80020009: Fail: Exception occurred.\r\nSource        ::  Fake\r\nDescription ::  It failed"},
-      {"Missing", 0, "OLE error 80020006: Missing: Unknown name."},
-      {"Open", 65, "Too many automation arguments for Open: 65 (at most 64)"},
+       std::string("OLE error 80020009: Fail: ") + "Возникла исключительная ситуация."_cp +
+           "\r\nSource        ::  Fake\r\nDescription ::  It failed"},
+      {"Missing", 0, std::string("OLE error 80020006: Missing: ") + "Неизвестное имя."_cp},
+      {"Open", 65, "Вызов автоматизации Open: 65 аргументов, допустимо не больше 64"_cp},
+      {"Open", 101, "Вызов автоматизации Open: 101 аргумент, допустимо не больше 64"_cp},
+      {"Open", 102, "Вызов автоматизации Open: 102 аргумента, допустимо не больше 64"_cp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -575,10 +610,13 @@ TEST_F(ScriptAutomation, FailuresReachTheScriptInThePlatformsWords) {
   };
   const Case cases[] = {
       {"o.Fail(1)",
-       "OLE error 80020009: Fail: Exception occurred.\r\nSource        ::  Recorder\r\nDescription ::  It failed", 1},
-      {"o.Missing := 1", "OLE error 80020006: Missing: Unknown name.", 0},
-      {"o.Child.Missing", "OLE error 80020006: Missing: Unknown name.", 1},
-      {"o.Open(" + sixtyFive + ")", "Too many automation arguments for Open: 65 (at most 64)", 0},
+       std::string("OLE error 80020009: Fail: ") + "Возникла исключительная ситуация."_cp +
+           "\r\nSource        ::  Recorder\r\nDescription ::  It failed",
+       1},
+      {"o.Missing := 1", std::string("OLE error 80020006: Missing: ") + "Неизвестное имя."_cp, 0},
+      {"o.Child.Missing", std::string("OLE error 80020006: Missing: ") + "Неизвестное имя."_cp, 1},
+      {"o.Open(" + sixtyFive + ")", "Вызов автоматизации Open: 65 аргументов, допустимо не больше 64"_cp, 0},
+      {"o.Name.Length", "Для вызова Length нужен объект автоматизации"_cp, 1},
       {"o.Open(" + sixtyFive.substr(0, sixtyFive.rfind(',')) + ")", "", 1},
       {"o := CreateOleObject('No.Such')", std::string("Недопустимое имя класса: No.Such"_cp), 0},
   };
@@ -589,6 +627,29 @@ TEST_F(ScriptAutomation, FailuresReachTheScriptInThePlatformsWords) {
                                       c.statement + ";\r\nend.\r\n"),
               c.message);
     EXPECT_EQ(log.size(), c.calls);
+  }
+}
+
+// Beside the quoted "OLE error " and the member's name, every word of a
+// failure is Russian: the system's message for the code and our refusals.
+TEST_F(ScriptAutomation, FailureTextsAreRussianBesideTheQuotedPrefix) {
+  std::string sixtyFive = "0";
+  for (int i = 1; i < 65; ++i) sixtyFive += ", " + std::to_string(i);
+  const std::pair<std::string, const char*> cases[] = {
+      {"o.Missing := 1", "Missing"},
+      {"o.Fail(1)", "Fail"},
+      {"o.Open(" + sixtyFive + ")", "Open"},
+      {"o.Name.Length", "Length"},
+  };
+  for (const auto& [statement, member] : cases) {
+    SCOPED_TRACE(statement);
+    std::string message =
+        Run("PascalScript",
+            "var o: Variant;\r\nbegin\r\n  o := CreateOleObject('Test.Recorder');\r\n  " + statement + ";\r\nend.\r\n");
+    ASSERT_FALSE(message.empty());
+    // The server's own lines (source, description) are its words.
+    message = message.substr(0, message.find("\r\n"));
+    EXPECT_TRUE(ReadsRussian(message, {"OLE error ", member})) << message;
   }
 }
 

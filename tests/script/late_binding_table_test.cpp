@@ -17,6 +17,7 @@
 #include "platform/gfx/picture.h"
 #include "platform/gui/application.h"
 #include "platform/rtl/components.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iclassesrtti.h"
 #include "script/fs_iformsrtti_gui.h"
@@ -349,7 +350,7 @@ const std::vector<Row>& Rows() {
        {"h := new TBitmap()", "o := h.Canvas", "h.Free()"},
        {"o.TextWidth(\"x\")"},
        {},
-       "error: Invalid object reference"},
+       "error: Недопустимая ссылка на объект"},
       {"TGraphic",
        {{"o", "TGraphic"}},
        {"o := new TBitmap()", "o.Width := 5", "o.Height := 3", "o.SaveToFile(\"FILE\")", "o.Free()",
@@ -648,73 +649,73 @@ const std::vector<Row>& Constructions() {
        {"o := new TControl(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TControl here"},
+       "error: Объект класса TControl здесь создать нельзя"},
       {"TWinControl",
        {{"o", "TWinControl"}},
        {"o := new TWinControl(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TWinControl here"},
+       "error: Объект класса TWinControl здесь создать нельзя"},
       {"TCustomControl",
        {{"o", "TCustomControl"}},
        {"o := new TCustomControl(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TCustomControl here"},
+       "error: Объект класса TCustomControl здесь создать нельзя"},
       {"TGraphicControl",
        {{"o", "TGraphicControl"}},
        {"o := new TGraphicControl(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TGraphicControl here"},
+       "error: Объект класса TGraphicControl здесь создать нельзя"},
       {"TCustomComboBox",
        {{"o", "TCustomComboBox"}},
        {"o := new TCustomComboBox(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TCustomComboBox here"},
+       "error: Объект класса TCustomComboBox здесь создать нельзя"},
       {"TCustomListBox",
        {{"o", "TCustomListBox"}},
        {"o := new TCustomListBox(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TCustomListBox here"},
+       "error: Объект класса TCustomListBox здесь создать нельзя"},
       {"TControlScrollBar",
        {{"o", "TControlScrollBar"}},
        {"o := new TControlScrollBar()"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TControlScrollBar here"},
+       "error: Объект класса TControlScrollBar здесь создать нельзя"},
       {"TScrollingWinControl",
        {{"o", "TScrollingWinControl"}},
        {"o := new TScrollingWinControl(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TScrollingWinControl here"},
+       "error: Объект класса TScrollingWinControl здесь создать нельзя"},
       {"TScrollBox",
        {{"o", "TScrollBox"}},
        {"o := new TScrollBox(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TScrollBox here"},
+       "error: Объект класса TScrollBox здесь создать нельзя"},
       {"TCustomForm",
        {{"o", "TCustomForm"}},
        {"o := new TCustomForm(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TCustomForm here"},
+       "error: Объект класса TCustomForm здесь создать нельзя"},
       {"TDataModule",
        {{"o", "TDataModule"}},
        {"o := new TDataModule(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TDataModule here"},
+       "error: Объект класса TDataModule здесь создать нельзя"},
       {"TApplication",
        {{"o", "TApplication"}},
        {"o := new TApplication(nil)"},
        {"o.ClassName()"},
        {"o.Free()"},
-       "error: Cannot create an object of class TApplication here"},
+       "error: Объект класса TApplication здесь создать нельзя"},
   };
   return rows;
 }
@@ -729,7 +730,7 @@ const std::vector<Row>& Frees() {
        {"o := new TStringList()", "o.Free()"},
        {"o.Count"},
        {},
-       "error: Invalid object reference"},
+       "error: Недопустимая ссылка на объект"},
       {"the host's collection",
        {{"o", "TCollection"}},
        {"o := Coll", "o.Free()"},
@@ -780,11 +781,12 @@ struct LateBinding : ::testing::Test {
     script.AddObject("Pic", &picture);
     script.SyntaxType = way.language;
     script.Lines.SetText(Program(row, way.way, file));
-    if (!script.Compile()) return "compile: " + script.ErrorMessage + " at " + script.ErrorPosition;
+    // Errors in UTF-8, as the rows are written.
+    if (!script.Compile()) return "compile: " + rtl::AnsiToUtf8(script.ErrorMessage) + " at " + script.ErrorPosition;
     try {
       script.Execute();
     } catch (const std::exception& e) {
-      return std::string("error: ") + e.what();
+      return "error: " + rtl::AnsiToUtf8(e.what());
     }
     std::string out;
     for (std::size_t i = 0; i < row.results.size(); ++i)

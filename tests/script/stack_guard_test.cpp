@@ -72,7 +72,7 @@ TEST(ScriptStackGuard, DeeplyNestedProgramsOnASmallStackAreACompileError) {
     message = script.ErrorMessage;
   });
   EXPECT_FALSE(compiled);
-  EXPECT_EQ(message, "Program nested too deeply");
+  EXPECT_EQ(message, "Слишком глубокая вложенность программы"_cp);
 }
 
 TEST(ScriptStackGuard, ModerateNestingCompilesInEveryBuild) {

@@ -120,10 +120,12 @@ TEST_F(ScriptDrivesStandIn, EveryLanguageWritesAWorkbookThatXlrdReads) {
 
 TEST_F(ScriptDrivesStandIn, FailingCallsRaiseTheAutomationErrorText) {
   const std::pair<const char*, std::string> cases[] = {
-      {"app.Launch", "OLE error 80020006: Launch: Unknown name."},
-      {"book.WorkSheets(2).Name := 'x'", "OLE error 80020009: WorkSheets: Exception occurred.\r\nDescription ::  " +
-                                             std::string("Неверный номер листа: в книге один лист"_cp)},
-      {"book.WorkSheets(1).Range.Value := 1", "OLE error 8002000F: Range: Parameter not optional."},
+      {"app.Launch", std::string("OLE error 80020006: Launch: ") + "Неизвестное имя."_cp},
+      {"book.WorkSheets(2).Name := 'x'",
+       std::string("OLE error 80020009: WorkSheets: ") + "Возникла исключительная ситуация."_cp +
+           "\r\nDescription ::  " + std::string("Неверный номер листа: в книге один лист"_cp)},
+      {"book.WorkSheets(1).Range.Value := 1",
+       std::string("OLE error 8002000F: Range: ") + "Параметр является обязательным."_cp},
       {"app := CreateOleObject('Excel.Applications')", std::string("Недопустимое имя класса: Excel.Applications"_cp)},
   };
   for (const auto& [statement, message] : cases) {

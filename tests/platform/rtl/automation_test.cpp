@@ -122,8 +122,8 @@ TEST_F(Automation, FailuresBecomeResultCodes) {
   EXPECT_EQ(info.Source, "Server");
   EXPECT_EQ(info.Description, "refused");
   EXPECT_EQ(info.HelpFile, "help.chm");
-  EXPECT_EQ(OleErrorMessage(DISP_E_UNKNOWNNAME), "Unknown name.");
-  EXPECT_EQ(OleErrorMessage(static_cast<HResult>(0x80001234u)), "Unknown error 80001234");
+  EXPECT_EQ(OleErrorMessage(DISP_E_UNKNOWNNAME), "Неизвестное имя."_cp);
+  EXPECT_EQ(OleErrorMessage(static_cast<HResult>(0x80001234u)), "Неизвестная ошибка 80001234"_cp);
 }
 
 }  // namespace
