@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <random>
 #include <thread>
 
+#include "platform/rtl/files.h"
+#include "platform/rtl/typinfo.h"
 #include "platform/serial/port_map.h"
 #include "platform/serial/pty.h"
 #include "platform/serial/rfc2217_server.h"
@@ -351,6 +354,63 @@ TEST(CommEventChars, AssignCopiesWithoutTouchingThePort) {
   EXPECT_EQ(b.EventChars()->ErrorChar(), '?');
   EXPECT_EQ(b.EventChars()->XOffChar(), 19);
   EXPECT_THROW(b.EventChars()->Assign(nullptr), rtl::Exception);
+}
+
+// A port named by a device path with Russian or other non-ASCII letters (a link such as
+// /dev/serial/by-id/Велдор) stays closed: the 1251 name reaches the system unconverted.
+TEST(Comm, DISABLED_ADevicePathOutsideAsciiOpens) {
+  const support::ScratchFolder scratch("zarnik-comm-named-");
+  serial::PseudoTerminal pty;
+  ASSERT_TRUE(pty.Valid());
+  for (const std::string utf8 : {"Велдор", "目录"}) {
+    const std::string link = scratch.File(utf8);
+    std::filesystem::create_symlink(pty.SlavePath(), link);
+    TComm c;
+    c.SetDeviceName(rtl::FromNativePath(link));
+    c.Open();
+    EXPECT_TRUE(c.Enabled()) << utf8;
+  }
+}
+
+// With coNullStrip in Options the NUL bytes the device sends still reach the program.
+TEST_F(CommOnPty, DISABLED_NullStripDiscardsReceivedNulBytes) {
+  comm.SetOptions(OptionSet({coNullStrip}));
+  comm.Open();
+  ASSERT_TRUE(pty.Write(std::string("a\0b\0c", 5)));
+  ASSERT_TRUE(PumpUntil([&] { return comm.InQueCount() >= 3; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  char buf[8] = {};
+  const int n = comm.Read(buf, static_cast<unsigned long>(comm.InQueCount()));
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max(n, 0))), "abc");
+}
+
+// TComm publishes none of its settings or handlers: a reader of published properties sees only
+// Name and Tag, so nothing can store or restore the port's settings by name.
+TEST(Comm, DISABLED_TCommPublishesItsSettingsAndHandlersInOrder) {
+  TComm c;
+  const std::vector<std::string> expected = {
+      "DeviceName",    "ReadTimeout", "WriteTimeout", "ReadBufSize", "WriteBufSize", "SuspendTime",
+      "MonitorEvents", "BaudRate",    "Parity",       "StopBits",    "DataBits",     "EventChars",
+      "Options",       "FlowControl", "OnBreak",      "OnCts",       "OnDsr",        "OnRing",
+      "OnRlsd",        "OnError",     "OnRxChar",     "OnRxFlag",    "OnTxEmpty",    "OnComStatEvent"};
+  std::vector<std::string> published;
+  for (const rtl::TPropInfo* p : c.ClassType().Properties())
+    if (p->Name != "Name" && p->Name != "Tag") published.push_back(p->Name);
+  EXPECT_EQ(published, expected);
+  const struct {
+    const char* name;
+    long long value;
+  } defaults[] = {{"ReadTimeout", 1000}, {"WriteTimeout", 1000},    {"ReadBufSize", 4096}, {"WriteBufSize", 2048},
+                  {"SuspendTime", 5},    {"BaudRate", br9600},      {"Parity", paNone},    {"StopBits", sb10},
+                  {"DataBits", da8},     {"FlowControl", fcDefault}};
+  for (const auto& d : defaults) {
+    const rtl::TPropInfo* p = c.ClassType().FindProperty(d.name);
+    ASSERT_NE(p, nullptr) << d.name;
+    EXPECT_TRUE(p->HasDefault) << d.name;
+    EXPECT_EQ(p->Default, d.value) << d.name;
+  }
+  rtl::TObject* holder = nullptr;
+  EXPECT_NE(rtl::FindPropPath(c, "EventChars.XOnChar", holder), nullptr);
 }
 
 // --- the component against the simulated recorder ---
