@@ -312,6 +312,27 @@ TEST_F(CommOnPty, AHandlerMayCloseThePort) {
   EXPECT_TRUE(PumpUntil([&] { return TCommEventThread::Running() == 1; }));
 }
 
+// A handler that closes the port and opens it again (to switch ports, or to recover) hangs the
+// program for good: the new Open waits for the event thread that is waiting for the handler.
+TEST_F(CommOnPty, DISABLED_AHandlerMayReopenThePort) {
+  support::Watchdog watchdog(std::chrono::seconds(10));
+  int calls = 0;
+  comm.OnRxChar = [&](rtl::TObject* s, serial::DWORD) {
+    ++calls;
+    auto* port = static_cast<TThreadComm*>(s);
+    port->Close();
+    port->Open();
+  };
+  comm.Open();
+  pty.Write("x");
+  ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
+  comm.OnRxChar = nullptr;
+  EXPECT_TRUE(comm.Enabled());
+  pty.Write("y");
+  EXPECT_TRUE(PumpUntil([&] { return comm.InQueCount() >= 1; }));
+  comm.Close();
+}
+
 TEST_F(CommOnPty, RepeatedOpenAndCloseLeaksNoThreads) {
   const int eventThreads = TCommEventThread::Running();
   const int ioThreads = serial::RunningPortThreads();
@@ -382,6 +403,17 @@ TEST_F(CommOnPty, DISABLED_NullStripDiscardsReceivedNulBytes) {
   char buf[8] = {};
   const int n = comm.Read(buf, static_cast<unsigned long>(comm.InQueCount()));
   EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max(n, 0))), "abc");
+}
+
+// SetXONState(false) does not hold the output as a received XOFF would: the bytes written
+// afterwards still go out at once.
+TEST_F(CommOnPty, DISABLED_XOffStateHoldsTheOutputUntilXOn) {
+  comm.Open();
+  comm.SetXONState(false);
+  ASSERT_EQ(comm.Write("abc", 3), 3);
+  EXPECT_EQ(pty.Read(3, 300), "");
+  comm.SetXONState(true);
+  EXPECT_EQ(pty.Read(3, 3000), "abc");
 }
 
 // TComm publishes none of its settings or handlers: a reader of published properties sees only
