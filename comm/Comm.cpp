@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/variant.h"
@@ -196,7 +197,8 @@ void TThreadComm::CheckOpen() {
 }
 
 void TThreadComm::CreateHandle() {
-  std::unique_ptr<Port> port = CreatePort(deviceName_);
+  // The name is 1251 like every 8-bit text; the system takes it in its own form.
+  std::unique_ptr<Port> port = CreatePort(rtl::NativePath(deviceName_));
   if (!port) return;
   handle_ = std::move(port);
   open_ = true;

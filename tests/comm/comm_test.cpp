@@ -378,8 +378,8 @@ TEST(CommEventChars, AssignCopiesWithoutTouchingThePort) {
 }
 
 // A port named by a device path with Russian or other non-ASCII letters (a link such as
-// /dev/serial/by-id/Велдор) stays closed: the 1251 name reaches the system unconverted.
-TEST(Comm, DISABLED_ADevicePathOutsideAsciiOpens) {
+// /dev/serial/by-id/Велдор) opens: the 1251 name reaches the system as its UTF-8 path.
+TEST(Comm, ADevicePathOutsideAsciiOpens) {
   const support::ScratchFolder scratch("zarnik-comm-named-");
   serial::PseudoTerminal pty;
   ASSERT_TRUE(pty.Valid());
