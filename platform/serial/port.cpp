@@ -82,8 +82,10 @@ class PortImpl : public BackendSink {
   void Received(const std::uint8_t* data, std::size_t count) override {
     std::lock_guard<std::mutex> lock(m_);
     if (closed_ || count == 0) return;
-    DWORD events = EV_RXCHAR;
+    DWORD events = 0;
     for (std::size_t i = 0; i < count; ++i) {
+      if (data[i] == 0 && dcb_.fNull) continue;  // NUL stripping: the byte is gone on arrival
+      events |= EV_RXCHAR;
       if (rx_.size() >= rxCapacity_) {
         errors_ |= CE_RXOVER;
         events |= EV_ERR;

@@ -393,8 +393,8 @@ TEST(Comm, ADevicePathOutsideAsciiOpens) {
   }
 }
 
-// With coNullStrip in Options the NUL bytes the device sends still reach the program.
-TEST_F(CommOnPty, DISABLED_NullStripDiscardsReceivedNulBytes) {
+// With coNullStrip in Options the NUL bytes the device sends are dropped on arrival.
+TEST_F(CommOnPty, NullStripDiscardsReceivedNulBytes) {
   comm.SetOptions(OptionSet({coNullStrip}));
   comm.Open();
   ASSERT_TRUE(pty.Write(std::string("a\0b\0c", 5)));
