@@ -405,15 +405,17 @@ TEST_F(CommOnPty, NullStripDiscardsReceivedNulBytes) {
   EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max(n, 0))), "abc");
 }
 
-// SetXONState(false) does not hold the output as a received XOFF would: the bytes written
-// afterwards still go out at once.
-TEST_F(CommOnPty, DISABLED_XOffStateHoldsTheOutputUntilXOn) {
+// SetXONState(false) holds the output as a received XOFF would, until SetXONState(true).
+TEST_F(CommOnPty, XOffStateHoldsTheOutputUntilXOn) {
   comm.Open();
   comm.SetXONState(false);
   ASSERT_EQ(comm.Write("abc", 3), 3);
   EXPECT_EQ(pty.Read(3, 300), "");
+  EXPECT_TRUE(comm.GetComState(4));  // XOFF-hold
+  EXPECT_EQ(comm.OutQueCount(), 3);
   comm.SetXONState(true);
   EXPECT_EQ(pty.Read(3, 3000), "abc");
+  EXPECT_FALSE(comm.GetComState(4));
 }
 
 // TComm publishes none of its settings or handlers: a reader of published properties sees only
