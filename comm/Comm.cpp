@@ -129,7 +129,7 @@ TThreadComm::~TThreadComm() {
     Close();
   } catch (...) {
   }
-  retiredThread_.reset();
+  retiredThreads_.clear();
 }
 
 void TThreadComm::RaiseCommError(const char* message, long code) {
@@ -146,7 +146,7 @@ void TThreadComm::Open() {
         error = kAlreadyOpen;
         code = -1;
       } else {
-        retiredThread_.reset();
+        CollectRetiredThreads();
         CreateHandle();
         if (open_) {
           UpdateCommTimeouts();
@@ -177,11 +177,19 @@ void TThreadComm::StopEventThread() {
   if (dispatchDepth_ > 0) {
     // Called from a handler the thread is waiting on: it ends as soon as the
     // handler returns.
-    retiredThread_ = std::move(eventThread_);
+    retiredThreads_.push_back(std::move(eventThread_));
     return;
   }
   eventThread_->WaitFor();  // serves hand-overs still queued, which now do nothing
   eventThread_.reset();
+}
+
+void TThreadComm::CollectRetiredThreads() {
+  // Inside a handler only the threads that have left their loop are joined:
+  // the one whose hand-over runs the handler would wait for itself.
+  std::erase_if(retiredThreads_, [this](const std::unique_ptr<TCommEventThread>& thread) {
+    return dispatchDepth_ == 0 || thread->Finished();
+  });
 }
 
 void TThreadComm::Close() {
@@ -190,6 +198,7 @@ void TThreadComm::Close() {
     StopEventThread();
     DestroyHandle();
   }
+  CollectRetiredThreads();
 }
 
 void TThreadComm::CheckOpen() {

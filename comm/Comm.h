@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/rtl/components.h"
 #include "platform/rtl/object.h"
@@ -213,6 +214,7 @@ class TThreadComm : public rtl::TComponent {
  private:
   [[noreturn]] static void RaiseCommError(const char* message, long code);
   void StopEventThread();
+  void CollectRetiredThreads();
   template <class T>
   void SetLineSetting(T& field, T value) {
     if (field == value) return;
@@ -236,9 +238,11 @@ class TThreadComm : public rtl::TComponent {
   TDataBits dataBits_ = da8;
   bool open_ = false;
   std::unique_ptr<TCommEventThread> eventThread_;
-  // A thread stopped from inside its own hand-over cannot be waited for
-  // there; it is waited for at the next chance.
-  std::unique_ptr<TCommEventThread> retiredThread_;
+  // Threads stopped from inside a hand-over (a handler that closes the
+  // port) cannot be waited for there: one of them may be the thread that
+  // waits for the handler. Each is waited for once it has left its loop or
+  // no handler runs.
+  std::vector<std::unique_ptr<TCommEventThread>> retiredThreads_;
   int dispatchDepth_ = 0;
   TCommEventChars eventChars_{this};
   TCommOptions options_ = 0;

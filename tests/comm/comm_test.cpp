@@ -312,9 +312,9 @@ TEST_F(CommOnPty, AHandlerMayCloseThePort) {
   EXPECT_TRUE(PumpUntil([&] { return TCommEventThread::Running() == 1; }));
 }
 
-// A handler that closes the port and opens it again (to switch ports, or to recover) hangs the
-// program for good: the new Open waits for the event thread that is waiting for the handler.
-TEST_F(CommOnPty, DISABLED_AHandlerMayReopenThePort) {
+// A handler may close the port and open it again (to switch ports, or to recover): the new Open
+// must not wait for the event thread that is waiting for the handler.
+TEST_F(CommOnPty, AHandlerMayReopenThePort) {
   support::Watchdog watchdog(std::chrono::seconds(10));
   int calls = 0;
   comm.OnRxChar = [&](rtl::TObject* s, serial::DWORD) {
