@@ -90,6 +90,7 @@ using TCommStatEvent = std::function<void(rtl::TObject* sender, DWORD status, CO
 
 // The five special characters of the device-control block.
 class TCommEventChars : public rtl::TPersistent {
+  RTL_CLASS_INFO
  public:
   explicit TCommEventChars(TThreadComm* owner) : owner_(owner) {}
 
@@ -139,6 +140,7 @@ class TCommEventThread : public rtl::TThread {
 };
 
 class TThreadComm : public rtl::TComponent {
+  RTL_CLASS_INFO
  public:
   explicit TThreadComm(rtl::TComponent* owner = nullptr);
   ~TThreadComm() override;
@@ -197,6 +199,7 @@ class TThreadComm : public rtl::TComponent {
   TDataBits DataBits() const { return dataBits_; }
   void SetDataBits(TDataBits dataBits);
   TCommEventChars* EventChars() { return &eventChars_; }
+  const TCommEventChars* EventChars() const { return &eventChars_; }
   void SetEventChars(const TCommEventChars* chars) { eventChars_.Assign(chars); }
   TCommOptions Options() const { return options_; }
   void SetOptions(TCommOptions options);
@@ -249,11 +252,18 @@ class TThreadComm : public rtl::TComponent {
   TFlowControl flowControl_ = fcDefault;
 };
 
-// The published form: adds nothing.
+// The published form: adds no code or fields, but publishes the settings
+// and handlers (in stored order, with their defaults) through the class
+// reflection, so a form can store and restore them by name.
 class TComm : public TThreadComm {
+  RTL_CLASS_INFO
  public:
   using TThreadComm::TThreadComm;
   rtl::AnsiString ClassName() const override { return "TComm"; }
 };
+
+// Registers TComm in the class registry, so a reader of stored forms can
+// make one by name. Registering twice is harmless.
+void Register();
 
 }  // namespace comm

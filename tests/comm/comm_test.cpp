@@ -12,7 +12,10 @@
 #include <random>
 #include <thread>
 
+#include "platform/rtl/classes.h"
+#include "platform/rtl/filer.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/typinfo.h"
 #include "platform/serial/port_map.h"
 #include "platform/serial/pty.h"
@@ -418,9 +421,9 @@ TEST_F(CommOnPty, XOffStateHoldsTheOutputUntilXOn) {
   EXPECT_FALSE(comm.GetComState(4));
 }
 
-// TComm publishes none of its settings or handlers: a reader of published properties sees only
-// Name and Tag, so nothing can store or restore the port's settings by name.
-TEST(Comm, DISABLED_TCommPublishesItsSettingsAndHandlersInOrder) {
+// TComm publishes its settings and handlers in stored order with their defaults, so a form can
+// store and restore the port's settings by name.
+TEST(Comm, TCommPublishesItsSettingsAndHandlersInOrder) {
   TComm c;
   const std::vector<std::string> expected = {
       "DeviceName",    "ReadTimeout", "WriteTimeout", "ReadBufSize", "WriteBufSize", "SuspendTime",
@@ -445,6 +448,69 @@ TEST(Comm, DISABLED_TCommPublishesItsSettingsAndHandlersInOrder) {
   }
   rtl::TObject* holder = nullptr;
   EXPECT_NE(rtl::FindPropPath(c, "EventChars.XOnChar", holder), nullptr);
+  const struct {
+    const char* name;
+    long long value;
+  } chars[] = {{"XOnChar", 17}, {"XOffChar", 19}, {"ErrorChar", 0}, {"EofChar", 0}, {"EvtChar", 0}};
+  std::vector<std::string> charNames;
+  for (const rtl::TPropInfo* p : c.EventChars()->ClassType().Properties()) charNames.push_back(p->Name);
+  EXPECT_EQ(charNames, (std::vector<std::string>{"XOnChar", "XOffChar", "ErrorChar", "EofChar", "EvtChar"}));
+  for (const auto& d : chars) {
+    const rtl::TPropInfo* p = c.EventChars()->ClassType().FindProperty(d.name);
+    ASSERT_NE(p, nullptr) << d.name;
+    EXPECT_EQ(p->Kind, rtl::pkChar) << d.name;
+    EXPECT_TRUE(p->HasDefault) << d.name;
+    EXPECT_EQ(p->Default, d.value) << d.name;
+  }
+}
+
+// A port stored as the main window stores Comm1 reads back whole into a TComm made by name; what
+// equals its default is left out, and a port at its defaults stores only its name and events.
+TEST(Comm, TheStoredFormOfAPortReadsBack) {
+  Register();
+  const rtl::TClassInfo* info = rtl::GetClassInfo("TComm");
+  ASSERT_NE(info, nullptr);
+  {
+    TComm defaults;
+    rtl::TMemoryStream s;
+    rtl::TWriter w(s);
+    w.WriteProperties(defaults);
+    s.SetPosition(0);
+    rtl::TReader r(s);
+    EXPECT_EQ(r.ReadPropName(), "DeviceName");
+    EXPECT_EQ(r.ReadString(), "Com2");
+    EXPECT_EQ(r.ReadPropName(), "MonitorEvents");
+    r.SkipValue();
+    EXPECT_TRUE(r.EndOfStream());
+  }
+  TComm port;
+  port.SetDeviceName("Com1");
+  port.SetReadBufSize(40960);
+  port.SetWriteBufSize(32);
+  port.SetMonitorEvents(EventSet({evRxChar, evTxEmpty}));
+  port.SetBaudRate(br38400);
+  port.SetFlowControl(fcNone);
+  port.SetOptions(OptionSet({coNullStrip}));
+  port.EventChars()->SetEvtChar('\r');
+  rtl::TMemoryStream s;
+  rtl::TWriter w(s);
+  w.WriteProperties(port);
+  std::unique_ptr<rtl::TObject> made(info->Create());
+  auto* back = dynamic_cast<TComm*>(made.get());
+  ASSERT_NE(back, nullptr);
+  s.SetPosition(0);
+  rtl::TReader r(s);
+  r.ReadProperties(*back);
+  EXPECT_EQ(back->DeviceName(), "Com1");
+  EXPECT_EQ(back->ReadBufSize(), 40960);
+  EXPECT_EQ(back->WriteBufSize(), 32);
+  EXPECT_EQ(back->MonitorEvents(), EventSet({evRxChar, evTxEmpty}));
+  EXPECT_EQ(back->BaudRate(), br38400);
+  EXPECT_EQ(back->FlowControl(), fcNone);
+  EXPECT_EQ(back->Options(), OptionSet({coNullStrip}));
+  EXPECT_EQ(back->EventChars()->EvtChar(), '\r');
+  EXPECT_EQ(back->EventChars()->XOnChar(), 17);
+  EXPECT_EQ(back->ReadTimeout(), 1000);
 }
 
 // --- the component against the simulated recorder ---
