@@ -2,9 +2,12 @@
 
 #include <atomic>
 
+#include "platform/rtl/classes.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
+#include "platform/rtl/typinfo.h"
 #include "platform/rtl/variant.h"
 
 namespace comm {
@@ -128,7 +131,7 @@ TThreadComm::~TThreadComm() {
     Close();
   } catch (...) {
   }
-  retiredThread_.reset();
+  retiredThreads_.clear();
 }
 
 void TThreadComm::RaiseCommError(const char* message, long code) {
@@ -145,7 +148,7 @@ void TThreadComm::Open() {
         error = kAlreadyOpen;
         code = -1;
       } else {
-        retiredThread_.reset();
+        CollectRetiredThreads();
         CreateHandle();
         if (open_) {
           UpdateCommTimeouts();
@@ -176,11 +179,19 @@ void TThreadComm::StopEventThread() {
   if (dispatchDepth_ > 0) {
     // Called from a handler the thread is waiting on: it ends as soon as the
     // handler returns.
-    retiredThread_ = std::move(eventThread_);
+    retiredThreads_.push_back(std::move(eventThread_));
     return;
   }
   eventThread_->WaitFor();  // serves hand-overs still queued, which now do nothing
   eventThread_.reset();
+}
+
+void TThreadComm::CollectRetiredThreads() {
+  // Inside a handler only the threads that have left their loop are joined:
+  // the one whose hand-over runs the handler would wait for itself.
+  std::erase_if(retiredThreads_, [this](const std::unique_ptr<TCommEventThread>& thread) {
+    return dispatchDepth_ == 0 || thread->Finished();
+  });
 }
 
 void TThreadComm::Close() {
@@ -189,6 +200,7 @@ void TThreadComm::Close() {
     StopEventThread();
     DestroyHandle();
   }
+  CollectRetiredThreads();
 }
 
 void TThreadComm::CheckOpen() {
@@ -196,7 +208,8 @@ void TThreadComm::CheckOpen() {
 }
 
 void TThreadComm::CreateHandle() {
-  std::unique_ptr<Port> port = CreatePort(deviceName_);
+  // The name is 1251 like every 8-bit text; the system takes it in its own form.
+  std::unique_ptr<Port> port = CreatePort(rtl::NativePath(deviceName_));
   if (!port) return;
   handle_ = std::move(port);
   open_ = true;
@@ -390,5 +403,122 @@ void TThreadComm::SetStopBits(TStopBits stopBits) { SetLineSetting(stopBits_, st
 void TThreadComm::SetDataBits(TDataBits dataBits) { SetLineSetting(dataBits_, dataBits); }
 void TThreadComm::SetOptions(TCommOptions options) { SetLineSetting(options_, options); }
 void TThreadComm::SetFlowControl(TFlowControl flow) { SetLineSetting(flowControl_, flow); }
+
+// --- published properties ---
+
+namespace {
+
+const rtl::TEnumType& BaudRateType() {
+  static const rtl::TEnumType type{"TBaudRate",
+                                   {"br110", "br300", "br600", "br1200", "br2400", "br4800", "br9600", "br14400",
+                                    "br19200", "br38400", "br56000", "br57600", "br115200", "br128000", "br256000"}};
+  return type;
+}
+const rtl::TEnumType& ParityType() {
+  static const rtl::TEnumType type{"TParity", {"paNone", "paOdd", "paEven", "paMark", "paSpace"}};
+  return type;
+}
+const rtl::TEnumType& StopBitsType() {
+  static const rtl::TEnumType type{"TStopBits", {"sb10", "sb15", "sb20"}};
+  return type;
+}
+const rtl::TEnumType& DataBitsType() {
+  static const rtl::TEnumType type{"TDataBits", {"da4", "da5", "da6", "da7", "da8"}};
+  return type;
+}
+const rtl::TEnumType& FlowControlType() {
+  static const rtl::TEnumType type{"TFlowControl", {"fcNone", "fcCTS", "fcDTR", "fcSoftware", "fcDefault"}};
+  return type;
+}
+const rtl::TSetType& CommEventTypesType() {
+  static const rtl::TEnumType element{
+      "TCommEventType",
+      {"evBreak", "evCts", "evDsr", "evError", "evRing", "evRlsd", "evRxChar", "evRxFlag", "evTxEmpty"}};
+  static const rtl::TSetType type{"TCommEventTypes", &element};
+  return type;
+}
+const rtl::TSetType& CommOptionsType() {
+  static const rtl::TEnumType element{
+      "TCommOption", {"coParityCheck", "coDsrSensitivity", "coIgnoreXOff", "coErrorChar", "coNullStrip"}};
+  static const rtl::TSetType type{"TCommOptions", &element};
+  return type;
+}
+
+}  // namespace
+
+// The five characters share one setter by index.
+const rtl::TClassInfo& TCommEventChars::StaticClass() {
+  using C = TCommEventChars;
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<C>("TCommEventChars", &rtl::TPersistent::StaticClass())
+          .Property("XOnChar", &C::XOnChar, [](C& c, char v) { c.SetEventChar(1, v); })
+          .Default(17)
+          .Property("XOffChar", &C::XOffChar, [](C& c, char v) { c.SetEventChar(2, v); })
+          .Default(19)
+          .Property("ErrorChar", &C::ErrorChar, [](C& c, char v) { c.SetEventChar(3, v); })
+          .Default(0)
+          .Property("EofChar", &C::EofChar, [](C& c, char v) { c.SetEventChar(4, v); })
+          .Default(0)
+          .Property("EvtChar", &C::EvtChar, [](C& c, char v) { c.SetEventChar(5, v); })
+          .Default(0)
+          .Build();
+  return info;
+}
+
+const rtl::TClassInfo& TThreadComm::StaticClass() {
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<TThreadComm>("TThreadComm", &rtl::TComponent::StaticClass()).Build();
+  return info;
+}
+
+// DeviceName (a string) and the two sets are stored unless empty; a form
+// that stores no MonitorEvents keeps the constructor's nine events.
+const rtl::TClassInfo& TComm::StaticClass() {
+  using C = TComm;
+  static const rtl::TClassInfo info =
+      rtl::TClassBuilder<C>("TComm", &TThreadComm::StaticClass())
+          .Creatable()
+          .Property("DeviceName", &C::DeviceName, &C::SetDeviceName)
+          .Property("ReadTimeout", &C::ReadTimeout, &C::SetReadTimeout)
+          .Default(1000)
+          .Property("WriteTimeout", &C::WriteTimeout, &C::SetWriteTimeout)
+          .Default(1000)
+          .Property("ReadBufSize", &C::ReadBufSize, &C::SetReadBufSize)
+          .Default(4096)
+          .Property("WriteBufSize", &C::WriteBufSize, &C::SetWriteBufSize)
+          .Default(2048)
+          .Property("SuspendTime", &C::SuspendTime, &C::SetSuspendTime)
+          .Default(5)
+          .Set("MonitorEvents", CommEventTypesType(), &C::MonitorEvents, &C::SetMonitorEvents)
+          .Default(0)
+          .Enum("BaudRate", BaudRateType(), &C::BaudRate, &C::SetBaudRate)
+          .Default(br9600)
+          .Enum("Parity", ParityType(), &C::Parity, &C::SetParity)
+          .Default(paNone)
+          .Enum("StopBits", StopBitsType(), &C::StopBits, &C::SetStopBits)
+          .Default(sb10)
+          .Enum("DataBits", DataBitsType(), &C::DataBits, &C::SetDataBits)
+          .Default(da8)
+          .Property(
+              "EventChars", [](const C& c) { return c.EventChars(); }, &C::SetEventChars)
+          .Set("Options", CommOptionsType(), &C::Options, &C::SetOptions)
+          .Default(0)
+          .Enum("FlowControl", FlowControlType(), &C::FlowControl, &C::SetFlowControl)
+          .Default(fcDefault)
+          .Event("OnBreak")
+          .Event("OnCts")
+          .Event("OnDsr")
+          .Event("OnRing")
+          .Event("OnRlsd")
+          .Event("OnError")
+          .Event("OnRxChar")
+          .Event("OnRxFlag")
+          .Event("OnTxEmpty")
+          .Event("OnComStatEvent")
+          .Build();
+  return info;
+}
+
+void Register() { rtl::RegisterClass(TComm::StaticClass()); }
 
 }  // namespace comm

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/rtl/components.h"
 #include "platform/rtl/object.h"
@@ -89,6 +90,7 @@ using TCommStatEvent = std::function<void(rtl::TObject* sender, DWORD status, CO
 
 // The five special characters of the device-control block.
 class TCommEventChars : public rtl::TPersistent {
+  RTL_CLASS_INFO
  public:
   explicit TCommEventChars(TThreadComm* owner) : owner_(owner) {}
 
@@ -138,6 +140,7 @@ class TCommEventThread : public rtl::TThread {
 };
 
 class TThreadComm : public rtl::TComponent {
+  RTL_CLASS_INFO
  public:
   explicit TThreadComm(rtl::TComponent* owner = nullptr);
   ~TThreadComm() override;
@@ -196,6 +199,7 @@ class TThreadComm : public rtl::TComponent {
   TDataBits DataBits() const { return dataBits_; }
   void SetDataBits(TDataBits dataBits);
   TCommEventChars* EventChars() { return &eventChars_; }
+  const TCommEventChars* EventChars() const { return &eventChars_; }
   void SetEventChars(const TCommEventChars* chars) { eventChars_.Assign(chars); }
   TCommOptions Options() const { return options_; }
   void SetOptions(TCommOptions options);
@@ -213,6 +217,7 @@ class TThreadComm : public rtl::TComponent {
  private:
   [[noreturn]] static void RaiseCommError(const char* message, long code);
   void StopEventThread();
+  void CollectRetiredThreads();
   template <class T>
   void SetLineSetting(T& field, T value) {
     if (field == value) return;
@@ -236,20 +241,29 @@ class TThreadComm : public rtl::TComponent {
   TDataBits dataBits_ = da8;
   bool open_ = false;
   std::unique_ptr<TCommEventThread> eventThread_;
-  // A thread stopped from inside its own hand-over cannot be waited for
-  // there; it is waited for at the next chance.
-  std::unique_ptr<TCommEventThread> retiredThread_;
+  // Threads stopped from inside a hand-over (a handler that closes the
+  // port) cannot be waited for there: one of them may be the thread that
+  // waits for the handler. Each is waited for once it has left its loop or
+  // no handler runs.
+  std::vector<std::unique_ptr<TCommEventThread>> retiredThreads_;
   int dispatchDepth_ = 0;
   TCommEventChars eventChars_{this};
   TCommOptions options_ = 0;
   TFlowControl flowControl_ = fcDefault;
 };
 
-// The published form: adds nothing.
+// The published form: adds no code or fields, but publishes the settings
+// and handlers (in stored order, with their defaults) through the class
+// reflection, so a form can store and restore them by name.
 class TComm : public TThreadComm {
+  RTL_CLASS_INFO
  public:
   using TThreadComm::TThreadComm;
   rtl::AnsiString ClassName() const override { return "TComm"; }
 };
+
+// Registers TComm in the class registry, so a reader of stored forms can
+// make one by name. Registering twice is harmless.
+void Register();
 
 }  // namespace comm

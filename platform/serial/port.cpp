@@ -54,11 +54,12 @@ class PortImpl : public BackendSink {
 
   void Close() {
     {
-      // Bytes a write has accepted still go out, unless the line is dead.
+      // Bytes a write has accepted still go out, unless the line is dead or
+      // the output is held.
       std::unique_lock<std::mutex> lock(m_);
       if (closed_) return;
       if (io_.joinable() && io_.get_id() != std::this_thread::get_id())
-        cv_.wait_for(lock, std::chrono::seconds(1), [&] { return tx_.empty() || broken_; });
+        cv_.wait_for(lock, std::chrono::seconds(1), [&] { return tx_.empty() || broken_ || xoffHeld_; });
       closed_ = true;
     }
     cv_.notify_all();
@@ -82,8 +83,10 @@ class PortImpl : public BackendSink {
   void Received(const std::uint8_t* data, std::size_t count) override {
     std::lock_guard<std::mutex> lock(m_);
     if (closed_ || count == 0) return;
-    DWORD events = EV_RXCHAR;
+    DWORD events = 0;
     for (std::size_t i = 0; i < count; ++i) {
+      if (data[i] == 0 && dcb_.fNull) continue;  // NUL stripping: the byte is gone on arrival
+      events |= EV_RXCHAR;
       if (rx_.size() >= rxCapacity_) {
         errors_ |= CE_RXOVER;
         events |= EV_ERR;
@@ -191,6 +194,7 @@ class PortImpl : public BackendSink {
     errors_ = 0;
     if (stat) {
       *stat = COMSTAT{};
+      stat->fXoffHold = xoffHeld_;
       stat->cbInQue = static_cast<DWORD>(rx_.size());
       stat->cbOutQue = broken_ ? 0 : static_cast<DWORD>(tx_.size()) + backendOut;
     }
@@ -362,7 +366,13 @@ class PortImpl : public BackendSink {
         if (!backend_->SetBreak(function == SETBREAK)) return false;
         break;
       case SETXON:
-      case SETXOFF: break;  // no software flow control is applied to the line
+      case SETXOFF: {
+        // As if the device had sent XON or XOFF: the transmit queue waits
+        // from XOFF until XON.
+        std::lock_guard<std::mutex> lock(m_);
+        xoffHeld_ = function == SETXOFF;
+        break;
+      }
       default: return Fail(ERROR_INVALID_PARAMETER);
     }
     Wake();
@@ -415,7 +425,7 @@ class PortImpl : public BackendSink {
     std::uint64_t purgeMark;
     {
       std::lock_guard<std::mutex> lock(m_);
-      if (tx_.empty() || broken_) return false;
+      if (tx_.empty() || broken_ || xoffHeld_) return false;
       std::size_t n = std::min<std::size_t>(tx_.size(), 4096);
       chunk.assign(tx_.begin(), tx_.begin() + n);
       purgeMark = txPurge_;
@@ -546,6 +556,7 @@ class PortImpl : public BackendSink {
   std::uint64_t maskGeneration_ = 0, rxAbort_ = 0, txAbort_ = 0, txPurge_ = 0;
   bool rts_ = true, dtr_ = true;
   bool closed_ = false, cancelled_ = false, broken_ = false, txEmptyArmed_ = false;
+  bool xoffHeld_ = false;  // output held by SETXOFF until SETXON
   int wake_[2] = {-1, -1};
   std::thread io_;
 };

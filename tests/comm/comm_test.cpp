@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,11 @@
 #include <random>
 #include <thread>
 
+#include "platform/rtl/classes.h"
+#include "platform/rtl/filer.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/typinfo.h"
 #include "platform/serial/port_map.h"
 #include "platform/serial/pty.h"
 #include "platform/serial/rfc2217_server.h"
@@ -309,6 +315,27 @@ TEST_F(CommOnPty, AHandlerMayCloseThePort) {
   EXPECT_TRUE(PumpUntil([&] { return TCommEventThread::Running() == 1; }));
 }
 
+// A handler may close the port and open it again (to switch ports, or to recover): the new Open
+// must not wait for the event thread that is waiting for the handler.
+TEST_F(CommOnPty, AHandlerMayReopenThePort) {
+  support::Watchdog watchdog(std::chrono::seconds(10));
+  int calls = 0;
+  comm.OnRxChar = [&](rtl::TObject* s, serial::DWORD) {
+    ++calls;
+    auto* port = static_cast<TThreadComm*>(s);
+    port->Close();
+    port->Open();
+  };
+  comm.Open();
+  pty.Write("x");
+  ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
+  comm.OnRxChar = nullptr;
+  EXPECT_TRUE(comm.Enabled());
+  pty.Write("y");
+  EXPECT_TRUE(PumpUntil([&] { return comm.InQueCount() >= 1; }));
+  comm.Close();
+}
+
 TEST_F(CommOnPty, RepeatedOpenAndCloseLeaksNoThreads) {
   const int eventThreads = TCommEventThread::Running();
   const int ioThreads = serial::RunningPortThreads();
@@ -351,6 +378,139 @@ TEST(CommEventChars, AssignCopiesWithoutTouchingThePort) {
   EXPECT_EQ(b.EventChars()->ErrorChar(), '?');
   EXPECT_EQ(b.EventChars()->XOffChar(), 19);
   EXPECT_THROW(b.EventChars()->Assign(nullptr), rtl::Exception);
+}
+
+// A port named by a device path with Russian or other non-ASCII letters (a link such as
+// /dev/serial/by-id/Велдор) opens: the 1251 name reaches the system as its UTF-8 path.
+TEST(Comm, ADevicePathOutsideAsciiOpens) {
+  const support::ScratchFolder scratch("zarnik-comm-named-");
+  serial::PseudoTerminal pty;
+  ASSERT_TRUE(pty.Valid());
+  for (const std::string utf8 : {"Велдор", "目录"}) {
+    const std::string link = scratch.File(utf8);
+    std::filesystem::create_symlink(pty.SlavePath(), link);
+    TComm c;
+    c.SetDeviceName(rtl::FromNativePath(link));
+    c.Open();
+    EXPECT_TRUE(c.Enabled()) << utf8;
+  }
+}
+
+// With coNullStrip in Options the NUL bytes the device sends are dropped on arrival.
+TEST_F(CommOnPty, NullStripDiscardsReceivedNulBytes) {
+  comm.SetOptions(OptionSet({coNullStrip}));
+  comm.Open();
+  ASSERT_TRUE(pty.Write(std::string("a\0b\0c", 5)));
+  ASSERT_TRUE(PumpUntil([&] { return comm.InQueCount() >= 3; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  char buf[8] = {};
+  const int n = comm.Read(buf, static_cast<unsigned long>(comm.InQueCount()));
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max(n, 0))), "abc");
+}
+
+// SetXONState(false) holds the output as a received XOFF would, until SetXONState(true).
+TEST_F(CommOnPty, XOffStateHoldsTheOutputUntilXOn) {
+  comm.Open();
+  comm.SetXONState(false);
+  ASSERT_EQ(comm.Write("abc", 3), 3);
+  EXPECT_EQ(pty.Read(3, 300), "");
+  EXPECT_TRUE(comm.GetComState(4));  // XOFF-hold
+  EXPECT_EQ(comm.OutQueCount(), 3);
+  comm.SetXONState(true);
+  EXPECT_EQ(pty.Read(3, 3000), "abc");
+  EXPECT_FALSE(comm.GetComState(4));
+}
+
+// TComm publishes its settings and handlers in stored order with their defaults, so a form can
+// store and restore the port's settings by name.
+TEST(Comm, TCommPublishesItsSettingsAndHandlersInOrder) {
+  TComm c;
+  const std::vector<std::string> expected = {
+      "DeviceName",    "ReadTimeout", "WriteTimeout", "ReadBufSize", "WriteBufSize", "SuspendTime",
+      "MonitorEvents", "BaudRate",    "Parity",       "StopBits",    "DataBits",     "EventChars",
+      "Options",       "FlowControl", "OnBreak",      "OnCts",       "OnDsr",        "OnRing",
+      "OnRlsd",        "OnError",     "OnRxChar",     "OnRxFlag",    "OnTxEmpty",    "OnComStatEvent"};
+  std::vector<std::string> published;
+  for (const rtl::TPropInfo* p : c.ClassType().Properties())
+    if (p->Name != "Name" && p->Name != "Tag") published.push_back(p->Name);
+  EXPECT_EQ(published, expected);
+  const struct {
+    const char* name;
+    long long value;
+  } defaults[] = {{"ReadTimeout", 1000}, {"WriteTimeout", 1000},    {"ReadBufSize", 4096}, {"WriteBufSize", 2048},
+                  {"SuspendTime", 5},    {"BaudRate", br9600},      {"Parity", paNone},    {"StopBits", sb10},
+                  {"DataBits", da8},     {"FlowControl", fcDefault}};
+  for (const auto& d : defaults) {
+    const rtl::TPropInfo* p = c.ClassType().FindProperty(d.name);
+    ASSERT_NE(p, nullptr) << d.name;
+    EXPECT_TRUE(p->HasDefault) << d.name;
+    EXPECT_EQ(p->Default, d.value) << d.name;
+  }
+  rtl::TObject* holder = nullptr;
+  EXPECT_NE(rtl::FindPropPath(c, "EventChars.XOnChar", holder), nullptr);
+  const struct {
+    const char* name;
+    long long value;
+  } chars[] = {{"XOnChar", 17}, {"XOffChar", 19}, {"ErrorChar", 0}, {"EofChar", 0}, {"EvtChar", 0}};
+  std::vector<std::string> charNames;
+  for (const rtl::TPropInfo* p : c.EventChars()->ClassType().Properties()) charNames.push_back(p->Name);
+  EXPECT_EQ(charNames, (std::vector<std::string>{"XOnChar", "XOffChar", "ErrorChar", "EofChar", "EvtChar"}));
+  for (const auto& d : chars) {
+    const rtl::TPropInfo* p = c.EventChars()->ClassType().FindProperty(d.name);
+    ASSERT_NE(p, nullptr) << d.name;
+    EXPECT_EQ(p->Kind, rtl::pkChar) << d.name;
+    EXPECT_TRUE(p->HasDefault) << d.name;
+    EXPECT_EQ(p->Default, d.value) << d.name;
+  }
+}
+
+// A port stored as the main window stores Comm1 reads back whole into a TComm made by name; what
+// equals its default is left out, and a port at its defaults stores only its name and events.
+TEST(Comm, TheStoredFormOfAPortReadsBack) {
+  Register();
+  const rtl::TClassInfo* info = rtl::GetClassInfo("TComm");
+  ASSERT_NE(info, nullptr);
+  {
+    TComm defaults;
+    rtl::TMemoryStream s;
+    rtl::TWriter w(s);
+    w.WriteProperties(defaults);
+    s.SetPosition(0);
+    rtl::TReader r(s);
+    EXPECT_EQ(r.ReadPropName(), "DeviceName");
+    EXPECT_EQ(r.ReadString(), "Com2");
+    EXPECT_EQ(r.ReadPropName(), "MonitorEvents");
+    r.SkipValue();
+    EXPECT_TRUE(r.EndOfStream());
+  }
+  TComm port;
+  port.SetDeviceName("Com1");
+  port.SetReadBufSize(40960);
+  port.SetWriteBufSize(32);
+  port.SetMonitorEvents(EventSet({evRxChar, evTxEmpty}));
+  port.SetBaudRate(br38400);
+  port.SetFlowControl(fcNone);
+  port.SetOptions(OptionSet({coNullStrip}));
+  port.EventChars()->SetEvtChar('\r');
+  rtl::TMemoryStream s;
+  rtl::TWriter w(s);
+  w.WriteProperties(port);
+  std::unique_ptr<rtl::TObject> made(info->Create());
+  auto* back = dynamic_cast<TComm*>(made.get());
+  ASSERT_NE(back, nullptr);
+  s.SetPosition(0);
+  rtl::TReader r(s);
+  r.ReadProperties(*back);
+  EXPECT_EQ(back->DeviceName(), "Com1");
+  EXPECT_EQ(back->ReadBufSize(), 40960);
+  EXPECT_EQ(back->WriteBufSize(), 32);
+  EXPECT_EQ(back->MonitorEvents(), EventSet({evRxChar, evTxEmpty}));
+  EXPECT_EQ(back->BaudRate(), br38400);
+  EXPECT_EQ(back->FlowControl(), fcNone);
+  EXPECT_EQ(back->Options(), OptionSet({coNullStrip}));
+  EXPECT_EQ(back->EventChars()->EvtChar(), '\r');
+  EXPECT_EQ(back->EventChars()->XOnChar(), 17);
+  EXPECT_EQ(back->ReadTimeout(), 1000);
 }
 
 // --- the component against the simulated recorder ---
