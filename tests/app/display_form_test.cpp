@@ -356,6 +356,24 @@ TEST_F(DisplayTest, DamagedFileIsReportedAndTheViewsStayCleared) {
   EXPECT_EQ(form->StringGridData->Cells(0, 0), "Дата"_cp);
 }
 
+// The user sees "Не удается прочитать файл данных ..." (Retry never helps)
+// for an archive file that reads fine but has more than 16 MiB after its
+// process; the process itself is never shown.
+TEST_F(DisplayTest, DISABLED_ArchiveFileWithALongTailIsStillShown) {
+  Open();
+  Select(1);
+  const int rows = form->StringGridData->RowCount();
+  const rtl::AnsiString last = form->StringGridData->Cells(1, rows - 1);
+  ASSERT_GT(rows, 2);
+  const std::string name = form->RowFileName(1);
+  std::ofstream(DataFile(name), std::ios::binary | std::ios::app) << std::string((std::size_t(1) << 24) + 1, '\0');
+  dialogs.AnswerOtherMessageBoxes(gui::IDCANCEL);
+  Select(1);
+  EXPECT_TRUE(dialogs.MessageBoxes().empty()) << dialogs.MessageBoxes().front().Text;
+  EXPECT_EQ(form->StringGridData->RowCount(), rows);
+  EXPECT_EQ(form->StringGridData->Cells(1, rows - 1), last);
+}
+
 // A file that cannot be opened is reported with Retry and Cancel, and then
 // as a process with wrong data; the table never shows a horizontal bar.
 TEST_F(DisplayTest, UnreadableFileIsReportedByBothBoxes) {

@@ -172,6 +172,24 @@ TEST(DataTable, ChannelCountsAndShortFiles) {
   EXPECT_FALSE(DecodeProcessFile("short", {}, d));
 }
 
+// The user sees dates of 30.12.99 and "Начало 30 дек 1899, 0:00" for a
+// process whose header says 31 February 2013, which the list accepts.
+TEST(DataTable, DISABLED_ImpossibleCalendarDateIsNotShownAsDecember1899) {
+  Russian ru;
+  for (const auto& [day, month] : {std::pair{31, 2}, std::pair{29, 2}, std::pair{31, 4}}) {
+    SCOPED_TRACE(std::to_string(day) + "." + std::to_string(month) + ".13");
+    const TProcessHeader h = apptest::MakeHeader({.day = day, .month = month, .points = 2, .period = 10});
+    std::string bytes(h.Bytes.begin(), h.Bytes.end());
+    bytes += std::string(2 * 3 * 2, '\0');
+    TProcessData d;
+    // Refused as damaged, or shown with a start of its own: never the zero date.
+    if (!DecodeProcessFile(bytes, {}, d)) continue;
+    EXPECT_NE(ProcessStartTime(d.header), 0.0);
+    EXPECT_NE(DataCellText(d, 0, 1), "30.12.99");
+    EXPECT_EQ(ChartTitleText(ProcessStartTime(d.header)).find("1899"), std::string::npos);
+  }
+}
+
 TEST(ShrinkAxis, WindowsForEachZoom) {
   struct Case {
     std::uint16_t maxRaw, minRaw;
