@@ -141,6 +141,9 @@ void TForm1::ShowProcess() {
   ClearDataView();
   // An empty list shows nothing and highlights nothing.
   if (ProcessListEmpty()) return ClearGridSelection(StringGridProcessList);
+  auto damaged = [] {
+    MessageBox("Выбранный процесс содержит ошибочные данные"_cp, "Неверные данные"_cp, MB_OK | MB_ICONWARNING);
+  };
   std::string bytes;
   AnsiString path;
   for (;;) {
@@ -150,19 +153,13 @@ void TForm1::ShowProcess() {
     // A file that cannot be opened (one that has gone since the list was
     // built among them) is reported, with Retry, before anything else, and
     // then as a process whose data are wrong.
-    if (ReadProcessFileKey(path).empty()) {
-      MessageBox("Выбранный процесс содержит ошибочные данные"_cp, "Неверные данные"_cp, MB_OK | MB_ICONWARNING);
-      return;
-    }
+    if (ReadProcessFileKey(path).empty()) return damaged();
     if (ReadWholeFile(path, bytes)) break;
     if (MessageBox("Не удается прочитать файл данных "_cp + path, Application->Title(),
                    MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDRETRY)
       return;
   }
-  if (ProcessFileKey(bytes).empty()) {
-    MessageBox("Выбранный процесс содержит ошибочные данные"_cp, "Неверные данные"_cp, MB_OK | MB_ICONWARNING);
-    return;
-  }
+  if (ProcessFileKey(bytes).empty()) return damaged();
 
   TDisplayOptions o;
   o.relative = ARelativeTime->Checked();
@@ -172,7 +169,8 @@ void TForm1::ShowProcess() {
   o.shiftText = MaskEditShrinkShift->Text();
   o.rawExtra1 = rawExtraTemperature_;
   TProcessData d;
-  if (!DecodeProcessFile(bytes, o, d)) return;
+  // A start that is no calendar date is as damaged as a header out of range.
+  if (!DecodeProcessFile(bytes, o, d)) return damaged();
 
   // The shared header and record buffer keep what was read last.
   Recorder().Current = d.header;

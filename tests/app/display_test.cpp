@@ -172,21 +172,40 @@ TEST(DataTable, ChannelCountsAndShortFiles) {
   EXPECT_FALSE(DecodeProcessFile("short", {}, d));
 }
 
-// The user sees dates of 30.12.99 and "Начало 30 дек 1899, 0:00" for a
-// process whose header says 31 February 2013, which the list accepts.
-TEST(DataTable, DISABLED_ImpossibleCalendarDateIsNotShownAsDecember1899) {
+// A start that is no day of the calendar passes the header's range checks;
+// it is refused as damaged rather than dated 30.12.1899. The last days of
+// the months, 29 February of a leap year among them, show as they always did.
+TEST(DataTable, ImpossibleCalendarDateIsNotShownAsDecember1899) {
   Russian ru;
-  for (const auto& [day, month] : {std::pair{31, 2}, std::pair{29, 2}, std::pair{31, 4}}) {
-    SCOPED_TRACE(std::to_string(day) + "." + std::to_string(month) + ".13");
-    const TProcessHeader h = apptest::MakeHeader({.day = day, .month = month, .points = 2, .period = 10});
+  struct Case {
+    int day, month, year;
+    const char* cell;   // "" when refused
+    rtl::AnsiString title;  // the chart title of a start at 9:05
+  } cases[] = {
+      {31, 2, 13, "", ""},
+      {29, 2, 13, "", ""},
+      {30, 2, 12, "", ""},
+      {31, 4, 13, "", ""},
+      {31, 11, 13, "", ""},
+      {28, 2, 13, "28.02.13", "Начало 28 фев 2013, 9:05"_cp},
+      {29, 2, 12, "29.02.12", "Начало 29 фев 2012, 9:05"_cp},
+      {29, 2, 0, "29.02.00", "Начало 29 фев 2000, 9:05"_cp},
+      {30, 4, 13, "30.04.13", "Начало 30 апр 2013, 9:05"_cp},
+      {31, 12, 99, "31.12.99", "Начало 31 дек 2099, 9:05"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month) + "." + std::to_string(c.year));
+    const TProcessHeader h =
+        apptest::MakeHeader({.day = c.day, .month = c.month, .year = c.year, .points = 2, .period = 10});
     std::string bytes(h.Bytes.begin(), h.Bytes.end());
     bytes += std::string(2 * 3 * 2, '\0');
     TProcessData d;
-    // Refused as damaged, or shown with a start of its own: never the zero date.
-    if (!DecodeProcessFile(bytes, {}, d)) continue;
-    EXPECT_NE(ProcessStartTime(d.header), 0.0);
-    EXPECT_NE(DataCellText(d, 0, 1), "30.12.99");
-    EXPECT_EQ(ChartTitleText(ProcessStartTime(d.header)).find("1899"), std::string::npos);
+    const bool shown = DecodeProcessFile(bytes, {}, d);
+    EXPECT_EQ(shown, *c.cell != 0);
+    if (!shown) continue;
+    EXPECT_EQ(DataCellText(d, 0, 1), c.cell);
+    EXPECT_EQ(DataCellText(d, 1, 1), "09:05");
+    EXPECT_EQ(ChartTitleText(ProcessStartTime(d.header)), c.title);
   }
 }
 
