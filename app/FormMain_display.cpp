@@ -18,11 +18,13 @@ using namespace gui;
 
 namespace {
 
-// Reads a whole file; false when it cannot be opened or read, or is
-// implausibly large for a process.
-bool ReadWholeFile(const AnsiString& path, std::string& bytes) {
-  constexpr std::size_t kLimit = std::size_t(1) << 24;
-  return ReadFilePrefix(path, kLimit + 1, bytes) && bytes.size() <= kLimit;
+// Reads the header and the records of an archive file: at most as many
+// bytes as the largest process fills (a header that passed the check never
+// announces more). Bytes after them are not read, so a file with a tail
+// shows its process; false only when the file cannot be opened or read.
+bool ReadProcessBytes(const AnsiString& path, std::string& bytes) {
+  constexpr std::size_t kLimit = 16 + (kFlashSize - kDataStart);
+  return ReadFilePrefix(path, kLimit, bytes);
 }
 
 }  // namespace
@@ -154,7 +156,7 @@ void TForm1::ShowProcess() {
     // built among them) is reported, with Retry, before anything else, and
     // then as a process whose data are wrong.
     if (ReadProcessFileKey(path).empty()) return damaged();
-    if (ReadWholeFile(path, bytes)) break;
+    if (ReadProcessBytes(path, bytes)) break;
     if (MessageBox("Не удается прочитать файл данных "_cp + path, Application->Title(),
                    MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDRETRY)
       return;

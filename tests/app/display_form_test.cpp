@@ -375,10 +375,10 @@ TEST_F(DisplayTest, DamagedFileIsReportedAndTheViewsStayCleared) {
   }
 }
 
-// The user sees "Не удается прочитать файл данных ..." (Retry never helps)
-// for an archive file that reads fine but has more than 16 MiB after its
-// process; the process itself is never shown.
-TEST_F(DisplayTest, DISABLED_ArchiveFileWithALongTailIsStillShown) {
+// An archive file with bytes after its process (here more than 16 MiB)
+// shows its process as before: only the header and its points are read, and
+// no box says the file cannot be read.
+TEST_F(DisplayTest, ArchiveFileWithALongTailIsStillShown) {
   Open();
   Select(1);
   const int rows = form->StringGridData->RowCount();
