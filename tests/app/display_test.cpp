@@ -179,7 +179,7 @@ TEST(DataTable, ImpossibleCalendarDateIsNotShownAsDecember1899) {
   Russian ru;
   struct Case {
     int day, month, year;
-    const char* cell;   // "" when refused
+    const char* cell;       // "" when refused
     rtl::AnsiString title;  // the chart title of a start at 9:05
   } cases[] = {
       {31, 2, 13, "", ""},
@@ -276,6 +276,15 @@ TEST(ShrinkAxis, PerCentOfTheBaseLength) {
   ASSERT_TRUE(DecodeProcessFile(ProcessBytes(3, 2, 10, {6560, 1835, 10000, 6560, 1835, 9000}), o, d));
   EXPECT_EQ(DataCellText(d, 4, 2), "99,4");
   EXPECT_EQ(DataCellText(d, 4, 0), "мм, усадка"_cp);
+  // A shift that moves the reference below minus the base leaves no length:
+  // every value reads 0,0, not a negative figure.
+  o.base = 50000;
+  o.shiftVisible = true;
+  o.shiftText = "+99.999";
+  ASSERT_TRUE(DecodeProcessFile(ProcessBytes(3, 2, 10, {6560, 1835, 10000, 6560, 1835, 9000}), o, d));
+  EXPECT_LT(o.base + d.ref, 0);
+  EXPECT_EQ(DataCellText(d, 4, 1), "0,0");
+  EXPECT_EQ(DataCellText(d, 4, 2), "0,0");
 }
 
 TEST(ShrinkBaseDialog, TextsAccepted) {
