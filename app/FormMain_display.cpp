@@ -18,11 +18,13 @@ using namespace gui;
 
 namespace {
 
-// Reads a whole file; false when it cannot be opened or read, or is
-// implausibly large for a process.
-bool ReadWholeFile(const AnsiString& path, std::string& bytes) {
-  constexpr std::size_t kLimit = std::size_t(1) << 24;
-  return ReadFilePrefix(path, kLimit + 1, bytes) && bytes.size() <= kLimit;
+// Reads the header and the records of an archive file: at most as many
+// bytes as the largest process fills (a header that passed the check never
+// announces more). Bytes after them are not read, so a file with a tail
+// shows its process; false only when the file cannot be opened or read.
+bool ReadProcessBytes(const AnsiString& path, std::string& bytes) {
+  constexpr std::size_t kLimit = 16 + (kFlashSize - kDataStart);
+  return ReadFilePrefix(path, kLimit, bytes);
 }
 
 }  // namespace
@@ -141,6 +143,9 @@ void TForm1::ShowProcess() {
   ClearDataView();
   // An empty list shows nothing and highlights nothing.
   if (ProcessListEmpty()) return ClearGridSelection(StringGridProcessList);
+  auto damaged = [] {
+    MessageBox("Выбранный процесс содержит ошибочные данные"_cp, "Неверные данные"_cp, MB_OK | MB_ICONWARNING);
+  };
   std::string bytes;
   AnsiString path;
   for (;;) {
@@ -150,19 +155,13 @@ void TForm1::ShowProcess() {
     // A file that cannot be opened (one that has gone since the list was
     // built among them) is reported, with Retry, before anything else, and
     // then as a process whose data are wrong.
-    if (ReadProcessFileKey(path).empty()) {
-      MessageBox("Выбранный процесс содержит ошибочные данные"_cp, "Неверные данные"_cp, MB_OK | MB_ICONWARNING);
-      return;
-    }
-    if (ReadWholeFile(path, bytes)) break;
+    if (ReadProcessFileKey(path).empty()) return damaged();
+    if (ReadProcessBytes(path, bytes)) break;
     if (MessageBox("Не удается прочитать файл данных "_cp + path, Application->Title(),
                    MB_RETRYCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDRETRY)
       return;
   }
-  if (ProcessFileKey(bytes).empty()) {
-    MessageBox("Выбранный процесс содержит ошибочные данные"_cp, "Неверные данные"_cp, MB_OK | MB_ICONWARNING);
-    return;
-  }
+  if (ProcessFileKey(bytes).empty()) return damaged();
 
   TDisplayOptions o;
   o.relative = ARelativeTime->Checked();
@@ -172,7 +171,8 @@ void TForm1::ShowProcess() {
   o.shiftText = MaskEditShrinkShift->Text();
   o.rawExtra1 = rawExtraTemperature_;
   TProcessData d;
-  if (!DecodeProcessFile(bytes, o, d)) return;
+  // A start that is no calendar date is as damaged as a header out of range.
+  if (!DecodeProcessFile(bytes, o, d)) return damaged();
 
   // The shared header and record buffer keep what was read last.
   Recorder().Current = d.header;

@@ -113,6 +113,11 @@ bool DecodeProcessFile(const std::string& bytes, const TDisplayOptions& o, TProc
   d = TProcessData{};
   if (bytes.size() < 16) return false;
   std::copy_n(bytes.begin(), 16, d.header.Bytes.begin());
+  // A start that is no day of the calendar (31 February, 29 February of a
+  // common year, 31 April) passes the header's range checks but has no date
+  // to show: the process is refused as damaged, not dated 30.12.1899.
+  double date = 0;
+  if (!rtl::TryEncodeDate(2000 + d.header.Year(), d.header.Month(), d.header.Day(), date)) return false;
   d.channels = d.header.Channels();
   if (d.channels != 4 && d.channels != 5) {
     d.channels = 3;

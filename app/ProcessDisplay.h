@@ -92,8 +92,9 @@ struct TDisplayOptions {
 };
 
 // Converts a whole archive file (header and records). Only complete records
-// count: a file shorter than its header promises shows the points it holds.
-// False when the file holds no header.
+// count: a file shorter than its header promises shows the points it holds,
+// and bytes after the header's points are not looked at. False when the file
+// holds no header or its start is no calendar date (31 February).
 bool DecodeProcessFile(const std::string& bytes, const TDisplayOptions& options, TProcessData& out);
 
 // The text of a data table cell (row 0: captions).

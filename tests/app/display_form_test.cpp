@@ -4,6 +4,7 @@
 // dialog, and the chart under the mouse.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/ShrinkBase.h"
 #include "platform/gui/forms.h"
@@ -337,23 +338,59 @@ TEST_F(DisplayTest, ScrollingEndsWithoutTheContextMenu) {
 
 namespace {
 
+// A header out of range, or a start that is no day of the calendar (which
+// the range checks let through), is reported as wrong data, and the views
+// stay cleared (no date of 30.12.99).
 TEST_F(DisplayTest, DamagedFileIsReportedAndTheViewsStayCleared) {
+  struct Damage {
+    const char* what;
+    std::size_t at;
+    std::vector<char> bytes;
+  } damages[] = {
+      {"no points", 10, {0, 0}},
+      {"31 February 2013", 7, {31, 2, 13}},
+      {"29 February 2013", 7, {29, 2, 13}},
+      {"31 April 2013", 7, {31, 4, 13}},
+  };
+  Open();
+  const std::string name = form->RowFileName(1);
+  const std::string good = apptest::ReadFile(DataFile(name));
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    std::ofstream(DataFile(name), std::ios::binary | std::ios::trunc) << good;
+    Select(1);
+    ASSERT_GT(form->Series1->Count(), 0);
+    const std::size_t boxes = dialogs.MessageBoxes().size();
+    std::string bytes = good;
+    std::copy(damage.bytes.begin(), damage.bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(damage.at));
+    std::ofstream(DataFile(name), std::ios::binary | std::ios::trunc) << bytes;
+    Select(1);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(dialogs.MessageBoxes().back().Text, "Выбранный процесс содержит ошибочные данные"_cp);
+    EXPECT_EQ(dialogs.MessageBoxes().back().Caption, "Неверные данные"_cp);
+    EXPECT_EQ(form->Series1->Count(), 0);
+    EXPECT_EQ(form->StringGridData->RowCount(), 2);
+    EXPECT_EQ(form->StringGridData->Cells(0, 1), "");
+    EXPECT_EQ(form->StringGridData->Cells(0, 0), "Дата"_cp);
+  }
+}
+
+// An archive file with bytes after its process (here more than 16 MiB)
+// shows its process as before: only the header and its points are read, and
+// no box says the file cannot be read.
+TEST_F(DisplayTest, ArchiveFileWithALongTailIsStillShown) {
   Open();
   Select(1);
-  ASSERT_GT(form->Series1->Count(), 0);
-  // The file of row 1 loses its header's point count.
+  const int rows = form->StringGridData->RowCount();
+  const rtl::AnsiString last = form->StringGridData->Cells(1, rows - 1);
+  ASSERT_GT(rows, 2);
   const std::string name = form->RowFileName(1);
-  std::string bytes = apptest::ReadFile(DataFile(name));
-  bytes[10] = bytes[11] = 0;
-  std::ofstream(DataFile(name), std::ios::binary | std::ios::trunc) << bytes;
+  std::ofstream(DataFile(name), std::ios::binary | std::ios::app) << std::string((std::size_t(1) << 24) + 1, '\0');
+  dialogs.AnswerOtherMessageBoxes(gui::IDCANCEL);
   Select(1);
-  ASSERT_FALSE(dialogs.MessageBoxes().empty());
-  EXPECT_EQ(dialogs.MessageBoxes().back().Text, "Выбранный процесс содержит ошибочные данные"_cp);
-  EXPECT_EQ(dialogs.MessageBoxes().back().Caption, "Неверные данные"_cp);
-  EXPECT_EQ(form->Series1->Count(), 0);
-  EXPECT_EQ(form->StringGridData->RowCount(), 2);
-  EXPECT_EQ(form->StringGridData->Cells(0, 1), "");
-  EXPECT_EQ(form->StringGridData->Cells(0, 0), "Дата"_cp);
+  EXPECT_TRUE(dialogs.MessageBoxes().empty()) << dialogs.MessageBoxes().front().Text;
+  EXPECT_EQ(form->StringGridData->RowCount(), rows);
+  EXPECT_EQ(form->StringGridData->Cells(1, rows - 1), last);
 }
 
 // A file that cannot be opened is reported with Retry and Cancel, and then

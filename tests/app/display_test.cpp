@@ -172,6 +172,43 @@ TEST(DataTable, ChannelCountsAndShortFiles) {
   EXPECT_FALSE(DecodeProcessFile("short", {}, d));
 }
 
+// A start that is no day of the calendar passes the header's range checks;
+// it is refused as damaged rather than dated 30.12.1899. The last days of
+// the months, 29 February of a leap year among them, show as they always did.
+TEST(DataTable, ImpossibleCalendarDateIsNotShownAsDecember1899) {
+  Russian ru;
+  struct Case {
+    int day, month, year;
+    const char* cell;       // "" when refused
+    rtl::AnsiString title;  // the chart title of a start at 9:05
+  } cases[] = {
+      {31, 2, 13, "", ""},
+      {29, 2, 13, "", ""},
+      {30, 2, 12, "", ""},
+      {31, 4, 13, "", ""},
+      {31, 11, 13, "", ""},
+      {28, 2, 13, "28.02.13", "Начало 28 фев 2013, 9:05"_cp},
+      {29, 2, 12, "29.02.12", "Начало 29 фев 2012, 9:05"_cp},
+      {29, 2, 0, "29.02.00", "Начало 29 фев 2000, 9:05"_cp},
+      {30, 4, 13, "30.04.13", "Начало 30 апр 2013, 9:05"_cp},
+      {31, 12, 99, "31.12.99", "Начало 31 дек 2099, 9:05"_cp},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month) + "." + std::to_string(c.year));
+    const TProcessHeader h =
+        apptest::MakeHeader({.day = c.day, .month = c.month, .year = c.year, .points = 2, .period = 10});
+    std::string bytes(h.Bytes.begin(), h.Bytes.end());
+    bytes += std::string(2 * 3 * 2, '\0');
+    TProcessData d;
+    const bool shown = DecodeProcessFile(bytes, {}, d);
+    EXPECT_EQ(shown, *c.cell != 0);
+    if (!shown) continue;
+    EXPECT_EQ(DataCellText(d, 0, 1), c.cell);
+    EXPECT_EQ(DataCellText(d, 1, 1), "09:05");
+    EXPECT_EQ(ChartTitleText(ProcessStartTime(d.header)), c.title);
+  }
+}
+
 TEST(ShrinkAxis, WindowsForEachZoom) {
   struct Case {
     std::uint16_t maxRaw, minRaw;
@@ -239,6 +276,15 @@ TEST(ShrinkAxis, PerCentOfTheBaseLength) {
   ASSERT_TRUE(DecodeProcessFile(ProcessBytes(3, 2, 10, {6560, 1835, 10000, 6560, 1835, 9000}), o, d));
   EXPECT_EQ(DataCellText(d, 4, 2), "99,4");
   EXPECT_EQ(DataCellText(d, 4, 0), "мм, усадка"_cp);
+  // A shift that moves the reference below minus the base leaves no length:
+  // every value reads 0,0, not a negative figure.
+  o.base = 50000;
+  o.shiftVisible = true;
+  o.shiftText = "+99.999";
+  ASSERT_TRUE(DecodeProcessFile(ProcessBytes(3, 2, 10, {6560, 1835, 10000, 6560, 1835, 9000}), o, d));
+  EXPECT_LT(o.base + d.ref, 0);
+  EXPECT_EQ(DataCellText(d, 4, 1), "0,0");
+  EXPECT_EQ(DataCellText(d, 4, 2), "0,0");
 }
 
 TEST(ShrinkBaseDialog, TextsAccepted) {
