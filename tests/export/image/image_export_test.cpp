@@ -438,6 +438,26 @@ TEST_F(ImageExport, FailedRunLeavesNoFile) {
   }
 }
 
+// The user sees the pictures of an earlier export vanish when exporting again
+// to the same name fails: report.1.png, older than the run, is deleted.
+TEST_F(ImageExport, DISABLED_FailedRunKeepsOlderPicturesOfTheSameName) {
+  PagedReport r(3);
+  class Failing : public report::TfrxPNGExport {
+   public:
+    using TfrxPNGExport::TfrxPNGExport;
+    void StartPage(report::TfrxComponent* page, int index) override {
+      if (index == 2) throw rtl::Exception("disk full");
+      TfrxPNGExport::StartPage(page, index);
+    }
+  };
+  ASSERT_TRUE(support::WriteFile(dir.File("fail.1.png"), "older"));
+  auto f = NewFilter<Failing>(r.b.Report(), dir.File("fail.png"));
+  r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  EXPECT_FALSE(r.b.Store().Export(f.get()));
+  EXPECT_EQ(support::ReadFile(dir.File("fail.1.png")), "older");
+  EXPECT_FALSE(fs::exists(dir.File("fail.2.png")));
+}
+
 // A page whose export failed is finished too: the metafile writer then
 // writes no picture of it, and the run leaves none of its files.
 TEST_F(ImageExport, AFailedPageWritesNoMetafile) {
