@@ -51,6 +51,10 @@ void TfrxExportStaging::Commit() {
     // over: it is moved aside into this folder first and goes with it.
     if (fs::is_directory(fs::symlink_status(entry, ignore)) && fs::is_directory(fs::symlink_status(dest, ignore)))
       fs::rename(dest, fs::path(native_) / (".old" + std::to_string(n++)), ignore);
+    // A file that replaces one keeps the permissions the user gave the old
+    // one, as every file the program saves does.
+    if (fs::is_regular_file(fs::symlink_status(entry, ignore)) && fs::is_regular_file(fs::symlink_status(dest, ignore)))
+      fs::permissions(entry, fs::status(dest, ignore).permissions(), ignore);
     std::error_code moved;
     fs::rename(entry, dest, moved);
     if (moved)

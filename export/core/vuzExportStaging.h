@@ -1,8 +1,9 @@
 // A private folder beside an export's target where every file of one export
 // is written first. Commit moves what it holds into the target's folder,
-// replacing files and folders of the same names; without a commit (a failed
-// or cancelled export) the folder and everything in it are removed, so
-// nothing is left behind and older files stay as they were.
+// replacing files and folders of the same names (a file that replaces one
+// keeps its permissions); without a commit (a failed or cancelled export)
+// the folder and everything in it are removed, so nothing is left behind
+// and older files stay as they were.
 #pragma once
 #include <string>
 

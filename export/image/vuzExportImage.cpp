@@ -7,9 +7,11 @@
 
 #include "export/core/Gif.h"
 #include "export/core/vuzExportFileName.h"
+#include "export/core/vuzExportStaging.h"
 #include "export/image/vuzTiff.h"
 #include "platform/gfx/jpeg_codec.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/scope_guard.h"
 #include "report/codec/frxpngimage.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
@@ -81,7 +83,7 @@ bool TfrxCustomImageExport::Start() {
   pageCounter_ = 0;
   WriteFailed = false;
   yOffset_ = 0;
-  written_.clear();
+  staging_.reset();
   picture_.reset();
   if (!SeparateFiles) {
     NewPicture(1, 1);
@@ -201,20 +203,19 @@ void TfrxCustomImageExport::FinishPage(TfrxComponent* page, int /*index*/, bool 
 }
 
 void TfrxCustomImageExport::Finish(bool completed) {
-  // After a failed or stopped run nothing is written and what this run
-  // wrote goes away.
+  // After a failed or stopped run nothing is written, and what this run
+  // wrote goes with its private folder: older files of the same names stay
+  // as they were.
+  rtl::ScopeGuard release([this] { staging_.reset(); });
   if (!completed) {
     bitmap_.reset();
     picture_.reset();
-    ForgetFailedFiles();
     return;
   }
   if (!SeparateFiles) FinishExport(true);
-}
-
-void TfrxCustomImageExport::ForgetFailedFiles() {
-  for (const AnsiString& name : written_) rtl::DeleteFile(name);
-  written_.clear();
+  // A write error that the report's silent mode handled leaves the run
+  // without a whole result: none of it is kept either.
+  if (staging_ && !WriteFailed) staging_->Commit();
 }
 
 void TfrxCustomImageExport::Crop() {
@@ -278,8 +279,16 @@ void TfrxCustomImageExport::WritePicture(const std::function<void(rtl::TStream&)
     return;
   }
   const AnsiString name = PictureFileName();
-  rtl::SaveFileAtomically(name, writer);
-  written_.push_back(name);
+  const AnsiString path = rtl::ToSlashes(name);
+  if (!staging_) staging_ = std::make_unique<TfrxExportStaging>(rtl::ExtractFilePath(path));
+  // An error names the file the user will look for, not the private folder.
+  const TfrxExportStaging::TNames names = staging_->Names();
+  try {
+    rtl::SaveFileAtomically(staging_->Path(rtl::ExtractFileName(path)), writer);
+  } catch (rtl::Exception& e) {
+    names.Apply(e);
+    throw;
+  }
   if (CreatedFiles) CreatedFiles->Add(name);
 }
 

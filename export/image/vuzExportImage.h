@@ -4,7 +4,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "export/core/vuzPictureRows.h"
 #include "platform/gfx/bitmap.h"
@@ -12,6 +11,8 @@
 #include "report/vuzClassServices.h"
 
 namespace report {
+
+class TfrxExportStaging;
 
 class TfrxCustomImageExport : public TfrxCustomExportFilter {
   RTL_CLASS_INFO
@@ -78,7 +79,9 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   double Scale() const { return scale_; }
 
  protected:
-  // Writes the picture into Stream or PictureFileName(), atomically for files.
+  // Writes the picture into Stream, or for PictureFileName() into the run's
+  // private folder beside it: the run's files take their names only when the
+  // whole run succeeded (Finish).
   void WritePicture(const std::function<void(rtl::TStream&)>& writer);
   // TIFF, JPEG and GIF hand write errors to the report's silent mode.
   void WriteHandled(const std::function<void(rtl::TStream&)>& writer);
@@ -104,11 +107,11 @@ class TfrxCustomImageExport : public TfrxCustomExportFilter {
   bool firstPage_ = true;
   AnsiString suffix_;
   double paperWidthMM_ = 0, paperHeightMM_ = 0;
-  std::vector<AnsiString> written_;  // files of this run, removed when it fails
+  // Where this run's files wait until it succeeds; made at the first file.
+  std::unique_ptr<TfrxExportStaging> staging_;
 
  private:
   void Defaults();
-  void ForgetFailedFiles();
 };
 
 class TfrxBMPExport : public TfrxCustomImageExport {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine_fixture.h"
@@ -16,6 +17,8 @@
 #include "export/image/vuzExportImage.h"
 #include "export/image/vuzTiff.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPicture.h"
@@ -438,6 +441,58 @@ TEST_F(ImageExport, FailedRunLeavesNoFile) {
   }
 }
 
+// Exporting again to a name whose pictures exist: a run that fails, by an
+// error that ends it or by a write error the report's silent mode lists,
+// keeps the older pictures as they were and leaves none of its own; a run
+// that succeeds replaces them, keeping the permissions the user gave them.
+TEST_F(ImageExport, FailedRunKeepsOlderPicturesOfTheSameName) {
+  PagedReport r(3);
+  // Fails as it starts the third page.
+  class Failing : public report::TfrxPNGExport {
+   public:
+    using TfrxPNGExport::TfrxPNGExport;
+    void StartPage(report::TfrxComponent* page, int index) override {
+      if (fail && index == 2) throw rtl::Exception("disk full");
+      TfrxPNGExport::StartPage(page, index);
+    }
+    bool fail = true;
+  };
+  r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  const auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.Folder())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> older = {"fail.1.png", "fail.1.tif"};
+  for (const std::string& name : older) ASSERT_TRUE(support::WriteFile(dir.File(name), "older"));
+
+  {
+    SCOPED_TRACE("an error ends the run at the third page");
+    auto f = NewFilter<Failing>(r.b.Report(), dir.File("fail.png"));
+    EXPECT_FALSE(r.b.Store().Export(f.get()));
+  }
+  {
+    SCOPED_TRACE("the second page cannot be written, the error listed");
+    rtl::SetSaveFaultForTests([](std::string_view name) {
+      if (name.find("fail.2.tif") != std::string_view::npos) throw rtl::EWriteError("disk full");
+    });
+    auto f = NewFilter<report::TfrxTIFFExport>(r.b.Report(), dir.File("fail.tif"));
+    EXPECT_FALSE(r.b.Store().Export(f.get()));
+    rtl::SetSaveFaultForTests({});
+  }
+  ASSERT_EQ(entries(), older) << "nothing of the failed runs";
+  for (const std::string& name : older) EXPECT_TRUE(support::ReadFile(dir.File(name)) == "older") << name;
+
+  fs::permissions(dir.File("fail.1.png"), fs::perms::owner_read | fs::perms::owner_write);
+  auto f = NewFilter<Failing>(r.b.Report(), dir.File("fail.png"));
+  f->fail = false;
+  EXPECT_TRUE(r.b.Store().Export(f.get()));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"fail.1.png", "fail.1.tif", "fail.2.png", "fail.3.png"}));
+  EXPECT_EQ(support::ReadFile(dir.File("fail.1.png")).substr(0, 4), "\x89PNG");
+  EXPECT_EQ(fs::status(dir.File("fail.1.png")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // A page whose export failed is finished too: the metafile writer then
 // writes no picture of it, and the run leaves none of its files.
 TEST_F(ImageExport, AFailedPageWritesNoMetafile) {
@@ -455,12 +510,14 @@ TEST_F(ImageExport, AFailedPageWritesNoMetafile) {
     }
     void FinishPage(report::TfrxComponent* page, int index, bool completed) override {
       TfrxEMFExport::FinishPage(page, index, completed);
+      // The run's files wait in a private folder below it until the run
+      // succeeds: counted there too.
       int n = 0;
-      for (const auto& e : fs::directory_iterator(folder)) n += e.is_regular_file();
+      for (const auto& e : fs::recursive_directory_iterator(folder)) n += e.is_regular_file();
       files.push_back(n);
     }
     fs::path folder;
-    std::vector<int> files;  // files in the folder after each page
+    std::vector<int> files;  // files in and below the folder after each page
 
    private:
     int page_ = 0;
