@@ -2,6 +2,7 @@
 // merging of memos that hold RTF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "export/rtf/vuzExportRTFText.h"
@@ -121,6 +122,26 @@ TEST(RtfText, RichTextRemappedIntoTheDocumentTables) {
     }
     EXPECT_EQ(depth, 0) << shown;
   }
+}
+
+// A rich memo that cannot be merged: LibreOffice shows the Russian error
+// text in its cell as "Òåêñò RTF â îáúåêòå íå ñîäåðæèò..." (raw 1251 bytes
+// in a document that declares no code page).
+TEST(RtfText, DISABLED_ErrorTextOfARichMemoIsWrittenAsUnicodeEscapes) {
+  TfrxRTFTables t;
+  const std::string shown = report::RTFRemapRichText("{\\rtf1 no paragraph}", t);
+  const auto raw =
+      std::count_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  EXPECT_EQ(raw, 0) << shown;
+  EXPECT_NE(shown.find("\\u1058\\'3f\\u1077\\'3f"), std::string::npos) << shown;  // "Те"
+}
+
+// A rich memo holding a number beyond 32 bits: its cell shows the English
+// "{'9999999999' is not a valid integer value}".
+TEST(RtfText, DISABLED_NumberOverflowInARichMemoShowsARussianText) {
+  TfrxRTFTables t;
+  const std::string shown = report::RTFRemapRichText("{\\rtf1\\pard\\fs9999999999 x}", t);
+  EXPECT_EQ(shown.find("is not a valid"), std::string::npos) << shown;
 }
 
 }  // namespace
