@@ -39,12 +39,21 @@ AnsiString FontNameText(const AnsiString& name) {
 }
 
 // An error text shown in place of a memo: braces escaped so the message
-// cannot unbalance the document's groups.
+// cannot unbalance the document's groups, and a character beyond ASCII
+// written as "\u" with its code and a "?" for readers without Unicode, as
+// every other text of the document (the document names no code page, so
+// raw 1251 bytes would be read in another).
 AnsiString ErrorGroup(const AnsiString& message) {
   AnsiString out = "{";
-  for (char c : message) {
-    if (c == '{' || c == '}') out += '\\';
-    out += c;
+  for (char16_t c : rtl::AnsiToWide(message)) {
+    if (c < 0x80) {
+      if (c == u'{' || c == u'}') out += '\\';
+      out += static_cast<char>(c);
+    } else {
+      out += "\\u";
+      AppendRTFNumber(out, c);
+      out += "\\'3f";
+    }
   }
   return out + "}";
 }

@@ -100,7 +100,10 @@ TEST(RtfText, RichTextRemappedIntoTheDocumentTables) {
     const char* rtf;
     const char* shown;
   } bad[] = {
-      {"{\\rtf1 no paragraph}", "{Текст RTF в объекте не содержит тегов \\\\pard}"},
+      // "Текст RTF в объекте не содержит тегов \\pard", each letter as
+      // \uN with "?" for readers without Unicode.
+      {"{\\rtf1 no paragraph}",
+       R"({\u1058\'3f\u1077\'3f\u1082\'3f\u1089\'3f\u1090\'3f RTF \u1074\'3f \u1086\'3f\u1073\'3f\u1098\'3f\u1077\'3f\u1082\'3f\u1090\'3f\u1077\'3f \u1085\'3f\u1077\'3f \u1089\'3f\u1086\'3f\u1076\'3f\u1077\'3f\u1088\'3f\u1078\'3f\u1080\'3f\u1090\'3f \u1090\'3f\u1077\'3f\u1075\'3f\u1086\'3f\u1074\'3f \\pard})"},
       {"{\\rtf1\\pard}", nullptr},  // nothing after \pard: an error text, no crash
       {"x", nullptr},
   };
@@ -127,7 +130,7 @@ TEST(RtfText, RichTextRemappedIntoTheDocumentTables) {
 // A rich memo that cannot be merged: LibreOffice shows the Russian error
 // text in its cell as "Òåêñò RTF â îáúåêòå íå ñîäåðæèò..." (raw 1251 bytes
 // in a document that declares no code page).
-TEST(RtfText, DISABLED_ErrorTextOfARichMemoIsWrittenAsUnicodeEscapes) {
+TEST(RtfText, ErrorTextOfARichMemoIsWrittenAsUnicodeEscapes) {
   TfrxRTFTables t;
   const std::string shown = report::RTFRemapRichText("{\\rtf1 no paragraph}", t);
   const auto raw =
