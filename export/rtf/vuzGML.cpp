@@ -1,10 +1,13 @@
 #include "export/rtf/vuzGML.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <unordered_set>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -371,7 +374,12 @@ TGmlRtfNode* TGmlRtf::SkipControl() {
   if (position_ > digits) {
     // The sign belongs to the number; "+" is not written back.
     const AnsiString number = (sign == '-' ? "-" : "") + Copy(digits, position_ - digits);
-    control->SetValue(rtl::StrToInt(number));
+    // Ten digits at most: the value fits 64 bits, and one beyond 32 bits is
+    // the document's fault, said in the user's words.
+    const long long value = std::stoll(number);
+    if (value < INT32_MIN || value > INT32_MAX)
+      throw rtl::EConvertError(vuzOwnText("zrRtfNumberRange", {rtl::Variant(number)}));
+    control->SetValue(static_cast<std::int32_t>(value));
   } else {
     // A sign without digits is not the control word's: it stays text.
     position_ = signAt;

@@ -141,10 +141,13 @@ TEST(RtfText, ErrorTextOfARichMemoIsWrittenAsUnicodeEscapes) {
 
 // A rich memo holding a number beyond 32 bits: its cell shows the English
 // "{'9999999999' is not a valid integer value}".
-TEST(RtfText, DISABLED_NumberOverflowInARichMemoShowsARussianText) {
+TEST(RtfText, NumberOverflowInARichMemoShowsARussianText) {
   TfrxRTFTables t;
   const std::string shown = report::RTFRemapRichText("{\\rtf1\\pard\\fs9999999999 x}", t);
   EXPECT_EQ(shown.find("is not a valid"), std::string::npos) << shown;
+  // "Число '9999999999' ...", its letters escaped as every text of the document.
+  EXPECT_EQ(shown.rfind("{\\u1063\\'3f\\u1080\\'3f", 0), 0u) << shown;
+  EXPECT_NE(shown.find("'9999999999'"), std::string::npos) << shown;
 }
 
 }  // namespace
