@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 
 #include "export/rtf/vuzGML.h"
 #include "platform/rtl/streams.h"
@@ -39,12 +40,21 @@ AnsiString FontNameText(const AnsiString& name) {
 }
 
 // An error text shown in place of a memo: braces escaped so the message
-// cannot unbalance the document's groups.
+// cannot unbalance the document's groups, and a character beyond ASCII
+// written as "\u" with its code and a "?" for readers without Unicode, as
+// every other text of the document (the document names no code page, so
+// raw 1251 bytes would be read in another).
 AnsiString ErrorGroup(const AnsiString& message) {
   AnsiString out = "{";
-  for (char c : message) {
-    if (c == '{' || c == '}') out += '\\';
-    out += c;
+  for (char16_t c : rtl::AnsiToWide(message)) {
+    if (c < 0x80) {
+      if (c == u'{' || c == u'}') out += '\\';
+      out += static_cast<char>(c);
+    } else {
+      out += "\\u";
+      AppendRTFNumber(out, c);
+      out += "\\'3f";
+    }
   }
   return out + "}";
 }
@@ -57,17 +67,12 @@ std::vector<TGmlRtfControl*> Controls(TGmlRtfNode& group, const char* name) {
   return out;
 }
 
-// Gives every control of value `from` the value `to` and drops it from the
-// list, so that no control is re-mapped twice.
-void Renumber(std::vector<TGmlRtfControl*>& controls, int from, int to) {
-  std::vector<TGmlRtfControl*> rest;
-  for (TGmlRtfControl* c : controls) {
-    if (c->GetValue() == from)
-      c->SetValue(to);
-    else
-      rest.push_back(c);
-  }
-  controls.swap(rest);
+// Gives every control the new number of its old one, in one pass. A control
+// is re-mapped once, by the first table entry of its number (`numbers`
+// holds that one: entries are added with try_emplace).
+void Renumber(const std::vector<TGmlRtfControl*>& controls, const std::unordered_map<int, int>& numbers) {
+  for (TGmlRtfControl* c : controls)
+    if (const auto it = numbers.find(c->GetValue()); it != numbers.end()) c->SetValue(it->second);
 }
 
 }  // namespace
@@ -193,12 +198,12 @@ AnsiString RTFRemapRichText(const AnsiString& rtf, TfrxRTFTables& tables) {
     if (!pard || !pard->Parent()) throw rtl::Exception(vuzOwnText("zrRtfNoPard"));
     auto* parent = static_cast<TGmlRtfNode*>(pard->Parent());
     const int position = pard->SelfSubIndex();
-    const std::unique_ptr<TGmlNodeList> pards = doc.Root()->FindAll("pard");
-    for (TGmlNode* n : *pards) n->Remove(true);
+    TGmlNode::RemoveAll(*doc.Root()->FindAll("pard"), true);
 
     TGmlRtfGroup group(&doc);
     group.SetSubNodes(parent->Select(position));
-    std::vector<TGmlRtfControl*> fonts = Controls(group, "f");
+    const std::vector<TGmlRtfControl*> fonts = Controls(group, "f");
+    std::unordered_map<int, int> fontNumbers;
     for (int i = 0; i < doc.FontsCount(); ++i) {
       const TGmlRtfFont font = doc.Font(i);
       int number = 0;
@@ -207,9 +212,11 @@ AnsiString RTFRemapRichText(const AnsiString& rtf, TfrxRTFTables& tables) {
       } catch (const std::exception&) {
         number = 0;
       }
-      Renumber(fonts, font.GetIndex(), number);
+      fontNumbers.try_emplace(font.GetIndex(), number);
     }
-    std::vector<TGmlRtfControl*> colors = Controls(group, "cf");
+    Renumber(fonts, fontNumbers);
+    const std::vector<TGmlRtfControl*> colors = Controls(group, "cf");
+    std::unordered_map<int, int> colorNumbers;
     for (int i = 0; i < doc.ColorsCount(); ++i) {
       int number = 1;
       try {
@@ -217,8 +224,9 @@ AnsiString RTFRemapRichText(const AnsiString& rtf, TfrxRTFTables& tables) {
       } catch (const std::exception&) {
         number = 1;
       }
-      Renumber(colors, doc.Color(i)->Number(), number);
+      colorNumbers.try_emplace(doc.Color(i)->Number(), number);
     }
+    Renumber(colors, colorNumbers);
     rtl::TMemoryStream out;
     group.Serialize(out);
     return out.Bytes();

@@ -1,10 +1,14 @@
 #include "export/rtf/vuzGML.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -57,6 +61,52 @@ void TGmlNode::Remove(bool free) {
     if (auto* rtf = dynamic_cast<TGmlRtfNode*>(this); rtf && rtf->Document()) rtf->Document()->Forget(this);
     DestroyTree();
     delete this;
+  }
+}
+
+void TGmlNode::RemoveAll(const TGmlNodeList& nodes, bool free) {
+  if (nodes.empty()) return;
+  const std::unordered_set<const TGmlNode*> chosen(nodes.begin(), nodes.end());
+  // Freed with a chosen ancestor, a node needs no removal of its own.
+  const auto belowChosen = [&](const TGmlNode* n) {
+    for (const TGmlNode* p = n->parent_; p; p = p->parent_)
+      if (chosen.count(p)) return true;
+    return false;
+  };
+  std::vector<TGmlNode*> taken;
+  std::unordered_set<const TGmlNode*> seen;
+  for (TGmlNode* n : nodes)
+    if (seen.insert(n).second && !(free && belowChosen(n))) taken.push_back(n);
+  const std::unordered_set<const TGmlNode*> detach(taken.begin(), taken.end());
+  // Each parent's list is walked once, however many of its nodes go; every
+  // node is found in its parent's list before any list changes.
+  std::unordered_map<TGmlNode*, std::size_t> perParent;
+  for (TGmlNode* n : taken)
+    if (n->parent_) ++perParent[n->parent_];
+  const auto leaving = [&](const TGmlNode* n) { return detach.count(n) > 0; };
+  for (const auto& [parent, count] : perParent) {
+    const TGmlNodeList* list = parent->subNodes_.get();
+    if (!list || static_cast<std::size_t>(std::count_if(list->begin(), list->end(), leaving)) != count)
+      throw EGmlError("RTF node is not contained in the list of parent's subnodes");
+  }
+  for (const auto& entry : perParent) {
+    TGmlNodeList& list = *entry.first->subNodes_;
+    list.erase(std::remove_if(list.begin(), list.end(), leaving), list.end());
+  }
+  for (TGmlNode* n : taken) n->parent_ = nullptr;
+  if (!free) return;
+  // The documents drop their font and colour entries in the freed subtrees,
+  // each in one pass.
+  std::unordered_map<TGmlRtf*, std::unordered_set<const TGmlNode*>> gone;
+  for (TGmlNode* n : taken)
+    if (auto* rtf = dynamic_cast<TGmlRtfNode*>(n); rtf && rtf->Document()) {
+      const std::unique_ptr<TGmlNodeList> below = rtf->FindAll({}, 0);
+      gone[rtf->Document()].insert(below->begin(), below->end());
+    }
+  for (auto& [document, set] : gone) document->Forget(set);
+  for (TGmlNode* n : taken) {
+    n->DestroyTree();
+    delete n;
   }
 }
 
@@ -265,7 +315,11 @@ void TGmlRtf::Forget(TGmlNode* node) {
   auto* rtf = dynamic_cast<TGmlRtfNode*>(node);
   if (!rtf) return;
   std::unique_ptr<TGmlNodeList> gone = rtf->FindAll({}, 0);
-  const std::unordered_set<TGmlNode*> set(gone->begin(), gone->end());
+  Forget(std::unordered_set<const TGmlNode*>(gone->begin(), gone->end()));
+}
+
+void TGmlRtf::Forget(const std::unordered_set<const TGmlNode*>& set) {
+  if (set.empty()) return;
   if (fonts_)
     fonts_->erase(std::remove_if(fonts_->begin(), fonts_->end(), [&](TGmlRtfNode* f) { return set.count(f) > 0; }),
                   fonts_->end());
@@ -371,7 +425,12 @@ TGmlRtfNode* TGmlRtf::SkipControl() {
   if (position_ > digits) {
     // The sign belongs to the number; "+" is not written back.
     const AnsiString number = (sign == '-' ? "-" : "") + Copy(digits, position_ - digits);
-    control->SetValue(rtl::StrToInt(number));
+    // Ten digits at most: the value fits 64 bits, and one beyond 32 bits is
+    // the document's fault, said in the user's words.
+    const long long value = std::stoll(number);
+    if (value < INT32_MIN || value > INT32_MAX)
+      throw rtl::EConvertError(vuzOwnText("zrRtfNumberRange", {rtl::Variant(number)}));
+    control->SetValue(static_cast<std::int32_t>(value));
   } else {
     // A sign without digits is not the control word's: it stays text.
     position_ = signAt;

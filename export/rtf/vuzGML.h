@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -54,6 +55,9 @@ class TGmlNode {
   // Takes the node out of its parent's list; with free also destroys its
   // subtree and the node itself (do not use the node afterwards then).
   void Remove(bool free);
+  // Remove(free) of each node, with each parent's list walked once: a node
+  // below another one of the list goes with it when free.
+  static void RemoveAll(const TGmlNodeList& nodes, bool free);
   // The index in the parent's list; -1 without a parent.
   int SelfSubIndex() const;
   // A new list holding sub-nodes first..last (last -1: the last one). The
@@ -245,6 +249,8 @@ class TGmlRtf {
   // Drops the font and colour entries that refer to the node or below it
   // (the tree calls it before such nodes are freed).
   void Forget(TGmlNode* node);
+  // The same for a set of nodes that holds every node of the subtrees.
+  void Forget(const std::unordered_set<const TGmlNode*>& nodes);
 
  private:
   // What Prepare reads: a byte, or one of the structural characters. They

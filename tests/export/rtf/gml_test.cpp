@@ -10,6 +10,8 @@
 namespace {
 
 using report::EGmlError;
+using report::TGmlNode;
+using report::TGmlNodeList;
 using report::TGmlRtf;
 using report::TGmlRtfControl;
 using report::TGmlRtfGroup;
@@ -242,6 +244,49 @@ TEST(GmlRtf, FindSelectAndRemove) {
   static_cast<TGmlRtfNode*>(rtf.Root()->Find("colortbl")->Parent())->Remove(true);
   EXPECT_EQ(rtf.ColorsCount(), 0);
   EXPECT_EQ(Written(rtf).find("colortbl"), std::string::npos);
+}
+
+// Removing many nodes at once leaves what removing them one by one leaves:
+// the same text, the same tables; a node inside another one of the list
+// goes with it, a node named twice goes once.
+TEST(GmlRtf, RemoveAllIsRemoveOfEach) {
+  const std::string text =
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}{\\colortbl;\\red1\\green2\\blue3;}"
+      "\\pard a\\par{\\pard\\b b\\par}\\pard c\\par}";
+  TGmlRtf each(text), all(text);
+  const auto resets = each.Root()->FindAll("pard");
+  for (auto* n : *resets) n->Remove(true);
+  each.Font(1).Node()->Remove(true);
+  TGmlNodeList chosen = *all.Root()->FindAll("pard");
+  chosen.push_back(all.Font(1).Node());
+  chosen.push_back(all.Font(1).Node()->Find("f"));  // inside the entry
+  chosen.push_back(chosen.front());                 // twice
+  TGmlNode::RemoveAll(chosen, true);
+  EXPECT_EQ(Written(all), Written(each));
+  EXPECT_EQ(Written(all).find("pard"), std::string::npos);
+  EXPECT_EQ(all.FontsCount(), 1);
+  EXPECT_EQ(all.Font(0).GetName(), "Arial");
+  EXPECT_EQ(all.ColorsCount(), 1);
+
+  // Without freeing, the nodes are only taken out of their lists.
+  TGmlRtf kept("\\b x\\i y");
+  TGmlRtfNode* bold = kept.Root()->Node(0);
+  TGmlNode::RemoveAll({bold}, false);
+  EXPECT_EQ(bold->Parent(), nullptr);
+  EXPECT_EQ(Written(kept), "x\\i y");
+  delete bold;
+
+  // A node missing from its parent's list fails before any list changes.
+  TGmlRtf broken("{\\b x}\\i y");
+  TGmlRtfNode* group = broken.Root()->Node(0);
+  auto inner = group->Select(0);
+  group->SetSubNodes(std::make_unique<TGmlNodeList>());
+  EXPECT_EQ(MessageOf([&] {
+              TGmlNode::RemoveAll({(*inner)[0], broken.Root()->Node(1)}, true);
+            }),
+            "RTF node is not contained in the list of parent's subnodes");
+  EXPECT_EQ(broken.Root()->NodesCount(), 3);
+  group->SetSubNodes(std::move(inner));
 }
 
 TEST(GmlRtf, SetHeaderAndBodyReplaceTheSlices) {

@@ -2,6 +2,7 @@
 // merging of memos that hold RTF.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "export/rtf/vuzExportRTFText.h"
@@ -99,7 +100,10 @@ TEST(RtfText, RichTextRemappedIntoTheDocumentTables) {
     const char* rtf;
     const char* shown;
   } bad[] = {
-      {"{\\rtf1 no paragraph}", "{Текст RTF в объекте не содержит тегов \\\\pard}"},
+      // "Текст RTF в объекте не содержит тегов \\pard", each letter as
+      // \uN with "?" for readers without Unicode.
+      {"{\\rtf1 no paragraph}",
+       R"({\u1058\'3f\u1077\'3f\u1082\'3f\u1089\'3f\u1090\'3f RTF \u1074\'3f \u1086\'3f\u1073\'3f\u1098\'3f\u1077\'3f\u1082\'3f\u1090\'3f\u1077\'3f \u1085\'3f\u1077\'3f \u1089\'3f\u1086\'3f\u1076\'3f\u1077\'3f\u1088\'3f\u1078\'3f\u1080\'3f\u1090\'3f \u1090\'3f\u1077\'3f\u1075\'3f\u1086\'3f\u1074\'3f \\pard})"},
       {"{\\rtf1\\pard}", nullptr},  // nothing after \pard: an error text, no crash
       {"x", nullptr},
   };
@@ -121,6 +125,29 @@ TEST(RtfText, RichTextRemappedIntoTheDocumentTables) {
     }
     EXPECT_EQ(depth, 0) << shown;
   }
+}
+
+// A rich memo that cannot be merged: LibreOffice shows the Russian error
+// text in its cell as "Òåêñò RTF â îáúåêòå íå ñîäåðæèò..." (raw 1251 bytes
+// in a document that declares no code page).
+TEST(RtfText, ErrorTextOfARichMemoIsWrittenAsUnicodeEscapes) {
+  TfrxRTFTables t;
+  const std::string shown = report::RTFRemapRichText("{\\rtf1 no paragraph}", t);
+  const auto raw =
+      std::count_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  EXPECT_EQ(raw, 0) << shown;
+  EXPECT_NE(shown.find("\\u1058\\'3f\\u1077\\'3f"), std::string::npos) << shown;  // "Те"
+}
+
+// A rich memo holding a number beyond 32 bits: its cell shows the English
+// "{'9999999999' is not a valid integer value}".
+TEST(RtfText, NumberOverflowInARichMemoShowsARussianText) {
+  TfrxRTFTables t;
+  const std::string shown = report::RTFRemapRichText("{\\rtf1\\pard\\fs9999999999 x}", t);
+  EXPECT_EQ(shown.find("is not a valid"), std::string::npos) << shown;
+  // "Число '9999999999' ...", its letters escaped as every text of the document.
+  EXPECT_EQ(shown.rfind("{\\u1063\\'3f\\u1080\\'3f", 0), 0u) << shown;
+  EXPECT_NE(shown.find("'9999999999'"), std::string::npos) << shown;
 }
 
 }  // namespace
