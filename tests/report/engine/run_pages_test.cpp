@@ -284,6 +284,27 @@ TEST(EnginePages, DISABLED_AColumnRowThatMovesOnLeavesTheColumnFooterUnderTheLas
   EXPECT_EQ(Bands(b.Store(), 0), "MD(0,0):a MD(150,0):b MD(0,40):c MD(150,40):d MD(0,80):e MD(150,80):f CF(0,120)");
 }
 
+// The user sees the first cell of a row of columns printed past the foot of
+// the page, apart from the rest of its row, when the data band keeps
+// together.
+TEST(EnginePages, DISABLED_AKeptColumnRowThatDoesNotFitMovesWholeToTheNextPage) {
+  EngineScope scope;
+  ReportBuilder b;
+  auto* page = b.AddPage(SmallPage());  // 151.18 pixels high
+  auto& rows = b.AddDataSet("Rows", {"Key", "N"}, Keys({"a", "b", "c", "d", "e", "f", "g", "h", "i"}));
+  auto* data = b.AddDataBand(page, 20, 40, rows, "MD");
+  data->SetColumns(2);
+  data->SetColumnWidth(150);
+  data->SetKeepTogether(true);
+  b.AddMemo(data, 0, 0, 100, 20, "[Rows.\"Key\"]");
+  data->SetWidth(150);
+
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  EXPECT_EQ(AllBands(b.Store()),
+            "[MD(0,0):a MD(150,0):b MD(0,40):c MD(150,40):d MD(0,80):e MD(150,80):f]"
+            "[MD(0,0):g MD(150,0):h MD(0,40):i]");
+}
+
 // ---------------------------------------------------------------- groups
 
 TEST(EnginePages, GroupFootersShowTheLastRowOfTheirGroup) {
