@@ -768,8 +768,10 @@ void TfrxEngine::CheckBandColumns(TfrxDataBand* band, int cutPosition, long doub
   } else if (keeping_) {
     NewColumn();
   } else {
-    // The row of columns does not fit: it moves whole to the next column.
+    // The row of columns does not fit: it moves whole to the next column,
+    // and the column it leaves closes under the last row that stays.
     PreviewPages->CutObjects(cutPosition);
+    CurY = rowStartY;
     NewColumn();
     PreviewPages->PasteObjects(CurX, CurY);
     CurY += band->MaxY - rowStartY;

@@ -265,7 +265,7 @@ TEST(EnginePages, AColumnRowThatDoesNotFitMovesToThePagesNextColumn) {
 
 // The user sees the column footer a row lower than the last row left on the
 // page, past the printable area, once a row of columns moved on.
-TEST(EnginePages, DISABLED_AColumnRowThatMovesOnLeavesTheColumnFooterUnderTheLastRowThatStayed) {
+TEST(EnginePages, AColumnRowThatMovesOnLeavesTheColumnFooterUnderTheLastRowThatStayed) {
   EngineScope scope;
   ReportBuilder b;
   auto* page = b.AddPage(SmallPage());  // 151.18 pixels high
