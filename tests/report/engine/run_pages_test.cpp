@@ -287,7 +287,7 @@ TEST(EnginePages, AColumnRowThatMovesOnLeavesTheColumnFooterUnderTheLastRowThatS
 // The user sees the first cell of a row of columns printed past the foot of
 // the page, apart from the rest of its row, when the data band keeps
 // together.
-TEST(EnginePages, DISABLED_AKeptColumnRowThatDoesNotFitMovesWholeToTheNextPage) {
+TEST(EnginePages, AKeptColumnRowThatDoesNotFitMovesWholeToTheNextPage) {
   EngineScope scope;
   ReportBuilder b;
   auto* page = b.AddPage(SmallPage());  // 151.18 pixels high
