@@ -926,7 +926,7 @@ TEST(BandOutput, DISABLED_PageColumnsOfLaterPagesStartUnderThePageHeadersChild) 
 
 // The user sees the column footer twice at the foot of the first column when
 // the report summary does not fit there and goes to the next column.
-TEST(BandOutput, DISABLED_SummaryMovedToTheNextColumnLeavesOneColumnFooter) {
+TEST(BandOutput, SummaryMovedToTheNextColumnLeavesOneColumnFooter) {
   EngineScope scope;
   ReportBuilder b;
   PageSetup spec;
