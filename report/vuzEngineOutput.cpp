@@ -677,7 +677,9 @@ void TfrxEngine::AddPage() {
                        CurX = savedX;
                      });
     }
-    if (pageHeader) firstColumnY_ = band->StretchedHeight;
+    // Every column starts under the page header and the children it printed
+    // (its own stretched height leaves the child out).
+    if (pageHeader) firstColumnY_ = CurY;
     if (title && isFirstBand_) titlePrinted_ = true;
   }
 }

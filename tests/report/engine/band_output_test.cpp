@@ -900,7 +900,7 @@ TEST(BandOutput, PageColumnsFillColumnByColumnWithTheColumnHeaderInEach) {
 
 // The user sees the second column of every page after the first start over
 // the page header's child band, under the page header alone.
-TEST(BandOutput, DISABLED_PageColumnsOfLaterPagesStartUnderThePageHeadersChild) {
+TEST(BandOutput, PageColumnsOfLaterPagesStartUnderThePageHeadersChild) {
   EngineScope scope;
   ReportBuilder b;
   PageSetup spec;
