@@ -765,11 +765,21 @@ void TfrxEngine::CheckBandColumns(TfrxDataBand* band, int cutPosition, long doub
     CurY = rowStartY;
   } else if (GetPageHeight() - FooterHeight() - band->MaxY > 0.0001 || page_->EndlessHeight()) {
     CurY = band->MaxY;
+  } else if (keeping_ && keepPosition_ <= cutPosition) {
+    NewColumn();  // the block holds the whole row and moves with it
   } else if (keeping_) {
+    // A block kept from inside the row (one cell of it) grows to hold the
+    // whole row, so the row moves whole; the column it leaves closes under
+    // the last row that stays.
+    keepPosition_ = cutPosition;
+    keepCurY_ = rowStartY;
+    CurY = rowStartY;
     NewColumn();
   } else {
-    // The row of columns does not fit: it moves whole to the next column.
+    // The row of columns does not fit: it moves whole to the next column,
+    // and the column it leaves closes under the last row that stays.
     PreviewPages->CutObjects(cutPosition);
+    CurY = rowStartY;
     NewColumn();
     PreviewPages->PasteObjects(CurX, CurY);
     CurY += band->MaxY - rowStartY;

@@ -177,6 +177,9 @@ class TfrxEngine : public TfrxCustomEngine {
   long double ColumnX(int column) const;
   // Set while AddPage prints a band that every page repeats (not the title).
   bool reprintingHeader_ = false;
+  // Set while the report summary is shown at the end of the last page: the
+  // column it starts in has had its column footer already.
+  bool columnClosed_ = false;
   // Bands whose outline entry is open (the outline went down into it), so
   // that only those go up again.
   std::vector<TfrxBand*> outlineOpen_;

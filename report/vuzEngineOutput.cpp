@@ -629,6 +629,7 @@ void TfrxEngine::InitPage() {
 
 void TfrxEngine::AddPage() {
   prevFooterHeight_ = 0;
+  columnClosed_ = false;
   if (PreviewPages) PreviewPages->AddPage(page_);
   // A runaway template (a band split over a billion pixels, rows without
   // end) builds pages here; the splitting and row loops stop once this
@@ -676,7 +677,9 @@ void TfrxEngine::AddPage() {
                        CurX = savedX;
                      });
     }
-    if (pageHeader) firstColumnY_ = band->StretchedHeight;
+    // Every column starts under the page header and the children it printed
+    // (its own stretched height leaves the child out).
+    if (pageHeader) firstColumnY_ = CurY;
     if (title && isFirstBand_) titlePrinted_ = true;
   }
 }
@@ -693,6 +696,7 @@ void TfrxEngine::EndPage() {
   }
   if (isLastPage_ && !callFromEndPage_) {
     FlagScope fromEndPage(callFromEndPage_, true);
+    FlagScope closed(columnClosed_, true);
     const long double before = CurY;
     ShowBand(TfrxReportSummary::StaticClass());
     if (page_ && page_->EndlessHeight() && PreviewPages) {
@@ -790,7 +794,9 @@ void TfrxEngine::NewColumn() {
     CurY = PreviewPages->GetLastY(CurX);
   }
   lastBandOnPage_ = curBand_;
-  EndColumn();
+  // A summary that goes on to the next column leaves the column EndPage
+  // closed already: one column footer there, not two.
+  if (!columnClosed_) EndColumn();
   AddColumn();
   lastBandOnPage_ = nullptr;
   if (moving) {
@@ -809,6 +815,7 @@ void TfrxEngine::NewColumn() {
 }
 
 void TfrxEngine::AddColumn() {
+  columnClosed_ = false;
   ++CurColumn;
   const long double x = ColumnX(CurColumn);
   CurY = firstColumnY_;

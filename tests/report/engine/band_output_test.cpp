@@ -898,6 +898,59 @@ TEST(BandOutput, PageColumnsFillColumnByColumnWithTheColumnHeaderInEach) {
   EXPECT_GT(inSecond, 0);
 }
 
+// The user sees the second column of every page after the first start over
+// the page header's child band, under the page header alone.
+TEST(BandOutput, PageColumnsOfLaterPagesStartUnderThePageHeadersChild) {
+  EngineScope scope;
+  ReportBuilder b;
+  PageSetup spec;
+  spec.columns = 2;
+  auto* page = b.AddPage(spec);
+  auto& rows = b.AddDataSet("Rows", {"N"}, Numbers(200));
+  auto* header = b.AddBand<report::TfrxPageHeader>(page, 0, 30, "PH");
+  header->SetChild(b.AddBand<report::TfrxChild>(page, 40, 25, "PHChild"));
+  b.AddDataBand(page, 100, 20, rows, "Data");
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+
+  ASSERT_GE(b.Store().GetCount(), 2);
+  for (int index = 0; index < 2; ++index) {
+    SCOPED_TRACE("page " + std::to_string(index + 1));
+    std::vector<long double> firstTop;  // the first row's top in each column
+    for (const Placed& row : Named(Bands(b.Store(), index), "Data"))
+      if (firstTop.empty() || (row.left > 1) != (firstTop.size() > 1)) firstTop.push_back(row.top);
+    ASSERT_EQ(firstTop.size(), 2u);
+    EXPECT_EQ(firstTop[0], 55);  // under the header (30) and its child (25)
+    EXPECT_EQ(firstTop[1], 55);
+  }
+}
+
+// The user sees the column footer twice at the foot of the first column when
+// the report summary does not fit there and goes to the next column.
+TEST(BandOutput, SummaryMovedToTheNextColumnLeavesOneColumnFooter) {
+  EngineScope scope;
+  ReportBuilder b;
+  PageSetup spec;
+  spec.columns = 2;
+  spec.paperSize = 256;
+  spec.paperHeight = 120;  // 377.95 pixels to print on
+  auto* page = b.AddPage(spec);
+  auto& rows = b.AddDataSet("Rows", {"N"}, Numbers(17));  // 340 pixels of rows
+  b.AddDataBand(page, 100, 20, rows, "Data");
+  b.AddBand<report::TfrxColumnFooter>(page, 200, 15, "CF");
+  b.AddBand<report::TfrxReportSummary>(page, 300, 30, "Sum");  // 22.95 left: it moves on
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+
+  ASSERT_EQ(b.Store().GetCount(), 1);
+  const std::vector<Placed> bands = Bands(b.Store(), 0);
+  const std::vector<Placed> summary = Named(bands, "Sum");
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_GT(summary[0].left, 1);
+  std::vector<long double> firstColumnFooters;
+  for (const Placed& footer : Named(bands, "CF"))
+    if (footer.left < 1) firstColumnFooters.push_back(footer.top);
+  EXPECT_EQ(firstColumnFooters, std::vector<long double>{340});
+}
+
 // A page whose column positions list fewer columns than it has: the missing
 // ones follow at the column width.
 TEST(BandOutput, MissingColumnPositionFallsBackToTheColumnWidth) {

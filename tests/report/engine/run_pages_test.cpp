@@ -263,6 +263,48 @@ TEST(EnginePages, AColumnRowThatDoesNotFitMovesToThePagesNextColumn) {
                                      ",0):g MD(" + secondPlus + ",0):h MD(" + second + ",40):i]");
 }
 
+// The user sees the column footer a row lower than the last row left on the
+// page, past the printable area, once a row of columns moved on.
+TEST(EnginePages, AColumnRowThatMovesOnLeavesTheColumnFooterUnderTheLastRowThatStayed) {
+  EngineScope scope;
+  ReportBuilder b;
+  auto* page = b.AddPage(SmallPage());  // 151.18 pixels high
+  auto& rows = b.AddDataSet("Rows", {"Key", "N"}, Keys({"a", "b", "c", "d", "e", "f", "g", "h", "i"}));
+  auto* data = b.AddDataBand(page, 20, 40, rows, "MD");
+  data->SetColumns(2);
+  data->SetColumnWidth(150);
+  b.AddMemo(data, 0, 0, 100, 20, "[Rows.\"Key\"]");
+  data->SetWidth(150);
+  b.AddBand<report::TfrxColumnFooter>(page, 100, 20, "CF");
+
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  // Three rows of two columns end at 120, above the column footer's 20
+  // (131.18 is left for rows); the fourth moves to the next page, and the
+  // footer closes the first page right under the third row.
+  EXPECT_EQ(Bands(b.Store(), 0), "MD(0,0):a MD(150,0):b MD(0,40):c MD(150,40):d MD(0,80):e MD(150,80):f CF(0,120)");
+}
+
+// The user sees the first cell of a row of columns printed past the foot of
+// the page, apart from the rest of its row, when the data band keeps
+// together.
+TEST(EnginePages, AKeptColumnRowThatDoesNotFitMovesWholeToTheNextPage) {
+  EngineScope scope;
+  ReportBuilder b;
+  auto* page = b.AddPage(SmallPage());  // 151.18 pixels high
+  auto& rows = b.AddDataSet("Rows", {"Key", "N"}, Keys({"a", "b", "c", "d", "e", "f", "g", "h", "i"}));
+  auto* data = b.AddDataBand(page, 20, 40, rows, "MD");
+  data->SetColumns(2);
+  data->SetColumnWidth(150);
+  data->SetKeepTogether(true);
+  b.AddMemo(data, 0, 0, 100, 20, "[Rows.\"Key\"]");
+  data->SetWidth(150);
+
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  EXPECT_EQ(AllBands(b.Store()),
+            "[MD(0,0):a MD(150,0):b MD(0,40):c MD(150,40):d MD(0,80):e MD(150,80):f]"
+            "[MD(0,0):g MD(150,0):h MD(0,40):i]");
+}
+
 // ---------------------------------------------------------------- groups
 
 TEST(EnginePages, GroupFootersShowTheLastRowOfTheirGroup) {
