@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "report/res/vuzGraphicUtils.h"
 #include "report/text/vuzHyphenation.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/watchdog.h"
 
 using namespace report;
 using namespace report_test;
@@ -172,6 +174,40 @@ TEST(Hyphenation, LongWordsHyphenateBeyond254Letters) {
   EXPECT_EQ(f.layout.WrappedLine(0).size(), 281u);
   EXPECT_EQ(f.layout.WrappedLine(0).back(), u'-');
   EXPECT_EQ(f.layout.WrappedLine(1).size(), 20u);
+}
+
+// A memo with word breaking and one long word (a pasted 20,000-letter string)
+// never finishes laying out: each cut of the word reads and hyphenates the
+// whole rest of it again.
+TEST(Hyphenation, DISABLED_AVeryLongWordFinishesItsLayout) {
+  support::Watchdog watchdog(std::chrono::seconds(20));
+  const struct {
+    const char* name;
+    std::u16string word;
+  } cases[] = {
+      {"consonants only", std::u16string(20000, u'Ж')},
+      {"syllables",
+       [] {
+         std::u16string w;
+         while (w.size() < 200000) w += u"МОЛОКО";
+         return w;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawTextFixture f;
+    f.Options(true, false, true);
+    f.Lay(c.word, Chars(12));
+    // Every line holds at most 12 characters, a hyphen included, and the
+    // lines without their hyphens give the word back.
+    std::u16string joined;
+    for (std::u16string line : f.Lines()) {
+      EXPECT_LE(line.size(), 12u);
+      if (!line.empty() && line.back() == u'-') line.pop_back();
+      joined += line;
+    }
+    EXPECT_EQ(joined, c.word);
+  }
 }
 
 // ---------------------------------------------------------------- measuring
