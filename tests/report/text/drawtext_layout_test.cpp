@@ -143,6 +143,26 @@ TEST(TextLayoutWrap, LinesLongerThan32768Characters) {
   EXPECT_EQ(f.layout.CalcWidth(), 40000 * 8);
 }
 
+// In a column narrower than one character an emoji (or any character beyond
+// U+FFFF) is cut into its two UTF-16 halves, each printed as a broken mark.
+TEST(TextLayoutWrap, DISABLED_ACharacterBeyondTheBasicPlaneStaysWhole) {
+  for (bool wordBreak : {false, true}) {
+    SCOPED_TRACE(wordBreak ? "with word break" : "without word break");
+    DrawTextFixture f;
+    f.Options(true, false, wordBreak);
+    const std::u16string text = u"a\U0001F600\U0001F600 \U00020000b";
+    f.Lay(text, Chars(1));
+    std::u16string joined;
+    for (const std::u16string& line : f.Lines()) {
+      ASSERT_FALSE(line.empty());
+      EXPECT_FALSE(line.front() >= 0xDC00 && line.front() < 0xE000) << "a line starts with a low surrogate";
+      EXPECT_FALSE(line.back() >= 0xD800 && line.back() < 0xDC00) << "a line ends with a high surrogate";
+      joined += line;
+    }
+    EXPECT_EQ(joined, u"a\U0001F600\U0001F600\U00020000b");
+  }
+}
+
 // ---------------------------------------------------------------- hyphenation
 
 TEST(Hyphenation, SyllablePositions) {
