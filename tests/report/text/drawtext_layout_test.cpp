@@ -196,10 +196,36 @@ TEST(Hyphenation, LongWordsHyphenateBeyond254Letters) {
   EXPECT_EQ(f.layout.WrappedLine(1).size(), 20u);
 }
 
+// A cut reads only the start of a word (the letters up to two past the cut),
+// its length and its last vowel, and finds the same position as the whole
+// word's list: random words over vowels, consonants, signs, Й, a Latin
+// letter and doubled letters, at every cut.
+TEST(Hyphenation, TheLastPositionBeforeACutReadsOnlyTheWordsStart) {
+  const rtl::AnsiString letters = rtl::Utf8ToAnsi("АОЁЯБВННЛЛЬЪЙX");
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    rtl::AnsiString word;
+    const int length = static_cast<int>(random() % 13);
+    for (int k = 0; k < length; ++k) word += letters[random() % letters.size()];
+    std::ptrdiff_t lastVowel = -1;
+    for (int k = 0; k < length; ++k)
+      if (vuzIsVowel(word[static_cast<std::size_t>(k)])) lastVowel = k;
+    const std::vector<int> all = vuzSyllablePositions(word);
+    for (int limit = 0; limit <= length; ++limit) {
+      int expected = 0;
+      for (int p : all)
+        if (p < limit) expected = p;
+      const std::string_view head = std::string_view(word).substr(0, static_cast<std::size_t>(limit) + 2);
+      ASSERT_EQ(vuzLastSyllablePosition(head, word.size(), lastVowel, limit), expected)
+          << rtl::AnsiToUtf8(word) << " cut at " << limit;
+    }
+  }
+}
+
 // A memo with word breaking and one long word (a pasted 20,000-letter string)
 // never finishes laying out: each cut of the word reads and hyphenates the
 // whole rest of it again.
-TEST(Hyphenation, DISABLED_AVeryLongWordFinishesItsLayout) {
+TEST(Hyphenation, AVeryLongWordFinishesItsLayout) {
   support::Watchdog watchdog(std::chrono::seconds(20));
   const struct {
     const char* name;
