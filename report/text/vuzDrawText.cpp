@@ -343,6 +343,11 @@ void TfrxDrawText::WrapTextLine(rtl::WideString s, int width, int charSpacing, i
   // of character k + 1.
   auto part = [&](int from, int count) { return s.substr(static_cast<std::size_t>(from - 1), count); };
   auto right = [&](int pos) { return advances_[static_cast<std::size_t>(pos - 1)]; };
+  auto unit = [&](int pos) { return s[static_cast<std::size_t>(pos - 1)]; };
+  // A character beyond U+FFFF: two code units, a high and a low half.
+  auto pairStartsAt = [&](int pos) {
+    return pos < n && unit(pos) >= 0xD800 && unit(pos) <= 0xDBFF && unit(pos + 1) >= 0xDC00 && unit(pos + 1) <= 0xDFFF;
+  };
   // The tags are cut into lines once the breaks are known.
   const TfrxHTMLTags* lineTags = tagList_.Find(tagList_.Count() - 1);
   std::vector<TfrxHTMLTagsList::TWrapCut> cuts;
@@ -373,20 +378,18 @@ void TfrxDrawText::WrapTextLine(rtl::WideString s, int width, int charSpacing, i
         AddLine(part(start, wp - start));
         wrapTags(wp - start + 1, false);
       }
-    } else if (i == start) {
-      AddLine(part(start, 1));
-      wrapTags(1, false);
-    } else if (wordBreak_) {
-      int p = syllablePrefix(start, i);
+    } else {
+      // The word is hyphenated, or else cut before the overflowing
+      // character, keeping at least one; a character beyond U+FFFF stays
+      // whole: it moves to the next line, or stays when it is the only one.
+      int count = std::max(1, i - start);
+      if (pairStartsAt(start + count - 1)) count += count == 1 ? 1 : -1;
+      int p = wordBreak_ && i > start ? syllablePrefix(start, i) : 0;
       const bool hyphen = p > 0;
-      if (!hyphen) p = i - start;
+      if (!hyphen) p = count;
       AddLine(hyphen ? part(start, p) + u"-" : part(start, p), hyphen);
       wrapTags(p, hyphen);
       wp = start + p - 1;
-    } else {
-      AddLine(part(start, i - start));
-      wrapTags(i - start, false);
-      wp = i - 1;
     }
     offset = right(wp);
     start = wp + 1;

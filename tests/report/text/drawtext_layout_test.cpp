@@ -143,23 +143,36 @@ TEST(TextLayoutWrap, LinesLongerThan32768Characters) {
   EXPECT_EQ(f.layout.CalcWidth(), 40000 * 8);
 }
 
-// In a column narrower than one character an emoji (or any character beyond
-// U+FFFF) is cut into its two UTF-16 halves, each printed as a broken mark.
-TEST(TextLayoutWrap, DISABLED_ACharacterBeyondTheBasicPlaneStaysWhole) {
-  for (bool wordBreak : {false, true}) {
-    SCOPED_TRACE(wordBreak ? "with word break" : "without word break");
-    DrawTextFixture f;
-    f.Options(true, false, wordBreak);
-    const std::u16string text = u"a\U0001F600\U0001F600 \U00020000b";
-    f.Lay(text, Chars(1));
-    std::u16string joined;
-    for (const std::u16string& line : f.Lines()) {
-      ASSERT_FALSE(line.empty());
-      EXPECT_FALSE(line.front() >= 0xDC00 && line.front() < 0xE000) << "a line starts with a low surrogate";
-      EXPECT_FALSE(line.back() >= 0xD800 && line.back() < 0xDC00) << "a line ends with a high surrogate";
-      joined += line;
+// A character beyond U+FFFF (an emoji) is two UTF-16 halves; a cut never
+// falls between them. It moves to the next line whole, or, in a column
+// narrower than itself, keeps a line of its own like any character wider
+// than the column (and a blank after it then takes a line too).
+TEST(TextLayoutWrap, ACharacterBeyondTheBasicPlaneStaysWhole) {
+  const struct {
+    const char* name;
+    std::u16string text;
+    int widthChars;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"narrower than one character",
+       u"a\U0001F600\U0001F600 \U00020000b",
+       1,
+       {u"a", u"\U0001F600", u"\U0001F600", u" ", u"\U00020000", u"b"}},
+      {"the pair reaches past the edge", u"ab\U0001F600cd", 3, {u"ab", u"\U0001F600c", u"d"}},
+  };
+  for (const auto& c : cases) {
+    for (bool wordBreak : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (wordBreak ? ", with word break" : ", without word break"));
+      DrawTextFixture f;
+      f.Options(true, false, wordBreak);
+      f.Lay(c.text, Chars(c.widthChars));
+      for (const std::u16string& line : f.Lines()) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_FALSE(line.front() >= 0xDC00 && line.front() < 0xE000) << "a line starts with a low surrogate";
+        EXPECT_FALSE(line.back() >= 0xD800 && line.back() < 0xDC00) << "a line ends with a high surrogate";
+      }
+      EXPECT_EQ(f.Lines(), c.lines);
     }
-    EXPECT_EQ(joined, u"a\U0001F600\U0001F600\U00020000b");
   }
 }
 
