@@ -1,6 +1,7 @@
 // Text layout as text objects use it: measuring the height of a long wrapped
-// Russian memo, and laying out and drawing a page of 200 memos to a 96-dpi
-// bitmap. Both measure through the font engine (Liberation substitutes).
+// Russian memo, hyphenating one very long word, and laying out and drawing a
+// page of 200 memos to a 96-dpi bitmap. All measure through the font engine
+// (Liberation substitutes).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -50,6 +51,40 @@ void BM_CalcHeightOf2000CharacterRussianMemo(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(layout.WrappedLineCount());
 }
 BENCHMARK(BM_CalcHeightOf2000CharacterRussianMemo)->Arg(0)->Arg(1)->ArgName("wordBreak")->Unit(benchmark::kMicrosecond);
+
+// One word with no blank (a pasted string) in a narrow memo that breaks
+// words: it is cut and hyphenated line by line, so the time should grow with
+// the word's length, not with its square. Consonants only (no position
+// qualifies, each cut reads up to the word's end) and repeated syllables.
+void BM_LayOutOneLongWordWithWordBreak(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  std::u16string word;
+  if (state.range(1) == 0) {
+    word.assign(n, u'Ж');
+  } else {
+    while (word.size() < n) word += u"МОЛОКО";
+    word.resize(n);
+  }
+  TfrxDrawText layout;
+  TWideStrings memo;
+  memo.Add(word);
+  const gfx::TFont font = MemoFont(10);
+  const gfx::TRect rect = gfx::Rect(0, 0, 100, 10000);
+  for (auto _ : state) {
+    layout.SetFont(font);
+    layout.SetOptions(true, false, false, true, true, true, 0);
+    layout.SetGaps(0, 0, 0);
+    layout.SetDimensions(1, 1, 1, rect, rect);
+    layout.SetText(memo);
+    benchmark::DoNotOptimize(layout.WrappedLineCount());
+  }
+  state.counters["lines"] = static_cast<double>(layout.WrappedLineCount());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LayOutOneLongWordWithWordBreak)
+    ->ArgsProduct({{2000, 8000, 32000}, {0, 1}})
+    ->ArgNames({"letters", "syllables"})
+    ->Unit(benchmark::kMillisecond);
 
 // An A4 page at 96 dpi with 200 text objects in two columns, each laid out
 // and drawn (the page's own drawing: background, then every memo).

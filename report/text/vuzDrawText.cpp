@@ -52,6 +52,56 @@ int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == 0x00A0; }
 
+// What hyphenation reads of a source line, gathered once for the line so
+// that each cut of a word reads only the part of it near the cut: a word
+// ends before the first of five characters from the overflowing one on, and
+// its letters are read upper-cased in their 1251 form.
+class TWordBreakFacts {
+ public:
+  explicit TWordBreakFacts(const rtl::WideString& s) {
+    const std::size_t n = s.size();
+    // The line converts letter for letter unless it holds a surrogate pair
+    // (one 1251 byte for two code units); then each unit converts alone.
+    upper_ = rtl::AnsiUpperCase(rtl::WideToAnsi(s));
+    const bool perUnit = upper_.size() != n;
+    upper_.resize(n);
+    const int none = static_cast<int>(n);
+    nextDelimiter_.assign(n + 1, none);
+    nextPair_.assign(n + 1, none);
+    for (std::size_t k = n; k-- > 0;) {
+      const char16_t c = s[k];
+      if (perUnit) upper_[k] = rtl::AnsiUpperCase(rtl::WideToAnsi(std::u16string_view(&c, 1)))[0];
+      const bool delimiter = c == u' ' || c == u'.' || c == u',' || c == u'-' || c == u';';
+      nextDelimiter_[k] = delimiter ? static_cast<int>(k) : nextDelimiter_[k + 1];
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && k + 1 < n && s[k + 1] >= 0xDC00 && s[k + 1] <= 0xDFFF;
+      nextPair_[k] = pair ? static_cast<int>(k) : nextPair_[k + 1];
+    }
+    lastVowel_.assign(n + 1, -1);
+    for (std::size_t k = 0; k < n; ++k) lastVowel_[k + 1] = vuzIsVowel(upper_[k]) ? static_cast<int>(k) : lastVowel_[k];
+  }
+
+  // The syllable prefix of the word that starts at wordStart when character
+  // overflow does not fit (1-based, as WrapTextLine counts them): the length
+  // of the word's longest part before a hyphenation position that leaves
+  // the overflowing character on the next line, or 0. A word with a
+  // character beyond U+FFFF has no 1251 form of its length and gives 0.
+  int SyllablePrefix(int wordStart, int overflow) const {
+    const int a = wordStart - 1, limit = overflow - wordStart;
+    const int end = nextDelimiter_[static_cast<std::size_t>(overflow - 1)];  // the word is [a, end)
+    if (limit < 1 || end <= a || nextPair_[static_cast<std::size_t>(a)] + 1 < end) return 0;
+    const int length = end - a, last = lastVowel_[static_cast<std::size_t>(end)] - a;
+    const std::string_view head = std::string_view(upper_).substr(
+        static_cast<std::size_t>(a), static_cast<std::size_t>(std::min(length, limit + 2)));
+    return vuzLastSyllablePosition(head, static_cast<std::size_t>(length), last >= 0 ? last : -1, limit);
+  }
+
+ private:
+  std::string upper_;
+  std::vector<int> nextDelimiter_;  // the first delimiter at or after k, or n
+  std::vector<int> nextPair_;       // the first surrogate pair starting at or after k, or n
+  std::vector<int> lastVowel_;      // the last vowel before k, or -1
+};
+
 // Holds a canvas's own lock: the layout canvas is shared by measuring and
 // the caller's drawing.
 class TCanvasLock {
@@ -293,10 +343,20 @@ void TfrxDrawText::WrapTextLine(rtl::WideString s, int width, int charSpacing, i
   // of character k + 1.
   auto part = [&](int from, int count) { return s.substr(static_cast<std::size_t>(from - 1), count); };
   auto right = [&](int pos) { return advances_[static_cast<std::size_t>(pos - 1)]; };
+  auto unit = [&](int pos) { return s[static_cast<std::size_t>(pos - 1)]; };
+  // A character beyond U+FFFF: two code units, a high and a low half.
+  auto pairStartsAt = [&](int pos) {
+    return pos < n && unit(pos) >= 0xD800 && unit(pos) <= 0xDBFF && unit(pos + 1) >= 0xDC00 && unit(pos + 1) <= 0xDFFF;
+  };
   // The tags are cut into lines once the breaks are known.
   const TfrxHTMLTags* lineTags = tagList_.Find(tagList_.Count() - 1);
   std::vector<TfrxHTMLTagsList::TWrapCut> cuts;
   auto wrapTags = [&](int count, bool hyphen) { cuts.push_back({count, hyphen}); };
+  std::unique_ptr<TWordBreakFacts> facts;  // gathered at the first cut that hyphenates
+  auto syllablePrefix = [&](int wordStart, int overflow) {
+    if (!facts) facts = std::make_unique<TWordBreakFacts>(s);
+    return facts->SyllablePrefix(wordStart, overflow);
+  };
   int start = 1, wp = 1, offset = 0, limit = firstWidth;
   for (int i = 1; i <= n;) {
     if (s[static_cast<std::size_t>(i - 1)] == u' ') {
@@ -309,7 +369,7 @@ void TfrxDrawText::WrapTextLine(rtl::WideString s, int width, int charSpacing, i
     }
     if (wp != start) {
       // Break at the last blank, or inside the next word when it hyphenates.
-      const int p = wordBreak_ ? SyllablePrefix(s, wp + 1, i) : 0;
+      const int p = wordBreak_ ? syllablePrefix(wp + 1, i) : 0;
       if (p > 0) {
         AddLine(part(start, wp - start + 1) + part(wp + 1, p) + u"-", true);
         wrapTags(wp - start + 1 + p, true);
@@ -318,20 +378,18 @@ void TfrxDrawText::WrapTextLine(rtl::WideString s, int width, int charSpacing, i
         AddLine(part(start, wp - start));
         wrapTags(wp - start + 1, false);
       }
-    } else if (i == start) {
-      AddLine(part(start, 1));
-      wrapTags(1, false);
-    } else if (wordBreak_) {
-      int p = SyllablePrefix(s, start, i);
+    } else {
+      // The word is hyphenated, or else cut before the overflowing
+      // character, keeping at least one; a character beyond U+FFFF stays
+      // whole: it moves to the next line, or stays when it is the only one.
+      int count = std::max(1, i - start);
+      if (pairStartsAt(start + count - 1)) count += count == 1 ? 1 : -1;
+      int p = wordBreak_ && i > start ? syllablePrefix(start, i) : 0;
       const bool hyphen = p > 0;
-      if (!hyphen) p = i - start;
+      if (!hyphen) p = count;
       AddLine(hyphen ? part(start, p) + u"-" : part(start, p), hyphen);
       wrapTags(p, hyphen);
       wp = start + p - 1;
-    } else {
-      AddLine(part(start, i - start));
-      wrapTags(i - start, false);
-      wp = i - 1;
     }
     offset = right(wp);
     start = wp + 1;
@@ -344,21 +402,6 @@ void TfrxDrawText::WrapTextLine(rtl::WideString s, int width, int charSpacing, i
     tagList_.WrapFirstOnly(cuts, n);
   else
     tagList_.Wrap(cuts);
-}
-
-int TfrxDrawText::SyllablePrefix(const rtl::WideString& s, int wordStart, int overflow) const {
-  const int n = static_cast<int>(s.size());
-  int end = overflow;
-  auto delimiter = [](char16_t c) { return c == u' ' || c == u'.' || c == u',' || c == u'-' || c == u';'; };
-  while (end <= n && !delimiter(s[static_cast<std::size_t>(end - 1)])) ++end;
-  if (end <= wordStart) return 0;
-  const rtl::WideString word = s.substr(static_cast<std::size_t>(wordStart - 1), end - wordStart);
-  const rtl::AnsiString upper = rtl::AnsiUpperCase(rtl::WideToAnsi(word));
-  if (upper.size() != word.size()) return 0;
-  const std::vector<int> positions = vuzSyllablePositions(upper);
-  for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-    if (*it < overflow - wordStart) return *it;
-  return 0;
 }
 
 // ---------------------------------------------------------------- measuring

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "report/res/vuzGraphicUtils.h"
 #include "report/text/vuzHyphenation.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/watchdog.h"
 
 using namespace report;
 using namespace report_test;
@@ -141,6 +143,39 @@ TEST(TextLayoutWrap, LinesLongerThan32768Characters) {
   EXPECT_EQ(f.layout.CalcWidth(), 40000 * 8);
 }
 
+// A character beyond U+FFFF (an emoji) is two UTF-16 halves; a cut never
+// falls between them. It moves to the next line whole, or, in a column
+// narrower than itself, keeps a line of its own like any character wider
+// than the column (and a blank after it then takes a line too).
+TEST(TextLayoutWrap, ACharacterBeyondTheBasicPlaneStaysWhole) {
+  const struct {
+    const char* name;
+    std::u16string text;
+    int widthChars;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"narrower than one character",
+       u"a\U0001F600\U0001F600 \U00020000b",
+       1,
+       {u"a", u"\U0001F600", u"\U0001F600", u" ", u"\U00020000", u"b"}},
+      {"the pair reaches past the edge", u"ab\U0001F600cd", 3, {u"ab", u"\U0001F600c", u"d"}},
+  };
+  for (const auto& c : cases) {
+    for (bool wordBreak : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (wordBreak ? ", with word break" : ", without word break"));
+      DrawTextFixture f;
+      f.Options(true, false, wordBreak);
+      f.Lay(c.text, Chars(c.widthChars));
+      for (const std::u16string& line : f.Lines()) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_FALSE(line.front() >= 0xDC00 && line.front() < 0xE000) << "a line starts with a low surrogate";
+        EXPECT_FALSE(line.back() >= 0xD800 && line.back() < 0xDC00) << "a line ends with a high surrogate";
+      }
+      EXPECT_EQ(f.Lines(), c.lines);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- hyphenation
 
 TEST(Hyphenation, SyllablePositions) {
@@ -172,6 +207,66 @@ TEST(Hyphenation, LongWordsHyphenateBeyond254Letters) {
   EXPECT_EQ(f.layout.WrappedLine(0).size(), 281u);
   EXPECT_EQ(f.layout.WrappedLine(0).back(), u'-');
   EXPECT_EQ(f.layout.WrappedLine(1).size(), 20u);
+}
+
+// A cut reads only the start of a word (the letters up to two past the cut),
+// its length and its last vowel, and finds the same position as the whole
+// word's list: random words over vowels, consonants, signs, Й, a Latin
+// letter and doubled letters, at every cut.
+TEST(Hyphenation, TheLastPositionBeforeACutReadsOnlyTheWordsStart) {
+  const rtl::AnsiString letters = rtl::Utf8ToAnsi("АОЁЯБВННЛЛЬЪЙX");
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    rtl::AnsiString word;
+    const int length = static_cast<int>(random() % 13);
+    for (int k = 0; k < length; ++k) word += letters[random() % letters.size()];
+    std::ptrdiff_t lastVowel = -1;
+    for (int k = 0; k < length; ++k)
+      if (vuzIsVowel(word[static_cast<std::size_t>(k)])) lastVowel = k;
+    const std::vector<int> all = vuzSyllablePositions(word);
+    for (int limit = 0; limit <= length; ++limit) {
+      int expected = 0;
+      for (int p : all)
+        if (p < limit) expected = p;
+      const std::string_view head = std::string_view(word).substr(0, static_cast<std::size_t>(limit) + 2);
+      ASSERT_EQ(vuzLastSyllablePosition(head, word.size(), lastVowel, limit), expected)
+          << rtl::AnsiToUtf8(word) << " cut at " << limit;
+    }
+  }
+}
+
+// A memo with word breaking and one long word (a pasted 20,000-letter string)
+// never finishes laying out: each cut of the word reads and hyphenates the
+// whole rest of it again.
+TEST(Hyphenation, AVeryLongWordFinishesItsLayout) {
+  support::Watchdog watchdog(std::chrono::seconds(20));
+  const struct {
+    const char* name;
+    std::u16string word;
+  } cases[] = {
+      {"consonants only", std::u16string(20000, u'Ж')},
+      {"syllables",
+       [] {
+         std::u16string w;
+         while (w.size() < 200000) w += u"МОЛОКО";
+         return w;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawTextFixture f;
+    f.Options(true, false, true);
+    f.Lay(c.word, Chars(12));
+    // Every line holds at most 12 characters, a hyphen included, and the
+    // lines without their hyphens give the word back.
+    std::u16string joined;
+    for (std::u16string line : f.Lines()) {
+      EXPECT_LE(line.size(), 12u);
+      if (!line.empty() && line.back() == u'-') line.pop_back();
+      joined += line;
+    }
+    EXPECT_EQ(joined, c.word);
+  }
 }
 
 // ---------------------------------------------------------------- measuring
