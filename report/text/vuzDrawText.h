@@ -180,7 +180,6 @@ class TfrxDrawText {
   // only with keepSource.
   void Lay(const TWideStrings& lines, int first, int count, bool keepSource);
   void WrapTextLine(rtl::WideString s, int width, int charSpacing, int firstWidth);
-  int SyllablePrefix(const rtl::WideString& s, int wordStart, int overflow) const;
   void AddLine(rtl::WideString text, bool hyphenated = false) {
     wrappedLines_.push_back({std::move(text), 0, hyphenated});
   }
