@@ -51,8 +51,9 @@ TEST(ScriptErrorTexts, EveryErrorAScriptCanMeetIsRussian) {
        "var f: TMemIniFile; l: TList; begin l := TList.Create; f := TMemIniFile.Create('" + ini +
            "');\n  try f.ReadSection('s', TStrings(l)); finally f.Free; l.Free; end; end.",
        "Недопустимое приведение типа класса"},
-      {"no string list", "var f: TMemIniFile; begin f := TMemIniFile.Create('" + ini +
-                             "');\n  try f.ReadSection('s', nil); finally f.Free; end; end.",
+      {"no string list",
+       "var f: TMemIniFile; begin f := TMemIniFile.Create('" + ini +
+           "');\n  try f.ReadSection('s', nil); finally f.Free; end; end.",
        "Ожидался список строк (TStrings)"},
       {"no stream",
        "var m: TMemoryStream; begin m := TMemoryStream.Create; try m.LoadFromStream(nil); finally m.Free; end; "
