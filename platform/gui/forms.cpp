@@ -240,7 +240,11 @@ void TForm::NoteFrame() {
   if (frameKnown_ && widths == knownFrame_) return;
   frameKnown_ = true;
   knownFrame_ = widths;
+  const QSize sized = w->size();
   if (OnFrameKnown) OnFrameKnown(this);
+  // The handler may have sized the window to fit its frame: a centred
+  // window is centred again at its new size.
+  if (w->size() != sized && w->isVisible() && WindowState() == wsNormal && pendingState_ == wsNormal) PlaceOnShow();
 }
 
 void TForm::NoteMoveSize() {
@@ -396,6 +400,7 @@ void TForm::PlaceOnShow() {
   const TPoint at = CentredFramePos(on, frameWidth, frameHeight, ToRect(area));
   // The position is the frame's, as SetBounds places it.
   w->move(at.X, at.Y);
+  if (QWindow* window = w->windowHandle(); window && w->isVisible()) window->setFramePosition(QPoint(at.X, at.Y));
   normalPos_ = at;
 }
 
@@ -404,7 +409,25 @@ void TForm::SetVisible(bool v) {
   if (v) {
     bool first = !shownOnce_;
     shownOnce_ = true;
-    if (first) PlaceOnShow();
+    // A centred window is centred on each showing, as its size or the
+    // screen may have changed since the last one.
+    PlaceOnShow();
+    // Shown again, the window would be mapped with its last frame position
+    // taken as its client area's: the frame is placed.
+    if (QWindow* window = Handle()->windowHandle(); window && !first && WindowState() == wsNormal)
+      window->setFramePosition(QPoint(normalPos_.X, normalPos_.Y));
+    // Shown again soon after it hid with the focus, the window is still the
+    // toolkit's focus window: the focus the window manager gives it is no
+    // change to the toolkit, which leaves it inactive. Once the window
+    // manager has had the time to give it, it is made the active one.
+    if (!first) {
+      QTimer::singleShot(300, context_, [this] {
+        QWidget* w = Handle();
+        if (w->isVisible() && w->windowHandle() && QGuiApplication::focusWindow() == w->windowHandle() &&
+            !QApplication::activeWindow())
+          QApplication::setActiveWindow(w);
+      });
+    }
     // A window mapped maximised has its normal place taken as its client
     // area's by the window manager: the frame's is put back when the
     // window is first restored.

@@ -2,6 +2,7 @@
 // 115 x 59, clBtnFace, Tahoma 8; key preview and hints on also in a
 // thread-safe run, which skips the stored form) whose events go to
 // the page once the page has initialised it; until then it refuses to close.
+#include <cmath>
 #include <memory>
 
 #include "platform/gui/forms.h"
@@ -18,7 +19,12 @@ class TfrxDialogForm final : public TfrxDialogWindow {
     form_->OnCloseQuery = [](rtl::TObject*, bool& canClose) { canClose = false; };
     // An outer size given before the window was framed counted no frame:
     // it is given again once the frame is known.
-    form_->OnFrameKnown = [this](rtl::TObject*) { ApplyPendingOuterSize(); };
+    form_->OnFrameKnown = [this](rtl::TObject*) {
+      // The outer size is the normal window's: a maximised window's frame
+      // is not the one it has when restored.
+      if (form_->WindowState() == gui::wsNormal) ApplyPendingOuterSize();
+      ApplyDueState();
+    };
     // The page turns key preview and hints on for its window, whether or not
     // the window read its stored form.
     form_->SetKeyPreview(true);
@@ -84,9 +90,20 @@ class TfrxDialogForm final : public TfrxDialogWindow {
   void Initialize() override {
     if (form_->Visible()) form_->SetVisible(false);
     form_->SetPosition(page_.Position());
-    form_->SetWindowState(page_.WindowState());
+    // A window to be maximised before its frame is known is shown normal
+    // first: its outer size and place are given to the normal frame, which
+    // the window manager then keeps as the place to restore to.
+    dueState_ = page_.WindowState();
+    const bool waitForFrame = dueState_ == gui::wsMaximized && !form_->FrameKnown();
+    form_->SetWindowState(waitForFrame ? gui::wsNormal : dueState_);
+    if (!waitForFrame) dueState_ = gui::wsNormal;
     TfrxDialogPage& p = page_;
-    form_->OnActivate = [&p](rtl::TObject*) { p.DoOnActivate(); };
+    // A window system that draws no frame tells none: the state is given
+    // at the latest when the window is active.
+    form_->OnActivate = [this, &p](rtl::TObject*) {
+      ApplyDueState();
+      p.DoOnActivate();
+    };
     form_->OnClick = [&p](rtl::TObject*) { p.DoOnClick(); };
     form_->OnCloseQuery = [&p](rtl::TObject*, bool& canClose) { p.DoOnCloseQuery(canClose); };
     form_->OnDeactivate = [&p](rtl::TObject*) { p.DoOnDeactivate(); };
@@ -115,10 +132,24 @@ class TfrxDialogForm final : public TfrxDialogWindow {
   void SetModalResult(rtl::TModalResult value) override { form_->SetModalResult(value); }
 
  private:
+  void ApplyDueState() {
+    if (dueState_ == gui::wsNormal || !form_->Visible()) return;
+    const gui::TWindowState state = dueState_;
+    dueState_ = gui::wsNormal;
+    form_->SetWindowState(state);
+  }
   void ApplyPendingOuterSize() {
     const int width = pendingWidth_, height = pendingHeight_;
-    if (width != 0) SetWidth(width);
-    if (height != 0) SetHeight(height);
+    if (width == 0 && height == 0) return;
+    pendingWidth_ = pendingHeight_ = 0;
+    // Sized where the page put it: while the window manager frames the
+    // window, the window's own place may still be its client area's.
+    const int clientWidth = width != 0 ? width - (form_->OuterWidth() - form_->Width()) : form_->Width();
+    const int clientHeight = height != 0 ? height - (form_->OuterHeight() - form_->Height()) : form_->Height();
+    auto whole = [](long double v) {
+      return v > -2147483648.0L && v < 2147483647.0L ? static_cast<int>(std::lround(v)) : 0;  // NaN too
+    };
+    form_->SetBounds(whole(page_.Left()), whole(page_.Top()), clientWidth, clientHeight);
   }
 
   TfrxDialogPage& page_;
@@ -126,6 +157,8 @@ class TfrxDialogForm final : public TfrxDialogWindow {
   bool skipResource_ = false;
   // The outer size given before the frame was known (0: none).
   int pendingWidth_ = 0, pendingHeight_ = 0;
+  // The state given once the frame is known (wsNormal: none).
+  gui::TWindowState dueState_ = gui::wsNormal;
 };
 
 }  // namespace

@@ -339,7 +339,7 @@ class ReportDialogPageOnScreen : public ReportDialogsOnScreen {
 // restored it stands at its stored place and outer size (it stood 19 pixels
 // higher and 2 x 6 pixels larger); full screen and back again from each
 // state.
-TEST_F(ReportDialogPageOnScreen, DISABLED_APagesWindowGoesThroughEachStateAndBack) {
+TEST_F(ReportDialogPageOnScreen, APagesWindowGoesThroughEachStateAndBack) {
   report::TfrxDialogPage* page = NewPage("States");
   page->SetPosition(report::poDesigned);
   page->SetLeft(140);
@@ -392,7 +392,7 @@ TEST_F(ReportDialogPageOnScreen, DISABLED_APagesWindowGoesThroughEachStateAndBac
 // not even active the second time); Esc and Enter do nothing on a page
 // without buttons; the window manager's close (Alt+F4) closes it with
 // Cancel.
-TEST_F(ReportDialogPageOnScreen, DISABLED_ANewPageIsCentredEachTimeAndClosesByTheFrameOnly) {
+TEST_F(ReportDialogPageOnScreen, ANewPageIsCentredEachTimeAndClosesByTheFrameOnly) {
   report::TfrxDialogPage* page = NewPage("Plain");
   page->SetWidth(400);
   page->SetHeight(300);
