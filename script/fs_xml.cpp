@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
 
 namespace script {
+
+using namespace rtl::literals;
 
 namespace {
 
@@ -87,6 +90,12 @@ TfsXMLItem* TfsXMLItem::Add() {
 }
 
 void TfsXMLItem::AddItem(TfsXMLItem* item) {
+  if (!item) throw rtl::EInvalidPointer("Ожидался элемент XML (TfsXMLItem)"_cp);
+  // Only an item with children can be an ancestor: a new item is added at once.
+  if (item == this || !item->children_.empty()) {
+    for (const TfsXMLItem* p = this; p; p = p->parent_)
+      if (p == item) throw rtl::EInvalidOperation("Элемент XML нельзя вложить в него самого или в его потомка"_cp);
+  }
   if (item->parent_) item->parent_->Detach(item);
   children_.push_back(item);
   item->parent_ = this;

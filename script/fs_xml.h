@@ -46,6 +46,8 @@ class TfsXMLItem : public rtl::TObject {
   // A new empty child at the end.
   TfsXMLItem* Add();
   // Moves item to the end of this item's children (out of its old parent).
+  // A nil item, this item itself or one of its ancestors is refused (an
+  // exception; the tree stays as it was).
   void AddItem(TfsXMLItem* item);
   void InsertItem(int index, TfsXMLItem* item);
   // Index of the first child named name (1251 case ignored), -1 when none.

@@ -237,7 +237,7 @@ TEST_F(HostBindings, ScriptXMLTreeAndDocument) {
 
 // A script's `i.AddItem(nil)` or `i.InsertItem(0, nil)` crashes the program (a null dereference)
 // instead of raising an error the script could catch.
-TEST_F(HostBindings, DISABLED_XMLItemRefusesNilChild) {
+TEST_F(HostBindings, XMLItemRefusesNilChild) {
   for (const char* call : {"i.AddItem(nil)", "i.InsertItem(0, nil)"}) {
     SCOPED_TRACE(call);
     EXPECT_THROW(Run(AnsiString("var i: TfsXMLItem;\nbegin i := TfsXMLItem.Create; ") + call + "; i.Free; end."),

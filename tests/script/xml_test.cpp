@@ -211,7 +211,7 @@ TEST(ScriptXml, TreeOperations) {
 
 // A script's `a.AddItem(a)` hangs the program in Root, and `b.AddItem(d.Root)` under its own child
 // crashes it with a double free when the document is freed.
-TEST(ScriptXml, DISABLED_AddingAnItemUnderItselfOrItsDescendantKeepsTheTreeSound) {
+TEST(ScriptXml, AddingAnItemUnderItselfOrItsDescendantKeepsTheTreeSound) {
   TfsXMLItem self;
   try {
     self.AddItem(&self);
