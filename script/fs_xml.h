@@ -19,7 +19,8 @@ namespace script {
 using rtl::AnsiString;
 
 // One element. It owns its children: deleting an item deletes its subtree and
-// takes the item out of its parent's list.
+// takes the item out of its parent's list. Deleting and writing walk the
+// tree without recursion, so any depth a program builds is freed and saved.
 class TfsXMLItem : public rtl::TObject {
  public:
   TfsXMLItem() = default;
@@ -142,6 +143,7 @@ class TfsXMLWriter {
   void WriteRootItem(const TfsXMLItem* item);
 
  private:
+  void WriteClosing(const TfsXMLItem* item, int level);
   void WriteTree(const TfsXMLItem* item, int level);
   rtl::TStream& stream_;
   std::string buffer_;

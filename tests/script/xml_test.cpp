@@ -233,7 +233,7 @@ TEST(ScriptXml, AddingAnItemUnderItselfOrItsDescendantKeepsTheTreeSound) {
 
 // A script that nests items 300,000 deep (`a := a.Add` in a loop) crashes the program when it saves
 // or frees the document: both recurse once per level, while loading refuses such depth.
-TEST(ScriptXml, DISABLED_VeryDeepTreeSavesOrRefusesAndFreesWithoutOverflow) {
+TEST(ScriptXml, VeryDeepTreeSavesOrRefusesAndFreesWithoutOverflow) {
   auto document = std::make_unique<TfsXMLDocument>();
   TfsXMLItem* item = document->Root();
   item->Name = "a";
