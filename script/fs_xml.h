@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/lists.h"
 #include "platform/rtl/object.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
@@ -36,7 +37,11 @@ class TfsXMLItem : public rtl::TObject {
   AnsiString Text;
 
   int Count() const { return static_cast<int>(children_.size()); }
-  TfsXMLItem* Items(int index) const { return children_.at(static_cast<std::size_t>(index)); }
+  // An index outside 0..Count-1 raises the runtime's list error (EListError).
+  TfsXMLItem* Items(int index) const {
+    if (index < 0 || index >= Count()) rtl::ListIndexError(index);
+    return children_[static_cast<std::size_t>(index)];
+  }
   TfsXMLItem* operator[](int index) const { return Items(index); }
   TfsXMLItem* Parent() const { return parent_; }
   // Takes the item out of its old parent's list; does not add it to the new one.

@@ -67,7 +67,7 @@ TEST(ScriptTable, OwnNameShadowsTheParentsUntilRemoved) {
 
 // A host calling a script function with more arguments than it has parameters gets the English
 // "List index out of bounds (1)" where the runtime's lists say it in Russian.
-TEST(ScriptTable, DISABLED_ExtraCallArgumentsRaiseTheRuntimesListError) {
+TEST(ScriptTable, ExtraCallArgumentsRaiseTheRuntimesListError) {
   TfsScript script;
   script.AddRTTI();
   script.Lines.SetText("function F(a: Integer): Integer; begin Result := a; end; begin end.");

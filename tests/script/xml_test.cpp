@@ -252,7 +252,7 @@ TEST(ScriptXml, VeryDeepTreeSavesOrRefusesAndFreesWithoutOverflow) {
 // A script reading `x.Items[3]` of an item with fewer children gets the C++ library's English
 // "vector::_M_range_check: __n (which is 3) >= this->size() (which is 0)" instead of the runtime's
 // list-index error that TList and TStringList give.
-TEST(ScriptXml, DISABLED_ItemIndexOutOfRangeIsTheRuntimesListError) {
+TEST(ScriptXml, ItemIndexOutOfRangeIsTheRuntimesListError) {
   TfsXMLItem item;
   try {
     item.Items(3);
