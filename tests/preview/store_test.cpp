@@ -693,7 +693,7 @@ namespace preview_test {
 // dropped the new band from the pages shown. The user sees a band missing
 // from that page after saving, bands cut at the wrong place, or a second
 // page header.
-TEST(PreviewPagesBuild, DISABLED_WritingOverAParkedPageAddsAfterItsObjects) {
+TEST(PreviewPagesBuild, WritingOverAParkedPageAddsAfterItsObjects) {
   StoreFixture f;
   TemplatePage t;
   f.host->useFileCache = true;
@@ -712,10 +712,16 @@ TEST(PreviewPagesBuild, DISABLED_WritingOverAParkedPageAddsAfterItsObjects) {
   EXPECT_EQ(f.store->GetCurPosition(), static_cast<int>(before) + 1);
   rtl::TMemoryStream file;
   f.store->SaveToStream(file);
-  TfrxComponent* page = f.store->GetPage(2);
-  ASSERT_EQ(page->Objects().size(), before + 1);
-  EXPECT_EQ(page->Objects().front()->Name(), "PageHeader1");
-  EXPECT_EQ(page->Objects().back()->Name(), "PageFooter1");
+  file.SetPosition(0);
+  StoreFixture g;
+  g.store->LoadFromStream(file);
+  for (preview::TfrxPreviewPages* store : {f.store.get(), g.store.get()}) {
+    TfrxComponent* page = store->GetPage(2);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Objects().size(), before + 1);
+    EXPECT_EQ(page->Objects().front()->Name(), "PageHeader1");
+    EXPECT_EQ(page->Objects().back()->Name(), "PageFooter1");
+  }
 }
 
 }  // namespace preview_test
