@@ -209,7 +209,7 @@ TEST(PictureCache, DestructionDeletesTheTemporaryFiles) {
 // path) was cut to its first 64 and, not existing so, swapped for the
 // system's: the user sees the pictures' "frPic" files land in /tmp while
 // the pages' parking file goes to the folder set, as EngineOptions.TempDir asks.
-TEST(PictureCache, DISABLED_FileModeUsesALongTemporaryFolderWhole) {
+TEST(PictureCache, FileModeUsesALongTemporaryFolderWhole) {
   ScratchFolder folder;
   const std::string dir = folder.File(std::string(70, 'x'));
   std::filesystem::create_directories(dir);
