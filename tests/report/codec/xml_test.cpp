@@ -620,3 +620,23 @@ TEST(XMLDocument, OutputPassesXmllint) {
     EXPECT_EQ(std::system((xmllint + " --noout " + file.string()).c_str()), 0) << support::ReadFile(file);
   }
 }
+
+
+// A template or prepared file holding a malformed reference ("&#zz;") stops
+// loading with an English message: "'zz' is not a valid integer value".
+TEST(XMLEscaping, DISABLED_AMalformedReferenceIsRefusedInRussian) {
+  for (const char* text : {"&#zz;", "&#;"}) {
+    SCOPED_TRACE(text);
+    try {
+      vuzXMLToStr(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const rtl::Exception& e) {
+      const std::string message = e.Message();
+      EXPECT_EQ(message.find("is not a valid"), std::string::npos) << message;
+      // Russian: Cyrillic letters (0xC0 to 0xFF in 1251).
+      EXPECT_TRUE(std::any_of(message.begin(), message.end(),
+                              [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
+          << message;
+    }
+  }
+}
