@@ -495,5 +495,51 @@ TEST_F(Inheritance, ChangesOfTheParentReachTheChildAfterEverySaveAndLoad) {
   EXPECT_EQ(back.ScriptText()->Text(), "// g2\r\n");
 }
 
+
+
+// A child template saved into another folder ("Save as") keeps its parent's
+// name relative to the old folder: opened there, the parent's objects are
+// gone and the errors say "Родительский шаблон не найден".
+TEST_F(Inheritance, DISABLED_AChildSavedIntoAnotherFolderStillFindsItsParent) {
+  {
+    TfrxReport parent;
+    Build(parent, {"ParentMemo"});
+    Save(parent, "parent.fr3");
+  }
+  {
+    TfrxReport child;
+    child.SetFileName(folder_.File("child.fr3"));
+    child.SetParentReport("parent.fr3");
+    Save(child, "child.fr3");
+  }
+  std::filesystem::create_directories(folder_.File("other"));
+  {
+    TfrxReport child;
+    ASSERT_TRUE(child.LoadFromFile(folder_.File("child.fr3")));
+    Save(child, "other/child.fr3");
+  }
+  TfrxReport back;
+  back.LoadFromFile(folder_.File("other/child.fr3"));
+  EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+  ASSERT_NE(Memo(back, "ParentMemo"), nullptr);
+  EXPECT_TRUE(Memo(back, "ParentMemo")->IsAncestor());
+}
+
+// A template whose text object holds a control character (a printer's ESC,
+// a form feed) is saved as XML that Python's parser refuses ("not
+// well-formed (invalid token)"), so no outside tool opens it.
+TEST_F(Inheritance, DISABLED_ATemplateWithControlCharactersReadsInPython) {
+  TfrxReport report;
+  Build(report, {"M"});
+  Memo(report, "M")->SetText(u"a\x1b" u"b\x0c" u"c");
+  const std::string path = Save(report, "controls.fr3");
+  EXPECT_EQ(RunTool("/usr/bin/python3 -c \"import sys,xml.etree.ElementTree as E; E.parse(sys.argv[1]); print('ok')\" " +
+                    path + " 2>&1"),
+            "ok\n");
+  TfrxReport back;
+  ASSERT_TRUE(back.LoadFromFile(path));
+  ASSERT_NE(Memo(back, "M"), nullptr);
+}
+
 }  // namespace
 }  // namespace report_test

@@ -263,3 +263,16 @@ TEST(Resources, ScriptCompileErrorsReadInTheTableLanguage) {
   }
   ReportScriptBindingsShutdown();
 }
+
+
+// A language table naming a code page the system does not know (CodePage
+// "99999") makes every later lookup raise "Кодовая страница 99999 не
+// поддерживается" instead of answering a text: each window built from the
+// table fails.
+TEST(Resources, DISABLED_LookupsNeverFailWhateverTheTablesCodePage) {
+  TfrxResources t;
+  t.AddXML("<?xml version=\"1.1\"?><Resources CodePage=\"99999\"><StrRes Name=\"a\" Text=\"b\"/></Resources>");
+  EXPECT_NO_THROW(t.Get("a"));
+  EXPECT_NO_THROW(t.Get("missing"));
+  EXPECT_NO_THROW(t.Add("c", "d"));
+}
