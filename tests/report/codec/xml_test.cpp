@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzTempFiles.h"
 #include "report/codec/vuzXML.h"
 #include "report/test_util.h"
+#include "tests/support/errors.h"
 
 using namespace report;
 using namespace report_test;
@@ -621,22 +623,18 @@ TEST(XMLDocument, OutputPassesXmllint) {
   }
 }
 
-
-// A template or prepared file holding a malformed reference ("&#zz;") stops
-// loading with an English message: "'zz' is not a valid integer value".
-TEST(XMLEscaping, DISABLED_AMalformedReferenceIsRefusedInRussian) {
-  for (const char* text : {"&#zz;", "&#;"}) {
+// A template or prepared file holding a malformed reference ("&#zz;") is
+// refused with a Russian text naming it (it stopped with the runtime's
+// English "'zz' is not a valid integer value").
+TEST(XMLEscaping, AMalformedReferenceIsRefusedInRussian) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a&#zz;b", "'&#zz;' не является допустимой ссылкой на символ"},
+      {"&#;", "'&#;' не является допустимой ссылкой на символ"},
+      {"a&#12x", "'&#12x' не является допустимой ссылкой на символ"},
+  };
+  for (const auto& [text, error] : cases) {
     SCOPED_TRACE(text);
-    try {
-      vuzXMLToStr(text);
-      ADD_FAILURE() << "accepted";
-    } catch (const rtl::Exception& e) {
-      const std::string message = e.Message();
-      EXPECT_EQ(message.find("is not a valid"), std::string::npos) << message;
-      // Russian: Cyrillic letters (0xC0 to 0xFF in 1251).
-      EXPECT_TRUE(std::any_of(message.begin(), message.end(),
-                              [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
-          << message;
-    }
+    EXPECT_EQ(support::ErrorOf([&] { vuzXMLToStr(text); }), rtl::Utf8ToAnsi(error));
+    EXPECT_EQ(support::ErrorOf([&] { vuzXMLToUtf8(text); }), rtl::Utf8ToAnsi(error));
   }
 }
