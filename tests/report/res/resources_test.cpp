@@ -14,6 +14,7 @@
 #include "report/vuzUtils.h"
 #include "script/fs_iconst.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/support/errors.h"
 
 using namespace report;
 using namespace report_test;
@@ -264,15 +265,34 @@ TEST(Resources, ScriptCompileErrorsReadInTheTableLanguage) {
   ReportScriptBindingsShutdown();
 }
 
-
-// A language table naming a code page the system does not know (CodePage
-// "99999") makes every later lookup raise "Кодовая страница 99999 не
-// поддерживается" instead of answering a text: each window built from the
-// table fails.
-TEST(Resources, DISABLED_LookupsNeverFailWhateverTheTablesCodePage) {
-  TfrxResources t;
-  t.AddXML("<?xml version=\"1.1\"?><Resources CodePage=\"99999\"><StrRes Name=\"a\" Text=\"b\"/></Resources>");
-  EXPECT_NO_THROW(t.Get("a"));
-  EXPECT_NO_THROW(t.Get("missing"));
-  EXPECT_NO_THROW(t.Add("c", "d"));
+// A table whose code page is missing, no number or unknown to the system is
+// refused at load with a Russian text, and the table keeps answering: taken,
+// CodePage "99999" made every later lookup raise "Кодовая страница 99999 не
+// поддерживается", and a missing one raised the runtime's English text.
+TEST(Resources, LookupsNeverFailWhateverTheTablesCodePage) {
+  struct Case {
+    const char* codePage;
+    const char* error;
+  };
+  const Case cases[] = {
+      {" CodePage=\"99999\"", "Кодовая страница 99999 не поддерживается"},
+      {" CodePage=\"-5\"", "'-5' не является допустимым номером кодовой страницы"},
+      {" CodePage=\"x\"", "'x' не является допустимым номером кодовой страницы"},
+      {"", "В таблице текстов не указана кодовая страница"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    TfrxResources t;
+    t.AddXML("<?xml version=\"1.1\"?><Resources CodePage=\"1251\"><StrRes Name=\"a\" Text=\"Привет\"/></Resources>");
+    EXPECT_EQ(support::ErrorOf([&] {
+                t.AddXML(std::string("<?xml version=\"1.1\"?><Resources") + c.codePage +
+                         "><StrRes Name=\"a\" Text=\"b\"/></Resources>");
+              }),
+              rtl::Utf8ToAnsi(c.error));
+    EXPECT_EQ(t.CodePage(), 1251);
+    EXPECT_EQ(t.Get("a"), std::string("Привет"_cp));
+    EXPECT_EQ(t.Get("missing"), "missing");
+    EXPECT_NO_THROW(t.Add("c", "d"));
+    EXPECT_EQ(t.Get("c"), "d");
+  }
 }
