@@ -495,12 +495,11 @@ TEST_F(Inheritance, ChangesOfTheParentReachTheChildAfterEverySaveAndLoad) {
   EXPECT_EQ(back.ScriptText()->Text(), "// g2\r\n");
 }
 
-
-
-// A child template saved into another folder ("Save as") keeps its parent's
-// name relative to the old folder: opened there, the parent's objects are
-// gone and the errors say "Родительский шаблон не найден".
-TEST_F(Inheritance, DISABLED_AChildSavedIntoAnotherFolderStillFindsItsParent) {
+// A child template saved into another folder ("Save as") names its parent
+// as seen from there ("../parent.fr3"), so it opens with the parent's
+// objects (it kept "parent.fr3" and said "Родительский шаблон не найден");
+// saved into its own folder it is written byte for byte as before.
+TEST_F(Inheritance, AChildSavedIntoAnotherFolderStillFindsItsParent) {
   {
     TfrxReport parent;
     Build(parent, {"ParentMemo"});
@@ -516,7 +515,11 @@ TEST_F(Inheritance, DISABLED_AChildSavedIntoAnotherFolderStillFindsItsParent) {
   {
     TfrxReport child;
     ASSERT_TRUE(child.LoadFromFile(folder_.File("child.fr3")));
+    const std::string before = support::ReadFile(folder_.File("child.fr3"));
+    Save(child, "child.fr3");
+    EXPECT_EQ(support::ReadFile(folder_.File("child.fr3")), before);
     Save(child, "other/child.fr3");
+    EXPECT_EQ(child.ParentReport(), "../parent.fr3");
   }
   TfrxReport back;
   back.LoadFromFile(folder_.File("other/child.fr3"));
