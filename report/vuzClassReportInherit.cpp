@@ -311,6 +311,9 @@ bool TfrxReport::InheritFromTemplate(const AnsiString& templateName, TfrxInherit
   const AnsiString reportFile = fileName_.empty() ? AnsiString() : FullPath(fileName_);
   const AnsiString templateFile = FullPath(templateName);
   if (reportFile == templateFile) return false;
+  // A template that is not there would leave the report emptied under a
+  // parent it cannot load.
+  if (!OnLoadTemplate && !rtl::FileExists(templateFile)) return false;
 
   auto copy = std::make_unique<TfrxReport>();
   copy->AssignAll(this);

@@ -234,6 +234,18 @@ TEST_F(Inheritance, InheritingFromTheReportsOwnFileChangesNothing) {
   EXPECT_FALSE(Memo(report, "Memo1")->IsAncestor());
 }
 
+TEST_F(Inheritance, InheritingFromAMissingTemplateFailsAndChangesNothing) {
+  TfrxReport report;
+  Build(report, {"Memo1"});
+  report.SetFileName(folder_.File("report.fr3"));
+  EXPECT_FALSE(report.InheritFromTemplate(folder_.File("missing.fr3"), imRename));
+  EXPECT_EQ(report.ParentReport(), "");
+  ASSERT_NE(Memo(report, "Memo1"), nullptr);
+  EXPECT_FALSE(Memo(report, "Memo1")->IsAncestor());
+  EXPECT_EQ(report.FileName(), folder_.File("report.fr3"));
+  EXPECT_EQ(report.Errors().Count(), 0) << report.Errors().Text();
+}
+
 // The template holds Memo1; the report holds a Memo2 that flows into its own
 // Memo1 (written before it, so the reference waits in the fix-up list).
 class InheritModes : public Inheritance {
