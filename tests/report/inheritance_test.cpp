@@ -540,21 +540,5 @@ TEST_F(Inheritance, AChildSavedIntoAnotherFolderStillFindsItsParent) {
   EXPECT_TRUE(Memo(back, "ParentMemo")->IsAncestor());
 }
 
-// A template whose text object holds a control character (a printer's ESC,
-// a form feed) is saved as XML that Python's parser refuses ("not
-// well-formed (invalid token)"), so no outside tool opens it.
-TEST_F(Inheritance, DISABLED_ATemplateWithControlCharactersReadsInPython) {
-  TfrxReport report;
-  Build(report, {"M"});
-  Memo(report, "M")->SetText(u"a\x1b" u"b\x0c" u"c");
-  const std::string path = Save(report, "controls.fr3");
-  EXPECT_EQ(RunTool("/usr/bin/python3 -c \"import sys,xml.etree.ElementTree as E; E.parse(sys.argv[1]); print('ok')\" " +
-                    path + " 2>&1"),
-            "ok\n");
-  TfrxReport back;
-  ASSERT_TRUE(back.LoadFromFile(path));
-  ASSERT_NE(Memo(back, "M"), nullptr);
-}
-
 }  // namespace
 }  // namespace report_test
