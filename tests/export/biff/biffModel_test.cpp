@@ -214,7 +214,7 @@ std::size_t WideCharsWritten(const std::vector<bifftest::Record>& recs, std::siz
 }
 
 // A style named with 70,000 characters: the record says 4,464 and readers show another name.
-TEST(BiffRecords, DISABLED_StyleNamesLongerThanTheirLengthFieldAgreeWithIt) {
+TEST(BiffRecords, StyleNamesLongerThanTheirLengthFieldAgreeWithIt) {
   TBiffStyle style;
   style.XF = 16;
   style.Name = WideString(70000, u'\u0436');
@@ -473,7 +473,7 @@ TEST(BiffWorkbook, ManySheetsDropTheTabIds) {
 }
 
 // A 70,000-character number format: LibreOffice shows the cell as "1.50""жжж…" with broken characters.
-TEST(BiffWorkbook, DISABLED_FormatCodesLongerThanTheirLengthFieldAgreeWithIt) {
+TEST(BiffWorkbook, FormatCodesLongerThanTheirLengthFieldAgreeWithIt) {
   TBiffWorkbook book;
   book.AddFormat(u"0.00\"" + WideString(69994, u'\u0436') + u"\"");
   TBiffStream stream(false);
@@ -487,7 +487,7 @@ TEST(BiffWorkbook, DISABLED_FormatCodesLongerThanTheirLengthFieldAgreeWithIt) {
 }
 
 // SetFormat(165) then an automatic format: two FORMAT records say 165, so cells of both show one format.
-TEST(BiffWorkbook, DISABLED_AutomaticFormatNumbersSkipExplicitOnes) {
+TEST(BiffWorkbook, AutomaticFormatNumbersSkipExplicitOnes) {
   TBiffWorkbook book;
   EXPECT_EQ(book.SetFormat(165, u"0.000"), 165);
   const int automatic = book.AddFormat(u"0.0");
@@ -496,9 +496,11 @@ TEST(BiffWorkbook, DISABLED_AutomaticFormatNumbersSkipExplicitOnes) {
 }
 
 // 65,373 distinct number formats: the last is written as number 0, so plain cells show 0"65372" (about 10 s).
-TEST(BiffWorkbook, DISABLED_AutomaticFormatNumbersNeverWrapToBuiltInOnes) {
+TEST(BiffWorkbook, AutomaticFormatNumbersNeverWrapToBuiltInOnes) {
   TBiffWorkbook book;
-  for (int i = 0; i < 65373; ++i) book.AddFormat(u"0\"" + rtl::Utf8ToWide(std::to_string(i)) + u"\"");
+  int last = -1;
+  for (int i = 0; i < 65373; ++i) last = book.AddFormat(u"0\"" + rtl::Utf8ToWide(std::to_string(i)) + u"\"");
+  EXPECT_EQ(last, 0) << "a code past the last number is General";
   TBiffStream stream(false);
   book.Flush(stream);
   std::map<std::uint32_t, int> numbers;
@@ -509,7 +511,7 @@ TEST(BiffWorkbook, DISABLED_AutomaticFormatNumbersNeverWrapToBuiltInOnes) {
 }
 
 // Over 65,520 distinct cell looks: the next cell's XF field wraps to 0, a style XF that readers refuse in a cell.
-TEST(BiffWorkbook, DISABLED_CellFormatsBeyondTheCellFieldAreNotWrapped) {
+TEST(BiffWorkbook, CellFormatsBeyondTheCellFieldAreNotWrapped) {
   TBiffWorkbook book;
   int last = 0;
   for (int i = 0; i <= 65520; ++i) {
@@ -520,7 +522,11 @@ TEST(BiffWorkbook, DISABLED_CellFormatsBeyondTheCellFieldAreNotWrapped) {
     xf->Pattern = static_cast<std::uint8_t>((i >> 12) & 63);
     last = book.AddXF(std::move(xf));
   }
-  EXPECT_LE(last, 0xFFFF);
+  EXPECT_EQ(last, 15) << "past the last cell XF, the default cell XF";
+  auto style = std::make_unique<TBiffXF>();
+  style->Protection = 1 | 4;
+  style->Rotation = 90;
+  EXPECT_EQ(book.AddXF(std::move(style)), 0) << "past it, a new style XF is the Normal style's";
 }
 
 }  // namespace
