@@ -138,7 +138,7 @@ TEST(PrintPlan, PositionsAndPageLists) {
 }
 
 // Printing pages "2,x" shows the message box "'x' is not a valid integer value", in English.
-TEST(PrintPlan, DISABLED_AnUnreadablePageListIsRefusedInRussian) {
+TEST(PrintPlan, AnUnreadablePageListIsRefusedInRussian) {
   for (const char* text : {"2,x", "1,,2", "-3", "abc"}) {
     std::vector<int> list;
     AnsiString error;
