@@ -312,7 +312,7 @@ TEST(ComponentTree, PrintingSavesAndRestoresBoundsAndAbsolutePositionsAddUp) {
 }
 
 // Page1.FindObject('') finds an unnamed object, Report.FindObject('') over the same objects finds none.
-TEST(ComponentTree, DISABLED_TheEmptyNameIsFoundAlikeFromTheReportAndFromBelow) {
+TEST(ComponentTree, TheEmptyNameIsFoundAlikeFromTheReportAndFromBelow) {
   Tree t;
   t.page->SetName("Page1");
   t.band->SetName("Band1");
@@ -321,10 +321,11 @@ TEST(ComponentTree, DISABLED_TheEmptyNameIsFoundAlikeFromTheReportAndFromBelow) 
   ASSERT_EQ(unnamed->Name(), "");
   ASSERT_EQ(t.page->FindObject(""), t.band->FindObject(""));
   EXPECT_EQ(t.report->FindObject(""), t.page->FindObject(""));
+  EXPECT_EQ(t.report->FindObject(""), nullptr);  // an unnamed object has no name to be found by
 }
 
 // An object taken off the tree (still the report's) and another one can both be named "Off".
-TEST(ComponentTree, DISABLED_ANameTheReportStillOwnsOffTheTreeIsRefused) {
+TEST(ComponentTree, ANameTheReportStillOwnsOffTheTreeIsRefused) {
   Tree t;
   auto* off = t.Memo("Off");
   off->SetParent(nullptr);
