@@ -442,7 +442,7 @@ TEST(ServiceBases, CollectionsTravelInsideTheDefinedData) {
 }
 
 // A file-cached compressor that unpacks two members leaves the first one's "fr*.tmp" in the temporary folder.
-TEST(ServiceBases, DISABLED_AFileCachedCompressorLeavesNoTemporaryFileBehind) {
+TEST(ServiceBases, AFileCachedCompressorLeavesNoTemporaryFileBehind) {
   support::ScratchFolder temp;
   rtl::TMemoryStream packed;
   {
