@@ -137,6 +137,19 @@ TEST(PrintPlan, PositionsAndPageLists) {
   EXPECT_FALSE(preview::vuzSkippedByParity(0, 1));
 }
 
+// Printing pages "2,x" shows the message box "'x' is not a valid integer value", in English.
+TEST(PrintPlan, AnUnreadablePageListIsRefusedInRussian) {
+  for (const char* text : {"2,x", "1,,2", "-3", "abc"}) {
+    std::vector<int> list;
+    AnsiString error;
+    EXPECT_FALSE(preview::vuzPrintPageList(text, 6, list, error)) << text;
+    EXPECT_EQ(error.find("is not a valid"), AnsiString::npos) << text << ": " << error;
+    bool cyrillic = false;
+    for (unsigned char c : error) cyrillic = cyrillic || c >= 0xC0;  // 1251 letters А..я
+    EXPECT_TRUE(cyrillic) << text << ": " << error;
+  }
+}
+
 TEST_F(Printing, OrderOfPages) {
   Build(5);
   struct Case {
