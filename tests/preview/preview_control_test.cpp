@@ -324,4 +324,34 @@ TEST(PreviewControl, OutlineTree) {
   EXPECT_GT(p.view.outlineChanges, changes);
 }
 
+// The user sees the old report's pages still drawn after opening a prepared
+// report that has no page.
+TEST(PreviewControl, DISABLED_OpeningAReportOfNoPagesEmptiesTheView) {
+  support::ScratchFolder folder("preview-nopages-");
+  const AnsiString empty = rtl::FromNativePath(folder.File("empty.fp3"));
+  {
+    PreviewFixture none(1);
+    none.f.store->Clear();
+    none.f.store->SaveToFile(empty);
+  }
+  PreviewFixture p(3);
+  p.preview.LoadFromFile(empty);
+  ASSERT_EQ(p.preview.PageCount(), 0);
+  EXPECT_EQ(p.preview.MainWorkspace().Pages.Count(), 0);
+  EXPECT_EQ(p.preview.ThumbnailWorkspace().Pages.Count(), 0);
+}
+
+// Clear called while a report is built empties the pages the engine is
+// still adding to (the user sees the build's first pages vanish).
+TEST(PreviewControl, DISABLED_ClearWaitsForTheBuild) {
+  PreviewFixture p(2);
+  p.preview.InternalOnProgressStart(nullptr, report::ptRunning, 0);
+  p.f.store->AddPage(p.t.page.get());
+  p.f.store->AddObject(p.t.header);
+  ASSERT_EQ(p.preview.PageCount(), 1);
+  p.preview.Clear();
+  EXPECT_EQ(p.preview.PageCount(), 1);
+  p.preview.InternalOnProgressStop(nullptr, report::ptRunning, 0);
+}
+
 }  // namespace preview_test

@@ -49,6 +49,16 @@ TEST(PageList, RowsAreCentredWithGaps) {
   EXPECT_EQ(TfrxPageList().GetMaxBounds(), (gfx::TPoint{0, 0}));
 }
 
+// At the zoom box's largest zoom (100000%) a 2000-page report's page tops
+// wrap past the 32-bit range: the user sees pages vanish and the scroll
+// bar jump back.
+TEST(PageList, DISABLED_TopsOfManyHugePagesDoNotWrap) {
+  std::vector<std::pair<int, int>> sizes(2000, {794, 1123});
+  const TfrxPageList list = Pages(sizes, 1000, 1000);
+  for (int i = 1; i < list.Count(); ++i) ASSERT_GT(list.GetItems(i).Y, list.GetItems(i - 1).Y) << i;
+  EXPECT_GT(list.GetMaxBounds().Y, list.GetItems(0).Y);
+}
+
 TEST(PageList, FindPageAndBounds) {
   // Ten pages one per row: tops 10, 120, 230, ...
   std::vector<std::pair<int, int>> sizes(10, {100, 100});
