@@ -537,7 +537,7 @@ void TfrxPreview::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TfrxPreview::Clear() {
-  if (!PreviewPages) return;
+  if (building_ || !PreviewPages) return;
   Locked([&] { PreviewPages->Clear(); });
   main_.Pages.Clear();
   thumbs_.Pages.Clear();

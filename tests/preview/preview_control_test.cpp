@@ -343,7 +343,7 @@ TEST(PreviewControl, DISABLED_OpeningAReportOfNoPagesEmptiesTheView) {
 
 // Clear called while a report is built empties the pages the engine is
 // still adding to (the user sees the build's first pages vanish).
-TEST(PreviewControl, DISABLED_ClearWaitsForTheBuild) {
+TEST(PreviewControl, ClearWaitsForTheBuild) {
   PreviewFixture p(2);
   p.preview.InternalOnProgressStart(nullptr, report::ptRunning, 0);
   p.f.store->AddPage(p.t.page.get());
