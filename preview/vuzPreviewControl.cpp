@@ -228,7 +228,15 @@ void TfrxPreview::UpdatePages() {
   main_.Vert.SetPage(view_.WorkspaceHeight());
   thumbs_.Horz.SetPage(view_.ThumbnailWidth());
   thumbs_.Vert.SetPage(view_.ThumbnailHeight());
-  if (locked_ || PageCount() == 0 || !PreviewPages) return;
+  if (locked_) return;
+  if (PageCount() == 0 || !PreviewPages) {
+    // No page: no boxes left of pages shown before, and the zoom box shows
+    // the zoom in use.
+    EmptyWorkspaces();
+    if (!refreshing_) view_.Repaint();
+    view_.StateChanged();
+    return;
+  }
   findArmed_ = false;
   search_.Invalidate();
   const report::TfrxPoint size = PreviewPages->GetPageSize(std::max(0, pageNo_ - 1));
@@ -539,14 +547,17 @@ void TfrxPreview::LoadFromFile(const AnsiString& fileName) {
 void TfrxPreview::Clear() {
   if (building_ || !PreviewPages) return;
   Locked([&] { PreviewPages->Clear(); });
-  main_.Pages.Clear();
-  thumbs_.Pages.Clear();
+  EmptyWorkspaces();
   view_.OutlineChanged();
   pageNo_ = 1;
-  main_.Horz.SetRange(0);
-  main_.Vert.SetRange(0);
-  thumbs_.Horz.SetRange(0);
-  thumbs_.Vert.SetRange(0);
+}
+
+void TfrxPreview::EmptyWorkspaces() {
+  for (TfrxPreviewWorkspace* w : {&main_, &thumbs_}) {
+    w->Pages.Clear();
+    w->Horz.SetRange(0);
+    w->Vert.SetRange(0);
+  }
 }
 
 void TfrxPreview::AddPage() {

@@ -204,6 +204,8 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
  private:
   void Paint(TfrxPreviewWorkspace& w, gfx::TCanvas& canvas, bool frameOnly);
   void LayOut(TfrxPreviewWorkspace& w, int width, bool addPages);
+  // No page boxes and nothing to scroll in either workspace.
+  void EmptyWorkspaces();
   int MainLayoutWidth() const;
   void ScrollToPage(TfrxPreviewWorkspace& w, int pageNo);
   void VertChanged();

@@ -326,7 +326,7 @@ TEST(PreviewControl, OutlineTree) {
 
 // The user sees the old report's pages still drawn after opening a prepared
 // report that has no page.
-TEST(PreviewControl, DISABLED_OpeningAReportOfNoPagesEmptiesTheView) {
+TEST(PreviewControl, OpeningAReportOfNoPagesEmptiesTheView) {
   support::ScratchFolder folder("preview-nopages-");
   const AnsiString empty = rtl::FromNativePath(folder.File("empty.fp3"));
   {
@@ -352,6 +352,17 @@ TEST(PreviewControl, ClearWaitsForTheBuild) {
   p.preview.Clear();
   EXPECT_EQ(p.preview.PageCount(), 1);
   p.preview.InternalOnProgressStop(nullptr, report::ptRunning, 0);
+}
+
+// With no page, Ctrl+wheel changed the zoom but the zoom box kept the old
+// value: the window is told of the zoom in use.
+TEST(PreviewControl, ZoomWithoutPagesIsShown) {
+  PreviewFixture p(2);
+  p.preview.Clear();
+  const int changes = p.view.changes;
+  p.preview.MouseWheel(120, false, true);
+  EXPECT_NEAR(static_cast<double>(p.preview.Zoom()), 1.1, 1e-12);
+  EXPECT_GT(p.view.changes, changes);
 }
 
 }  // namespace preview_test
