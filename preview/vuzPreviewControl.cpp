@@ -128,7 +128,9 @@ void TfrxPreview::InternalOnProgress(report::TfrxReport*, report::TfrxProgressTy
   }
   const bool finalPass = PreviewPages && PreviewPages->Engine && PreviewPages->Engine->FinalPass;
   const TfrxBuildDisplay::Step step = buildDisplay_.Progress(p, finalPass);
-  if (step.AddPage && PreviewPages) {
+  if (step.AddPage && PreviewPages && FittingZoom(main_.Zoom) < main_.Zoom) {
+    UpdatePages();  // lays every page out again at a zoom that fits
+  } else if (step.AddPage && PreviewPages) {
     const report::TfrxPoint size = PreviewPages->GetPageSize(p);
     main_.Pages.AddPage(static_cast<int>(size.X), static_cast<int>(size.Y), main_.Zoom);
     main_.Pages.CalcBounds(MainLayoutWidth());
@@ -210,8 +212,20 @@ void TfrxPreview::SetThumbnailVisible(bool value) {
 // The page area's width already leaves its scroll bar out.
 int TfrxPreview::MainLayoutWidth() const { return view_.WorkspaceWidth() - kPreviewFrame; }
 
-void TfrxPreview::LayOut(TfrxPreviewWorkspace& w, int width, bool addPages) {
+long double TfrxPreview::FittingZoom(long double zoom) const {
+  long double height = 0, widest = 0;
+  const int count = PageCount();
+  for (int i = 0; i < count; ++i) {
+    const report::TfrxPoint size = PreviewPages->GetPageSize(i);
+    height += std::max(0, static_cast<int>(size.Y));
+    widest = std::max<long double>(widest, static_cast<int>(size.X));
+  }
+  return vuzFitZoom(zoom, height, widest, count);
+}
+
+void TfrxPreview::LayOut(TfrxPreviewWorkspace& w, int width, bool addPages, long double zoom) {
   w.Pages.Clear();
+  w.Zoom = addPages ? FittingZoom(zoom) : zoom;
   if (addPages)
     for (int i = 0; i < PageCount(); ++i) {
       const report::TfrxPoint size = PreviewPages->GetPageSize(i);
@@ -247,8 +261,8 @@ void TfrxPreview::UpdatePages() {
   const TfrxZoomRoom room{workspace + view_.ThumbnailWidth(), view_.WorkspaceHeight(), workspace,
                           view_.WorkspaceHeight(), view_.ScrollBarWidth()};
   main_.Zoom = vuzZoomForMode(zoomMode_, main_.Zoom, w, h, room);
-  LayOut(main_, MainLayoutWidth(), true);
-  LayOut(thumbs_, view_.ThumbnailWidth() - view_.ScrollBarWidth() - kPreviewFrame, !building_);
+  LayOut(main_, MainLayoutWidth(), true, main_.Zoom);
+  LayOut(thumbs_, view_.ThumbnailWidth() - view_.ScrollBarWidth() - kPreviewFrame, !building_, kThumbnailZoom);
   if (zoomMode_ == report::zmWholePage) ScrollToPage(main_, pageNo_);
   if (!refreshing_) view_.Repaint();
   view_.StateChanged();
