@@ -172,7 +172,7 @@ TEST_F(DataSetNames, TheListKeepsItsOrderAcrossRemovals) {
 
 // What the user sees: a report's connection handlers never run, so a login
 // or connection set up in them never happens for a database of the report.
-TEST_F(DataSetNames, DISABLED_ADatabaseUnderAReportRaisesTheReportsConnectionEvents) {
+TEST_F(DataSetNames, ADatabaseUnderAReportRaisesTheReportsConnectionEvents) {
   TfrxReport report;
   auto* database = new TfrxCustomDatabase(&report);
   ASSERT_EQ(database->GetReport(), &report);
