@@ -86,6 +86,11 @@ AnsiString vuzPaperShownName(const TfrxCustomPrinter& printer, int index) {
   return report::vuzFloatToStr(width) + " x " + report::vuzFloatToStr(height) + " " + "мм"_cp;
 }
 
+int vuzModeSheet(const TfrxCustomPrinter& printer, int chosen) {
+  if (chosen != kNoSheet) return chosen;
+  return printer.PaperIndex(report::DMPAPER_A4) >= 0 ? report::DMPAPER_A4 : report::DMPAPER_USER;
+}
+
 // --- virtual printer ------------------------------------------------------------------
 
 void TfrxVirtualPrinter::Init() {

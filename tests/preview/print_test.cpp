@@ -370,17 +370,23 @@ TEST_F(Printing, DISABLED_ABadPageListIsReportedInRussian) {
       << text;
 }
 
-// A report printed in scale mode through its options (the sheet left at its
-// default 0) comes out as blank sheets: the page is drawn at scale 0.
-TEST_F(Printing, DISABLED_ScaleModeWithTheDefaultSheetDrawsThePage) {
+// A report printed in scale, split or join mode through its options (the
+// sheet left at its default 0) came out as blank sheets: the sheet was 0 x 0
+// and the page drawn at scale 0. It takes A4, as the print dialog does.
+TEST_F(Printing, ScaleModeWithTheDefaultSheetDrawsThePage) {
   Build(1);
-  f.host->printSettings.PrintMode = preview::pmkScale;
-  f.host->printSettings.PrintOnSheet = 0;
-  EXPECT_TRUE(f.store->Print());
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_GT(drawn[0].sx, 0);
-  EXPECT_GT(drawn[0].sy, 0);
-  EXPECT_GT(printer->PaperWidth(), 0);
+  for (const int mode : {preview::pmkScale, preview::pmkSplit, preview::pmkJoin}) {
+    drawn.clear();
+    printer->log.clear();
+    f.host->printSettings.PrintMode = mode;
+    f.host->printSettings.PrintOnSheet = 0;
+    EXPECT_TRUE(f.store->Print()) << mode;
+    ASSERT_EQ(drawn.size(), 1u) << mode;
+    EXPECT_GT(drawn[0].sx, 0) << mode;
+    EXPECT_GT(drawn[0].sy, 0) << mode;
+    ASSERT_FALSE(Params().empty()) << mode;
+    EXPECT_EQ(Params()[0].substr(0, 17), "params 9 210x297 ") << mode;
+  }
 }
 
 class PrintingOnABrokenPrinter : public Printing {
