@@ -178,7 +178,7 @@ TEST_F(PrintingToCups, AQueueRemovedAfterTheDialogFailsThePrint) {
 
 // Printing into a file with 3 uncollated copies of 2 pages writes one copy
 // of each page (collated copies write all 6 pages).
-TEST_F(PrintingToCups, DISABLED_PrintToFileKeepsUncollatedCopies) {
+TEST_F(PrintingToCups, PrintToFileKeepsUncollatedCopies) {
   Build(2, 210, 297);
   support::ScratchFolder folder;
   f.host->printSettings.OutputFile = folder.File("out.prn");
