@@ -211,10 +211,18 @@ const TfrxPrinter::TfrxMediaEntry* TfrxPrinter::MediaOfPaper(int paperNo) const 
 }
 
 void TfrxPrinter::ApplyMedia(const TfrxMediaEntry& m, TPrinterOrientation orientation) {
-  // Sizes and margins are whole millimetres, as the device reports them.
+  // Sizes and margins are whole millimetres, as the device reports them,
+  // except a paper of the table: it keeps its exact size (Letter is
+  // 215.9 x 279.4 mm, 612 x 792 pt), turned the way the device has it.
   auto mm = [](long double v) { return static_cast<long double>(rtl::Round(static_cast<double>(v))); };
   paperWidth_ = mm(m.Width);
   paperHeight_ = mm(m.Height);
+  long double w = 0, h = 0;
+  if (m.Paper != report::DMPAPER_USER && report::vuzGetPaperDimensions(m.Paper, w, h)) {
+    if ((w > h) != (m.Width > m.Height)) std::swap(w, h);
+    paperWidth_ = w;
+    paperHeight_ = h;
+  }
   leftMargin_ = mm(m.Left);
   topMargin_ = mm(m.Top);
   rightMargin_ = mm(m.Right);

@@ -192,7 +192,7 @@ TEST_F(PrintingToCups, PrintToFileKeepsUncollatedCopies) {
 
 // A Letter page printed into a file comes out 612.24 x 790.8 pt (216 x 279
 // mm, rounded), which readers do not take for Letter (612 x 792 pt).
-TEST_F(PrintingToCups, DISABLED_ALetterPageIsLetterSizedInTheFile) {
+TEST_F(PrintingToCups, ALetterPageIsLetterSizedInTheFile) {
   t.page->PaperSize = 1;
   t.page->SetPaperWidth(215.9L);
   t.page->SetPaperHeight(279.4L);
