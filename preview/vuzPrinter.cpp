@@ -91,6 +91,11 @@ int vuzModeSheet(const TfrxCustomPrinter& printer, int chosen) {
   return printer.PaperIndex(report::DMPAPER_A4) >= 0 ? report::DMPAPER_A4 : report::DMPAPER_USER;
 }
 
+AnsiString vuzPrinterNameOfQueue(const std::string& queue) { return rtl::FromNativePath(queue); }
+
+// Unlike NativePath, NativeText leaves a "\" alone: a queue's name may hold one.
+std::string vuzQueueOfPrinterName(const AnsiString& name) { return rtl::NativeText(name); }
+
 // --- virtual printer ------------------------------------------------------------------
 
 void TfrxVirtualPrinter::Init() {
@@ -153,7 +158,7 @@ void TfrxPrinter::Init() {
   if (initialized_) return;
   print::TDestination dest;
   std::string error;
-  if (!print::QueryDestination(rtl::AnsiToUtf8(name_), dest, error)) return;  // stays uninitialized
+  if (!print::QueryDestination(vuzQueueOfPrinterName(name_), dest, error)) return;  // stays uninitialized
 
   dpiX_ = dest.DpiX > 0 ? dest.DpiX : 300;
   dpiY_ = dest.DpiY > 0 ? dest.DpiY : dpiX_;
@@ -376,7 +381,7 @@ void TfrxPrinter::SendDocument(const std::string& bytes, bool raw) {
     rtl::SaveFileAtomically(FileName, bytes);
     return;
   }
-  const std::string destination = rtl::AnsiToUtf8(name_);
+  const std::string destination = vuzQueueOfPrinterName(name_);
   const std::string title = rtl::AnsiToUtf8(DocumentTitle());
   std::vector<std::pair<int, TfrxJobSettings>> runs = runs_;
   if (raw) {
@@ -497,11 +502,11 @@ void TfrxPrinters::FillPrinters() {
   Clear();
   std::string def;
   for (const std::string& name : print::DestinationNames(&def)) {
-    const AnsiString ansi = rtl::Utf8ToAnsi(name);
+    const AnsiString ansi = vuzPrinterNameOfQueue(name);
     printers_.push_back(std::make_unique<TfrxPrinter>(ansi, ""));
     names_.push_back(ansi);
   }
-  defaultName_ = rtl::Utf8ToAnsi(def);
+  defaultName_ = vuzPrinterNameOfQueue(def);
 }
 
 TfrxCustomPrinter* TfrxPrinters::GetItem(int index) const {

@@ -181,6 +181,13 @@ AnsiString vuzPaperShownName(const TfrxCustomPrinter& printer, int index);
 inline constexpr int kNoSheet = 0;
 int vuzModeSheet(const TfrxCustomPrinter& printer, int chosen);
 
+// A system printer's name here and its queue's name on the print server
+// (UTF-8). A queue named in any script ("Büro") keeps what 1251 cannot
+// spell byte by byte, as file names do (rtl::FromNativePath), so its name
+// here is unique and reaches the queue again.
+AnsiString vuzPrinterNameOfQueue(const std::string& queue);
+std::string vuzQueueOfPrinterName(const AnsiString& name);
+
 // Stands in when no printer is installed: a 600 dpi A4 device that prints nothing.
 class TfrxVirtualPrinter : public TfrxCustomPrinter {
  public:

@@ -213,7 +213,7 @@ TEST_F(PrintingToCups, ALetterPageIsLetterSizedInTheFile) {
 
 // A queue named "Büro" is listed as "B?ro" and printing on it only says
 // "Printer selected is not valid".
-TEST_F(PrintingToCups, DISABLED_AQueueNamedOutside1251CanPrint) {
+TEST_F(PrintingToCups, AQueueNamedOutside1251CanPrint) {
   ASSERT_TRUE(server_->AddRawQueue("Büro")) << server_->ErrorLog();
   preview::vuzResetPrinters();
   Build(1, 210, 297);
