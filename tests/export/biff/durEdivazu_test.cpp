@@ -250,6 +250,16 @@ TEST(ListCache, FilesLiveExactlyAsLongAsTheList) {
   EXPECT_FALSE(std::filesystem::exists(folder.File("a.dir")));
 }
 
+// A list whose directory file cannot be created (a missing folder, or the swap
+// file's own name) fails, and leaves its swap file behind in the user's folder.
+TEST(ListCache, DISABLED_AFailedStartLeavesNoFileBehind) {
+  ScratchFolder folder;
+  EXPECT_ANY_THROW(TListCache(folder.File("b.swp"), folder.File("missing/b.dir"), 2));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("b.swp")));
+  EXPECT_ANY_THROW(TListCache(folder.File("c.swp"), folder.File("c.swp"), 2));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("c.swp")));
+}
+
 TEST(BufferedFileStream, ReadsBackAcrossWindowsAndPatches) {
   ScratchFolder folder;
   TBufferedFileStream s(folder.File("f"));
