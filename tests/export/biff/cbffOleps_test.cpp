@@ -73,6 +73,16 @@ TEST(CbffDocument, FillersEmptyStreamsAndLongNames) {
   EXPECT_EQ(U(file, 60, 4), 0xFFFFFFFEu);  // no mini FAT
 }
 
+// A name of 30 letters and an emoji is cut inside the emoji's surrogate pair:
+// readers show the entry's name ending in a replacement character.
+TEST(CbffDocument, DISABLED_ALongNameIsNotCutInsideASurrogatePair) {
+  TCbffDocument doc;
+  doc.Root().Add(WideString(30, u'x') + u"\U0001F600");
+  const std::string named = Entry(Flushed(doc), 1);
+  EXPECT_EQ(U(named, 64, 2), 62u);  // the 30 letters and the terminator
+  EXPECT_EQ(U(named, 60, 2), 0u);   // no half pair in the 31st place
+}
+
 TEST(CbffDocument, ManyFatSectorsNeedDifatSectors) {
   TCbffDocument doc;
   TCbffDir* d = doc.Root().Add(u"huge");

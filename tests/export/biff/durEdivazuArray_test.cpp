@@ -202,6 +202,26 @@ TEST(CachedArray, IndexIsCheckedAndBlocksSurviveSwapping) {
   EXPECT_EQ(a.GetItem(8), 0);
 }
 
+// A cached array told SetCount(-5) then answers GetCount() == -5 (in memory a
+// library error in English): a negative count is accepted as a size.
+TEST_P(IntArrays, DISABLED_ANegativeCountIsRefusedAndChangesNothing) {
+  auto a = Make();
+  a->Append(7);
+  EXPECT_THROW(a->SetCount(-5), rtl::Exception);
+  EXPECT_EQ(a->GetCount(), 1);
+  EXPECT_EQ(a->GetItem(0), 7);
+}
+
+// 2^28 items of 16 bytes a block wrap to a 0-byte block: the array answers
+// item addresses past the end of its memory, and writing an item corrupts the heap.
+TEST(CachedArray, DISABLED_ABlockBeyondTheIntegerRangeIsRefused) {
+  rtl::TMemoryStream swap, dir;
+  EXPECT_ANY_THROW({
+    TCachedArray a(&swap, &dir, 1 << 28, 16);
+    a.SetCount(1);
+  });
+}
+
 TEST(CachedArray, TheSameStreamTwiceIsRefused) {
   rtl::TMemoryStream one;
   EXPECT_THROW(TCachedIntArray(&one, &one, 4), rtl::Exception);

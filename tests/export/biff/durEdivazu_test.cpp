@@ -141,6 +141,21 @@ TEST(ListCache, MessagesAndModes) {
   EXPECT_THROW(l.cache.SetObject(0, std::make_unique<Item>(9)), rtl::Exception);
 }
 
+// SetObjectsCount(-1) frees a caching list's resident objects unwritten before
+// its stream refuses the size (over memory streams it empties the list without
+// a word), and in memory raises a library error in English.
+TEST(ListCache, DISABLED_ANegativeCountIsRefusedAndKeepsTheObjects) {
+  TListCache memory;
+  memory.Add(std::make_unique<Item>(1));
+  EXPECT_THROW(memory.SetObjectsCount(-1), rtl::Exception);
+  EXPECT_EQ(memory.GetObjectsCount(), 1);
+  CachingList l;
+  for (int i = 0; i < 6; ++i) l.cache.Add(std::make_unique<Item>(i));
+  EXPECT_THROW(l.cache.SetObjectsCount(-1), rtl::Exception);
+  EXPECT_EQ(l.cache.GetObjectsCount(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(l.Value(i), i);
+}
+
 // Random keys crowded into a few buckets, against a plain map: the first
 // value stored under a key stays, and every key is found.
 TEST(ListHashTable, AgreesWithAMapOverCrowdedBuckets) {
@@ -248,6 +263,16 @@ TEST(ListCache, FilesLiveExactlyAsLongAsTheList) {
   }
   EXPECT_FALSE(std::filesystem::exists(folder.File("a.swp")));
   EXPECT_FALSE(std::filesystem::exists(folder.File("a.dir")));
+}
+
+// A list whose directory file cannot be created (a missing folder, or the swap
+// file's own name) fails, and leaves its swap file behind in the user's folder.
+TEST(ListCache, DISABLED_AFailedStartLeavesNoFileBehind) {
+  ScratchFolder folder;
+  EXPECT_ANY_THROW(TListCache(folder.File("b.swp"), folder.File("missing/b.dir"), 2));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("b.swp")));
+  EXPECT_ANY_THROW(TListCache(folder.File("c.swp"), folder.File("c.swp"), 2));
+  EXPECT_FALSE(std::filesystem::exists(folder.File("c.swp")));
 }
 
 TEST(BufferedFileStream, ReadsBackAcrossWindowsAndPatches) {
