@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 
 #include "tests/support/external_tools.h"
@@ -161,6 +162,21 @@ TEST(BitArray, ByteWiseOperationsKeepTheTailClear) {
   a.BitAnd(b);
   EXPECT_EQ(a.GetNumOfSetBits(), 3);
   EXPECT_THROW(a.BitOr(shorter), EAssertionFailed);
+}
+
+// The largest bit counts: (count + 7) / 8 overflowed int, the length failed
+// with a library's English text and the array kept the new count over its old
+// single byte, so the next SetBit wrote far outside the array (a crash).
+TEST(BitArray, DISABLED_LargestLengthKeepsCountAndBytesTogether) {
+  TBitArray a;
+  a.SetBitsLength(8);
+  try {
+    a.SetBitsLength(INT_MAX);
+    EXPECT_EQ(a.Bytes().size(), 268435456u);
+  } catch (const std::exception&) {
+    EXPECT_EQ(a.GetBitsLength(), 8);  // a refused length leaves the array as it was
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(a.Bytes().size()), (static_cast<std::int64_t>(a.GetBitsLength()) + 7) / 8);
 }
 
 // Bit arrays against a vector of truth values over random lengths (growing

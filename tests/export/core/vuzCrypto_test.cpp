@@ -346,6 +346,24 @@ TEST(CryptoAES, Fips197Vectors) {
   }
 }
 
+// Key lengths whose bit count passes 2^31: the count x 8 overflowed int, so a
+// 268,435,456-byte key was called "AES--2147483648" and 2^31 - 1 bytes "AES--8".
+TEST(CryptoAES, DISABLED_HugeKeyLengthsNameTheirBitCount) {
+  const char key[32] = {};
+  struct {
+    int keyLength;
+    const char* message;
+  } cases[] = {{0x10000000, "AES-2147483648 is undefined"}, {0x7FFFFFFF, "AES-17179869176 is undefined"}};
+  for (const auto& c : cases) {
+    try {
+      report::TCryptoAES bad(key, c.keyLength);
+      ADD_FAILURE() << c.keyLength;
+    } catch (const report::ECryptoAESInvalidKeyLength& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 std::string Capture(const std::string& command) { return support::CommandOutput(command); }
 
 TEST(CryptoAES, CbcMatchesOpenssl) {
