@@ -7,6 +7,7 @@
 #include <set>
 
 #include "export/biff/biffWorkbook.h"
+#include "platform/gfx/metafile.h"
 #include "tests/export/biff/biff_test_util.h"
 
 namespace {
@@ -168,6 +169,59 @@ TEST(Escher, LibreOfficeFindsThePictures) {
         doc.close(True)
 )PY";
   EXPECT_EQ(bifftest::CalcUno(folder, folder.File("pictures.xls"), body), "[3, 1, 1030]\nanchors OK\n");
+}
+
+// A value wider than four bytes: the low bytes of the value, then zeros.
+TEST(Escher, DISABLED_WideValueIsWrittenAsItsLowBytes) {
+  // A caller writing an 8-byte field gets stray memory bytes in the drawing records.
+  TEscherStream s;
+  s.WriteVal(0x11223344u, 8);
+  EXPECT_EQ(Hex(s.Bytes()), "44 33 22 11 00 00 00 00");
+}
+
+// After 1,023 shapes the next id lies in a cluster not yet handed out.
+TEST(Escher, DISABLED_NextShapeIdAtTheEndOfACluster) {
+  // The next-id query reads past the drawing's clusters (an invalid read) and answers a wrong id.
+  TEscherStorage storage;
+  TEscherGroup* g = storage.AddGroup();
+  for (int i = 0; i < 1023; ++i) g->Add();
+  const int next = g->GetMaxSId();
+  EXPECT_EQ(next, 2048);
+  EXPECT_EQ(g->Add()->Id, next);
+}
+
+TEST(Escher, DISABLED_LibreOfficeShowsAMetafilePicture) {
+  // A metafile picture of the automation export opens in LibreOffice as an empty frame.
+  if (!bifftest::HaveCalc() || !bifftest::HavePythonModule("uno"))
+    GTEST_SKIP() << "LibreOffice Calc or its Python bridge (Debian python3-uno) missing";
+  ScratchFolder folder;
+  gfx::TMetafile mf;
+  mf.SetWidth(40);
+  mf.SetHeight(20);
+  {
+    gfx::TMetafileCanvas canvas(mf);
+    canvas.Rectangle(0, 0, 40, 20);
+  }
+  rtl::TMemoryStream emf;
+  mf.SaveToStream(emf);
+  TBiffWorkbook book;
+  auto sheet = std::make_unique<TBiffSheet>(&book);
+  sheet->Name = u"Metafile";
+  TEscherShape* shape = sheet->AddDrawing();
+  shape->PictureIndex = book.AddMetafile(emf.Bytes(), 40, 20);
+  shape->Anchor.StartCol = shape->Anchor.StartRow = 1;
+  shape->Anchor.EndCol = shape->Anchor.EndRow = 3;
+  book.AddSheet(std::move(sheet));
+  bifftest::WriteText(folder.File("emf.xls"), bifftest::WorkbookFile(book, true));
+  const std::string body = R"PY(
+    doc = load()
+    if doc == "refused": print("refused")
+    else:
+        page = doc.Sheets.getByIndex(0).DrawPage
+        print(page.Count, page.getByIndex(0).Graphic is not None if page.Count else "none")
+        doc.close(True)
+)PY";
+  EXPECT_EQ(bifftest::CalcUno(folder, folder.File("emf.xls"), body), "1 True\n");
 }
 
 }  // namespace
