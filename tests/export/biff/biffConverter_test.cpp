@@ -248,6 +248,30 @@ TEST(BiffConverter, FormulasAndTheirFallbacks) {
   }
 }
 
+// The user sees "M?ller" where the report's formula said ="Müller": the
+// formula text goes through 1251 before it is compiled.
+TEST(BiffConverter, DISABLED_FormulaTextsKeepCharactersBeyond1251) {
+  const struct {
+    std::u16string text;
+    const char* tokens;
+  } cases[] = {
+      {u"=\"Müller\"", "17 06 00 4D FC 6C 6C 65 72"},
+      {u"=\"\U0001F600\"", "17 02 01 3D D8 00 DE"},
+  };
+  for (const auto& c : cases) {
+    exporttest::MatrixFixture f;
+    f.AddMemo(0, 0, 40, 10, c.text);
+    f.m.Prepare();
+    Converted out;
+    TfrxBiffPageOptions o = OptionsFor(f.m, out.book);
+    o.ExportFormulas = true;
+    Convert(out, o);
+    auto* cell = dynamic_cast<const TBiffFormulaCell*>(out.Cell(0, 0));
+    ASSERT_NE(cell, nullptr) << rtl::WideToUtf8(c.text);
+    EXPECT_EQ(bifftest::Hex(cell->Tokens), c.tokens) << rtl::WideToUtf8(c.text);
+  }
+}
+
 TEST(BiffConverter, RichTextRuns) {
   exporttest::MatrixFixture f;
   for (const auto& [left, text] : {std::pair<int, std::u16string>{0, u"<b>a</b>b"},

@@ -2,6 +2,9 @@
 // the emitted bytes, and the errors that let a cell fall back to text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "export/biff/biffFormulaCompiler.h"
 #include "export/biff/biffSheet.h"
 #include "tests/export/biff/biff_test_util.h"
@@ -241,6 +244,20 @@ TEST(BiffFormulaCompiler, Errors) {
   }
 }
 
+// A formula constant is one bit off the number a number cell holds for the
+// same text ("=A1-125.82205029" beside A1 = 125.82205029 is not 0): the
+// decimals are divided by a power of ten instead of read as one decimal.
+TEST(BiffFormulaCompiler, DISABLED_DecimalConstantsAreCorrectlyRounded) {
+  for (const char* text : {"125.82205029", "0.1", "123.456"}) {
+    TBiffFormulaCompiler compiler;
+    compiler.Compile(text);
+    ASSERT_EQ(compiler.Code().size(), 9u) << text;
+    double value = 0;
+    std::memcpy(&value, compiler.Code().data() + 1, 8);
+    EXPECT_EQ(value, std::strtod(text, nullptr)) << text;
+  }
+}
+
 TEST(BiffFormulaFunctions, TableLookups) {
   EXPECT_EQ(TBiffFormulaFuncList::GetCount(), 120);
   EXPECT_TRUE(TBiffFormulaFuncList::Exists("vlookup"));
@@ -270,6 +287,19 @@ TEST(BiffLinkTable, ReferencesAndMissingSheets) {
   EXPECT_EQ(bifftest::Hex(recs.at(0).payload), "03 00 01 04");
   // A sheet that does not exist refers to no sheet (#REF!), not to the first.
   EXPECT_EQ(bifftest::Hex(recs.at(1).payload), "02 00 00 00 FF FF FF FF 00 00 02 00 02 00");
+}
+
+// The user's ='страница 1'!A1 shows #REF! although the workbook has the
+// sheet "Страница 1": readers take sheet names regardless of case (they
+// refuse two sheets "A" and "a"), the link table matches them exactly.
+TEST(BiffLinkTable, DISABLED_SheetNamesResolveRegardlessOfCase) {
+  TBiffLinkTable links;
+  links.GetInternalSheetRef("страница 1"_cp);
+  links.GetInternalSheetRef("sheet2");
+  links.SheetCount = 2;
+  links.SetSheetIndex("Страница 1"_cp, 0);
+  links.SetSheetIndex("Sheet2", 1);
+  EXPECT_TRUE(links.MissingSheets().empty());
 }
 
 }  // namespace

@@ -330,6 +330,44 @@ TEST(BiffSheet, CellsRowsSizesMergesAndBreaks) {
   EXPECT_EQ(sheet.LastRowIndex(), 5);
 }
 
+// A merge or a page break beyond the sheet is written wrapped to 16 bits:
+// the user's merge from row 65,531 to row 70,001 becomes one ending at row
+// 4,465, above its start (xlrd: "MERGEDCELLS bad range"), and a break at
+// row 70,000 lands at row 4,464. Refused or cut, it must not wrap.
+TEST(BiffSheet, DISABLED_MergesAndBreaksBeyondTheSheetAreNotWrapped) {
+  TBiffWorkbook book;
+  TBiffSheet sheet(&book);
+  sheet.AddCell(Blank(0, 0));
+  const TBiffRect beyond[] = {{0, 65530, 1, 70000}, {250, 0, 300, 1}, {0, -2, 1, 3}};
+  for (const auto& r : beyond) {
+    try {
+      sheet.MergeCells(r);
+    } catch (const rtl::Exception&) {
+    }
+  }
+  for (int row : {70000, -1}) {
+    try {
+      sheet.AddPageBreak(row);
+    } catch (const rtl::Exception&) {
+    }
+  }
+  const auto recs = SheetRecords(sheet);
+  for (const auto& m : Only(recs, 0x00E5))
+    for (unsigned k = 0; k < U(m.payload, 0, 2); ++k) {
+      const unsigned top = U(m.payload, 2 + 8 * k, 2), bottom = U(m.payload, 4 + 8 * k, 2);
+      const unsigned left = U(m.payload, 6 + 8 * k, 2), right = U(m.payload, 8 + 8 * k, 2);
+      EXPECT_LE(top, bottom) << k;
+      EXPECT_LE(left, right) << k;
+      EXPECT_LE(right, 255u) << k;
+    }
+  for (const auto& b : Only(recs, 0x001B))
+    for (unsigned k = 0; k < U(b.payload, 0, 2); ++k) {
+      const unsigned row = U(b.payload, 2 + 6 * k, 2);
+      EXPECT_NE(row, 4464u);
+      EXPECT_NE(row, 65535u);
+    }
+}
+
 TEST(BiffWorkbook, DeduplicatesFontsXfsAndStrings) {
   TBiffWorkbook book;
   auto font = [] {
