@@ -499,7 +499,7 @@ double TExcelStandInBook::ColumnWidth(int column) const {
 
 void TExcelStandInBook::Build(TBiffWorkbook& workbook) const {
   auto sheet = std::make_unique<TBiffSheet>(&workbook);
-  sheet->Name = u"Sheet1";
+  sheet->Name = u"Лист1";
   const std::uint16_t black = static_cast<std::uint16_t>(workbook.AddColor(0));
 
   // Each named style: a font and a style XF, then the cell XF of each

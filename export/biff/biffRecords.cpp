@@ -233,7 +233,9 @@ void TBiffStyle::Flush(TBiffStream& stream) {
     return;
   }
   PayloadWriter().U16(static_cast<unsigned>(XF) & 0x7FFFu).WriteTo(stream, biffid::kStyle);
-  TBiffUCS(Name, true).Flush(stream);
+  // A longer name wrapped its 16-bit character count, and readers read
+  // another name and lost their place in the stream.
+  TBiffUCS(Name.substr(0, TBiffUCS::CutLength(Name, kMaxName)), true).Flush(stream);
 }
 
 void TBiffColInfo::Flush(TBiffStream& stream) {

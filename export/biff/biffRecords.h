@@ -168,6 +168,9 @@ class TBiffStyle : public TBiffObject {
   TBiffBuiltinStyleId Builtin = bsiNormal;
   int OutlineLevel = -1;
   WideString Name;  // empty for a built-in style
+  // The longest user style name the format allows: a longer one is cut
+  // when written (never half a surrogate pair).
+  static constexpr std::size_t kMaxName = 255;
   void Flush(TBiffStream& stream) override;
 };
 

@@ -87,6 +87,8 @@ int TBiffWorkbook::AddXF(std::unique_ptr<TBiffXF> xf) {
   std::lock_guard<rtl::TCriticalSection> hold(xfs_);
   for (auto [at, end] = xfIndex_.equal_range(hash); at != end; ++at)
     if (at->second->Equals(*xf)) return at->second->ListIndex;
+  // A larger index wrapped in the cell's 16-bit field, to a style XF.
+  if (xfList_.Count() > kMaxXF) return (xf->Protection & 4) != 0 ? 0 : 15;
   xf->ListIndex = xfList_.Count();
   xfIndex_.emplace(hash, xf.get());
   return xfList_.Add(std::move(xf));
@@ -115,17 +117,26 @@ TBiffFont* TBiffWorkbook::GetFont(int listIndex) {
 
 int TBiffWorkbook::AddFormat(const WideString& code, int number) {
   if (code.empty()) return 0;
+  // A longer code wrapped its 16-bit character count in the FORMAT record.
+  const std::u16string_view kept(code.data(), TBiffUCS::CutLength(code, kMaxFormatCode));
   std::lock_guard<rtl::TCriticalSection> hold(formats_);
   for (const auto& f : formatList_) {
     if (number >= 0 && number == f->FormatNumber)
       throw rtl::Exception(rtl::Format("Format #%d already exists", {number}));
-    if (f->Text() == code) return f->FormatNumber;
+    if (f->Text() == kept) return f->FormatNumber;
   }
-  auto f = std::make_unique<TBiffUCS>(code, true);
-  f->FormatNumber = number < 0 ? 164 + formatList_.Count() : number;
-  const int result = f->FormatNumber;
+  if (number < 0) {
+    // Numbers taken explicitly are skipped, so no two FORMAT records share
+    // one; a number past the 16-bit field wrapped to a built-in format.
+    number = 164 + formatList_.Count();
+    while (formatNumbers_.contains(number)) ++number;
+    if (number > kMaxFormatNumber) return 0;
+  }
+  auto f = std::make_unique<TBiffUCS>(WideString(kept), true);
+  f->FormatNumber = number;
+  formatNumbers_.insert(number);
   formatList_.Add(std::move(f));
-  return result;
+  return number;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "export/biff/biffEscher.h"
@@ -48,12 +49,22 @@ class TBiffWorkbook : public TBiffObject {
   int AddSheet(std::unique_ptr<TBiffSheet> sheet);
   int GetSheetsCount() const { return sheetCount_.load(); }
   TBiffSheet* GetSheet(int index);
+  // The index of an equal XF, or of the new one. Past the last index a
+  // cell's 16-bit field holds (kMaxXF), a new cell XF gets the default cell
+  // XF (15) and a new style XF the Normal style's (0) instead.
   int AddXF(std::unique_ptr<TBiffXF> xf);
+  static constexpr int kMaxXF = 0xFFFF;
   int AddFont(std::unique_ptr<TBiffFont> font);
   int GetFontsCount() const { return fontCount_.load(); }
   TBiffFont* GetFont(int listIndex);
+  // The number of an equal code, or of the new one: an automatic number is
+  // the first free one from 164 + the count of codes; past the last number
+  // (kMaxFormatNumber) a new code gets General (0). A code is cut to what its
+  // 16-bit count holds (kMaxFormatCode, never half a surrogate pair).
   int AddFormat(const WideString& code, int number = -1);
   int SetFormat(int number, const WideString& code) { return AddFormat(code, number); }
+  static constexpr int kMaxFormatNumber = 0xFFFF;
+  static constexpr std::size_t kMaxFormatCode = 0xFFFF;
   // The most characters a cell's text keeps; the rest is cut.
   static constexpr std::size_t kMaxCellText = 32767;
   // What a sheet name's one-byte length field can count.
@@ -109,6 +120,7 @@ class TBiffWorkbook : public TBiffObject {
   TObjList<TBiffSheet> sheetList_;
   TObjList<TBiffStyle> styleList_;
   TObjList<TBiffUCS> formatList_;
+  std::unordered_set<int> formatNumbers_;  // those of formatList_
   TEscherStorage pictureStore_;
   std::unique_ptr<TBiffLinkTable> linkTable_;
   std::once_flag linkTableOnce_;

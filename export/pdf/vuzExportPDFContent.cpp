@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "export/pdf/vuzExportPDF.h"
@@ -627,6 +628,22 @@ void TfrxPDFExport::DrawTextShadow(const TfrxFrame& frame, const TextBox& b) {
        PdfNum(b.sw * 0.75) + " re" + kEol + "B" + kEol;
 }
 
+namespace {
+
+// The font a text is laid out and drawn in. One given by its cell height
+// (Height above 0) or by Height 0 has no size in points above 0; it takes the
+// whole points nearest the em the font engine makes of its height, the em the
+// preview draws it at. A font given by its size is used as it is.
+const gfx::TFont& EmSizedFont(const gfx::TFont& font, std::optional<gfx::TFont>& scratch) {
+  if (font.Height() < 0) return font;
+  const double points = gfx::TFontInstance::Get(font)->PixelsPerEm() * 72 / font.PixelsPerInch();
+  scratch.emplace(font);
+  scratch->SetSize(std::max(1, PdfRoundEven(points)));
+  return *scratch;
+}
+
+}  // namespace
+
 // The shared text layout set up for the memo (its highlight applied first)
 // inside its frame and gaps; answers the line height.
 double TfrxPDFExport::LayOutText(TfrxCustomMemoView& memo, const TextBox& b) {
@@ -636,7 +653,8 @@ double TfrxPDFExport::LayOutText(TfrxCustomMemoView& memo, const TextBox& b) {
     memo.SetColor(highlight.Color());
   }
   TfrxDrawText& dt = *vuzDrawText();
-  dt.SetFont(*memo.Font());
+  std::optional<gfx::TFont> scratch;
+  dt.SetFont(EmSizedFont(*memo.Font(), scratch));
   dt.SetOptions(memo.WordWrap(), memo.AllowHTMLTags(), memo.RTLReading(), memo.WordBreak(), memo.Clipped(),
                 memo.Wysiwyg(), memo.Rotation());
   dt.SetGaps(static_cast<double>(memo.ParagraphGap()), static_cast<double>(memo.CharSpacing()),
@@ -713,7 +731,8 @@ void TfrxPDFExport::DrawTextLines(TfrxCustomMemoView& memo, const TextBox& b, do
   lines.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) lines.push_back(dt.WrappedLine(i));
   std::string& c = content_;
-  const gfx::TFont& font = *memo.Font();
+  std::optional<gfx::TFont> scratch;
+  const gfx::TFont& font = EmSizedFont(*memo.Font(), scratch);
   TfrxPDFFont& pdfFont = FontFor(font);
   const bool listed = vuzPDFStylelessFont(font.Name());
   const bool bold = font.Style().Contains(gfx::fsBold), italic = font.Style().Contains(gfx::fsItalic);

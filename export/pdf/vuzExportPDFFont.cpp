@@ -79,6 +79,9 @@ void TfrxPDFFont::Use(std::uint32_t glyph, int advance, std::u16string text) {
   slot_[glyph] = static_cast<std::int32_t>(glyphs_.size());
   glyphs_.push_back(static_cast<std::uint16_t>(glyph));
   widths_.push_back(advance);
+  // Glyph 0 stands for every character the face lacks: tied to the first of
+  // them it would give that one for all the others, so it maps to none.
+  if (glyph == 0) text.clear();
   texts_.push_back(std::move(text));
 }
 

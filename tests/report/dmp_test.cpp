@@ -6,7 +6,9 @@
 #include "platform/gfx/recording_canvas.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/scope_guard.h"
+#include "platform/rtl/streams.h"
 #include "report/vuzClassBands.h"
+#include "report/vuzClassReport.h"
 #include "report/vuzDMPClass.h"
 #include "report/vuzDMPMemo.h"
 #include "report/vuzDsgnIntf.h"
@@ -298,4 +300,51 @@ TEST(DotMatrixText, DescriptionAddsTheFontStyle) {
   EXPECT_EQ(memo.Diff(&other).find("FontStyle"), AnsiString::npos);
   memo.SetFontStyle(3);
   EXPECT_NE(memo.Diff(&other).find(" FontStyle=\"3\""), AnsiString::npos) << memo.Diff(&other);
+}
+
+// Objects put on a band of a page that already has a style follow it as soon
+// as they are placed, not only after the page's style changes again.
+// The user sees: a text added to a bold dot-matrix page prints plain.
+TEST(DotMatrix, DISABLED_ObjectsPlacedOnAStyledPageTakeItsStyle) {
+  TfrxDMPPage page(nullptr);
+  page.SetFontStyle((1u << fsxBold) | (1u << fsxCondensed));
+  auto* band = new TfrxMasterData(&page);
+  auto* memo = new TfrxDMPMemoView(band);
+  auto* line = new TfrxDMPLineView(band);
+  EXPECT_EQ(memo->FontStyle(), (1u << fsxBold) | (1u << fsxCondensed));
+  EXPECT_TRUE(memo->Font()->Style().Contains(gfx::fsBold));
+  EXPECT_EQ(line->FontStyle(), (1u << fsxBold) | (1u << fsxCondensed));
+}
+
+// A following object stores no style of its own, so it must take the page's
+// style again when the template is read back.
+// The user sees: a dot-matrix template saved with a bold page loads plain.
+TEST(DotMatrix, DISABLED_FollowingObjectsKeepThePagesStyleThroughSaveAndLoad) {
+  ReportClassesStartup();
+  rtl::ScopeGuard shutdown([] { ReportClassesShutdown(); });
+  TfrxReport report(nullptr);
+  auto* page = new TfrxDMPPage(&report);
+  page->SetName("Page1");
+  page->SetFontStyle(1u << fsxBold);
+  auto* band = new TfrxMasterData(page);
+  band->SetName("MasterData1");
+  auto* memo = new TfrxDMPMemoView(band);
+  memo->SetName("Memo1");
+  auto* line = new TfrxDMPLineView(band);
+  line->SetName("Line1");
+  page->SetFontStyle(1u << fsxBold);  // so both follow before saving
+  ASSERT_EQ(memo->FontStyle(), 1u << fsxBold);
+  rtl::TMemoryStream xml;
+  report.SaveToStream(xml);
+  TfrxReport back(nullptr);
+  xml.SetPosition(0);
+  back.LoadFromStream(xml);
+  auto* memoBack = dynamic_cast<TfrxDMPMemoView*>(back.FindObject("Memo1"));
+  auto* lineBack = dynamic_cast<TfrxDMPLineView*>(back.FindObject("Line1"));
+  ASSERT_NE(memoBack, nullptr);
+  ASSERT_NE(lineBack, nullptr);
+  EXPECT_TRUE(memoBack->ParentFont());
+  EXPECT_EQ(memoBack->FontStyle(), 1u << fsxBold);
+  EXPECT_TRUE(memoBack->Font()->Style().Contains(gfx::fsBold));
+  EXPECT_EQ(lineBack->FontStyle(), 1u << fsxBold);
 }

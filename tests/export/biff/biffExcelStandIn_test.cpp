@@ -115,7 +115,7 @@ TEST(ExcelStandIn, SavedWorkbookReadByXlrd) {
       "s.show_grid_lines)\n"
       "\"");
   EXPECT_EQ(out,
-            "Sheet1 'Заголовок' merged 1234.5 '0012'\n"
+            "Лист1 'Заголовок' merged 1234.5 '0012'\n"
             "Times New Roman 1 280 2 150\n"
             "1 True\n"
             "(255, 255, 0)\n"

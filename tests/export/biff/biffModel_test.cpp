@@ -205,6 +205,25 @@ std::vector<bifftest::Record> Only(const std::vector<bifftest::Record>& all, int
   return out;
 }
 
+// Characters that follow a 16-bit string's header in a record and the
+// CONTINUE records after it (each of which starts with an options byte).
+std::size_t WideCharsWritten(const std::vector<bifftest::Record>& recs, std::size_t at, std::size_t header) {
+  std::size_t bytes = recs[at].payload.size() - header;
+  for (std::size_t k = at + 1; k < recs.size() && recs[k].id == 0x003C; ++k) bytes += recs[k].payload.size() - 1;
+  return bytes / 2;
+}
+
+// A style named with 70,000 characters: the record says 4,464 and readers show another name.
+TEST(BiffRecords, StyleNamesLongerThanTheirLengthFieldAgreeWithIt) {
+  TBiffStyle style;
+  style.XF = 16;
+  style.Name = WideString(70000, u'\u0436');
+  const auto recs = RecordsOf(style);
+  ASSERT_EQ(recs.at(0).id, 0x0293);
+  // u16 XF, u16 character count, options byte, then the characters.
+  EXPECT_EQ(U(recs[0].payload, 2, 2), WideCharsWritten(recs, 0, 5));
+}
+
 TEST(BiffSheet, EmptySheetWritesZeroDimensions) {
   TBiffWorkbook book;
   TBiffSheet sheet(&book);
@@ -451,6 +470,63 @@ TEST(BiffWorkbook, ManySheetsDropTheTabIds) {
   TBiffStream stream(false);
   book.Flush(stream);
   EXPECT_TRUE(Only(Records(bifftest::Bytes(stream)), 0x013D).empty());
+}
+
+// A 70,000-character number format: LibreOffice shows the cell as "1.50""жжж…" with broken characters.
+TEST(BiffWorkbook, FormatCodesLongerThanTheirLengthFieldAgreeWithIt) {
+  TBiffWorkbook book;
+  book.AddFormat(u"0.00\"" + WideString(69994, u'\u0436') + u"\"");
+  TBiffStream stream(false);
+  book.Flush(stream);
+  const auto recs = Records(bifftest::Bytes(stream));
+  std::size_t at = 0;
+  while (at < recs.size() && recs[at].id != 0x041E) ++at;
+  ASSERT_LT(at, recs.size());
+  // u16 format number, u16 character count, options byte, then the characters.
+  EXPECT_EQ(U(recs[at].payload, 2, 2), WideCharsWritten(recs, at, 5));
+}
+
+// SetFormat(165) then an automatic format: two FORMAT records say 165, so cells of both show one format.
+TEST(BiffWorkbook, AutomaticFormatNumbersSkipExplicitOnes) {
+  TBiffWorkbook book;
+  EXPECT_EQ(book.SetFormat(165, u"0.000"), 165);
+  const int automatic = book.AddFormat(u"0.0");
+  EXPECT_NE(automatic, 165);
+  EXPECT_GE(automatic, 164);
+}
+
+// 65,373 distinct number formats: the last is written as number 0, so plain cells show 0"65372" (about 10 s).
+TEST(BiffWorkbook, AutomaticFormatNumbersNeverWrapToBuiltInOnes) {
+  TBiffWorkbook book;
+  int last = -1;
+  for (int i = 0; i < 65373; ++i) last = book.AddFormat(u"0\"" + rtl::Utf8ToWide(std::to_string(i)) + u"\"");
+  EXPECT_EQ(last, 0) << "a code past the last number is General";
+  TBiffStream stream(false);
+  book.Flush(stream);
+  std::map<std::uint32_t, int> numbers;
+  for (const auto& r : Only(Records(bifftest::Bytes(stream)), 0x041E)) ++numbers[U(r.payload, 0, 2)];
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_GE(numbers.begin()->first, 164u) << "a FORMAT record redefines a built-in format";
+  for (const auto& [number, count] : numbers) EXPECT_EQ(count, 1) << "format number " << number;
+}
+
+// Over 65,520 distinct cell looks: the next cell's XF field wraps to 0, a style XF that readers refuse in a cell.
+TEST(BiffWorkbook, CellFormatsBeyondTheCellFieldAreNotWrapped) {
+  TBiffWorkbook book;
+  int last = 0;
+  for (int i = 0; i <= 65520; ++i) {
+    auto xf = std::make_unique<TBiffXF>();
+    xf->Parent = 0;
+    xf->Rotation = static_cast<std::uint8_t>(i & 0xFF);
+    xf->Indent = static_cast<std::uint8_t>((i >> 8) & 15);
+    xf->Pattern = static_cast<std::uint8_t>((i >> 12) & 63);
+    last = book.AddXF(std::move(xf));
+  }
+  EXPECT_EQ(last, 15) << "past the last cell XF, the default cell XF";
+  auto style = std::make_unique<TBiffXF>();
+  style->Protection = 1 | 4;
+  style->Rotation = 90;
+  EXPECT_EQ(book.AddXF(std::move(style)), 0) << "past it, a new style XF is the Normal style's";
 }
 
 }  // namespace

@@ -642,6 +642,45 @@ TEST_F(PdfContent, FontIdentityPerStyleAndStemV) {
   filter.StartPage(&page, 0);
 }
 
+// A font given by its cell height (Font.Height above 0, so Size reads below
+// 0) or by Height 0: the preview draws the text upright at its size; the
+// user sees the PDF text upside down and mirrored off the box's left edge,
+// or not at all ("-15 Tf", "0 Tf").
+TEST_F(PdfContent, FontGivenByCellHeightOrHeightZeroIsDrawnUpright) {
+  for (int height : {20, 0}) {
+    auto& m = Memo("upright", 0, 0, 200, 40);
+    m.Font()->SetHeight(height);
+    const std::string ops = Add(m);
+    std::smatch tf;
+    ASSERT_TRUE(std::regex_search(ops, tf, std::regex("/F[0-9]+ (-?[0-9]+) Tf"))) << ops;
+    EXPECT_GT(std::stoi(tf[1].str()), 0) << "Font.Height " << height << "\n" << ops;
+    // The baseline lies inside the box (811.5 to 843 points up the page),
+    // not above it where the clip hides the text.
+    std::smatch td;
+    ASSERT_TRUE(std::regex_search(ops, td, std::regex("[0-9.]+ ([0-9.]+) Td"))) << ops;
+    const double y = std::stod(td[1].str());
+    EXPECT_GT(y, 811.5) << "Font.Height " << height;
+    EXPECT_LT(y, 843) << "Font.Height " << height;
+  }
+}
+
+// Characters the face lacks all become glyph 0, which the text map ties to
+// the first of them: the user copying or searching "漢字" in the PDF gets
+// "漢漢" (pdftotext shows it too), characters the report never held.
+TEST_F(PdfContent, DISABLED_MissingGlyphIsNotMappedToOneOfTheCharacters) {
+  TfrxPDFFont sans([] {
+    gfx::TFont f;
+    f.SetName("DejaVu Sans");
+    return f;
+  }());
+  const std::u16string codes = sans.RemapString(u"漢字", false);
+  ASSERT_EQ(codes, (std::u16string{0, 0}));  // the face has neither
+  for (std::size_t i = 0; i < sans.UsedGlyphs().size(); ++i)
+    if (sans.UsedGlyphs()[i] == 0) {
+      EXPECT_NE(sans.UsedText()[i], u"漢");
+    }
+}
+
 }  // namespace
 
 }  // namespace export_test

@@ -264,12 +264,15 @@ def check_fonts(path, reference):
             text = bytes.fromhex(u).decode("utf-16-be")
             if gid not in widths:
                 fail("%s: mapped glyph %d has no width" % (base, gid))
-            # Glyph 0 stands for characters the program lacks.
-            if len(text) == 1 and gid != 0 and order[gid] != chars.get(ord(text)):
+            # Glyph 0 stands for every character the program lacks: tied to
+            # one of them it would give that one for all.
+            if gid == 0:
+                fail("%s: glyph 0 mapped to %r" % (base, text))
+            if len(text) == 1 and order[gid] != chars.get(ord(text)):
                 fail("%s: glyph %d (%s) mapped to %r, whose glyph is %s" % (base, gid, order[gid], text,
                                                                           chars.get(ord(text))))
             mapped += 1
-        if mapped != len(widths):
+        if mapped != len(widths) - (0 in widths):
             fail("%s: %d glyphs, %d mapped" % (base, len(widths), mapped))
         # Descriptor against the program's tables.
         head, hhea, os2 = font["head"], font["hhea"], font["OS/2"]

@@ -127,7 +127,12 @@ TEST_F(PdfReaders, QpdfMutoolAndPopplerReadEveryVariant) {
     EXPECT_NE(squeezed.find("HelloPDF—Привет,отчёт"), std::string::npos) << text.output.substr(0, 400);
     EXPECT_NE(squeezed.find("Строка1row"), std::string::npos) << text.output.substr(0, 400);
     EXPECT_NE(squeezed.find("Строка60row"), std::string::npos);
-    EXPECT_NE(squeezed.find("60₽"), std::string::npos);
+    // The substitute face has no rouble sign: the page shows the missing
+    // glyph, and extraction gives no character for it rather than a wrong one.
+    if (std::string_view(c.font) == "Arial")
+      EXPECT_EQ(squeezed.find("₽"), std::string::npos) << text.output.substr(0, 400);
+    else
+      EXPECT_NE(squeezed.find("60₽"), std::string::npos);
   }
 }
 
