@@ -483,7 +483,7 @@ TEST(BiffConverter, CancelKeepsWhatWasConverted) {
 // With the sheet shifted by one, the user loses the block's last column:
 // matrix column 254 belongs in sheet column 255 (the sheet's last, IV), but
 // the block is cut to end at sheet column 254.
-TEST(BiffConverter, DISABLED_OffsetByOneKeepsTheSheetsLastColumn) {
+TEST(BiffConverter, OffsetByOneKeepsTheSheetsLastColumn) {
   exporttest::MatrixFixture f;
   for (int c = 0; c < 300; ++c) f.AddMemo(c * 10, 0, 10, 10, u"c" + rtl::AnsiToWide(std::to_string(c)));
   f.m.Prepare();
@@ -498,7 +498,7 @@ TEST(BiffConverter, DISABLED_OffsetByOneKeepsTheSheetsLastColumn) {
 // A formula such as ="日本" shows "??" in the spreadsheet: the formula text
 // goes through the 8-bit code page before it is compiled, so its string
 // constants lose every character outside 1251.
-TEST(BiffConverter, DISABLED_FormulaStringsKeepCharactersOutside1251) {
+TEST(BiffConverter, FormulaStringsKeepCharactersOutside1251) {
   exporttest::MatrixFixture f;
   f.AddMemo(0, 0, 40, 10, u"=\"\u65E5\u672C\"");
   f.m.Prepare();
@@ -514,7 +514,7 @@ TEST(BiffConverter, DISABLED_FormulaStringsKeepCharactersOutside1251) {
 // With empty rows removed, a picture that a later object partly covers is
 // drawn one row lower for every removed row above it: its cut record keeps
 // the rows it had before the removal, and the drawing is anchored there.
-TEST(BiffConverter, DISABLED_PartlyCoveredPictureBelowRemovedRowsIsAnchoredOnItsRows) {
+TEST(BiffConverter, PartlyCoveredPictureBelowRemovedRowsIsAnchoredOnItsRows) {
   exporttest::MatrixFixture f;
   f.m.MetafilePictures = true;
   f.m.EmptyLines = false;
@@ -539,7 +539,7 @@ TEST(BiffConverter, DISABLED_PartlyCoveredPictureBelowRemovedRowsIsAnchoredOnIts
 // In one sheet, a page that holds nothing (a blank page between two others)
 // gives the next page a second break below its first row: that row prints
 // alone on a page of its own.
-TEST(BiffConverter, DISABLED_AnEmptyPageBreaksTheNextPageOnlyAtItsStart) {
+TEST(BiffConverter, AnEmptyPageBreaksTheNextPageOnlyAtItsStart) {
   exporttest::MatrixFixture f;
   for (int p = 0; p < 3; ++p) {
     if (p != 1) {
@@ -568,7 +568,7 @@ TEST(BiffConverter, DISABLED_AnEmptyPageBreaksTheNextPageOnlyAtItsStart) {
 // The converter's progress window never moves its bar, and as nothing
 // handles the window's messages while a phase runs, its Cancel cannot be
 // pressed until the phase is over: a long sheet looks hung.
-TEST(BiffConverter, DISABLED_ProgressBarMovesWhileTheSheetIsFilled) {
+TEST(BiffConverter, ProgressBarMovesWhileTheSheetIsFilled) {
   exporttest::MatrixFixture f;
   for (int r = 0; r < 1000; ++r) f.AddMemo(0, r * 10, 30, 10, u"x");
   f.m.Prepare();
