@@ -31,6 +31,9 @@ class TfrxCustomProgress {
   virtual void SetMessage(const AnsiString& text) = 0;
   virtual const AnsiString& Message() const = 0;
   virtual bool Terminated() const = 0;
+  // One step on: the window shows it and handles the messages waiting, so
+  // Cancel can be pressed while a long phase runs. Without a window, nothing.
+  virtual void Tick() {}
   // Called when the user stops the work (Cancel or Esc), at once: a print
   // or export stops before its next page instead of at its next progress step.
   std::function<void()> OnTerminate;
@@ -52,7 +55,7 @@ class TfrxProgress final : public TfrxCustomProgress {
   // range 0..maximum, shows the message and the window, handles waiting messages.
   void Execute(int maxValue, const AnsiString& message, bool showBar, bool showCancel) override;
   // One step on while below the maximum.
-  void Tick();
+  void Tick() override;
   void Reset() { SetPosition(0); }
   void SetPosition(int value);
   int Position() const;

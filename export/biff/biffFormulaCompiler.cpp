@@ -221,8 +221,9 @@ int TBiffFormulaCodeEmitter::ClassCode(int base) const {
   }
 }
 
-void TBiffFormulaCodeEmitter::Push(const AnsiString& text) {
-  const rtl::WideString wide = rtl::AnsiToWide(text);
+void TBiffFormulaCodeEmitter::Push(const AnsiString& text) { Push(rtl::AnsiToWide(text)); }
+
+void TBiffFormulaCodeEmitter::Push(const rtl::WideString& wide) {
   if (wide.size() >= 256) EmitError("String is too long");
   const bool wideChars = std::any_of(wide.begin(), wide.end(), [](char16_t c) { return c > 0xFF; });
   Op(0x17);
@@ -388,7 +389,12 @@ void TBiffFormulaCompiler::EmitPush(const TBiffFormulaToken& operand) {
   switch (operand.Op) {
     case fokNull: emitter_.PushNull(); return;
     case fokBool: emitter_.Push(operand.Value != 0); return;
-    case fokString: emitter_.Push(operand.Text); return;
+    case fokString:
+      if (!operand.Wide.empty())
+        emitter_.Push(operand.Wide);
+      else
+        emitter_.Push(operand.Text);
+      return;
     case fokCell: emitter_.PushCell(ParseCell(operand)); return;
     case fokNumber: {
       const auto dot = operand.Text.find('.');
@@ -430,9 +436,26 @@ void TBiffFormulaCompiler::EmitFunc(const AnsiString& name, int argumentCount) {
     emitter_.Call(f->Id, argumentCount);
 }
 
-void TBiffFormulaCompiler::Compile(const AnsiString& text) {
+void TBiffFormulaCompiler::Compile(const AnsiString& text) { Compile(text, nullptr); }
+
+void TBiffFormulaCompiler::Compile(const rtl::WideString& text) {
+  // Each 8-bit character with the wide ones it stands for, as the 1251
+  // conversion takes them (a surrogate pair becomes one character).
+  TBiffFormulaSource source;
+  source.reserve(text.size());
+  const std::u16string_view view(text);
+  for (std::size_t i = 0; i < view.size(); ++i) {
+    const bool pair =
+        view[i] >= 0xD800 && view[i] <= 0xDBFF && i + 1 < view.size() && view[i + 1] >= 0xDC00 && view[i + 1] <= 0xDFFF;
+    source.push_back(view.substr(i, pair ? 2 : 1));
+    if (pair) ++i;
+  }
+  Compile(rtl::WideToAnsi(text), &source);
+}
+
+void TBiffFormulaCompiler::Compile(const AnsiString& text, const TBiffFormulaSource* source) {
   code_.clear();
-  parser_.Parse(text);
+  parser_.Parse(text, source);
   CalcRetTypes();
   const auto& tokens = parser_.Tokens();
   for (std::size_t i = 0; i < tokens.size(); ++i) {

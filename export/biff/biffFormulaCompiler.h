@@ -57,6 +57,7 @@ class TBiffFormulaCodeEmitter {
   void PushNull() { Op(0x16); }
   // 8-bit characters when all fit, else UTF-16 (the text is 1251).
   void Push(const AnsiString& text);
+  void Push(const rtl::WideString& text);
   void Push(bool value);
   void Push(int value);
   void Push(double value);
@@ -93,11 +94,14 @@ class TBiffFormulaCompiler {
  public:
   TBiffFormulaCompiler();
   void Compile(const AnsiString& text);
+  // String constants keep every character; the rest is read as 1251.
+  void Compile(const rtl::WideString& text);
   void SaveToStream(rtl::TStream& stream) const;
   const std::string& Code() const { return code_; }
   TBiffLinkTable* LinkTable = nullptr;
 
  private:
+  void Compile(const AnsiString& text, const TBiffFormulaSource* source);
   void CalcRetTypes();
   void EmitPush(const TBiffFormulaToken& operand);
   void EmitFunc(const AnsiString& name, int argumentCount);

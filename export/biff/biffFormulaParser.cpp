@@ -23,7 +23,8 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 // --- lexer ---------------------------------------------------------------------
 
-void TBiffFormulaLexer::Analyse(const AnsiString& text) {
+void TBiffFormulaLexer::Analyse(const AnsiString& text, const TBiffFormulaSource* source) {
+  if (source && source->size() != text.size()) source = nullptr;
   lexems_.clear();
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -37,15 +38,15 @@ void TBiffFormulaLexer::Analyse(const AnsiString& text) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 1 && u <= 32) {
       run([](char x) { return static_cast<unsigned char>(x) >= 1 && static_cast<unsigned char>(x) <= 32; });
-      lexems_.push_back({flkSpace, {}});
+      lexems_.push_back({flkSpace, {}, {}});
       continue;
     }
     if (IsDigit(c)) {
-      lexems_.push_back({flkInt, run(IsDigit)});
+      lexems_.push_back({flkInt, run(IsDigit), {}});
       continue;
     }
     if (IsLetter(c)) {
-      lexems_.push_back({flkName, run(IsLetter)});
+      lexems_.push_back({flkName, run(IsLetter), {}});
       continue;
     }
     if (c == '"' || c == '\'') {
@@ -53,21 +54,24 @@ void TBiffFormulaLexer::Analyse(const AnsiString& text) {
       // quote stands for one.
       std::size_t j = i + 1;
       AnsiString body;
+      rtl::WideString wide;
       bool closed = false;
       while (j < n) {
         if (text[j] == c) {
           if (j + 1 < n && text[j + 1] == c) {
             body += c;
+            wide += static_cast<char16_t>(c);
             j += 2;
             continue;
           }
           closed = true;
           break;
         }
+        if (source) wide += (*source)[j];
         body += text[j++];
       }
       if (closed) {
-        lexems_.push_back({flkString, body});
+        lexems_.push_back({flkString, body, source ? wide : rtl::WideString()});
         i = j + 1;
         continue;
       }
@@ -75,16 +79,16 @@ void TBiffFormulaLexer::Analyse(const AnsiString& text) {
     if (c == '<' || c == '>') {
       AnsiString op(1, c);
       if (i + 1 < n && (text[i + 1] == '=' || (c == '<' && text[i + 1] == '>'))) op += text[i + 1];
-      lexems_.push_back({flkOp, op});
+      lexems_.push_back({flkOp, op, {}});
       i += op.size();
       continue;
     }
     if (AnsiString("!%&*+-/:=^").find(c) != AnsiString::npos) {
-      lexems_.push_back({flkOp, AnsiString(1, c)});
+      lexems_.push_back({flkOp, AnsiString(1, c), {}});
       ++i;
       continue;
     }
-    lexems_.push_back({flkSymbol, AnsiString(1, c)});
+    lexems_.push_back({flkSymbol, AnsiString(1, c), {}});
     ++i;
   }
 }
@@ -128,8 +132,9 @@ std::size_t TBiffFormulaRPNStack::FrameOperators() const {
   return operators_.size() - (frames_.empty() ? 0 : frames_.back().OperatorsAtOpen);
 }
 
-void TBiffFormulaRPNStack::PushArg(TBiffFormulaOperatorKind op, const AnsiString& text, int value) {
-  output_.push_back({ftkArg, op, text, value});
+void TBiffFormulaRPNStack::PushArg(TBiffFormulaOperatorKind op, const AnsiString& text, int value,
+                                   const rtl::WideString& wide) {
+  output_.push_back({ftkArg, op, text, value, wide});
   ++values_;
 }
 
@@ -138,14 +143,14 @@ void TBiffFormulaRPNStack::PushOp(TBiffFormulaOperatorKind op, const AnsiString&
   // first anyway; doing it now keeps it with its operand when a frame (an
   // argument after a missing one) opens before any operator comes.
   if (op == fokPush) {
-    output_.push_back({ftkOp, op, text, operands});
+    output_.push_back({ftkOp, op, text, operands, {}});
     values_ += 1 - operands;
     return;
   }
   for (;;) {
     if (FrameOperators() == 0 || OpPriority(operators_.back().Op) < OpPriority(op) ||
         (operators_.back().Op == fokPow && op == fokPow)) {
-      operators_.push_back({ftkOp, op, text, operands});
+      operators_.push_back({ftkOp, op, text, operands, {}});
       return;
     }
     const TBiffFormulaToken top = operators_.back();
@@ -173,7 +178,7 @@ void TBiffFormulaRPNStack::PopFrame() {
   frames_.pop_back();
   if (!frame.Name.empty()) {
     values_ += 1 - arguments;
-    output_.push_back({ftkOp, fokFunc, frame.Name, arguments});
+    output_.push_back({ftkOp, fokFunc, frame.Name, arguments, {}});
   }
 }
 
@@ -195,9 +200,9 @@ bool TBiffFormulaParser::IsSeparator(int ahead) const {
   return l.Kind == flkSymbol && (l.Text == "," || l.Text == ";");
 }
 
-void TBiffFormulaParser::Parse(const AnsiString& text) {
+void TBiffFormulaParser::Parse(const AnsiString& text, const TBiffFormulaSource* source) {
   TBiffFormulaLexer lexer;
-  lexer.Analyse(text);
+  lexer.Analyse(text, source);
   const auto& raw = lexer.Lexems();
   lexems_.clear();
   auto blocksSpace = [](const TBiffFormulaLexem& l, bool before) {
@@ -214,7 +219,7 @@ void TBiffFormulaParser::Parse(const AnsiString& text) {
     const auto& prev = raw[i - 1];
     const auto& next = raw[i + 1];
     if (prev.Kind == flkSpace || next.Kind == flkSpace || blocksSpace(prev, true) || blocksSpace(next, false)) continue;
-    lexems_.push_back({flkOp, " "});
+    lexems_.push_back({flkOp, " ", {}});
   }
   pos_ = 0;
   nesting_ = 0;
@@ -274,8 +279,9 @@ bool TBiffFormulaParser::Term() {
   }();
 }
 
-void TBiffFormulaParser::PushOperand(TBiffFormulaOperatorKind op, const AnsiString& text, int value) {
-  rpn_->PushArg(op, text, value);
+void TBiffFormulaParser::PushOperand(TBiffFormulaOperatorKind op, const AnsiString& text, int value,
+                                     const rtl::WideString& wide) {
+  rpn_->PushArg(op, text, value, wide);
   rpn_->PushOp(fokPush, "push", 1);
 }
 
@@ -390,7 +396,7 @@ bool TBiffFormulaParser::FuncCall() {
 
 bool TBiffFormulaParser::String() {
   if (Peek().Kind != flkString) return false;
-  PushOperand(fokString, Peek().Text, 0);
+  PushOperand(fokString, Peek().Text, 0, Peek().Wide);
   ++pos_;
   return true;
 }

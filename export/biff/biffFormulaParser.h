@@ -4,6 +4,7 @@
 // operators by priority, with a frame for every parenthesis and call.
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "export/core/vuzCryptoAssert.h"
@@ -52,7 +53,11 @@ enum TBiffFormulaOperatorKind : std::uint8_t {
 struct TBiffFormulaLexem {
   TBiffFormulaLexemKind Kind = flkVoid;
   AnsiString Text;
+  rtl::WideString Wide;  // a string's characters as written, where the source was wide
 };
+
+// The wide characters each byte of an 8-bit formula text came from.
+using TBiffFormulaSource = std::vector<std::u16string_view>;
 
 // Value: operand count of an operator, argument count of a call, absolute
 // flags of a cell (bit 0 row, bit 1 column), 1 or 0 of a boolean.
@@ -61,13 +66,14 @@ struct TBiffFormulaToken {
   TBiffFormulaOperatorKind Op = fokVoid;
   AnsiString Text;
   int Value = 0;
+  rtl::WideString Wide;  // of a string operand, as in the lexem
 };
 
 using TBiffFormulaTokenArray = std::vector<TBiffFormulaToken>;
 
 class TBiffFormulaLexer {
  public:
-  void Analyse(const AnsiString& text);
+  void Analyse(const AnsiString& text, const TBiffFormulaSource* source = nullptr);
   int GetLexemsCount() const { return static_cast<int>(lexems_.size()); }
   const TBiffFormulaLexem& GetLexem(int index) const;
   const std::vector<TBiffFormulaLexem>& Lexems() const { return lexems_; }
@@ -78,7 +84,7 @@ class TBiffFormulaLexer {
 
 class TBiffFormulaRPNStack {
  public:
-  void PushArg(TBiffFormulaOperatorKind op, const AnsiString& text, int value);
+  void PushArg(TBiffFormulaOperatorKind op, const AnsiString& text, int value, const rtl::WideString& wide = {});
   void PushOp(TBiffFormulaOperatorKind op, const AnsiString& text, int operands);
   void PushFrame(const AnsiString& functionName);
   void PopFrame();
@@ -106,7 +112,7 @@ class TBiffFormulaParser {
  public:
   // Raises EBiffFormulaParserError or EBiffFormulaRPNStackError; text after a
   // complete expression is an error too.
-  void Parse(const AnsiString& text);
+  void Parse(const AnsiString& text, const TBiffFormulaSource* source = nullptr);
   int GetTokensCount() const { return static_cast<int>(tokens_.size()); }
   const TBiffFormulaToken& GetToken(int index) const { return tokens_[static_cast<std::size_t>(index)]; }
   const TBiffFormulaTokenArray& Tokens() const { return tokens_; }
@@ -142,7 +148,7 @@ class TBiffFormulaParser {
   bool Number();
   bool NameConst();
   bool Area();
-  void PushOperand(TBiffFormulaOperatorKind op, const AnsiString& text, int value);
+  void PushOperand(TBiffFormulaOperatorKind op, const AnsiString& text, int value, const rtl::WideString& wide = {});
 
   std::vector<TBiffFormulaLexem> lexems_;
   int pos_ = 0;

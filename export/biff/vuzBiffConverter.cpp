@@ -24,7 +24,7 @@ namespace report {
 namespace {
 
 // The sheet takes columns 0..255 and rows 0..65,535; a block is cut so that
-// it ends before the last of each.
+// it ends before the last of each (shifted by one, it ends on them).
 constexpr int kMaxBlockColumns = 255;
 constexpr int kMaxBlockRows = 65535;
 // Column widths are 16-bit, in 1/256 of a character, at most 255 characters.
@@ -124,6 +124,9 @@ void TfrxBiffConverter::NormaliseBlock() {
   o_.FirstRow = std::max(0, o_.FirstRow);
   o_.SheetColumn = std::max(0, o_.SheetColumn);
   o_.SheetRow = std::max(0, o_.SheetRow);
+  // The block is bounded by where the user placed it; the shift by one then
+  // moves it into the sheet's last column and row rather than cutting it.
+  const int placedColumn = o_.SheetColumn, placedRow = o_.SheetRow;
   if (o_.OffsetByOne) {
     ++o_.SheetColumn;
     ++o_.SheetRow;
@@ -137,8 +140,8 @@ void TfrxBiffConverter::NormaliseBlock() {
   // Rows are bounded by where the block lands in the sheet, not by where it
   // starts in the matrix: a chunk starting past the 65,535th matrix row still
   // has a whole sheet of its own.
-  o_.BlockRows = std::min(o_.BlockRows, kMaxBlockRows - o_.SheetRow);
-  o_.BlockColumns = std::min(o_.BlockColumns, kMaxBlockColumns - o_.SheetColumn);
+  o_.BlockRows = std::min(o_.BlockRows, kMaxBlockRows - placedRow);
+  o_.BlockColumns = std::min(o_.BlockColumns, kMaxBlockColumns - placedColumn);
   o_.BlockColumns = std::max(0, o_.BlockColumns);
   o_.BlockRows = std::max(0, o_.BlockRows);
 }
@@ -171,7 +174,10 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
       const int matrixRow = o_.FirstRow + r;
       if (o_.SingleSheet && StartsNextPage(m, matrixRow, pageIndex)) {
         sheet.AddPageBreak(o_.SheetRow + r);
-        ++pageIndex;
+        // Empty pages end where the page before them did: the row passes
+        // them all, so the next row is not taken for another page's start.
+        do ++pageIndex;
+        while (pageIndex < m.GetPagesCount() && StartsNextPage(m, matrixRow, pageIndex));
       }
       for (int c = 0; c < o_.BlockColumns; ++c) {
         const int id = m.GetCell(o_.FirstColumn + c, matrixRow);
@@ -183,6 +189,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
         if (object->ExportMark == 1) MergeCells(sheet, id);
         BreakIfTerminated();
       }
+      StepProgress(r + 1, 128);
     }
   }
   SetColWidths(sheet);
@@ -193,7 +200,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
   InitProgressBar(count / 128, "BiffImg");
   for (int i = 0; i < count; ++i) {
     AddImage(sheet, o_.PictureList ? (*o_.PictureList)[static_cast<std::size_t>(i)] : i);
-    BreakIfTerminated();
+    StepProgress(i + 1, 128);
   }
 }
 
@@ -266,7 +273,7 @@ std::unique_ptr<TBiffCell> TfrxBiffConverter::CreateFormulaCell(const TfrxIEMObj
   try {
     TBiffFormulaCompiler compiler;
     compiler.LinkTable = o_.Workbook->GetLinkTable();
-    compiler.Compile(rtl::WideToAnsi(text.substr(1)));
+    compiler.Compile(text.substr(1));
     rtl::TMemoryStream code;
     compiler.SaveToStream(code);
     return std::make_unique<TBiffFormulaCell>(code.Bytes());
@@ -373,7 +380,7 @@ void TfrxBiffConverter::SetColWidths(TBiffSheet& sheet) {
   for (int i = 0; i < o_.BlockColumns; ++i) {
     const long long width = RoundEven(GetColWidth(o_.FirstColumn + i) * scale);
     sheet.SetColWidth(o_.SheetColumn + i, static_cast<int>(std::clamp<long long>(width, 0, kMaxColumnWidth)));
-    BreakIfTerminated();
+    StepProgress(i + 1, 100);
   }
 }
 
@@ -392,7 +399,7 @@ void TfrxBiffConverter::SetRowHeights(TBiffSheet& sheet) {
   for (int i = 0; i < o_.BlockRows; ++i) {
     const long long height = RoundEven(GetRowHeight(o_.FirstRow + i) * (o_.RowHeightScale * scale));
     sheet.SetRowHeight(o_.SheetRow + i, static_cast<int>(std::clamp<long long>(height, 0, kMaxRowHeight)));
-    BreakIfTerminated();
+    StepProgress(i + 1, 100);
   }
 }
 
@@ -434,6 +441,11 @@ void TfrxBiffConverter::FreeProgressBar() { progress_.reset(); }
 
 void TfrxBiffConverter::BreakIfTerminated() const {
   if (progress_ && progress_->Terminated()) throw ETerminated();
+}
+
+void TfrxBiffConverter::StepProgress(int done, int every) const {
+  if (progress_ && done % every == 0) progress_->Tick();
+  BreakIfTerminated();
 }
 
 }  // namespace report

@@ -46,6 +46,9 @@ class TfrxBiffConverter {
   void InitProgressBar(int count, const char* phase);
   void FreeProgressBar();
   void BreakIfTerminated() const;
+  // Moves the bar one step after every `every` items done; then a pressed
+  // Cancel ends the work.
+  void StepProgress(int done, int every) const;
 
   TfrxBiffPageOptions o_;
   bool showProgress_;

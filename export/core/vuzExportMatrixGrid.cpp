@@ -81,6 +81,22 @@ void TfrxIEMatrix::Prepare() {
     }
     YCoordinates.resize(static_cast<std::size_t>(kept));
     cells_.resize(static_cast<std::size_t>(kept) * static_cast<std::size_t>(ColumnCount));
+    // Objects keep their rows too: one cut into fragments later is placed
+    // where its rows now are, not where they were before the removal.
+    std::vector<int> keptBefore(static_cast<std::size_t>(RowCount) + 1, 0);
+    for (int r = 0; r < RowCount; ++r)
+      keptBefore[static_cast<std::size_t>(r) + 1] =
+          keptBefore[static_cast<std::size_t>(r)] + !empty[static_cast<std::size_t>(r)];
+    const auto newRow = [&](int row) {
+      if (row <= 0) return row;
+      if (row >= RowCount) return row - (RowCount - kept);
+      return keptBefore[static_cast<std::size_t>(row)];
+    };
+    for (TfrxIEMObjectList& record : records_) {
+      const int top = newRow(record.CellY), bottom = newRow(record.CellY + std::max(record.SpanY, 0));
+      if (record.SpanY > 0) record.SpanY = bottom - top;
+      record.CellY = top;
+    }
     RowCount = kept;
     MovePageEnds(oldY, empty);
   }

@@ -4,6 +4,8 @@
 // page setup, chunks of rows and the pictures they anchor.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QProgressBar>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -17,6 +19,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/format_settings.h"
 #include "report/vuzClassShape.h"
+#include "report/vuzGuiHooks.h"
+#include "report/vuzProgress.h"
 #include "tests/export/biff/biff_test_util.h"
 #include "tests/export/biff/cancel_progress.h"
 
@@ -498,6 +502,114 @@ TEST(BiffConverter, CancelKeepsWhatWasConverted) {
     EXPECT_EQ(vuzConvertMatrixToBiffSheet(OptionsFor(f.m, quiet.book), false, &terminated)->Rows().Count(), 3);
     EXPECT_FALSE(terminated);
   }
+}
+
+// With the sheet shifted by one, the user loses the block's last column:
+// matrix column 254 belongs in sheet column 255 (the sheet's last, IV), but
+// the block is cut to end at sheet column 254.
+TEST(BiffConverter, OffsetByOneKeepsTheSheetsLastColumn) {
+  exporttest::MatrixFixture f;
+  for (int c = 0; c < 300; ++c) f.AddMemo(c * 10, 0, 10, 10, u"c" + rtl::AnsiToWide(std::to_string(c)));
+  f.m.Prepare();
+  Converted out;
+  TfrxBiffPageOptions o = OptionsFor(f.m, out.book);
+  o.OffsetByOne = true;
+  Convert(out, o);
+  EXPECT_EQ(out.sheet->LastCol(), 255);
+  EXPECT_EQ(out.Cells()["1,255"], "T:c254");
+}
+
+// A formula such as ="日本" shows "??" in the spreadsheet: the formula text
+// goes through the 8-bit code page before it is compiled, so its string
+// constants lose every character outside 1251.
+TEST(BiffConverter, FormulaStringsKeepCharactersOutside1251) {
+  exporttest::MatrixFixture f;
+  f.AddMemo(0, 0, 40, 10, u"=\"\u65E5\u672C\"");
+  f.m.Prepare();
+  Converted out;
+  Convert(out, OptionsFor(f.m, out.book));
+  const auto* formula = dynamic_cast<const TBiffFormulaCell*>(out.Cell(0, 0));
+  ASSERT_NE(formula, nullptr);
+  // The tStr token holds the two characters as UTF-16LE: E5 65 2C 67.
+  EXPECT_NE(formula->Tokens.find(std::string("\xE5\x65\x2C\x67", 4)), std::string::npos)
+      << bifftest::Hex(formula->Tokens);
+}
+
+// With empty rows removed, a picture that a later object partly covers is
+// drawn one row lower for every removed row above it: its cut record keeps
+// the rows it had before the removal, and the drawing is anchored there.
+TEST(BiffConverter, PartlyCoveredPictureBelowRemovedRowsIsAnchoredOnItsRows) {
+  exporttest::MatrixFixture f;
+  f.m.MetafilePictures = true;
+  f.m.EmptyLines = false;
+  f.AddMemo(0, 0, 200, 20, u"top");
+  auto* picture = f.Make<TfrxShapeView>(0, 100, 200, 100);  // rows 20..100 above it hold nothing
+  picture->SetShape(skEllipse);
+  f.m.AddObject(picture);
+  f.AddMemo(150, 100, 50, 30, u"cover");  // covers the picture's upper-right corner
+  f.m.Prepare();
+  ASSERT_EQ(f.Ys(), (std::vector<long double>{0, 20, 50, 120}));  // the picture's rows are now 1 and 2
+  Converted out;
+  Convert(out, OptionsFor(f.m, out.book));
+  ASSERT_NE(out.sheet->DrawingGroup(), nullptr);
+  ASSERT_EQ(out.sheet->DrawingGroup()->Count(), 1);
+  const TEscherShapePos& a = out.sheet->DrawingGroup()->GetShape(0)->Anchor;
+  EXPECT_EQ(a.StartRow, 1);
+  EXPECT_EQ(a.EndRow, 3);
+  EXPECT_EQ(a.StartCol, 0);
+  EXPECT_EQ(a.EndCol, 2);
+}
+
+// In one sheet, a page that holds nothing (a blank page between two others)
+// gives the next page a second break below its first row: that row prints
+// alone on a page of its own.
+TEST(BiffConverter, AnEmptyPageBreaksTheNextPageOnlyAtItsStart) {
+  exporttest::MatrixFixture f;
+  for (int p = 0; p < 3; ++p) {
+    if (p != 1) {
+      f.AddMemo(0, 10, 50, 20, u"a");
+      f.AddMemo(0, 30, 50, 20, u"b");
+    }
+    f.m.AddPage(poPortrait, 210, 297, 10, 10, 10, 10, false, p);
+  }
+  f.m.Prepare();
+  ASSERT_EQ(f.m.GetPageBreak(0), f.m.GetPageBreak(1));
+  Converted out;
+  TfrxBiffPageOptions o = OptionsFor(f.m, out.book);
+  o.SingleSheet = true;
+  Convert(out, o);
+  ASSERT_EQ(out.Cells().at("3,0"), "T:a");  // the third page starts at sheet row 3
+  TBiffStream stream(false);
+  out.sheet->Flush(stream);
+  std::vector<int> breaks;
+  for (const auto& r : bifftest::Records(bifftest::Bytes(stream)))
+    if (r.id == 0x001B)
+      for (std::size_t i = 0; i < bifftest::U(r.payload, 0, 2); ++i)
+        breaks.push_back(static_cast<int>(bifftest::U(r.payload, 2 + i * 6, 2)));
+  EXPECT_EQ(breaks, std::vector<int>{3});  // not also {3, 4}
+}
+
+// The converter's progress window never moves its bar, and as nothing
+// handles the window's messages while a phase runs, its Cancel cannot be
+// pressed until the phase is over: a long sheet looks hung.
+TEST(BiffConverter, ProgressBarMovesWhileTheSheetIsFilled) {
+  exporttest::MatrixFixture f;
+  for (int r = 0; r < 1000; ++r) f.AddMemo(0, r * 10, 30, 10, u"x");
+  f.m.Prepare();
+  int highest = 0;
+  auto saved = vuzGuiHooks().CreateProgress;
+  vuzGuiHooks().CreateProgress = [&highest]() -> std::unique_ptr<TfrxCustomProgress> {
+    auto window = std::make_unique<TfrxProgress>();
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* bar = qobject_cast<QProgressBar*>(w))
+        QObject::connect(bar, &QProgressBar::valueChanged, [&highest](int v) { highest = std::max(highest, v); });
+    return window;
+  };
+  Converted out;
+  out.sheet = vuzConvertMatrixToBiffSheet(OptionsFor(f.m, out.book), true);
+  vuzGuiHooks().CreateProgress = saved;
+  ASSERT_EQ(out.Cells().size(), 1000u);
+  EXPECT_GT(highest, 0);  // 1,000 rows: 7 steps of 128 rows, 10 of 100 row heights
 }
 
 }  // namespace

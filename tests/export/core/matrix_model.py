@@ -184,6 +184,12 @@ class Model:
                     del self.ys[r]
                     del self.cells[r]
                     self.rows -= 1
+                    # The objects' rows follow: below it they move up, across it they lose it.
+                    for rec in self.records:
+                        if r < rec["cy"]:
+                            rec["cy"] -= 1
+                        elif r < rec["cy"] + rec["sy"]:
+                            rec["sy"] -= 1
                 else:
                     r += 1
         self.analyse()
