@@ -3,6 +3,8 @@
 // kinds, variable cycles, and Report.Calc from a compiled expression.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/rtl/datetime.h"
@@ -348,6 +350,23 @@ TEST_F(ReportCalc, ReportAndViewMembersInExpressions) {
   // Self holds the view being printed.
   report->SetSelfValue(shape);
   EXPECT_EQ(report->Calc("Self.TagStr"), Variant("tag"));
+}
+
+// The user sees "Memo1: Division by zero" (English) in the report's error box
+// for an expression that divides by zero with div or mod, overflows, or
+// computes 0/0; every other error line of an expression is Russian.
+TEST_F(ReportCalc, DISABLED_RunTimeArithmeticErrorsAreListedInRussian) {
+  report->PrepareScript();
+  report->SetCurObject("Memo1");
+  for (const char* expression : {"1 div 0", "1 mod 0", "1e308 * 10", "0 / 0"}) {
+    const AnsiString message = CalcError(expression);
+    ASSERT_EQ(message.rfind("Memo1: ", 0), 0u) << expression;
+    const AnsiString text = message.substr(7);
+    EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                            [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }),
+              0)
+        << expression << ": " << text;
+  }
 }
 
 TEST(ReportCalcLanguages, TheFourLanguagesGiveTheSameValuesThroughTheReport) {
