@@ -99,7 +99,7 @@ void TfrxPictureCache::SetUseFileCache(bool on) {
 
 void TfrxPictureCache::AddSegment() {
   if (fileMode_) {
-    AnsiString folder = tempDir_.substr(0, 64);
+    AnsiString folder = tempDir_;
     if (!folder.empty() && !rtl::DirectoryExists(folder)) folder.clear();
     const AnsiString name = rtl::GetTempFileName(folder, "frPic");
     if (name.empty()) throw rtl::EFCreateError(report::vuzOwnText("zrPictureTemp", {folder}));

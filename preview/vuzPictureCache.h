@@ -67,7 +67,9 @@ class TfrxPictureCache {
 
   // Frees the segments (deleting their temporary files) and the entries.
   void Clear();
-  // Both take effect only while the cache holds no segment.
+  // Both take effect only while the cache holds no segment. File segments
+  // go into the whole folder given, or the system's temporary folder when
+  // none is given or it does not exist.
   void SetTempDir(const AnsiString& folder);
   void SetUseFileCache(bool on);
   bool UseFileCache() const { return fileMode_; }

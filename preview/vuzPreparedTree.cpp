@@ -87,7 +87,13 @@ void TfrxPreparedTree::DeletePage(int index) {
   if (CurPage >= Count()) CurPage = Count() - 1;
 }
 
-int TfrxPreparedTree::GetCurPosition() const {
+TfrxXMLItem* TfrxPreparedTree::CurXMLPage() {
+  TfrxXMLItem* page = Page(CurPage);
+  if (page) LoadPage(page);
+  return page;
+}
+
+int TfrxPreparedTree::GetCurPosition() {
   const TfrxXMLItem* page = CurXMLPage();
   return page ? page->Count() : 0;
 }

@@ -44,7 +44,11 @@ class TfrxPreparedTree {
   int Count() const { return Pages()->Count(); }
   // Null outside the pages.
   TfrxXMLItem* Page(int index) const;
-  TfrxXMLItem* CurXMLPage() const { return Page(CurPage); }
+  // The current page element, null when there is none. A parked one is
+  // brought back from the temporary file first: the engine writes over
+  // earlier pages (vertical bands), and what it reads or adds must follow
+  // the page's own objects.
+  TfrxXMLItem* CurXMLPage();
   // Appends a page element; from the third page on it may be parked.
   TfrxXMLItem* AppendPage(const AnsiString& name);
   // An empty element of the same name (the same source page) before index;
@@ -53,7 +57,7 @@ class TfrxPreparedTree {
   // Removes a page; the last page is never removed.
   void DeletePage(int index);
   // Number of objects on the current page (the next object's position).
-  int GetCurPosition() const;
+  int GetCurPosition();
 
   // Keep-together: the current page's objects from position on go into
   // "cutted"; pasting moves them back at (x, y), keeping their distances.

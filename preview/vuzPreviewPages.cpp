@@ -409,7 +409,6 @@ long double TfrxPreviewPages::GetLastY(long double x) {
   TfrxXMLItem* page = CurXMLPage();
   long double result = 0;
   if (page) {
-    tree_.LoadPage(page);
     for (int i = 0; i < page->Count(); ++i) {
       const TfrxXMLItem* item = page->Items(i);
       TfrxComponent* band = GetObject(item->Name);

@@ -279,6 +279,7 @@ AnsiString RelativeTo(const AnsiString& folder, const AnsiString& file) {
 }  // namespace
 
 void TfrxReport::SaveToFile(const AnsiString& fileName) {
+  const AnsiString savedParent = parentReport_;
   // An absolute parent path is written relative to the template's folder,
   // climbing out of it where needed, so that a template and its parent
   // moved together still find each other.
@@ -286,9 +287,23 @@ void TfrxReport::SaveToFile(const AnsiString& fileName) {
     const AnsiString parent = FullPath(parentReport_);
     const AnsiString relative = RelativeTo(rtl::ExtractFilePath(FullPath(fileName)), parent);
     if (relative != parent) parentReport_ = relative;
+  } else if (parentReport_.size() > 1 && !OnLoadTemplate && !fileName_.empty()) {
+    // A relative parent found beside the old file is named as seen from
+    // the new file's folder, so a template saved elsewhere still finds it.
+    const AnsiString oldFolder = rtl::ExtractFilePath(FullPath(fileName_));
+    const AnsiString newFolder = rtl::ExtractFilePath(FullPath(fileName));
+    const AnsiString parent = oldFolder + parentReport_;
+    if (oldFolder != newFolder && rtl::FileExists(parent))
+      parentReport_ = RelativeTo(newFolder, rtl::ExpandFileName(parent));
   }
-  // Written beside and renamed over the old file, so a failed write keeps it.
-  rtl::SaveFileAtomically(fileName, [this](rtl::TStream& stream) { SaveToStream(stream, true, false, false); });
+  // Written beside and renamed over the old file, so a failed write keeps it
+  // (and the parent's name as it was).
+  try {
+    rtl::SaveFileAtomically(fileName, [this](rtl::TStream& stream) { SaveToStream(stream, true, false, false); });
+  } catch (...) {
+    parentReport_ = savedParent;
+    throw;
+  }
   fileName_ = fileName;
 }
 
@@ -296,6 +311,9 @@ bool TfrxReport::InheritFromTemplate(const AnsiString& templateName, TfrxInherit
   const AnsiString reportFile = fileName_.empty() ? AnsiString() : FullPath(fileName_);
   const AnsiString templateFile = FullPath(templateName);
   if (reportFile == templateFile) return false;
+  // A template that is not there would leave the report emptied under a
+  // parent it cannot load.
+  if (!OnLoadTemplate && !rtl::FileExists(templateFile)) return false;
 
   auto copy = std::make_unique<TfrxReport>();
   copy->AssignAll(this);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/rtl/textcase.h"
+#include "report/vuzClassReport.h"
 #include "report/res/vuzRes.h"
 
 namespace report {
@@ -197,11 +198,13 @@ AnsiString TfrxCustomDBDataSet::GetAlias(const AnsiString& field) const {
 }
 
 void TfrxCustomDatabase::BeforeConnect(bool& connected) {
-  if (GetReport() && OnBeforeConnect) OnBeforeConnect(this, connected);
+  auto* report = dynamic_cast<TfrxReport*>(GetReport());
+  if (report && report->OnBeforeConnect) report->OnBeforeConnect(this, connected);
 }
 
 void TfrxCustomDatabase::AfterDisconnect() {
-  if (GetReport() && OnAfterDisconnect) OnAfterDisconnect(this);
+  auto* report = dynamic_cast<TfrxReport*>(GetReport());
+  if (report && report->OnAfterDisconnect) report->OnAfterDisconnect(this);
 }
 
 // ---------------------------------------------------------------- the report's datasets

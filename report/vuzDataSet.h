@@ -160,9 +160,8 @@ class TfrxCustomDatabase : public TfrxDialogComponent {
   virtual AnsiString ToString() { return AnsiString(); }
   virtual void FromString(const AnsiString&) {}
   virtual void SetLogin(const AnsiString&, const AnsiString&) {}
-  // The report's connection events, raised when the report assigns them.
-  std::function<void(rtl::TObject* sender, bool& connected)> OnBeforeConnect;
-  std::function<void(rtl::TObject* sender)> OnAfterDisconnect;
+  // Raise the report's connection events, when the database is under a
+  // report that assigns them.
   void BeforeConnect(bool& connected);
   void AfterDisconnect();
 };

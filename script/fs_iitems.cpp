@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/rtl/components.h"
+#include "platform/rtl/lists.h"
 #include "platform/rtl/object_handles.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iconst.h"
@@ -192,8 +193,7 @@ void TfsCustomVariable::SetValue(const Variant& value) {
 }
 
 TfsParamItem* TfsCustomVariable::GetParam(int index) const {
-  if (index < 0 || index >= Count())
-    throw rtl::EListError(rtl::AnsiString("List index out of bounds (") + std::to_string(index) + ")");
+  if (index < 0 || index >= Count()) rtl::ListIndexError(index);
   return static_cast<TfsParamItem*>(RawItem(index));
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/rtl/lists.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iinterpreter.h"
 #include "script/fs_istatements.h"
@@ -70,7 +71,7 @@ int TfsScript::IndexOfObject(const rtl::TObject* object) const {
 
 void TfsScript::Remove(rtl::TObject* object) {
   int index = IndexOfObject(object);
-  if (index < 0) throw rtl::EListError("List index out of bounds (-1)");
+  if (index < 0) rtl::ListIndexError(index);
   entries_.erase(entries_.begin() + index);
 }
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
 
 namespace script {
+
+using namespace rtl::literals;
 
 namespace {
 
@@ -72,11 +75,17 @@ void TfsXMLItem::SetParent(TfsXMLItem* item) {
 }
 
 void TfsXMLItem::Clear() {
-  std::vector<TfsXMLItem*> old;
-  old.swap(children_);
-  for (TfsXMLItem* child : old) {
-    child->parent_ = nullptr;
-    delete child;
+  // Each item's children are taken out before it is deleted, so deleting
+  // never recurses however deep the subtree is.
+  std::vector<TfsXMLItem*> pending;
+  pending.swap(children_);
+  while (!pending.empty()) {
+    TfsXMLItem* item = pending.back();
+    pending.pop_back();
+    pending.insert(pending.end(), item->children_.begin(), item->children_.end());
+    item->children_.clear();
+    item->parent_ = nullptr;
+    delete item;
   }
 }
 
@@ -87,6 +96,12 @@ TfsXMLItem* TfsXMLItem::Add() {
 }
 
 void TfsXMLItem::AddItem(TfsXMLItem* item) {
+  if (!item) throw rtl::EInvalidPointer("Ожидался элемент XML (TfsXMLItem)"_cp);
+  // Only an item with children can be an ancestor: a new item is added at once.
+  if (item == this || !item->children_.empty()) {
+    for (const TfsXMLItem* p = this; p; p = p->parent_)
+      if (p == item) throw rtl::EInvalidOperation("Элемент XML нельзя вложить в него самого или в его потомка"_cp);
+  }
   if (item->parent_) item->parent_->Detach(item);
   children_.push_back(item);
   item->parent_ = this;
@@ -357,13 +372,35 @@ void TfsXMLWriter::WriteItem(const TfsXMLItem* item, int level) {
   WriteLn(line);
 }
 
-void TfsXMLWriter::WriteTree(const TfsXMLItem* item, int level) {
-  WriteItem(item, level);
-  if (item->Count() == 0) return;
-  for (int i = 0; i < item->Count(); ++i) WriteTree(item->Items(i), level + 2);
+void TfsXMLWriter::WriteClosing(const TfsXMLItem* item, int level) {
   std::string line;
   if (Indent) line.assign(static_cast<std::size_t>(level), ' ');
   WriteLn(line + "</" + item->Name + ">");
+}
+
+void TfsXMLWriter::WriteTree(const TfsXMLItem* item, int level) {
+  // Depth first with a stack of open elements, so any depth is written
+  // without recursion.
+  struct Open {
+    const TfsXMLItem* item;
+    int next;
+    int level;
+  };
+  std::vector<Open> open;
+  WriteItem(item, level);
+  if (item->Count() > 0) open.push_back({item, 0, level});
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.item->Count()) {
+      WriteClosing(top.item, top.level);
+      open.pop_back();
+      continue;
+    }
+    const TfsXMLItem* child = top.item->Items(top.next++);
+    const int childLevel = top.level + 2;
+    WriteItem(child, childLevel);
+    if (child->Count() > 0) open.push_back({child, 0, childLevel});
+  }
 }
 
 void TfsXMLWriter::WriteRootItem(const TfsXMLItem* item) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/lists.h"
 #include "platform/rtl/object.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
@@ -19,7 +20,8 @@ namespace script {
 using rtl::AnsiString;
 
 // One element. It owns its children: deleting an item deletes its subtree and
-// takes the item out of its parent's list.
+// takes the item out of its parent's list. Deleting and writing walk the
+// tree without recursion, so any depth a program builds is freed and saved.
 class TfsXMLItem : public rtl::TObject {
  public:
   TfsXMLItem() = default;
@@ -35,7 +37,11 @@ class TfsXMLItem : public rtl::TObject {
   AnsiString Text;
 
   int Count() const { return static_cast<int>(children_.size()); }
-  TfsXMLItem* Items(int index) const { return children_.at(static_cast<std::size_t>(index)); }
+  // An index outside 0..Count-1 raises the runtime's list error (EListError).
+  TfsXMLItem* Items(int index) const {
+    if (index < 0 || index >= Count()) rtl::ListIndexError(index);
+    return children_[static_cast<std::size_t>(index)];
+  }
   TfsXMLItem* operator[](int index) const { return Items(index); }
   TfsXMLItem* Parent() const { return parent_; }
   // Takes the item out of its old parent's list; does not add it to the new one.
@@ -46,6 +52,8 @@ class TfsXMLItem : public rtl::TObject {
   // A new empty child at the end.
   TfsXMLItem* Add();
   // Moves item to the end of this item's children (out of its old parent).
+  // A nil item, this item itself or one of its ancestors is refused (an
+  // exception; the tree stays as it was).
   void AddItem(TfsXMLItem* item);
   void InsertItem(int index, TfsXMLItem* item);
   // Index of the first child named name (1251 case ignored), -1 when none.
@@ -140,6 +148,7 @@ class TfsXMLWriter {
   void WriteRootItem(const TfsXMLItem* item);
 
  private:
+  void WriteClosing(const TfsXMLItem* item, int level);
   void WriteTree(const TfsXMLItem* item, int level);
   rtl::TStream& stream_;
   std::string buffer_;

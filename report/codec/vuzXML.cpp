@@ -16,6 +16,8 @@
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzTempFiles.h"
 
+using rtl::operator""_cp;
+
 namespace report {
 
 namespace {
@@ -406,6 +408,12 @@ AnsiString Escape(const AnsiString& s, High high) {
   return out;
 }
 
+// A numeric reference whose digits are no number ("&#zz;", "&#;"): the
+// runtime's conversion error, in Russian and naming the reference.
+[[noreturn]] void BadReference(std::string_view reference) {
+  throw rtl::EConvertError("'" + AnsiString(reference) + "' не является допустимой ссылкой на символ"_cp);
+}
+
 // Decodes references and the named entities; `code` writes a numeric one.
 template <typename Code>
 AnsiString Unescape(std::string_view s, Code code) {
@@ -423,7 +431,9 @@ AnsiString Unescape(std::string_view s, Code code) {
     if (s[i + 1] == '#' && i + 2 < n) {
       std::size_t semi = s.find(';', i + 2);
       if (semi == std::string::npos) semi = n;
-      code(out, static_cast<long long>(rtl::StrToInt(s.substr(i + 2, semi - i - 2))));
+      int32_t value = 0;
+      if (!rtl::TryStrToInt(s.substr(i + 2, semi - i - 2), value)) BadReference(s.substr(i, semi + 1 - i));
+      code(out, static_cast<long long>(value));
       i = semi + 1;
     } else if (s.compare(i, 6, "&quot;") == 0) {
       out.push_back('"');

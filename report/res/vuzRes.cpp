@@ -1,5 +1,6 @@
 #include "report/res/vuzRes.h"
 
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/shell.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzXML.h"
 #include "report/res/vuzPreviewButtons.h"
@@ -107,7 +109,16 @@ void TfrxResources::LoadFromStream(rtl::TStream& stream) {
   doc.LoadFromStream(stream);
   TfrxXMLItem* root = doc.Root();
   if (root->Name == "Resources") {
-    codePage_ = rtl::StrToInt(root->GetProp("CodePage"));
+    // A table whose code page is no number, or one the system cannot
+    // convert, is refused whole: taken, it would make every later lookup
+    // fail.
+    const AnsiString codePageText = root->GetProp("CodePage");
+    int32_t codePage = 0;
+    if (codePageText.empty()) throw rtl::EConvertError("В таблице текстов не указана кодовая страница"_cp);
+    if (!rtl::TryStrToInt(codePageText, codePage) || codePage < 0)
+      throw rtl::EConvertError("'"_cp + codePageText + "' не является допустимым номером кодовой страницы"_cp);
+    if (codePage != 0) static_cast<void>(rtl::AnsiToWide("A", static_cast<unsigned>(codePage)));  // raises when unknown
+    codePage_ = codePage;
     for (int i = 0; i < root->Count(); ++i) {
       TfrxXMLItem* item = root->Items(i);
       if (item->Name != "StrRes") continue;

@@ -204,3 +204,20 @@ TEST(PictureCache, DestructionDeletesTheTemporaryFiles) {
 }
 
 }  // namespace
+
+// A temporary folder of more than 64 characters (an ordinary home folder
+// path) was cut to its first 64 and, not existing so, swapped for the
+// system's: the user sees the pictures' "frPic" files land in /tmp while
+// the pages' parking file goes to the folder set, as EngineOptions.TempDir asks.
+TEST(PictureCache, FileModeUsesALongTemporaryFolderWhole) {
+  ScratchFolder folder;
+  const std::string dir = folder.File(std::string(70, 'x'));
+  std::filesystem::create_directories(dir);
+  TfrxPictureCache cache;
+  cache.SetUseFileCache(true);
+  cache.SetTempDir(dir);
+  gfx::TPicture p;
+  SmallBitmap(p, 2, 2, 0xff);
+  EXPECT_EQ(cache.AddPicture(p), 1);
+  EXPECT_EQ(FilesStartingWith(dir, "frPic"), 1u) << dir.size() << " characters";
+}

@@ -683,3 +683,45 @@ TEST(PreviewPagesOutline, TheBaseOutlineWorksOnTheStoreTree) {
 }
 
 }  // namespace preview_test
+
+namespace preview_test {
+
+// A page parked in the temporary file (file cache on, past the memory
+// limit) and written over again, as vertical bands do: the new band went
+// in front of the page's own objects, the keep-together position counted
+// only the new one, the page's bands were not found, and saving the report
+// dropped the new band from the pages shown. The user sees a band missing
+// from that page after saving, bands cut at the wrong place, or a second
+// page header.
+TEST(PreviewPagesBuild, WritingOverAParkedPageAddsAfterItsObjects) {
+  StoreFixture f;
+  TemplatePage t;
+  f.host->useFileCache = true;
+  f.host->maxMemSize = 0;
+  f.host->pagesInCache = 1;
+  BuildRun(f, t, 6, 20);
+  const std::size_t before = f.store->GetPage(2)->Objects().size();
+  f.store->GetPage(3);  // page 2 leaves the cache and the memory again
+  ASSERT_FALSE(f.store->Tree().Page(2)->Loaded);
+  f.store->AddPageAction = report::apWriteOver;
+  f.store->CurPage = 1;
+  f.store->AddPage(t.page.get());
+  ASSERT_EQ(f.store->CurPage, 2);
+  EXPECT_TRUE(f.store->BandExists(t.header));
+  f.store->AddObject(t.footer);
+  EXPECT_EQ(f.store->GetCurPosition(), static_cast<int>(before) + 1);
+  rtl::TMemoryStream file;
+  f.store->SaveToStream(file);
+  file.SetPosition(0);
+  StoreFixture g;
+  g.store->LoadFromStream(file);
+  for (preview::TfrxPreviewPages* store : {f.store.get(), g.store.get()}) {
+    TfrxComponent* page = store->GetPage(2);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Objects().size(), before + 1);
+    EXPECT_EQ(page->Objects().front()->Name(), "PageHeader1");
+    EXPECT_EQ(page->Objects().back()->Name(), "PageFooter1");
+  }
+}
+
+}  // namespace preview_test

@@ -7,6 +7,7 @@
 #include "model_fixture.h"
 #include "platform/rtl/format.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
 #include "report/vuzDataSet.h"
 #include "report/vuzStyles.h"
@@ -167,6 +168,33 @@ TEST_F(DataSetNames, TheListKeepsItsOrderAcrossRemovals) {
     auto* later = new TfrxUserDataSet(&r);
     EXPECT_EQ(vuzDataSetList()->Items().back(), later);
   }
+}
+
+// What the user sees: a report's connection handlers never run, so a login
+// or connection set up in them never happens for a database of the report.
+TEST_F(DataSetNames, ADatabaseUnderAReportRaisesTheReportsConnectionEvents) {
+  TfrxReport report;
+  auto* database = new TfrxCustomDatabase(&report);
+  ASSERT_EQ(database->GetReport(), &report);
+  std::vector<std::string> heard;
+  report.OnBeforeConnect = [&](TfrxCustomDatabase* sender, bool& connected) {
+    heard.push_back(sender == database ? "before" : "before, other sender");
+    connected = true;
+  };
+  report.OnAfterDisconnect = [&](TfrxCustomDatabase* sender) {
+    heard.push_back(sender == database ? "after" : "after, other sender");
+  };
+  bool connected = false;
+  database->BeforeConnect(connected);
+  database->AfterDisconnect();
+  EXPECT_TRUE(connected);
+  EXPECT_EQ(heard, (std::vector<std::string>{"before", "after"}));
+
+  // A database under no report raises nothing.
+  TfrxCustomDatabase loose(nullptr);
+  connected = false;
+  loose.BeforeConnect(connected);
+  EXPECT_FALSE(connected);
 }
 
 TEST_F(DataSetNames, DataSetsOfTwoReportsDoNotCross) {

@@ -234,6 +234,18 @@ TEST_F(Inheritance, InheritingFromTheReportsOwnFileChangesNothing) {
   EXPECT_FALSE(Memo(report, "Memo1")->IsAncestor());
 }
 
+TEST_F(Inheritance, InheritingFromAMissingTemplateFailsAndChangesNothing) {
+  TfrxReport report;
+  Build(report, {"Memo1"});
+  report.SetFileName(folder_.File("report.fr3"));
+  EXPECT_FALSE(report.InheritFromTemplate(folder_.File("missing.fr3"), imRename));
+  EXPECT_EQ(report.ParentReport(), "");
+  ASSERT_NE(Memo(report, "Memo1"), nullptr);
+  EXPECT_FALSE(Memo(report, "Memo1")->IsAncestor());
+  EXPECT_EQ(report.FileName(), folder_.File("report.fr3"));
+  EXPECT_EQ(report.Errors().Count(), 0) << report.Errors().Text();
+}
+
 // The template holds Memo1; the report holds a Memo2 that flows into its own
 // Memo1 (written before it, so the reference waits in the fix-up list).
 class InheritModes : public Inheritance {
@@ -493,6 +505,39 @@ TEST_F(Inheritance, ChangesOfTheParentReachTheChildAfterEverySaveAndLoad) {
   EXPECT_EQ(Memo(back, "M")->Top(), 30);
   EXPECT_EQ(Memo(back, "M")->Left(), 13);
   EXPECT_EQ(back.ScriptText()->Text(), "// g2\r\n");
+}
+
+// A child template saved into another folder ("Save as") names its parent
+// as seen from there ("../parent.fr3"), so it opens with the parent's
+// objects (it kept "parent.fr3" and said "Родительский шаблон не найден");
+// saved into its own folder it is written byte for byte as before.
+TEST_F(Inheritance, AChildSavedIntoAnotherFolderStillFindsItsParent) {
+  {
+    TfrxReport parent;
+    Build(parent, {"ParentMemo"});
+    Save(parent, "parent.fr3");
+  }
+  {
+    TfrxReport child;
+    child.SetFileName(folder_.File("child.fr3"));
+    child.SetParentReport("parent.fr3");
+    Save(child, "child.fr3");
+  }
+  std::filesystem::create_directories(folder_.File("other"));
+  {
+    TfrxReport child;
+    ASSERT_TRUE(child.LoadFromFile(folder_.File("child.fr3")));
+    const std::string before = support::ReadFile(folder_.File("child.fr3"));
+    Save(child, "child.fr3");
+    EXPECT_EQ(support::ReadFile(folder_.File("child.fr3")), before);
+    Save(child, "other/child.fr3");
+    EXPECT_EQ(child.ParentReport(), "../parent.fr3");
+  }
+  TfrxReport back;
+  back.LoadFromFile(folder_.File("other/child.fr3"));
+  EXPECT_EQ(back.Errors().Count(), 0) << back.Errors().Text();
+  ASSERT_NE(Memo(back, "ParentMemo"), nullptr);
+  EXPECT_TRUE(Memo(back, "ParentMemo")->IsAncestor());
 }
 
 }  // namespace

@@ -235,6 +235,16 @@ TEST_F(HostBindings, ScriptXMLTreeAndDocument) {
   EXPECT_EQ(Var("r"), "11");
 }
 
+// A script's `i.AddItem(nil)` or `i.InsertItem(0, nil)` crashes the program (a null dereference)
+// instead of raising an error the script could catch.
+TEST_F(HostBindings, XMLItemRefusesNilChild) {
+  for (const char* call : {"i.AddItem(nil)", "i.InsertItem(0, nil)"}) {
+    SCOPED_TRACE(call);
+    EXPECT_THROW(Run(AnsiString("var i: TfsXMLItem;\nbegin i := TfsXMLItem.Create; ") + call + "; i.Free; end."),
+                 rtl::Exception);
+  }
+}
+
 // A name that is no member of a component's class reaches the component it
 // owns of that name, bound when compiled or, with class late binding, when
 // first run; a name it owns nothing of stays an error at its position.

@@ -65,6 +65,29 @@ TEST(ScriptTable, OwnNameShadowsTheParentsUntilRemoved) {
   EXPECT_THROW(child.Remove(own), rtl::EListError);
 }
 
+// A host calling a script function with more arguments than it has parameters gets the English
+// "List index out of bounds (1)" where the runtime's lists say it in Russian.
+TEST(ScriptTable, ExtraCallArgumentsRaiseTheRuntimesListError) {
+  TfsScript script;
+  script.AddRTTI();
+  script.Lines.SetText("function F(a: Integer): Integer; begin Result := a; end; begin end.");
+  ASSERT_TRUE(script.Compile()) << script.ErrorMessage;
+  try {
+    script.CallFunction("F", rtl::VarArrayOf({Variant(1), Variant(2)}));
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::EListError& e) {
+    EXPECT_EQ(std::string(e.what()), AnsiString("Индекс списка вне допустимых границ (1)"_cp));
+  }
+  // Removing an object the table does not hold says it in English too.
+  TfsVariable stranger("S", fvtInt, "");
+  try {
+    script.Remove(&stranger);
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::EListError& e) {
+    EXPECT_EQ(std::string(e.what()), AnsiString("Индекс списка вне допустимых границ (-1)"_cp));
+  }
+}
+
 TEST(ScriptTable, EnumerationsAndSets) {
   TfsScript script;
   script.AddEnum("TA", "a , b,c");

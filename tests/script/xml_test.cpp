@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "script/fs_xml.h"
 
 using namespace script;
+using namespace rtl::literals;
 
 namespace {
 
@@ -203,4 +207,59 @@ TEST(ScriptXml, TreeOperations) {
   other.AddItem(c);  // moves between parents
   EXPECT_EQ(root.Count(), 1);
   EXPECT_EQ(c->Parent(), &other);
+}
+
+// A script's `a.AddItem(a)` hangs the program in Root, and `b.AddItem(d.Root)` under its own child
+// crashes it with a double free when the document is freed.
+TEST(ScriptXml, AddingAnItemUnderItselfOrItsDescendantKeepsTheTreeSound) {
+  TfsXMLItem self;
+  try {
+    self.AddItem(&self);
+  } catch (const rtl::Exception&) {
+  }
+  EXPECT_EQ(self.Parent(), nullptr);
+  if (self.Parent()) self.SetParent(nullptr);  // undo the cycle so the test ends
+
+  TfsXMLItem root;
+  TfsXMLItem* child = root.Add();
+  try {
+    child->AddItem(&root);
+  } catch (const rtl::Exception&) {
+  }
+  EXPECT_EQ(root.Parent(), nullptr);
+  EXPECT_EQ(child->Parent(), &root);
+  if (root.Parent()) root.SetParent(nullptr);
+}
+
+// A script that nests items 300,000 deep (`a := a.Add` in a loop) crashes the program when it saves
+// or frees the document: both recurse once per level, while loading refuses such depth.
+TEST(ScriptXml, VeryDeepTreeSavesOrRefusesAndFreesWithoutOverflow) {
+  auto document = std::make_unique<TfsXMLDocument>();
+  TfsXMLItem* item = document->Root();
+  item->Name = "a";
+  for (int i = 0; i < 300000; ++i) {
+    item = item->Add();
+    item->Name = "a";
+  }
+  try {
+    document->SaveToString();
+  } catch (const rtl::Exception&) {
+  }
+  document.reset();
+  SUCCEED();
+}
+
+// A script reading `x.Items[3]` of an item with fewer children gets the C++ library's English
+// "vector::_M_range_check: __n (which is 3) >= this->size() (which is 0)" instead of the runtime's
+// list-index error that TList and TStringList give.
+TEST(ScriptXml, ItemIndexOutOfRangeIsTheRuntimesListError) {
+  TfsXMLItem item;
+  try {
+    item.Items(3);
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::EListError& e) {
+    EXPECT_EQ(std::string(e.what()), rtl::AnsiString("Индекс списка вне допустимых границ (3)"_cp));
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/rtl/files.h"
 #include "platform/rtl/textcase.h"
 #include "report/codec/vuzTempFiles.h"
 #include "report/codec/vuzXML.h"
 #include "report/test_util.h"
+#include "tests/support/errors.h"
 
 using namespace report;
 using namespace report_test;
@@ -618,5 +620,21 @@ TEST(XMLDocument, OutputPassesXmllint) {
     const auto file = dir / (indent ? "indent.xml" : "flat.xml");
     support::WriteFile(file, Save(doc));
     EXPECT_EQ(std::system((xmllint + " --noout " + file.string()).c_str()), 0) << support::ReadFile(file);
+  }
+}
+
+// A template or prepared file holding a malformed reference ("&#zz;") is
+// refused with a Russian text naming it (it stopped with the runtime's
+// English "'zz' is not a valid integer value").
+TEST(XMLEscaping, AMalformedReferenceIsRefusedInRussian) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a&#zz;b", "'&#zz;' не является допустимой ссылкой на символ"},
+      {"&#;", "'&#;' не является допустимой ссылкой на символ"},
+      {"a&#12x", "'&#12x' не является допустимой ссылкой на символ"},
+  };
+  for (const auto& [text, error] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(support::ErrorOf([&] { vuzXMLToStr(text); }), rtl::Utf8ToAnsi(error));
+    EXPECT_EQ(support::ErrorOf([&] { vuzXMLToUtf8(text); }), rtl::Utf8ToAnsi(error));
   }
 }

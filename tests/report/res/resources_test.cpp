@@ -14,6 +14,7 @@
 #include "report/vuzUtils.h"
 #include "script/fs_iconst.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/support/errors.h"
 
 using namespace report;
 using namespace report_test;
@@ -262,4 +263,36 @@ TEST(Resources, ScriptCompileErrorsReadInTheTableLanguage) {
     EXPECT_EQ(s.ErrorMessage, std::string(c.message));
   }
   ReportScriptBindingsShutdown();
+}
+
+// A table whose code page is missing, no number or unknown to the system is
+// refused at load with a Russian text, and the table keeps answering: taken,
+// CodePage "99999" made every later lookup raise "Кодовая страница 99999 не
+// поддерживается", and a missing one raised the runtime's English text.
+TEST(Resources, LookupsNeverFailWhateverTheTablesCodePage) {
+  struct Case {
+    const char* codePage;
+    const char* error;
+  };
+  const Case cases[] = {
+      {" CodePage=\"99999\"", "Кодовая страница 99999 не поддерживается"},
+      {" CodePage=\"-5\"", "'-5' не является допустимым номером кодовой страницы"},
+      {" CodePage=\"x\"", "'x' не является допустимым номером кодовой страницы"},
+      {"", "В таблице текстов не указана кодовая страница"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    TfrxResources t;
+    t.AddXML("<?xml version=\"1.1\"?><Resources CodePage=\"1251\"><StrRes Name=\"a\" Text=\"Привет\"/></Resources>");
+    EXPECT_EQ(support::ErrorOf([&] {
+                t.AddXML(std::string("<?xml version=\"1.1\"?><Resources") + c.codePage +
+                         "><StrRes Name=\"a\" Text=\"b\"/></Resources>");
+              }),
+              rtl::Utf8ToAnsi(c.error));
+    EXPECT_EQ(t.CodePage(), 1251);
+    EXPECT_EQ(t.Get("a"), std::string("Привет"_cp));
+    EXPECT_EQ(t.Get("missing"), "missing");
+    EXPECT_NO_THROW(t.Add("c", "d"));
+    EXPECT_EQ(t.Get("c"), "d");
+  }
 }
