@@ -260,7 +260,7 @@ TEST(ShapeView, TemplateRoundTripWithFrameAndFill) {
 // A diagonal shape or line whose frame is a million pixels wide hangs the
 // preview while it draws it: one stroke per pixel of width, nearly all of
 // them off the page.
-TEST(ShapeHostileWidths, DISABLED_AHugeFrameWidthOfADiagonalDrawsInBoundedTime) {
+TEST(ShapeHostileWidths, AHugeFrameWidthOfADiagonalDrawsInBoundedTime) {
   for (bool line : {false, true}) {
     engine_test::Watchdog watchdog(std::chrono::seconds(60), line ? "diagonal line" : "diagonal shape");
     TfrxShapeView shape(nullptr);

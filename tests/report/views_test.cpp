@@ -369,7 +369,7 @@ TEST(ViewDiff, AttributeTextsInOrder) {
 // A prepared page (or template) whose view has a dashed frame or a drop
 // shadow a million pixels wide hangs the preview while it draws that view:
 // one stroke per pixel of width, nearly all of them off the page.
-TEST(ViewHostileWidths, DISABLED_AHugeFrameOrShadowWidthDrawsInBoundedTime) {
+TEST(ViewHostileWidths, AHugeFrameOrShadowWidthDrawsInBoundedTime) {
   struct Case {
     const char* what;
     bool shadow;
