@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/datetime.h"
@@ -352,10 +355,10 @@ TEST_F(ReportCalc, ReportAndViewMembersInExpressions) {
   EXPECT_EQ(report->Calc("Self.TagStr"), Variant("tag"));
 }
 
-// The user sees "Memo1: Division by zero" (English) in the report's error box
-// for an expression that divides by zero with div or mod, overflows, or
-// computes 0/0; every other error line of an expression is Russian.
-TEST_F(ReportCalc, DISABLED_RunTimeArithmeticErrorsAreListedInRussian) {
+// An expression that divides by zero with div or mod, overflows, or
+// computes 0/0 is listed in the report's error box in Russian, as every other
+// error line of an expression (the user saw "Memo1: Division by zero").
+TEST_F(ReportCalc, RunTimeArithmeticErrorsAreListedInRussian) {
   report->PrepareScript();
   report->SetCurObject("Memo1");
   for (const char* expression : {"1 div 0", "1 mod 0", "1e308 * 10", "0 / 0"}) {
@@ -367,6 +370,13 @@ TEST_F(ReportCalc, DISABLED_RunTimeArithmeticErrorsAreListedInRussian) {
               0)
         << expression << ": " << text;
   }
+  const std::pair<const char*, std::string_view> texts[] = {
+      {"1 div 0", "Деление на ноль"_cp},
+      {"1 mod 0", "Деление на ноль"_cp},
+      {"1e308 * 10", "Переполнение при операции с плавающей точкой"_cp},
+      {"0 / 0", "Недопустимая операция с плавающей точкой"_cp},
+  };
+  for (const auto& [expression, text] : texts) EXPECT_EQ(CalcError(expression), "Memo1: " + std::string(text));
 }
 
 TEST(ReportCalcLanguages, TheFourLanguagesGiveTheSameValuesThroughTheReport) {
