@@ -1,10 +1,31 @@
 // Drawing of every view: the device rectangle, the background with its
 // hatch, thick lines as one-pixel strokes, the drop shadow and the frame.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "report/vuzClassView.h"
 
 namespace report {
+
+namespace {
+
+// A thickness in device pixels (a frame's or a shadow's width), bounded far
+// beyond any device so that sums of coordinates and thicknesses stay inside
+// int whatever width a file gives.
+constexpr int kMaxDevThickness = 1 << 28;
+
+int DevThickness(long double width, long double scale) {
+  return std::clamp(vuzRoundEven(width * scale), -kMaxDevThickness, kMaxDevThickness);
+}
+
+// More one-pixel strokes than this make a line that is filled as one shape
+// instead: every ordinary width keeps its strokes, and a width from a file of
+// a billion pixels does not take a billion strokes.
+constexpr int kMaxLineStrokes = 4096;
+
+}  // namespace
 
 // ---- drawing
 
@@ -28,12 +49,12 @@ void TfrxView::BeginDraw(gfx::TCanvas& canvas, long double scaleX, long double s
   DevX1 = vuzRoundEven(offsetX + (absLeft + Width()) * scaleX);
   DevY1 = vuzRoundEven(offsetY + (absTop + Height()) * scaleY);
   if (frame_->DropShadow()) {  // the shadow is drawn inside the object's bounds
-    DevX1 -= vuzRoundEven(frame_->ShadowWidth() * scaleX);
-    DevY1 -= vuzRoundEven(frame_->ShadowWidth() * scaleY);
+    DevX1 -= DevThickness(frame_->ShadowWidth(), scaleX);
+    DevY1 -= DevThickness(frame_->ShadowWidth(), scaleY);
   }
   DevWidth = DevX1 - DevX;
   DevHeight = DevY1 - DevY;
-  DevFrameWidth = vuzRoundEven(frame_->Width() * scaleX);
+  DevFrameWidth = DevThickness(frame_->Width(), scaleX);
 }
 
 void TfrxView::DrawBackground() {
@@ -58,6 +79,33 @@ void TfrxView::DrawLine(int x1, int y1, int x2, int y2, int w) {
   if (w == 0) w = 1;
   const int first = -w / 2, last = w / 2 - (w % 2 == 0 ? 1 : 0);
   const bool horizontal = std::abs(x2 - x1) > std::abs(y2 - y1);
+  if (last - first >= kMaxLineStrokes) {
+    // The strokes together are a parallelogram: filled, with the pen's
+    // outline for the pen's own thickness, and cut to the offsets whose
+    // strokes could reach what the canvas shows.
+    if (c.Pen().Style() == gfx::psClear) return;
+    const gfx::TRect clip = c.ClipRect();
+    const long long reach = c.Pen().Width() / 2 + 2;
+    const long long lowEnd = horizontal ? std::min(y1, y2) : std::min(x1, x2);
+    const long long highEnd = horizontal ? std::max(y1, y2) : std::max(x1, x2);
+    const long long from = std::max<long long>(first, (horizontal ? clip.Top : clip.Left) - reach - highEnd);
+    const long long to = std::min<long long>(last, (horizontal ? clip.Bottom : clip.Right) + reach - lowEnd);
+    if (from > to) return;
+    auto at = [&](int x, int y, long long offset) {
+      const long long moved = (horizontal ? y : x) + offset;
+      const int m = static_cast<int>(std::clamp<long long>(moved, INT_MIN, INT_MAX));
+      return horizontal ? gfx::TPoint{x, m} : gfx::TPoint{m, y};
+    };
+    const gfx::TPen pen = c.Pen();
+    const gfx::TBrush brush = c.Brush();
+    c.Pen().SetStyle(gfx::psSolid);
+    c.Brush().SetStyle(gfx::bsSolid);
+    c.Brush().SetColor(pen.Color());
+    c.Polygon(std::vector<gfx::TPoint>{at(x1, y1, from), at(x2, y2, from), at(x2, y2, to), at(x1, y1, to)});
+    c.Pen() = pen;
+    c.Brush() = brush;
+    return;
+  }
   for (int i = first; i <= last; ++i) {
     if (horizontal) {
       c.MoveTo(x1, y1 + i);
@@ -149,9 +197,9 @@ void TfrxView::DrawFrame() {
     gfx::TPen pen;
     pen.SetColor(f.ShadowColor());
     c.Pen() = pen;
-    const int a = vuzRoundEven(f.ShadowWidth() * DrawScaleX);
+    const int a = DevThickness(f.ShadowWidth(), DrawScaleX);
     DrawLine(DevX1 + a / 2, DevY + a, DevX1 + a / 2, DevY1, a);
-    const int b = vuzRoundEven(f.ShadowWidth() * DrawScaleY);
+    const int b = DevThickness(f.ShadowWidth(), DrawScaleY);
     DrawLine(DevX + b, DevY1 + b / 2, DevX1 + b, DevY1 + b / 2, b);
   }
 
@@ -171,7 +219,7 @@ void TfrxView::DrawFrame() {
   const bool top = typ & FrameBit(ftTop), bottom = typ & FrameBit(ftBottom);
 
   auto drawSide = [&](TFrameSide side, const TfrxFrameLine& line) {
-    const int w = vuzRoundEven(line.Width() * DrawScaleX);
+    const int w = DevThickness(line.Width(), DrawScaleX);
     const gfx::TPen prepared = PreparedPen(line, w);
     c.Pen() = prepared;
     const int penWidth = prepared.Width();

@@ -128,7 +128,7 @@ AnsiString VarTypeAsText(TVarType type) {
 Currency Currency::FromFloat(long double value) {
   long double scaled = std::nearbyintl(value * 10000.0L);
   if (!(scaled >= -9223372036854775807.0L && scaled <= 9223372036854775807.0L))
-    throw EOverflow("Floating point overflow");
+    throw EOverflow("Переполнение при операции с плавающей точкой"_cp);
   return Currency{static_cast<int64_t>(scaled)};
 }
 

@@ -112,8 +112,8 @@ Variant IntResult(int64_t v, bool narrow) {
 
 long double CheckFloat(long double result, long double x, long double y) {
   if (!std::isfinite(result) && std::isfinite(x) && std::isfinite(y)) {
-    if (std::isnan(result)) throw EInvalidOp("Invalid floating point operation");
-    throw EOverflow("Floating point overflow");
+    if (std::isnan(result)) throw EInvalidOp("Недопустимая операция с плавающей точкой"_cp);
+    throw EOverflow("Переполнение при операции с плавающей точкой"_cp);
   }
   return result;
 }
@@ -302,7 +302,7 @@ Variant VarDiv(const Variant& a, const Variant& b) {
   Num x = ToNum(a), y = ToNum(b);
   long double fx = AsFloat(x), fy = AsFloat(y);
   if (fy == 0) {
-    if (fx == 0 || std::isnan(fx)) throw EInvalidOp("Invalid floating point operation");
+    if (fx == 0 || std::isnan(fx)) throw EInvalidOp("Недопустимая операция с плавающей точкой"_cp);
     throw EZeroDivide("Floating point division by zero");
   }
   long double r = CheckFloat(fx / fy, fx, fy);
@@ -313,15 +313,15 @@ Variant VarDiv(const Variant& a, const Variant& b) {
 Variant VarIntDiv(const Variant& a, const Variant& b) {
   if (a.IsNull() || b.IsNull()) return Variant::Null();
   IntOperand x = ToIntOperand(a), y = ToIntOperand(b);
-  if (y.value == 0) throw EZeroDivide("Division by zero");
-  if (x.value == INT64_MIN && y.value == -1) throw EIntOverflow("Integer overflow");
+  if (y.value == 0) throw EZeroDivide("Деление на ноль"_cp);
+  if (x.value == INT64_MIN && y.value == -1) throw EIntOverflow("Переполнение при целочисленной операции"_cp);
   return IntResult(x.value / y.value, x.narrow && y.narrow);
 }
 
 Variant VarMod(const Variant& a, const Variant& b) {
   if (a.IsNull() || b.IsNull()) return Variant::Null();
   IntOperand x = ToIntOperand(a), y = ToIntOperand(b);
-  if (y.value == 0) throw EZeroDivide("Division by zero");
+  if (y.value == 0) throw EZeroDivide("Деление на ноль"_cp);
   if (y.value == -1) return IntResult(0, x.narrow && y.narrow);
   return IntResult(x.value % y.value, x.narrow && y.narrow);
 }

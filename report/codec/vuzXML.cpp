@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -414,6 +415,28 @@ AnsiString Escape(const AnsiString& s, High high) {
   throw rtl::EConvertError("'" + AnsiString(reference) + "' не является допустимой ссылкой на символ"_cp);
 }
 
+// The digits of a hexadecimal reference ("1F600" of "&#x1F600;"): one or
+// more, of either case, up to the decimal form's largest value.
+bool TryHexReference(std::string_view digits, int32_t& value) {
+  if (digits.empty()) return false;
+  long long v = 0;
+  for (const char d : digits) {
+    int digit = 0;
+    if (d >= '0' && d <= '9')
+      digit = d - '0';
+    else if (d >= 'a' && d <= 'f')
+      digit = d - 'a' + 10;
+    else if (d >= 'A' && d <= 'F')
+      digit = d - 'A' + 10;
+    else
+      return false;
+    v = v * 16 + digit;
+    if (v > INT32_MAX) return false;
+  }
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
 // Decodes references and the named entities; `code` writes a numeric one.
 template <typename Code>
 AnsiString Unescape(std::string_view s, Code code) {
@@ -431,8 +454,11 @@ AnsiString Unescape(std::string_view s, Code code) {
     if (s[i + 1] == '#' && i + 2 < n) {
       std::size_t semi = s.find(';', i + 2);
       if (semi == std::string::npos) semi = n;
+      const std::string_view digits = s.substr(i + 2, semi - i - 2);
       int32_t value = 0;
-      if (!rtl::TryStrToInt(s.substr(i + 2, semi - i - 2), value)) BadReference(s.substr(i, semi + 1 - i));
+      const bool hex = !digits.empty() && (digits[0] == 'x' || digits[0] == 'X');
+      if (!(hex ? TryHexReference(digits.substr(1), value) : rtl::TryStrToInt(digits, value)))
+        BadReference(s.substr(i, semi + 1 - i));
       code(out, static_cast<long long>(value));
       i = semi + 1;
     } else if (s.compare(i, 6, "&quot;") == 0) {

@@ -7,7 +7,7 @@
 // (program_boxes_xvfb), where the error box is grabbed and compared with
 // tests/app/data/report_error_box.png. That picture was written with
 // ZARNIK_WRITE_REFERENCE=1 under Xvfb and looked at by eye: the error icon,
-// "Были обнаружены следующие ошибки:" over "Memo1: Division by zero", and
+// "Были обнаружены следующие ошибки:" over "Memo1: Деление на ноль", and
 // the OK button (the grab has no window frame, so no title).
 #include <gtest/gtest.h>
 

@@ -3,6 +3,11 @@
 // kinds, variable cycles, and Report.Calc from a compiled expression.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/datetime.h"
@@ -348,6 +353,30 @@ TEST_F(ReportCalc, ReportAndViewMembersInExpressions) {
   // Self holds the view being printed.
   report->SetSelfValue(shape);
   EXPECT_EQ(report->Calc("Self.TagStr"), Variant("tag"));
+}
+
+// An expression that divides by zero with div or mod, overflows, or
+// computes 0/0 is listed in the report's error box in Russian, as every other
+// error line of an expression (the user saw "Memo1: Division by zero").
+TEST_F(ReportCalc, RunTimeArithmeticErrorsAreListedInRussian) {
+  report->PrepareScript();
+  report->SetCurObject("Memo1");
+  for (const char* expression : {"1 div 0", "1 mod 0", "1e308 * 10", "0 / 0"}) {
+    const AnsiString message = CalcError(expression);
+    ASSERT_EQ(message.rfind("Memo1: ", 0), 0u) << expression;
+    const AnsiString text = message.substr(7);
+    EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                            [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }),
+              0)
+        << expression << ": " << text;
+  }
+  const std::pair<const char*, std::string_view> texts[] = {
+      {"1 div 0", "Деление на ноль"_cp},
+      {"1 mod 0", "Деление на ноль"_cp},
+      {"1e308 * 10", "Переполнение при операции с плавающей точкой"_cp},
+      {"0 / 0", "Недопустимая операция с плавающей точкой"_cp},
+  };
+  for (const auto& [expression, text] : texts) EXPECT_EQ(CalcError(expression), "Memo1: " + std::string(text));
 }
 
 TEST(ReportCalcLanguages, TheFourLanguagesGiveTheSameValuesThroughTheReport) {

@@ -2,8 +2,12 @@
 // lines with arrow heads, and a shape stored in a template and read back.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/recording_canvas.h"
 #include "report/vuzClassShape.h"
+#include "tests/report/engine/watchdog.h"
 #include "view_fixture.h"
 
 using namespace report;
@@ -251,6 +255,25 @@ TEST(ShapeView, TemplateRoundTripWithFrameAndFill) {
   EXPECT_EQ(back.Frame()->BottomLine()->Width(), 0.5L);
   EXPECT_EQ(back.Frame()->RightLine()->Color(), 0xFF0000);
   EXPECT_EQ(back.BrushStyle(), gfx::bsCross);
+}
+
+// A diagonal shape or line whose frame is a million pixels wide hangs the
+// preview while it draws it: one stroke per pixel of width, nearly all of
+// them off the page.
+TEST(ShapeHostileWidths, AHugeFrameWidthOfADiagonalDrawsInBoundedTime) {
+  for (bool line : {false, true}) {
+    engine_test::Watchdog watchdog(std::chrono::seconds(60), line ? "diagonal line" : "diagonal shape");
+    TfrxShapeView shape(nullptr);
+    shape.SetShape(skDiagonal1);
+    TfrxLineView diagonal(nullptr);
+    diagonal.SetDiagonal(true);
+    TfrxView& view = line ? static_cast<TfrxView&>(diagonal) : static_cast<TfrxView&>(shape);
+    view.SetBounds(10, 10, 100, 40);
+    view.Frame()->SetWidth(1e9L);
+    gfx::TBitmap bitmap;
+    bitmap.SetSize(200, 100);
+    view.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+  }
 }
 
 }  // namespace

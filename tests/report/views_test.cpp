@@ -3,11 +3,15 @@
 // and hyperlink texts, and the attribute differences of prepared pages.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/recording_canvas.h"
 #include "platform/rtl/format_settings.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassShape.h"
 #include "report/vuzClassView.h"
+#include "tests/report/engine/watchdog.h"
 #include "view_fixture.h"
 
 using namespace report;
@@ -360,6 +364,32 @@ TEST(ViewDiff, AttributeTextsInOrder) {
     EXPECT_EQ(a.Diff(&b), c.text) << c.name;
   }
   rtl::CurrentFormatSettings().DecimalSeparator = separator;
+}
+
+// A prepared page (or template) whose view has a dashed frame or a drop
+// shadow a million pixels wide hangs the preview while it draws that view:
+// one stroke per pixel of width, nearly all of them off the page.
+TEST(ViewHostileWidths, AHugeFrameOrShadowWidthDrawsInBoundedTime) {
+  struct Case {
+    const char* what;
+    bool shadow;
+  } cases[] = {{"dashed frame", false}, {"drop shadow", true}};
+  for (const Case& c : cases) {
+    engine_test::Watchdog watchdog(std::chrono::seconds(60), c.what);
+    TfrxView view(nullptr);
+    view.SetBounds(10, 10, 100, 40);
+    if (c.shadow) {
+      view.Frame()->SetDropShadow(true);
+      view.Frame()->SetShadowWidth(1e9L);
+    } else {
+      view.Frame()->SetTyp(15);
+      view.Frame()->SetStyle(fsDash);
+      view.Frame()->SetWidth(1e9L);
+    }
+    gfx::TBitmap bitmap;
+    bitmap.SetSize(200, 100);
+    view.Draw(bitmap.Canvas(), 1, 1, 0, 0);
+  }
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 namespace script {
 namespace {
 
+using namespace rtl::literals;
+
 // Compiles the program in a script of its own and ends the script; the
 // error the compile gave.
 std::string CompileOnce(const char* language, const char* program) {
@@ -76,10 +78,10 @@ TEST(ScriptCompileLeaks, ErrorsLeaveNothingBehind) {
   struct Case {
     const char* language;
     const char* program;
-    const char* message;
+    std::string_view message;
   } cases[] = {
-      {"PascalScript", "const c = 1 div 0;\r\nbegin end.", "Division by zero"},
-      {"PascalScript", "var a: array[1 div 0] of Integer; begin end.", "Division by zero"},
+      {"PascalScript", "const c = 1 div 0;\r\nbegin end.", "Деление на ноль"_cp},
+      {"PascalScript", "var a: array[1 div 0] of Integer; begin end.", "Деление на ноль"_cp},
       {"PascalScript", "var a: Integer = 'x'; begin end.", "Incompatible types: 'Integer', 'String'"},
       {"PascalScript", "var a: Integer; a: String; begin end.", "Identifier redeclared: 'a'"},
       {"PascalScript", "var x: TNoClass; begin end.", "Unknown type: 'TNoClass'"},

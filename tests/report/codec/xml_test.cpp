@@ -344,7 +344,6 @@ TEST(XMLEscaping, XMLToStr) {
       {"&#65", "A"},        {"&#10;&#13;", "\n\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(vuzXMLToStr(c.in), c.out) << c.in;
-  EXPECT_THROW(vuzXMLToStr("&#x41;"), rtl::EConvertError);
   EXPECT_THROW(vuzXMLToStr("&#;"), rtl::EConvertError);
   // Texts written before "&" was always escaped still read.
   EXPECT_EQ(vuzXMLToStr("a&b"), "a&b");
@@ -636,5 +635,45 @@ TEST(XMLEscaping, AMalformedReferenceIsRefusedInRussian) {
     SCOPED_TRACE(text);
     EXPECT_EQ(support::ErrorOf([&] { vuzXMLToStr(text); }), rtl::Utf8ToAnsi(error));
     EXPECT_EQ(support::ErrorOf([&] { vuzXMLToUtf8(text); }), rtl::Utf8ToAnsi(error));
+  }
+}
+
+// A template written by another tool may hold hexadecimal references
+// ("&#x1F600;"); they read as their decimal forms do (a template holding one
+// was refused, naming 'x1F600'). The x and the digits may be of either case.
+TEST(XMLEscaping, HexadecimalReferencesReadAsDecimalOnes) {
+  const struct {
+    const char* hex;
+    const char* decimal;
+  } cases[] = {
+      {"&#x41;", "&#65;"},
+      {"&#X41;&#xa;", "&#65;&#10;"},
+      {"&#x41f;", "&#1055;"},
+      {"&#x041F;", "&#1055;"},
+      {"&#xC8;", "&#200;"},
+      {"&#x20AC;", "&#8364;"},
+      {"&#x1F600;", "&#128512;"},
+      {"&#x1f600;", "&#128512;"},
+      {"&#xD800;", "&#55296;"},
+      {"a&#x4F60;b", "a&#20320;b"},
+      {"&#x7FFFFFFF;", "&#2147483647;"},
+      {"&#x41", "&#65"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hex);
+    EXPECT_EQ(vuzXMLToStr(c.hex), vuzXMLToStr(c.decimal));
+    EXPECT_EQ(vuzXMLToUtf8(c.hex), vuzXMLToUtf8(c.decimal));
+  }
+  EXPECT_EQ(vuzXMLToUtf8("&#x1F600;"), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(vuzXMLToStr("&#x41f;"), "П"_cp);
+
+  // Hexadecimal references without a digit, with another character or
+  // beyond the decimal form's range are refused like malformed decimal ones;
+  // as there, a reference may end the text without its semicolon.
+  for (const char* bad : {"&#x;", "&#xG1;", "&#x 41;", "&#x-41;", "&#xx41;", "&#x80000000;"}) {
+    SCOPED_TRACE(bad);
+    const std::string error = std::string("'") + bad + "' не является допустимой ссылкой на символ"_cp;
+    EXPECT_EQ(support::ErrorOf([&] { vuzXMLToStr(bad); }), error);
+    EXPECT_EQ(support::ErrorOf([&] { vuzXMLToUtf8(bad); }), error);
   }
 }

@@ -213,7 +213,7 @@ TEST(ExpressionsRun, ErrorsAreListedOnceWithTheObjectAndTheScriptsMessage) {
   EXPECT_EQ(Printed(b.Store()),
             (std::vector<std::string>{"Unknown: ", "Broken: ", "Unknown: ", "Broken: ", "Unknown: ", "Broken: "}));
   const std::string errors = b.Errors();
-  EXPECT_NE(errors.find("Broken: Division by zero\n"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Broken: Деление на ноль\n"), std::string::npos) << errors;
   EXPECT_NE(errors.find("Неизвестная переменная или поле БД: Nope"), std::string::npos) << errors;
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < errors.size();) {
