@@ -6,6 +6,7 @@
 
 #include "platform/rtl/stringlists.h"
 #include "preview/vuzExportPages.h"
+#include "report/res/vuzRes.h"
 
 namespace preview {
 
@@ -17,6 +18,15 @@ bool vuzPrintPageList(const AnsiString& pageNumbers, int pageCount, std::vector<
     // Entries are whole numbers by now; a huge one names no page.
     const long long n = std::strtoll(text[i].c_str(), nullptr, 10);
     list.push_back(n < 1 || n > pageCount ? -1 : static_cast<int>(n - 1));
+  }
+  // Only a text of no page at all means every page: a list that names no
+  // page of the report ("3-1", or "7" of two pages) is refused as the
+  // export refuses it, rather than printing every page or nothing.
+  const bool every = pageNumbers.find_first_not_of(' ') == AnsiString::npos;
+  if (!every && std::none_of(list.begin(), list.end(), [](int page) { return page >= 0; })) {
+    list.clear();
+    error = report::vuzOwnText("zrPageListNone", {pageNumbers, pageCount});
+    return false;
   }
   return true;
 }

@@ -365,7 +365,7 @@ TEST_F(Printing, SplitModeCountsTheSheetsThatMarginsAndStripsCost) {
 }
 
 // The user types "3-1" in the print dialog and every page of the report is printed.
-TEST_F(Printing, DISABLED_ABackwardRangeDoesNotPrintEveryPage) {
+TEST_F(Printing, ABackwardRangeDoesNotPrintEveryPage) {
   Build(4);
   f.host->printSettings.PageNumbers = "3-1";
   f.store->Print();
@@ -373,7 +373,7 @@ TEST_F(Printing, DISABLED_ABackwardRangeDoesNotPrintEveryPage) {
 }
 
 // The user types "1,x" as pages and is told "'x' is not a valid integer value", in English.
-TEST_F(Printing, DISABLED_ABadPageListIsReportedInRussian) {
+TEST_F(Printing, ABadPageListIsReportedInRussian) {
   Build(2);
   f.host->printSettings.PageNumbers = "1,x";
   EXPECT_FALSE(f.store->Print());

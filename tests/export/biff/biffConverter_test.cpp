@@ -254,7 +254,7 @@ TEST(BiffConverter, FormulasAndTheirFallbacks) {
 
 // The user sees "M?ller" where the report's formula said ="Müller": the
 // formula text goes through 1251 before it is compiled.
-TEST(BiffConverter, DISABLED_FormulaTextsKeepCharactersBeyond1251) {
+TEST(BiffConverter, FormulaTextsKeepCharactersBeyond1251) {
   const struct {
     std::u16string text;
     const char* tokens;
