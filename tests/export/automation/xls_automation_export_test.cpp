@@ -22,6 +22,9 @@
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzDsgnIntf.h"
+#include "report/vuzGuiHooks.h"
+#include "report/vuzProgress.h"
+#include "report/res/vuzRes.h"
 #include "tests/export/export_tools.h"
 #include "xls_automation_fake.h"
 
@@ -492,6 +495,126 @@ print("styles", sorted(n for n in b.style_name_map if n.startswith("S")))
       "styles ['S0', 'S1', 'S2']",
   };
   for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A report of one page: count texts side by side, each two pixels wide
+// (or one text 300 pixels wide).
+struct OneLine {
+  explicit OneLine(const std::string& text, int count = 1) {
+    report::TfrxReportPage* page = b.AddPage();
+    auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 40);
+    for (int i = 0; i < count; ++i) b.AddMemo(band, i * 2, 0, count == 1 ? 300 : 2, 20, text);
+    EXPECT_TRUE(b.Prepare()) << b.Errors();
+  }
+  engine_test::ReportBuilder b;
+};
+
+class XlsExportEdges : public XlsExport {
+ protected:
+  void SetUp() override {
+    XlsExport::SetUp();
+    report::BiffExcelStandInStartup();
+    report::BiffExcelStandInKeepLastSaved(true);
+  }
+  void TearDown() override {
+    report::BiffExcelStandInKeepLastSaved(false);
+    report::BiffExcelStandInShutdown();
+  }
+  bool Run(OneLine& r, report::TfrxXLSExport& f, const std::string& file) {
+    f.ShowDialog = false;
+    f.ShowProgress = false;
+    f.FileName = file;
+    f.Report = &r.b.Report();
+    return r.b.Store().Export(&f);
+  }
+};
+
+// The user sees a workbook that strict readers (xlrd) refuse to open: the
+// 900-character cut splits a character outside the basic plane in two.
+TEST_F(XlsExportEdges, DISABLED_TheLongTextCutKeepsWholeCharacters) {
+  OneLine r(std::string(899, 'a') + "\xF0\x9F\x98\x80");  // 899 letters and one emoji: 901 UTF-16 units
+  report::TfrxXLSExport f(nullptr);
+  ASSERT_TRUE(Run(r, f, dir.File("cut.xls")));
+  int texts = 0;
+  for (const auto& [pos, cell] : report::BiffExcelStandInLastSaved().Cells)
+    if (cell.Value.IsString()) {
+      const std::u16string s = cell.Value.AsWideString();
+      ++texts;
+      EXPECT_FALSE(s.back() >= 0xD800 && s.back() <= 0xDBFF) << "a lone high surrogate ends the cell";
+    }
+  EXPECT_EQ(texts, 1);
+}
+
+// The user sees the last column of a 255-column report missing from the
+// sheet, without a word: the grid is accepted, its values stop at column 254.
+TEST_F(XlsExportEdges, DISABLED_EveryColumnOfAGridTheSheetTakesIsWritten) {
+  OneLine r("x", 255);
+  report::TfrxXLSExport f(nullptr);
+  const bool ok = Run(r, f, dir.File("wide.xls"));
+  if (!ok) return;  // refusing with a message is sound too
+  int values = 0;
+  for (const auto& [pos, cell] : report::BiffExcelStandInLastSaved().Cells)
+    if (!cell.Value.IsEmpty()) ++values;
+  EXPECT_EQ(values, 255);
+}
+
+// The user sees 1,235 in the spreadsheet where the report showed 1 234,50:
+// the cell's number format is written with the report's separators, which
+// the workbook file reads as a thousands separator and no decimals.
+TEST_F(XlsExport, DISABLED_NumberFormatKeepsTheDecimalsInTheWorkbook) {
+  if (!PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  XlsReport r;
+  report::BiffExcelStandInStartup();
+  const std::string file = dir.File("format.xls");
+  ASSERT_TRUE(Export(r, file));
+  report::BiffExcelStandInShutdown();
+  const std::string out = RunPython(dir, R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+nums = [(r, c) for r in range(s.nrows) for c in range(s.ncols) if s.cell_type(r, c) == xlrd.XL_CELL_NUMBER]
+f = b.format_map[b.xf_list[s.cell_xf_index(*nums[0])].format_key].format_str
+print("decimals", f.rsplit(".", 1)[1] if "." in f else "none", "format", f)
+)PY",
+                                    Quote(file));
+  EXPECT_NE(out.find("decimals 00 "), std::string::npos) << out;
+}
+
+// A progress window as the real one behaves: Execute starts a step and
+// clears Terminated; the user presses Cancel during the first step (rows).
+class CancelInRowsStep : public report::TfrxCustomProgress {
+ public:
+  void Execute(int, const AnsiString& message, bool, bool) override {
+    message_ = message;
+    terminated_ = message == report::vuzResources().Get("ProgressRows") + " - 1";
+  }
+  void SetMessage(const AnsiString& text) override { message_ = text; }
+  const AnsiString& Message() const override { return message_; }
+  bool Terminated() const override { return terminated_; }
+
+ private:
+  AnsiString message_;
+  bool terminated_ = false;
+};
+
+// The user presses Cancel while the rows are set, and the export still
+// saves the workbook (with the rows left unsized): the next step's window
+// forgets the cancel.
+TEST_F(XlsExport, DISABLED_CancelInTheFirstStepSavesNothing) {
+  XlsReport r;
+  report::BiffExcelStandInStartup();
+  auto& hook = report::vuzGuiHooks().CreateProgress;
+  const auto previous = hook;
+  hook = [] { return std::make_unique<CancelInRowsStep>(); };
+  const std::string file = dir.File("cancelled.xls");
+  Export(r, file, [](report::TfrxXLSExport& f) { f.ShowProgress = true; });
+  hook = previous;
+  report::BiffExcelStandInShutdown();
+  EXPECT_FALSE(rtl::FileExists(file));
 }
 
 }  // namespace
