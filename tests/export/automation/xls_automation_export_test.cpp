@@ -21,11 +21,14 @@
 #include "platform/rtl/strings.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
+#include "report/vuzClassPicture.h"
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzGuiHooks.h"
 #include "report/vuzProgress.h"
 #include "report/res/vuzRes.h"
+#include "platform/gfx/bitmap.h"
 #include "tests/export/export_tools.h"
+#include "tests/support/external_tools.h"
 #include "xls_automation_fake.h"
 
 namespace {
@@ -615,6 +618,57 @@ TEST_F(XlsExport, DISABLED_CancelInTheFirstStepSavesNothing) {
   hook = previous;
   report::BiffExcelStandInShutdown();
   EXPECT_FALSE(rtl::FileExists(file));
+}
+
+}  // namespace
+
+namespace {
+
+// The user sees a picture of the report drawn at about half its size in
+// LibreOffice when it goes through the clipboard as a metafile (the main
+// window's setting), while as a bitmap it fills its cells.
+TEST_F(XlsExport, DISABLED_MetafilePicturesShowAtTheSizeOfBitmapOnes) {
+  const std::string soffice = support::FindTool("soffice");
+  if (soffice.empty() || !PythonHas("PIL")) GTEST_SKIP() << "needs LibreOffice and python3-pil";
+  engine_test::ReportBuilder b;
+  auto* band = b.AddBand<report::TfrxReportTitle>(b.AddPage(), 0, 80);
+  b.AddMemo(band, 0, 0, 100, 20, "Текст");
+  auto* picture = new report::TfrxPictureView(band);
+  picture->SetBounds(100, 20, 40, 30);
+  gfx::TBitmap bmp(40, 30);
+  bmp.Canvas().Brush().SetColor(0x0000FF);  // red
+  bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
+  picture->Picture()->SetGraphic(&bmp);
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  report::BiffExcelStandInStartup();
+  for (bool emf : {true, false}) {
+    report::TfrxXLSExport f(nullptr);
+    f.ShowDialog = false;
+    f.ShowProgress = false;
+    f.ExportEMF = emf;
+    f.FileName = dir.File(emf ? "emf.xls" : "bmp.xls");
+    f.Report = &b.Report();
+    ASSERT_TRUE(b.Store().Export(&f)) << b.Report().Errors().Text();
+  }
+  report::BiffExcelStandInShutdown();
+  Shell(support::LibreOfficeCommand(soffice, dir.Path() + "/profile") + " --convert-to png --outdir " +
+        Quote(dir.File("out")) + " " + Quote(dir.File("emf.xls")) + " " + Quote(dir.File("bmp.xls")));
+  const std::string out = RunPython(dir, R"PY(
+import sys
+from PIL import Image
+for name in ("emf", "bmp"):
+    im = Image.open(sys.argv[1] + "/" + name + ".png").convert("RGB")
+    w = im.width
+    red = [i for i, p in enumerate(im.getdata()) if p[0] > 200 and p[1] < 60 and p[2] < 60]
+    xs, ys = [i % w for i in red], [i // w for i in red]
+    print(name, max(xs) - min(xs) + 1 if red else 0, max(ys) - min(ys) + 1 if red else 0)
+)PY",
+                                    Quote(dir.File("out")));
+  int emfW = 0, emfH = 0, bmpW = 0, bmpH = 0;
+  ASSERT_EQ(std::sscanf(out.c_str(), "emf %d %d\nbmp %d %d", &emfW, &emfH, &bmpW, &bmpH), 4) << out;
+  EXPECT_GT(bmpW, 30) << out;
+  EXPECT_NEAR(emfW, bmpW, 3) << out;
+  EXPECT_NEAR(emfH, bmpH, 3) << out;
 }
 
 }  // namespace
