@@ -24,7 +24,7 @@ bool PrintChartDocument(const std::string& pdf, AnsiString& error) {
   print::TJob job;
   job.Title = rtl::AnsiToUtf8("Печать графика"_cp);
   std::string why;
-  if (print::SubmitJob(rtl::AnsiToUtf8(printer), job, pdf, why) > 0) return true;
+  if (print::SubmitJob(preview::vuzQueueOfPrinterName(printer), job, pdf, why) > 0) return true;
   error = rtl::Utf8ToAnsi(why);
   return false;
 }

@@ -4,11 +4,18 @@
 #pragma once
 #include <vector>
 
+#include "platform/rtl/stringlists.h"
 #include "platform/rtl/strings.h"
 
 namespace preview {
 
 using rtl::AnsiString;
+
+// Reads a typed page list ("1,3-5", "8-") into page numbers, in the order
+// typed, for an export and for printing alike. A text that is no page list
+// ("2,x", "1,,2") answers false, list empty, with the Russian refusal of a
+// list that selects no page in error (not the runtime's English).
+bool vuzReadPageNumbers(const AnsiString& text, int pageCount, rtl::TStrings& list, AnsiString& error);
 
 // previewPage is the preview's current page (1-based), 0 without a preview.
 // Page numbers beyond pageCount are ignored; an empty text means every page.

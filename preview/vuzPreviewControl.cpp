@@ -128,7 +128,9 @@ void TfrxPreview::InternalOnProgress(report::TfrxReport*, report::TfrxProgressTy
   }
   const bool finalPass = PreviewPages && PreviewPages->Engine && PreviewPages->Engine->FinalPass;
   const TfrxBuildDisplay::Step step = buildDisplay_.Progress(p, finalPass);
-  if (step.AddPage && PreviewPages) {
+  if (step.AddPage && PreviewPages && FittingZoom(main_.Zoom) < main_.Zoom) {
+    UpdatePages();  // lays every page out again at a zoom that fits
+  } else if (step.AddPage && PreviewPages) {
     const report::TfrxPoint size = PreviewPages->GetPageSize(p);
     main_.Pages.AddPage(static_cast<int>(size.X), static_cast<int>(size.Y), main_.Zoom);
     main_.Pages.CalcBounds(MainLayoutWidth());
@@ -210,8 +212,20 @@ void TfrxPreview::SetThumbnailVisible(bool value) {
 // The page area's width already leaves its scroll bar out.
 int TfrxPreview::MainLayoutWidth() const { return view_.WorkspaceWidth() - kPreviewFrame; }
 
-void TfrxPreview::LayOut(TfrxPreviewWorkspace& w, int width, bool addPages) {
+long double TfrxPreview::FittingZoom(long double zoom) const {
+  long double height = 0, widest = 0;
+  const int count = PageCount();
+  for (int i = 0; i < count; ++i) {
+    const report::TfrxPoint size = PreviewPages->GetPageSize(i);
+    height += std::max(0, static_cast<int>(size.Y));
+    widest = std::max<long double>(widest, static_cast<int>(size.X));
+  }
+  return vuzFitZoom(zoom, height, widest, count);
+}
+
+void TfrxPreview::LayOut(TfrxPreviewWorkspace& w, int width, bool addPages, long double zoom) {
   w.Pages.Clear();
+  w.Zoom = addPages ? FittingZoom(zoom) : zoom;
   if (addPages)
     for (int i = 0; i < PageCount(); ++i) {
       const report::TfrxPoint size = PreviewPages->GetPageSize(i);
@@ -228,7 +242,15 @@ void TfrxPreview::UpdatePages() {
   main_.Vert.SetPage(view_.WorkspaceHeight());
   thumbs_.Horz.SetPage(view_.ThumbnailWidth());
   thumbs_.Vert.SetPage(view_.ThumbnailHeight());
-  if (locked_ || PageCount() == 0 || !PreviewPages) return;
+  if (locked_) return;
+  if (PageCount() == 0 || !PreviewPages) {
+    // No page: no boxes left of pages shown before, and the zoom box shows
+    // the zoom in use.
+    EmptyWorkspaces();
+    if (!refreshing_) view_.Repaint();
+    view_.StateChanged();
+    return;
+  }
   findArmed_ = false;
   search_.Invalidate();
   const report::TfrxPoint size = PreviewPages->GetPageSize(std::max(0, pageNo_ - 1));
@@ -239,8 +261,8 @@ void TfrxPreview::UpdatePages() {
   const TfrxZoomRoom room{workspace + view_.ThumbnailWidth(), view_.WorkspaceHeight(), workspace,
                           view_.WorkspaceHeight(), view_.ScrollBarWidth()};
   main_.Zoom = vuzZoomForMode(zoomMode_, main_.Zoom, w, h, room);
-  LayOut(main_, MainLayoutWidth(), true);
-  LayOut(thumbs_, view_.ThumbnailWidth() - view_.ScrollBarWidth() - kPreviewFrame, !building_);
+  LayOut(main_, MainLayoutWidth(), true, main_.Zoom);
+  LayOut(thumbs_, view_.ThumbnailWidth() - view_.ScrollBarWidth() - kPreviewFrame, !building_, kThumbnailZoom);
   if (zoomMode_ == report::zmWholePage) ScrollToPage(main_, pageNo_);
   if (!refreshing_) view_.Repaint();
   view_.StateChanged();
@@ -537,16 +559,19 @@ void TfrxPreview::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TfrxPreview::Clear() {
-  if (!PreviewPages) return;
+  if (building_ || !PreviewPages) return;
   Locked([&] { PreviewPages->Clear(); });
-  main_.Pages.Clear();
-  thumbs_.Pages.Clear();
+  EmptyWorkspaces();
   view_.OutlineChanged();
   pageNo_ = 1;
-  main_.Horz.SetRange(0);
-  main_.Vert.SetRange(0);
-  thumbs_.Horz.SetRange(0);
-  thumbs_.Vert.SetRange(0);
+}
+
+void TfrxPreview::EmptyWorkspaces() {
+  for (TfrxPreviewWorkspace* w : {&main_, &thumbs_}) {
+    w->Pages.Clear();
+    w->Horz.SetRange(0);
+    w->Vert.SetRange(0);
+  }
 }
 
 void TfrxPreview::AddPage() {

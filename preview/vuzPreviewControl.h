@@ -203,7 +203,13 @@ class TfrxPreview : public report::TfrxCustomPreview, public TfrxPreviewCommands
 
  private:
   void Paint(TfrxPreviewWorkspace& w, gfx::TCanvas& canvas, bool frameOnly);
-  void LayOut(TfrxPreviewWorkspace& w, int width, bool addPages);
+  // The pages' boxes at the zoom asked for, or at the zoom that fits
+  // (FittingZoom) when the pages are added.
+  void LayOut(TfrxPreviewWorkspace& w, int width, bool addPages, long double zoom);
+  // vuzFitZoom over the pages of the store.
+  long double FittingZoom(long double zoom) const;
+  // No page boxes and nothing to scroll in either workspace.
+  void EmptyWorkspaces();
   int MainLayoutWidth() const;
   void ScrollToPage(TfrxPreviewWorkspace& w, int pageNo);
   void VertChanged();

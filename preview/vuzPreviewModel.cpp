@@ -1,6 +1,7 @@
 #include "preview/vuzPreviewModel.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace preview {
 
@@ -32,6 +33,16 @@ int vuzPageNoAfterDelete(int pageNo, int newPageCount) {
 }
 
 long double vuzClampZoom(long double zoom) { return zoom < 0.25L ? 0.25L : zoom; }
+
+long double vuzFitZoom(long double zoom, long double totalHeight, long double widest, int pages) {
+  constexpr long double kLimit = std::numeric_limits<int>::max();
+  // Each rounded box may gain half a pixel; a 10-pixel gap above every page
+  // and below the last, and the scroll range's 10 more. Across: the gaps
+  // either side of the page and the range's 10.
+  if (totalHeight > 0) zoom = std::min(zoom, (kLimit - 20 - 10.5L * pages) / totalHeight);
+  if (widest > 0) zoom = std::min(zoom, (kLimit - 41) / widest);
+  return zoom;
+}
 
 long double vuzZoomForMode(report::TfrxZoomMode mode, long double zoom, int w, int h, const TfrxZoomRoom& room) {
   if (w <= 0 || h <= 0) return zoom;

@@ -18,6 +18,11 @@ int vuzClampPageNo(int pageNo, int pageCount);
 int vuzPageNoAfterDelete(int pageNo, int newPageCount);
 // The smallest zoom is 0.25.
 long double vuzClampZoom(long double zoom);
+// The zoom asked for, or the largest smaller one at which pages whose
+// heights add up to totalHeight pixels, laid one under another with their
+// gaps, and the widest page (widest pixels) stay within the scroll window's
+// 32-bit range.
+long double vuzFitZoom(long double zoom, long double totalHeight, long double widest, int pages);
 
 // The zoom a mode gives for a page of w x h pixels. The control's client
 // size decides whether the page is relatively taller (whole page); the

@@ -56,6 +56,7 @@ bool TfrxPreviewPages::Print() {
     return false;
   }
   if (printer && run.PrintMode != pmkDefault) {
+    run.PrintOnSheet = vuzModeSheet(*printer, run.PrintOnSheet);
     if (run.PrintOnSheet == report::DMPAPER_USER)
       printer->SetViewParams(report::DMPAPER_USER, printer->PaperWidth(), printer->PaperHeight(), poPortrait);
     else

@@ -75,9 +75,10 @@ void TfrxPrintDialogModel::Show(const TfrxPrintSettings& s) {
   state_.PrintMode = std::clamp(s.PrintMode, 0, 3);
   state_.Duplex = std::clamp(s.Duplex, 0, 3);
   ChoosePrintMode(state_.PrintMode);
-  // A paper the printer lacks (and its own paper, 256) shows "По умолчанию",
-  // not the A4 the mode took when no sheet was chosen.
-  if (state_.PrintMode != 0 && Current()) state_.Sheet = SheetItemOf(*Current(), s.PrintOnSheet);
+  // A paper the printer lacks (and its own paper, 256) shows "По умолчанию";
+  // no sheet chosen shows the sheet a print without the dialog would take.
+  if (state_.PrintMode != 0 && Current())
+    state_.Sheet = SheetItemOf(*Current(), vuzModeSheet(*Current(), s.PrintOnSheet));
 }
 
 void TfrxPrintDialogModel::ChoosePrinter(int index) {
@@ -98,8 +99,7 @@ void TfrxPrintDialogModel::ChoosePrintMode(int index) {
     return;
   }
   state_.SheetEnabled = true;
-  if (state_.Sheet == 0 && Current() && Current()->PaperIndex(report::DMPAPER_A4) >= 0)
-    state_.Sheet = SheetItemOf(*Current(), report::DMPAPER_A4);
+  if (state_.Sheet == 0 && Current()) state_.Sheet = SheetItemOf(*Current(), vuzModeSheet(*Current(), kNoSheet));
 }
 
 void TfrxPrintDialogModel::PropertiesChosen(int windowsDuplex) {

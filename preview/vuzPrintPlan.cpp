@@ -4,21 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlists.h"
-#include "report/vuzUtils.h"
+#include "preview/vuzExportPages.h"
 
 namespace preview {
 
 bool vuzPrintPageList(const AnsiString& pageNumbers, int pageCount, std::vector<int>& list, AnsiString& error) {
   list.clear();
   rtl::TStringList text;
-  try {
-    report::vuzParsePageNumbers(pageNumbers, text, pageCount);
-  } catch (const rtl::Exception& e) {
-    error = e.Message();
-    return false;
-  }
+  if (!vuzReadPageNumbers(pageNumbers, pageCount, text, error)) return false;
   for (int i = 0; i < text.Count(); ++i) {
     // Entries are whole numbers by now; a huge one names no page.
     const long long n = std::strtoll(text[i].c_str(), nullptr, 10);

@@ -14,7 +14,7 @@ enum TfrxPrintModeKind { pmkDefault = 0, pmkSplit = 1, pmkJoin = 2, pmkScale = 3
 
 // The page indices a page-range text asks for, in the order typed (empty
 // when the text is empty: every page). Text that is not a page list
-// answers false with the conversion error's text in error.
+// answers false with the export's Russian refusal in error.
 bool vuzPrintPageList(const AnsiString& pageNumbers, int pageCount, std::vector<int>& list, AnsiString& error);
 
 // The number of positions a run walks: the list's length, or every page.

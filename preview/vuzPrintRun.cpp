@@ -86,9 +86,15 @@ void TfrxPrintRun::AbortDocument() {
 
 bool TfrxPrintRun::PageLoop(int copyNo, int requested) {
   const bool split = s_.PrintMode == pmkSplit;
+  // Nothing makes copies of a document written into a file: the run draws
+  // each page's copies itself, one after the other (1, 1, 1, 2, 2, 2).
+  const int drawn = printer_.FileName.empty() ? 1 : requested;
+  if (drawn > 1) requested = 1;
   for (int k = 0; k < positions_; ++k) {
     const int position = s_.Reverse ? positions_ - 1 - k : k;
-    if (!(split ? SplitStep(position, copyNo, requested) : SingleStep(position, copyNo, requested))) return false;
+    for (int c = 0; c < drawn; ++c)
+      if (!(split ? SplitStep(position, copyNo + c, requested) : SingleStep(position, copyNo + c, requested)))
+        return false;
   }
   return true;
 }

@@ -86,6 +86,16 @@ AnsiString vuzPaperShownName(const TfrxCustomPrinter& printer, int index) {
   return report::vuzFloatToStr(width) + " x " + report::vuzFloatToStr(height) + " " + "мм"_cp;
 }
 
+int vuzModeSheet(const TfrxCustomPrinter& printer, int chosen) {
+  if (chosen != kNoSheet) return chosen;
+  return printer.PaperIndex(report::DMPAPER_A4) >= 0 ? report::DMPAPER_A4 : report::DMPAPER_USER;
+}
+
+AnsiString vuzPrinterNameOfQueue(const std::string& queue) { return rtl::FromNativePath(queue); }
+
+// Unlike NativePath, NativeText leaves a "\" alone: a queue's name may hold one.
+std::string vuzQueueOfPrinterName(const AnsiString& name) { return rtl::NativeText(name); }
+
 // --- virtual printer ------------------------------------------------------------------
 
 void TfrxVirtualPrinter::Init() {
@@ -148,7 +158,7 @@ void TfrxPrinter::Init() {
   if (initialized_) return;
   print::TDestination dest;
   std::string error;
-  if (!print::QueryDestination(rtl::AnsiToUtf8(name_), dest, error)) return;  // stays uninitialized
+  if (!print::QueryDestination(vuzQueueOfPrinterName(name_), dest, error)) return;  // stays uninitialized
 
   dpiX_ = dest.DpiX > 0 ? dest.DpiX : 300;
   dpiY_ = dest.DpiY > 0 ? dest.DpiY : dpiX_;
@@ -206,10 +216,18 @@ const TfrxPrinter::TfrxMediaEntry* TfrxPrinter::MediaOfPaper(int paperNo) const 
 }
 
 void TfrxPrinter::ApplyMedia(const TfrxMediaEntry& m, TPrinterOrientation orientation) {
-  // Sizes and margins are whole millimetres, as the device reports them.
+  // Sizes and margins are whole millimetres, as the device reports them,
+  // except a paper of the table: it keeps its exact size (Letter is
+  // 215.9 x 279.4 mm, 612 x 792 pt), turned the way the device has it.
   auto mm = [](long double v) { return static_cast<long double>(rtl::Round(static_cast<double>(v))); };
   paperWidth_ = mm(m.Width);
   paperHeight_ = mm(m.Height);
+  long double w = 0, h = 0;
+  if (m.Paper != report::DMPAPER_USER && report::vuzGetPaperDimensions(m.Paper, w, h)) {
+    if ((w > h) != (m.Width > m.Height)) std::swap(w, h);
+    paperWidth_ = w;
+    paperHeight_ = h;
+  }
   leftMargin_ = mm(m.Left);
   topMargin_ = mm(m.Top);
   rightMargin_ = mm(m.Right);
@@ -363,7 +381,7 @@ void TfrxPrinter::SendDocument(const std::string& bytes, bool raw) {
     rtl::SaveFileAtomically(FileName, bytes);
     return;
   }
-  const std::string destination = rtl::AnsiToUtf8(name_);
+  const std::string destination = vuzQueueOfPrinterName(name_);
   const std::string title = rtl::AnsiToUtf8(DocumentTitle());
   std::vector<std::pair<int, TfrxJobSettings>> runs = runs_;
   if (raw) {
@@ -484,11 +502,11 @@ void TfrxPrinters::FillPrinters() {
   Clear();
   std::string def;
   for (const std::string& name : print::DestinationNames(&def)) {
-    const AnsiString ansi = rtl::Utf8ToAnsi(name);
+    const AnsiString ansi = vuzPrinterNameOfQueue(name);
     printers_.push_back(std::make_unique<TfrxPrinter>(ansi, ""));
     names_.push_back(ansi);
   }
-  defaultName_ = rtl::Utf8ToAnsi(def);
+  defaultName_ = vuzPrinterNameOfQueue(def);
 }
 
 TfrxCustomPrinter* TfrxPrinters::GetItem(int index) const {

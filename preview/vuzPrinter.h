@@ -174,6 +174,20 @@ class TfrxCustomPrinter {
 // never by this text.
 AnsiString vuzPaperShownName(const TfrxCustomPrinter& printer, int index);
 
+// The sheet a scale, split or join print goes on: the one chosen, else
+// (kNoSheet, the options' default) A4 where the printer has it, else the
+// printer's own paper (DMPAPER_USER). The print dialog takes it for a mode
+// chosen without a sheet, and so does a print without the dialog.
+inline constexpr int kNoSheet = 0;
+int vuzModeSheet(const TfrxCustomPrinter& printer, int chosen);
+
+// A system printer's name here and its queue's name on the print server
+// (UTF-8). A queue named in any script ("Büro") keeps what 1251 cannot
+// spell byte by byte, as file names do (rtl::FromNativePath), so its name
+// here is unique and reaches the queue again.
+AnsiString vuzPrinterNameOfQueue(const std::string& queue);
+std::string vuzQueueOfPrinterName(const AnsiString& name);
+
 // Stands in when no printer is installed: a 600 dpi A4 device that prints nothing.
 class TfrxVirtualPrinter : public TfrxCustomPrinter {
  public:

@@ -175,6 +175,12 @@ bool TfrxCustomCompressor::Decompress(rtl::TStream&) { Abstract(); }
 void TfrxCustomCompressor::Compress(rtl::TStream&) { Abstract(); }
 
 void TfrxCustomCompressor::CreateStream() {
+  // The new work stream replaces the old one, whose temporary file goes with it.
+  stream_.reset();
+  if (!tempFile_.empty()) {
+    rtl::DeleteFile(tempFile_);
+    tempFile_.clear();
+  }
   if (IsFR3File || !UseFileCache) {
     stream_ = std::make_unique<rtl::TMemoryStream>();
     return;

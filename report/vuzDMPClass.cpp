@@ -165,8 +165,14 @@ AnsiString FontStyleDiff(TfrxDMPFontStyles mine, TfrxDMPFontStyles theirs) {
 
 // ---------------------------------------------------------------- TfrxDMPLineView
 
-TfrxDMPLineView::TfrxDMPLineView(rtl::TComponent* owner) : TfrxCustomLineView(owner) {}
-TfrxDMPLineView::TfrxDMPLineView(rtl::TComponent* owner, std::uint16_t flags) : TfrxCustomLineView(owner, flags) {}
+// The base constructor followed the parent's font without this class's
+// override: a line placed on a styled page takes the page's style now.
+TfrxDMPLineView::TfrxDMPLineView(rtl::TComponent* owner) : TfrxCustomLineView(owner) {
+  if (ParentFont()) SetParentFont(true);
+}
+TfrxDMPLineView::TfrxDMPLineView(rtl::TComponent* owner, std::uint16_t flags) : TfrxCustomLineView(owner, flags) {
+  if (ParentFont()) SetParentFont(true);
+}
 
 void TfrxDMPLineView::SetLeft(long double value) { TfrxCustomLineView::SetLeft(vuzDMPLineLeft(value, Align())); }
 void TfrxDMPLineView::SetTop(long double value) { TfrxCustomLineView::SetTop(vuzDMPLineTop(value)); }

@@ -14,7 +14,12 @@ TfrxDMPMemoView::TfrxDMPMemoView(rtl::TComponent* owner, std::uint16_t flags) : 
   InitDMPMemo();
 }
 
-void TfrxDMPMemoView::InitDMPMemo() { ResetFontOptions(); }
+void TfrxDMPMemoView::InitDMPMemo() {
+  ResetFontOptions();
+  // The base constructor followed the parent's font without this class's
+  // override: a text placed on a styled page takes the page's style now.
+  if (ParentFont()) SetParentFont(true);
+}
 
 void TfrxDMPMemoView::ResetFontOptions() {
   // The fixed font is not a change of the object's own font choice.

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/rtl/textcase.h"
-#include "report/vuzClassReport.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassReport.h"
 
 namespace report {
 

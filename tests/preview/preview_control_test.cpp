@@ -324,4 +324,88 @@ TEST(PreviewControl, OutlineTree) {
   EXPECT_GT(p.view.outlineChanges, changes);
 }
 
+// The user sees the old report's pages still drawn after opening a prepared
+// report that has no page.
+TEST(PreviewControl, OpeningAReportOfNoPagesEmptiesTheView) {
+  support::ScratchFolder folder("preview-nopages-");
+  const AnsiString empty = rtl::FromNativePath(folder.File("empty.fp3"));
+  {
+    PreviewFixture none(1);
+    none.f.store->Clear();
+    none.f.store->SaveToFile(empty);
+  }
+  PreviewFixture p(3);
+  p.preview.LoadFromFile(empty);
+  ASSERT_EQ(p.preview.PageCount(), 0);
+  EXPECT_EQ(p.preview.MainWorkspace().Pages.Count(), 0);
+  EXPECT_EQ(p.preview.ThumbnailWorkspace().Pages.Count(), 0);
+}
+
+// Clear called while a report is built empties the pages the engine is
+// still adding to (the user sees the build's first pages vanish).
+TEST(PreviewControl, ClearWaitsForTheBuild) {
+  PreviewFixture p(2);
+  p.preview.InternalOnProgressStart(nullptr, report::ptRunning, 0);
+  p.f.store->AddPage(p.t.page.get());
+  p.f.store->AddObject(p.t.header);
+  ASSERT_EQ(p.preview.PageCount(), 1);
+  p.preview.Clear();
+  EXPECT_EQ(p.preview.PageCount(), 1);
+  p.preview.InternalOnProgressStop(nullptr, report::ptRunning, 0);
+}
+
+// At the zoom box's largest zoom (100000%) the tops of a 2000-page
+// report's pages passed the 32-bit range: pages vanished and the scroll bar
+// jumped back. The zoom in use is then the largest at which every page fits
+// the scroll range, and the last page can be reached.
+TEST(PreviewControl, HugeZoomKeepsEveryPageWithinTheScrollRange) {
+  PreviewFixture p(2000);
+  p.preview.SetZoom(1000);
+  const preview::TfrxPageList& pages = p.preview.MainWorkspace().Pages;
+  ASSERT_EQ(pages.Count(), 2000);
+  for (int i = 1; i < pages.Count(); ++i) ASSERT_GT(pages.GetItems(i).Y, pages.GetItems(i - 1).Y) << i;
+  EXPECT_LT(p.preview.Zoom(), 1000);
+  EXPECT_GT(p.preview.Zoom(), 900);
+  const preview::TfrxPageItem& last = pages.GetItems(1999);
+  EXPECT_GE(p.preview.MainWorkspace().Vert.Range(), last.Y + last.Height);
+  p.preview.Last();
+  EXPECT_EQ(p.preview.MainWorkspace().Vert.Position(), last.Y - 10);
+  // A report that fits keeps the zoom asked for.
+  PreviewFixture few(3);
+  few.preview.SetZoom(1000);
+  EXPECT_EQ(few.preview.Zoom(), 1000);
+}
+
+// The first pages of a build are laid out one by one: pages 20 metres tall
+// at 100000% are laid out again at a zoom that fits once they would not.
+TEST(PreviewControl, PagesShownDuringTheBuildStayWithinTheScrollRange) {
+  PreviewFixture p(1);
+  p.preview.SetZoom(1000);
+  p.t.page->SetPaperHeight(20000);
+  p.preview.InternalOnProgressStart(nullptr, report::ptRunning, 0);
+  p.f.store->AddSourcePage(p.t.page.get());
+  for (int i = 0; i < 40; ++i) {
+    p.f.store->AddPage(p.t.page.get());
+    p.f.store->AddObject(p.t.header);
+    p.preview.InternalOnProgress(nullptr, report::ptRunning, i);
+  }
+  const preview::TfrxPageList& pages = p.preview.MainWorkspace().Pages;
+  ASSERT_EQ(pages.Count(), 40);
+  for (int i = 1; i < pages.Count(); ++i) ASSERT_GT(pages.GetItems(i).Y, pages.GetItems(i - 1).Y) << i;
+  EXPECT_LT(p.preview.Zoom(), 1000);
+  p.preview.InternalOnProgressStop(nullptr, report::ptRunning, 0);
+  EXPECT_EQ(pages.Count(), 40);
+}
+
+// With no page, Ctrl+wheel changed the zoom but the zoom box kept the old
+// value: the window is told of the zoom in use.
+TEST(PreviewControl, ZoomWithoutPagesIsShown) {
+  PreviewFixture p(2);
+  p.preview.Clear();
+  const int changes = p.view.changes;
+  p.preview.MouseWheel(120, false, true);
+  EXPECT_NEAR(static_cast<double>(p.preview.Zoom()), 1.1, 1e-12);
+  EXPECT_GT(p.view.changes, changes);
+}
+
 }  // namespace preview_test

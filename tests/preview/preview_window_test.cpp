@@ -305,6 +305,13 @@ TEST(PreviewWindow, ZoomBoxTakesWhatIsTypedOnEnter) {
   Named(window, "ZoomMinusB")->Click();
   Named(window, "ZoomMinusB")->Click();
   EXPECT_EQ(control.Zoom(), 1.25L);
+  // With no page Ctrl+wheel zooms too, and the box shows the zoom in use.
+  control.Clear();
+  Pump();
+  gui::simulate::Wheel(preview::vuzPreviewFormPages(*form), 10, 10, 120, gui::ssCtrl);
+  Pump();
+  EXPECT_EQ(control.PageCount(), 0);
+  EXPECT_EQ(preview::vuzPreviewFormZoomText(*form), "135%");
   window.Close();
   Pump();
 }

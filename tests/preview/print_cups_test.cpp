@@ -13,6 +13,7 @@
 #include "preview/vuzPrinterPropertiesModel.h"
 #include "store_fixture.h"
 #include "support/external_tools.h"
+#include "support/scratch_folder.h"
 #include "tests/preview/print_server_suite.h"
 
 namespace preview_test {
@@ -173,6 +174,64 @@ TEST_F(PrintingToCups, AQueueRemovedAfterTheDialogFailsThePrint) {
   EXPECT_NE(error->find("ZarnikGone"), std::string::npos) << *error;
   EXPECT_EQ(f.host->printSettings.Copies, 1);
   EXPECT_NE(std::find(f.host->log.begin(), f.host->log.end(), "after-print-report"), f.host->log.end());
+}
+
+// Printing into a file with 3 uncollated copies of 2 pages writes one copy
+// of each page (collated copies write all 6 pages).
+TEST_F(PrintingToCups, PrintToFileKeepsUncollatedCopies) {
+  Build(2, 210, 297);
+  support::ScratchFolder folder;
+  f.host->printSettings.OutputFile = folder.File("out.prn");
+  f.host->printSettings.Copies = 3;
+  f.host->printSettings.Collate = false;
+  EXPECT_TRUE(f.store->Print());
+  const std::string text = PrivatePrintServer::Run("pdftotext -layout " + folder.File("out.prn") + " - 2>&1");
+  EXPECT_EQ(PageMarks(text), (std::vector<std::string>{"PAGE-1", "PAGE-1", "PAGE-1", "PAGE-2", "PAGE-2", "PAGE-2"}))
+      << text;
+}
+
+// A Letter page printed into a file comes out 612.24 x 790.8 pt (216 x 279
+// mm, rounded), which readers do not take for Letter (612 x 792 pt).
+TEST_F(PrintingToCups, ALetterPageIsLetterSizedInTheFile) {
+  t.page->PaperSize = 1;
+  t.page->SetPaperWidth(215.9L);
+  t.page->SetPaperHeight(279.4L);
+  f.store->AddPageAction = report::apAdd;
+  f.store->AddSourcePage(t.page.get());
+  f.store->AddPage(t.page.get());
+  f.store->AddObject(t.header);
+  f.store->Finish();
+  support::ScratchFolder folder;
+  f.host->printSettings.OutputFile = folder.File("letter.prn");
+  EXPECT_TRUE(f.store->Print());
+  const std::string info = PrivatePrintServer::Run("pdfinfo " + folder.File("letter.prn") + " 2>&1");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size: +([0-9.]+) x ([0-9.]+) pts)"))) << info;
+  EXPECT_NEAR(std::stod(m[1]), 612, 0.5) << info;
+  EXPECT_NEAR(std::stod(m[2]), 792, 0.5) << info;
+}
+
+// A queue named "Büro" is listed as "B?ro" and printing on it only says
+// "Printer selected is not valid".
+TEST_F(PrintingToCups, AQueueNamedOutside1251CanPrint) {
+  ASSERT_TRUE(server_->AddRawQueue("Büro")) << server_->ErrorLog();
+  preview::vuzResetPrinters();
+  Build(1, 210, 297);
+  bool listed = false;
+  for (int i = 0; i < preview::vuzPrinters().Count(); ++i) {
+    preview::TfrxCustomPrinter* p = preview::vuzPrinters().GetItem(i);
+    if (p->Name() == "ZarnikPDF") continue;
+    listed = true;
+    EXPECT_EQ(p->Name().find('?'), std::string::npos) << p->Name();
+    preview::vuzPrinters().SetPrinterIndex(i);
+    EXPECT_TRUE(p->Initialized()) << p->Name();
+    f.host->printSettings.Printer = p->Name();
+  }
+  EXPECT_TRUE(listed);
+  f.host->log.clear();
+  EXPECT_TRUE(f.store->Print());
+  EXPECT_EQ(std::count(f.host->log.begin(), f.host->log.end(), "message: Printer selected is not valid"), 0);
+  server_->RemoveQueue("Büro");
 }
 
 }  // namespace preview_test

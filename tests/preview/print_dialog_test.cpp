@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "preview/vuzPrintDialogModel.h"
+#include "preview/vuzPrintPlan.h"
 #include "preview/vuzPrinter.h"
 #include "preview/vuzPrinterList.h"
 #include "recording_printer.h"
@@ -97,6 +98,26 @@ TEST_F(PrintDialog, ControlsIntoTheOptions) {
   EXPECT_FALSE(st.SheetEnabled);
   ASSERT_TRUE(dialog.Accept(s, 1, nullptr));
   EXPECT_EQ(s.PrintOnSheet, 256);  // "По умолчанию": the printer's own paper
+}
+
+// Options with a mode and no sheet (0) show the sheet a print without the
+// dialog takes: A4 where the printer has it, else its own paper.
+TEST_F(PrintDialog, AModeWithoutASheetShowsTheDefaultSheet) {
+  struct Case {
+    int printer;
+    int sheet;  // expected PrintOnSheet
+  } cases[] = {{0, report::DMPAPER_A4}, {1, report::DMPAPER_USER}};
+  for (const Case& c : cases) {
+    printers().SetPrinterIndex(c.printer);
+    TfrxPrintDialogModel dialog(printers());
+    TfrxPrintSettings s;
+    s.PrintMode = preview::pmkScale;
+    s.PrintOnSheet = preview::kNoSheet;
+    dialog.Show(s);
+    ASSERT_TRUE(dialog.Accept(s, 1, nullptr));
+    EXPECT_EQ(s.PrintOnSheet, c.sheet) << c.printer;
+    EXPECT_EQ(s.PrintOnSheet, preview::vuzModeSheet(*printers().GetItem(c.printer), preview::kNoSheet));
+  }
 }
 
 TEST_F(PrintDialog, AnotherPrinterKeepsTheSheetWhenItHasIt) {

@@ -137,6 +137,19 @@ TEST(PrintPlan, PositionsAndPageLists) {
   EXPECT_FALSE(preview::vuzSkippedByParity(0, 1));
 }
 
+// Printing pages "2,x" shows the message box "'x' is not a valid integer value", in English.
+TEST(PrintPlan, AnUnreadablePageListIsRefusedInRussian) {
+  for (const char* text : {"2,x", "1,,2", "-3", "abc"}) {
+    std::vector<int> list;
+    AnsiString error;
+    EXPECT_FALSE(preview::vuzPrintPageList(text, 6, list, error)) << text;
+    EXPECT_EQ(error.find("is not a valid"), AnsiString::npos) << text << ": " << error;
+    bool cyrillic = false;
+    for (unsigned char c : error) cyrillic = cyrillic || c >= 0xC0;  // 1251 letters А..я
+    EXPECT_TRUE(cyrillic) << text << ": " << error;
+  }
+}
+
 TEST_F(Printing, OrderOfPages) {
   Build(5);
   struct Case {
@@ -349,6 +362,44 @@ TEST_F(Printing, SplitModeCountsTheSheetsThatMarginsAndStripsCost) {
   f.host->printSettings.PrintOnSheet = report::DMPAPER_A4;
   EXPECT_TRUE(f.store->Print());
   EXPECT_EQ(printer->sheets, 3);
+}
+
+// The user types "3-1" in the print dialog and every page of the report is printed.
+TEST_F(Printing, DISABLED_ABackwardRangeDoesNotPrintEveryPage) {
+  Build(4);
+  f.host->printSettings.PageNumbers = "3-1";
+  f.store->Print();
+  EXPECT_EQ(Order(), "");
+}
+
+// The user types "1,x" as pages and is told "'x' is not a valid integer value", in English.
+TEST_F(Printing, DISABLED_ABadPageListIsReportedInRussian) {
+  Build(2);
+  f.host->printSettings.PageNumbers = "1,x";
+  EXPECT_FALSE(f.store->Print());
+  ASSERT_FALSE(f.host->log.empty());
+  const std::string& text = f.host->log.back();
+  EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }))
+      << text;
+}
+
+// A report printed in scale, split or join mode through its options (the
+// sheet left at its default 0) came out as blank sheets: the sheet was 0 x 0
+// and the page drawn at scale 0. It takes A4, as the print dialog does.
+TEST_F(Printing, ScaleModeWithTheDefaultSheetDrawsThePage) {
+  Build(1);
+  for (const int mode : {preview::pmkScale, preview::pmkSplit, preview::pmkJoin}) {
+    drawn.clear();
+    printer->log.clear();
+    f.host->printSettings.PrintMode = mode;
+    f.host->printSettings.PrintOnSheet = 0;
+    EXPECT_TRUE(f.store->Print()) << mode;
+    ASSERT_EQ(drawn.size(), 1u) << mode;
+    EXPECT_GT(drawn[0].sx, 0) << mode;
+    EXPECT_GT(drawn[0].sy, 0) << mode;
+    ASSERT_FALSE(Params().empty()) << mode;
+    EXPECT_EQ(Params()[0].substr(0, 17), "params 9 210x297 ") << mode;
+  }
 }
 
 class PrintingOnABrokenPrinter : public Printing {

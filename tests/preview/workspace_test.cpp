@@ -49,6 +49,37 @@ TEST(PageList, RowsAreCentredWithGaps) {
   EXPECT_EQ(TfrxPageList().GetMaxBounds(), (gfx::TPoint{0, 0}));
 }
 
+// At the zoom box's largest zoom (100000%) a 2000-page report's page tops
+// wrapped past the 32-bit range: the user saw pages vanish and the scroll
+// bar jump back. The pages are laid out at the largest zoom that keeps them
+// within the range; layouts that fit keep the zoom asked for.
+TEST(PageList, TopsOfManyHugePagesDoNotWrap) {
+  const struct {
+    int pages, width, height;
+    long double zoom;
+    bool kept;
+  } cases[] = {{2000, 794, 1123, 1000, false},  // 100000%
+               {3, 794, 1123, 1000, true},
+               {2000, 794, 1123, 1, true},
+               {1, 5'000'000, 1123, 1000, false},   // wider than the range
+               {2, 794, 2'000'000'000, 1, false}};  // taller at 100%
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pages);
+    const long double zoom =
+        preview::vuzFitZoom(c.zoom, static_cast<long double>(c.height) * c.pages, c.width, c.pages);
+    EXPECT_EQ(zoom == c.zoom, c.kept);
+    const TfrxPageList list = Pages(std::vector<std::pair<int, int>>(c.pages, {c.width, c.height}), 1000, zoom);
+    // Pages side by side share a top; none is above the one before.
+    for (int i = 1; i < list.Count(); ++i) ASSERT_GE(list.GetItems(i).Y, list.GetItems(i - 1).Y) << i;
+    const gfx::TPoint bounds = list.GetMaxBounds();
+    const preview::TfrxPageItem& last = list.GetItems(c.pages - 1);
+    EXPECT_EQ(bounds.Y, static_cast<long long>(last.Y) + last.Height);
+    // The scroll ranges (10 beyond the bounds) still hold.
+    EXPECT_LE(bounds.Y + 10LL, INT32_MAX);
+    EXPECT_LE(bounds.X + 10LL, INT32_MAX);
+  }
+}
+
 TEST(PageList, FindPageAndBounds) {
   // Ten pages one per row: tops 10, 120, 230, ...
   std::vector<std::pair<int, int>> sizes(10, {100, 100});

@@ -310,3 +310,28 @@ TEST(ComponentTree, PrintingSavesAndRestoresBoundsAndAbsolutePositionsAddUp) {
   EXPECT_EQ(r.Right, 19);
   EXPECT_EQ(r.Bottom, 32);
 }
+
+// Page1.FindObject('') finds an unnamed object, Report.FindObject('') over the same objects finds none.
+TEST(ComponentTree, TheEmptyNameIsFoundAlikeFromTheReportAndFromBelow) {
+  Tree t;
+  t.page->SetName("Page1");
+  t.band->SetName("Band1");
+  t.Memo("Named");
+  auto* unnamed = t.Memo("");
+  ASSERT_EQ(unnamed->Name(), "");
+  ASSERT_EQ(t.page->FindObject(""), t.band->FindObject(""));
+  EXPECT_EQ(t.report->FindObject(""), t.page->FindObject(""));
+  EXPECT_EQ(t.report->FindObject(""), nullptr);  // an unnamed object has no name to be found by
+}
+
+// An object taken off the tree (still the report's) and another one can both be named "Off".
+TEST(ComponentTree, ANameTheReportStillOwnsOffTheTreeIsRefused) {
+  Tree t;
+  auto* off = t.Memo("Off");
+  off->SetParent(nullptr);
+  ASSERT_EQ(off->Owner(), t.report);
+  auto* other = t.Memo("Other");
+  EXPECT_THROW(other->SetName("Off"), rtl::EComponentError);
+  EXPECT_EQ(other->Name(), "Other");
+  delete off;
+}

@@ -305,7 +305,7 @@ TEST(DotMatrixText, DescriptionAddsTheFontStyle) {
 // Objects put on a band of a page that already has a style follow it as soon
 // as they are placed, not only after the page's style changes again.
 // The user sees: a text added to a bold dot-matrix page prints plain.
-TEST(DotMatrix, DISABLED_ObjectsPlacedOnAStyledPageTakeItsStyle) {
+TEST(DotMatrix, ObjectsPlacedOnAStyledPageTakeItsStyle) {
   TfrxDMPPage page(nullptr);
   page.SetFontStyle((1u << fsxBold) | (1u << fsxCondensed));
   auto* band = new TfrxMasterData(&page);
@@ -319,7 +319,7 @@ TEST(DotMatrix, DISABLED_ObjectsPlacedOnAStyledPageTakeItsStyle) {
 // A following object stores no style of its own, so it must take the page's
 // style again when the template is read back.
 // The user sees: a dot-matrix template saved with a bold page loads plain.
-TEST(DotMatrix, DISABLED_FollowingObjectsKeepThePagesStyleThroughSaveAndLoad) {
+TEST(DotMatrix, FollowingObjectsKeepThePagesStyleThroughSaveAndLoad) {
   ReportClassesStartup();
   rtl::ScopeGuard shutdown([] { ReportClassesShutdown(); });
   TfrxReport report(nullptr);

@@ -138,6 +138,12 @@ TEST(Numbers, FloatToStrAndFloat2Str) {
   rtl::FormatSettingsScope point(WithSeparator('.'));
   EXPECT_EQ(vuzFloatToStr(0.5L), "0.50");
   EXPECT_EQ(frFloat2Str(2.5L, 2), "2.50");
+  // "%2.2f" rounds an exact half away from zero (C's printf gives "0.12").
+  EXPECT_EQ(vuzFloatToStr(0.125L), "0.13");
+  EXPECT_EQ(vuzFloatToStr(-0.125L), "-0.13");
+  // Beyond a double's range the reader refuses, though a long double holds it.
+  EXPECT_FALSE(vuzIsValidFloat("1e400"));
+  EXPECT_FALSE(vuzIsValidFloat("-1e400"));
 }
 
 TEST(Numbers, ValueToXML) {

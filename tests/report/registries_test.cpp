@@ -440,3 +440,26 @@ TEST(ServiceBases, CollectionsTravelInsideTheDefinedData) {
   ASSERT_EQ(back.Count(), 1);
   EXPECT_EQ(back.GetItems(0)->Name(), "x\xD0y");
 }
+
+// A file-cached compressor that unpacks two members leaves the first one's "fr*.tmp" in the temporary folder.
+TEST(ServiceBases, AFileCachedCompressorLeavesNoTemporaryFileBehind) {
+  support::ScratchFolder temp;
+  rtl::TMemoryStream packed;
+  {
+    TfrxGZipCompressor writer(nullptr);
+    writer.CreateStream();
+    writer.Stream()->WriteBuffer("member", 6);
+    writer.Compress(packed);
+  }
+  {
+    TfrxGZipCompressor reader(nullptr);
+    reader.IsFR3File = false;
+    reader.UseFileCache = true;
+    reader.TempDir = temp.Path();
+    for (int member = 0; member < 2; ++member) {
+      packed.SetPosition(0);
+      ASSERT_TRUE(reader.Decompress(packed));
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp.Folder()));
+}
