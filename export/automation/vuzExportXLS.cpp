@@ -85,6 +85,16 @@ AnsiString TemporaryName(const AnsiString& fileName, const AnsiString& ext) {
   return rtl::ExtractFilePath(fileName) + "~zarnik-" + std::to_string(random() % 1000000) + ext;
 }
 
+// Cuts a text to the longest a cell gets, never between the two halves of a
+// character outside the basic plane: a lone half makes readers refuse the
+// whole workbook.
+void CutLongText(rtl::WideString& text) {
+  std::size_t length = TfrxXLSExport::kMaxCellText;
+  if (text.size() <= length) return;
+  if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+  text.resize(length);
+}
+
 // Calls write(object, column, row, columns, rows) once per object, at the
 // first cell where the row-by-row walk meets it (sheet rows and columns
 // count from 1); ExportMark keeps its other cells from writing it again.
@@ -473,7 +483,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
     if (ExportStyles && style && (style->FrameSides & 15u))
       frames.Add(address, static_cast<std::int32_t>(style->FrameSides & 15u));
     rtl::WideString text = MemoText(*object);
-    if (TruncateLongTexts && text.size() > kMaxCellText) text.resize(kMaxCellText);
+    if (TruncateLongTexts) CutLongText(text);
     rtl::Variant value(text);
     const TfrxFormat* format = style ? style->DisplayFormat.get() : nullptr;
     const TfrxFormatKind kind = format ? format->Kind() : fkText;
@@ -540,7 +550,7 @@ void TfrxXLSExport::WritePlain(TfrxExcel& excel, TfrxCustomProgress* progress) {
     if (MergeCells && (dx > 1 || dy > 1)) excel.MergeCells();
     if (ExportStyles && object->CellStyle) excel.SetCellFrame(object->CellStyle->FrameSides & 15u);
     rtl::WideString text = MemoText(*object);
-    if (text.size() > kMaxCellText) text.resize(kMaxCellText);
+    CutLongText(text);
     const std::int32_t at[2] = {r - 1, c - 1};
     values.PutElement(at, rtl::Variant(text));
   });

@@ -538,7 +538,7 @@ class XlsExportEdges : public XlsExport {
 
 // The user sees a workbook that strict readers (xlrd) refuse to open: the
 // 900-character cut splits a character outside the basic plane in two.
-TEST_F(XlsExportEdges, DISABLED_TheLongTextCutKeepsWholeCharacters) {
+TEST_F(XlsExportEdges, TheLongTextCutKeepsWholeCharacters) {
   OneLine r(std::string(899, 'a') + "\xF0\x9F\x98\x80");  // 899 letters and one emoji: 901 UTF-16 units
   report::TfrxXLSExport f(nullptr);
   ASSERT_TRUE(Run(r, f, dir.File("cut.xls")));
