@@ -254,6 +254,9 @@ void TfrxXLSExport::FinishPage(TfrxComponent* page, int index, bool /*completed*
   vuzMatrixFinishPage(matrix_.get(), page, index);
 }
 
+// Every column the size check below lets through is one a range reaches.
+static_assert(TfrxXLSExport::kMaxSheetColumns == TfrxExcel::kMaxColumns);
+
 void TfrxXLSExport::Finish(bool completed) {
   if (!vuzFinishWrites(matrix_, completed)) return;
   rtl::ScopeGuard release([this] { matrix_.reset(); });

@@ -554,7 +554,7 @@ TEST_F(XlsExportEdges, TheLongTextCutKeepsWholeCharacters) {
 
 // The user sees the last column of a 255-column report missing from the
 // sheet, without a word: the grid is accepted, its values stop at column 254.
-TEST_F(XlsExportEdges, DISABLED_EveryColumnOfAGridTheSheetTakesIsWritten) {
+TEST_F(XlsExportEdges, EveryColumnOfAGridTheSheetTakesIsWritten) {
   OneLine r("x", 255);
   report::TfrxXLSExport f(nullptr);
   const bool ok = Run(r, f, dir.File("wide.xls"));
