@@ -95,6 +95,13 @@ void CutLongText(rtl::WideString& text) {
   text.resize(length);
 }
 
+// Starts a progress step unless the user has stopped the export: the
+// window's Execute clears Terminated, and a forgotten cancel would save the
+// workbook all the same.
+void StartStep(TfrxCustomProgress* progress, int maxValue, const AnsiString& message) {
+  if (progress && !progress->Terminated()) progress->Execute(maxValue, message, true, true);
+}
+
 // Calls write(object, column, row, columns, rows) once per object, at the
 // first cell where the row-by-row walk meets it (sheet rows and columns
 // count from 1); ExportMark keeps its other cells from writing it again.
@@ -357,7 +364,7 @@ void TfrxXLSExport::PageBreak(TfrxExcel& excel, int row, int& page) {
 
 void TfrxXLSExport::WriteColumns(TfrxExcel& excel, TfrxCustomProgress* progress) {
   TfrxIEMatrix& m = *matrix_;
-  if (progress) progress->Execute(m.ColumnCount, vuzResources().Get("ProgressColumns"), true, true);
+  StartStep(progress, m.ColumnCount, vuzResources().Get("ProgressColumns"));
   for (int c = 0; c + 1 < m.ColumnCount; ++c) {
     if (progress && progress->Terminated()) break;
     excel.SetColSize(c + 1, (m.GetXPosById(c + 1) - m.GetXPosById(c)) / kPixelsPerChar);
@@ -366,7 +373,7 @@ void TfrxXLSExport::WriteColumns(TfrxExcel& excel, TfrxCustomProgress* progress)
 
 void TfrxXLSExport::WriteStyles(TfrxExcel& excel, TfrxCustomProgress* progress, bool fast) {
   TfrxIEMatrix& m = *matrix_;
-  if (progress) progress->Execute(m.GetStylesCount(), vuzResources().Get("ProgressStyles"), true, true);
+  StartStep(progress, m.GetStylesCount(), vuzResources().Get("ProgressStyles"));
   const rtl::Variant styles = OleGet(OleGet(excel.ApplicationObject, "ActiveWorkbook"), "Styles");
   for (int i = 0; i < m.GetStylesCount(); ++i) {
     if (progress && progress->Terminated()) break;
@@ -431,7 +438,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
   excel.SetPageMargin(margins_[0], margins_[1], margins_[2], margins_[3], orientation_);
 
   // Rows: heights to a quarter point, grouped by runs of equal heights.
-  if (progress) progress->Execute(m.RowCount, vuzResources().Get("ProgressRows") + " - 1", true, true);
+  StartStep(progress, m.RowCount, vuzResources().Get("ProgressRows") + " - 1");
   std::vector<rtl::Currency> heights;
   std::vector<int> counts;
   TExcelAddressList rowGroups;
@@ -475,7 +482,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
       rtl::VarArrayCreate({1, std::max(m.RowCount, 1), 1, std::max(m.ColumnCount, 1)}, rtl::varVariant);
   TExcelAddressList styles, frames, merges;
   std::vector<AnsiString> formats;
-  if (progress) progress->Execute(m.RowCount, vuzResources().Get("ProgressObjects"), true, true);
+  StartStep(progress, m.RowCount, vuzResources().Get("ProgressObjects"));
   ForEachObject(m, progress, [&](TfrxIEMObject* object, int c, int r, int dx, int dy) {
     const bool multi = dx > 1 || dy > 1;
     const AnsiString address = multi ? TfrxExcel::IntToCoord(c, r) + ":" + TfrxExcel::IntToCoord(c + dx - 1, r + dy - 1)
@@ -531,7 +538,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
 void TfrxXLSExport::WritePlain(TfrxExcel& excel, TfrxCustomProgress* progress) {
   TfrxIEMatrix& m = *matrix_;
   excel.SetPageMargin(margins_[0], margins_[1], margins_[2], margins_[3], orientation_);
-  if (progress) progress->Execute(m.RowCount, vuzResources().Get("ProgressRows"), true, true);
+  StartStep(progress, m.RowCount, vuzResources().Get("ProgressRows"));
   int page = 0;
   for (int r = 1; r < m.RowCount; ++r) {
     if (progress && progress->Terminated()) break;
@@ -542,7 +549,7 @@ void TfrxXLSExport::WritePlain(TfrxExcel& excel, TfrxCustomProgress* progress) {
   WriteStyles(excel, progress, false);
   rtl::Variant values =
       rtl::VarArrayCreate({0, std::max(m.RowCount - 1, 0), 0, std::max(m.ColumnCount - 1, 0)}, rtl::varOleStr);
-  if (progress) progress->Execute(m.RowCount, vuzResources().Get("ProgressObjects"), true, true);
+  StartStep(progress, m.RowCount, vuzResources().Get("ProgressObjects"));
   ForEachObject(m, progress, [&](TfrxIEMObject* object, int c, int r, int dx, int dy) {
     excel.SetRange(c, r, dx, dy);
     if (!object->IsTextObject) {

@@ -607,7 +607,7 @@ class CancelInRowsStep : public report::TfrxCustomProgress {
 // The user presses Cancel while the rows are set, and the export still
 // saves the workbook (with the rows left unsized): the next step's window
 // forgets the cancel.
-TEST_F(XlsExport, DISABLED_CancelInTheFirstStepSavesNothing) {
+TEST_F(XlsExport, CancelInTheFirstStepSavesNothing) {
   XlsReport r;
   report::BiffExcelStandInStartup();
   auto& hook = report::vuzGuiHooks().CreateProgress;
