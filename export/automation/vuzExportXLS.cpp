@@ -85,6 +85,23 @@ AnsiString TemporaryName(const AnsiString& fileName, const AnsiString& ext) {
   return rtl::ExtractFilePath(fileName) + "~zarnik-" + std::to_string(random() % 1000000) + ext;
 }
 
+// Cuts a text to the longest a cell gets, never between the two halves of a
+// character outside the basic plane: a lone half makes readers refuse the
+// whole workbook.
+void CutLongText(rtl::WideString& text) {
+  std::size_t length = TfrxXLSExport::kMaxCellText;
+  if (text.size() <= length) return;
+  if (text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) --length;
+  text.resize(length);
+}
+
+// Starts a progress step unless the user has stopped the export: the
+// window's Execute clears Terminated, and a forgotten cancel would save the
+// workbook all the same.
+void StartStep(TfrxCustomProgress* progress, int maxValue, const AnsiString& message) {
+  if (progress && !progress->Terminated()) progress->Execute(maxValue, message, true, true);
+}
+
 // Calls write(object, column, row, columns, rows) once per object, at the
 // first cell where the row-by-row walk meets it (sheet rows and columns
 // count from 1); ExportMark keeps its other cells from writing it again.
@@ -244,6 +261,9 @@ void TfrxXLSExport::FinishPage(TfrxComponent* page, int index, bool /*completed*
   vuzMatrixFinishPage(matrix_.get(), page, index);
 }
 
+// Every column the size check below lets through is one a range reaches.
+static_assert(TfrxXLSExport::kMaxSheetColumns == TfrxExcel::kMaxColumns);
+
 void TfrxXLSExport::Finish(bool completed) {
   if (!vuzFinishWrites(matrix_, completed)) return;
   rtl::ScopeGuard release([this] { matrix_.reset(); });
@@ -344,7 +364,7 @@ void TfrxXLSExport::PageBreak(TfrxExcel& excel, int row, int& page) {
 
 void TfrxXLSExport::WriteColumns(TfrxExcel& excel, TfrxCustomProgress* progress) {
   TfrxIEMatrix& m = *matrix_;
-  if (progress) progress->Execute(m.ColumnCount, vuzResources().Get("ProgressColumns"), true, true);
+  StartStep(progress, m.ColumnCount, vuzResources().Get("ProgressColumns"));
   for (int c = 0; c + 1 < m.ColumnCount; ++c) {
     if (progress && progress->Terminated()) break;
     excel.SetColSize(c + 1, (m.GetXPosById(c + 1) - m.GetXPosById(c)) / kPixelsPerChar);
@@ -353,7 +373,7 @@ void TfrxXLSExport::WriteColumns(TfrxExcel& excel, TfrxCustomProgress* progress)
 
 void TfrxXLSExport::WriteStyles(TfrxExcel& excel, TfrxCustomProgress* progress, bool fast) {
   TfrxIEMatrix& m = *matrix_;
-  if (progress) progress->Execute(m.GetStylesCount(), vuzResources().Get("ProgressStyles"), true, true);
+  StartStep(progress, m.GetStylesCount(), vuzResources().Get("ProgressStyles"));
   const rtl::Variant styles = OleGet(OleGet(excel.ApplicationObject, "ActiveWorkbook"), "Styles");
   for (int i = 0; i < m.GetStylesCount(); ++i) {
     if (progress && progress->Terminated()) break;
@@ -418,7 +438,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
   excel.SetPageMargin(margins_[0], margins_[1], margins_[2], margins_[3], orientation_);
 
   // Rows: heights to a quarter point, grouped by runs of equal heights.
-  if (progress) progress->Execute(m.RowCount, vuzResources().Get("ProgressRows") + " - 1", true, true);
+  StartStep(progress, m.RowCount, vuzResources().Get("ProgressRows") + " - 1");
   std::vector<rtl::Currency> heights;
   std::vector<int> counts;
   TExcelAddressList rowGroups;
@@ -462,7 +482,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
       rtl::VarArrayCreate({1, std::max(m.RowCount, 1), 1, std::max(m.ColumnCount, 1)}, rtl::varVariant);
   TExcelAddressList styles, frames, merges;
   std::vector<AnsiString> formats;
-  if (progress) progress->Execute(m.RowCount, vuzResources().Get("ProgressObjects"), true, true);
+  StartStep(progress, m.RowCount, vuzResources().Get("ProgressObjects"));
   ForEachObject(m, progress, [&](TfrxIEMObject* object, int c, int r, int dx, int dy) {
     const bool multi = dx > 1 || dy > 1;
     const AnsiString address = multi ? TfrxExcel::IntToCoord(c, r) + ":" + TfrxExcel::IntToCoord(c + dx - 1, r + dy - 1)
@@ -473,7 +493,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
     if (ExportStyles && style && (style->FrameSides & 15u))
       frames.Add(address, static_cast<std::int32_t>(style->FrameSides & 15u));
     rtl::WideString text = MemoText(*object);
-    if (TruncateLongTexts && text.size() > kMaxCellText) text.resize(kMaxCellText);
+    if (TruncateLongTexts) CutLongText(text);
     rtl::Variant value(text);
     const TfrxFormat* format = style ? style->DisplayFormat.get() : nullptr;
     const TfrxFormatKind kind = format ? format->Kind() : fkText;
@@ -518,7 +538,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
 void TfrxXLSExport::WritePlain(TfrxExcel& excel, TfrxCustomProgress* progress) {
   TfrxIEMatrix& m = *matrix_;
   excel.SetPageMargin(margins_[0], margins_[1], margins_[2], margins_[3], orientation_);
-  if (progress) progress->Execute(m.RowCount, vuzResources().Get("ProgressRows"), true, true);
+  StartStep(progress, m.RowCount, vuzResources().Get("ProgressRows"));
   int page = 0;
   for (int r = 1; r < m.RowCount; ++r) {
     if (progress && progress->Terminated()) break;
@@ -529,7 +549,7 @@ void TfrxXLSExport::WritePlain(TfrxExcel& excel, TfrxCustomProgress* progress) {
   WriteStyles(excel, progress, false);
   rtl::Variant values =
       rtl::VarArrayCreate({0, std::max(m.RowCount - 1, 0), 0, std::max(m.ColumnCount - 1, 0)}, rtl::varOleStr);
-  if (progress) progress->Execute(m.RowCount, vuzResources().Get("ProgressObjects"), true, true);
+  StartStep(progress, m.RowCount, vuzResources().Get("ProgressObjects"));
   ForEachObject(m, progress, [&](TfrxIEMObject* object, int c, int r, int dx, int dy) {
     excel.SetRange(c, r, dx, dy);
     if (!object->IsTextObject) {
@@ -540,7 +560,7 @@ void TfrxXLSExport::WritePlain(TfrxExcel& excel, TfrxCustomProgress* progress) {
     if (MergeCells && (dx > 1 || dy > 1)) excel.MergeCells();
     if (ExportStyles && object->CellStyle) excel.SetCellFrame(object->CellStyle->FrameSides & 15u);
     rtl::WideString text = MemoText(*object);
-    if (text.size() > kMaxCellText) text.resize(kMaxCellText);
+    CutLongText(text);
     const std::int32_t at[2] = {r - 1, c - 1};
     values.PutElement(at, rtl::Variant(text));
   });

@@ -56,8 +56,8 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   // Memo lines joined by line feeds, without carriage returns or trailing
   // line feeds.
   static rtl::WideString CleanReturns(const rtl::WideString& text);
-  // The longest text a cell gets; longer ones are cut (as UTF-16, so no
-  // character is split into bytes).
+  // The longest text a cell gets; longer ones are cut (as UTF-16, never
+  // between the two halves of a character outside the basic plane).
   static constexpr std::size_t kMaxCellText = 900;
   static constexpr int kMaxSheetRows = 65536, kMaxSheetColumns = 256;
 

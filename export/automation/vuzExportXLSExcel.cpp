@@ -68,8 +68,8 @@ AnsiString TfrxExcel::Pos2Str(int column) {
 AnsiString TfrxExcel::IntToCoord(int column, int row) { return Pos2Str(column) + std::to_string(row); }
 
 void TfrxExcel::SetRange(int column, int row, int columns, int rows) {
-  column = std::min(column, 255);
-  if (column + columns > 255) columns = 255 - column;
+  if (column > kMaxColumns) return;
+  columns = std::min(columns, kMaxColumns + 1 - column);
   if (columns <= 0 || rows <= 0) return;
   Quietly([&] {
     RangeObject =

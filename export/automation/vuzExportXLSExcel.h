@@ -60,7 +60,9 @@ class TfrxExcel {
   static AnsiString Pos2Str(int column);
   static AnsiString IntToCoord(int column, int row);
 
-  // Chooses the range (columns cut to 254); failures are ignored.
+  // The columns a sheet holds (A..IV).
+  static constexpr int kMaxColumns = 256;
+  // Chooses the range (columns cut at the sheet's last one); failures are ignored.
   void SetRange(int column, int row, int columns, int rows);
   void SetColSize(int column, long double width);
   // Failures reach the caller.

@@ -15,14 +15,20 @@
 #include "export/automation/vuzExportXLSDialogModel.h"
 #include "export/biff/biffExcelStandIn.h"
 #include "export/core/vuzExportRes.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
+#include "report/res/vuzRes.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
+#include "report/vuzClassPicture.h"
 #include "report/vuzDsgnIntf.h"
+#include "report/vuzGuiHooks.h"
+#include "report/vuzProgress.h"
 #include "tests/export/export_tools.h"
+#include "tests/support/external_tools.h"
 #include "xls_automation_fake.h"
 
 namespace {
@@ -492,6 +498,177 @@ print("styles", sorted(n for n in b.style_name_map if n.startswith("S")))
       "styles ['S0', 'S1', 'S2']",
   };
   for (const char* line : expected) EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A report of one page: count texts side by side, each two pixels wide
+// (or one text 300 pixels wide).
+struct OneLine {
+  explicit OneLine(const std::string& text, int count = 1) {
+    report::TfrxReportPage* page = b.AddPage();
+    auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 40);
+    for (int i = 0; i < count; ++i) b.AddMemo(band, i * 2, 0, count == 1 ? 300 : 2, 20, text);
+    EXPECT_TRUE(b.Prepare()) << b.Errors();
+  }
+  engine_test::ReportBuilder b;
+};
+
+class XlsExportEdges : public XlsExport {
+ protected:
+  void SetUp() override {
+    XlsExport::SetUp();
+    report::BiffExcelStandInStartup();
+    report::BiffExcelStandInKeepLastSaved(true);
+  }
+  void TearDown() override {
+    report::BiffExcelStandInKeepLastSaved(false);
+    report::BiffExcelStandInShutdown();
+  }
+  bool Run(OneLine& r, report::TfrxXLSExport& f, const std::string& file) {
+    f.ShowDialog = false;
+    f.ShowProgress = false;
+    f.FileName = file;
+    f.Report = &r.b.Report();
+    return r.b.Store().Export(&f);
+  }
+};
+
+// The user sees a workbook that strict readers (xlrd) refuse to open: the
+// 900-character cut splits a character outside the basic plane in two.
+TEST_F(XlsExportEdges, TheLongTextCutKeepsWholeCharacters) {
+  OneLine r(std::string(899, 'a') + "\xF0\x9F\x98\x80");  // 899 letters and one emoji: 901 UTF-16 units
+  report::TfrxXLSExport f(nullptr);
+  ASSERT_TRUE(Run(r, f, dir.File("cut.xls")));
+  int texts = 0;
+  for (const auto& [pos, cell] : report::BiffExcelStandInLastSaved().Cells)
+    if (cell.Value.IsString()) {
+      const std::u16string s = cell.Value.AsWideString();
+      ++texts;
+      EXPECT_FALSE(s.back() >= 0xD800 && s.back() <= 0xDBFF) << "a lone high surrogate ends the cell";
+    }
+  EXPECT_EQ(texts, 1);
+}
+
+// The user sees the last column of a 255-column report missing from the
+// sheet, without a word: the grid is accepted, its values stop at column 254.
+TEST_F(XlsExportEdges, EveryColumnOfAGridTheSheetTakesIsWritten) {
+  OneLine r("x", 255);
+  report::TfrxXLSExport f(nullptr);
+  const bool ok = Run(r, f, dir.File("wide.xls"));
+  if (!ok) return;  // refusing with a message is sound too
+  int values = 0;
+  for (const auto& [pos, cell] : report::BiffExcelStandInLastSaved().Cells)
+    if (!cell.Value.IsEmpty()) ++values;
+  EXPECT_EQ(values, 255);
+}
+
+// The user sees 1,235 in the spreadsheet where the report showed 1 234,50:
+// the cell's number format is written with the report's separators, which
+// the workbook file reads as a thousands separator and no decimals.
+TEST_F(XlsExport, DISABLED_NumberFormatKeepsTheDecimalsInTheWorkbook) {
+  if (!PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  XlsReport r;
+  report::BiffExcelStandInStartup();
+  const std::string file = dir.File("format.xls");
+  ASSERT_TRUE(Export(r, file));
+  report::BiffExcelStandInShutdown();
+  const std::string out = RunPython(dir, R"PY(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+nums = [(r, c) for r in range(s.nrows) for c in range(s.ncols) if s.cell_type(r, c) == xlrd.XL_CELL_NUMBER]
+f = b.format_map[b.xf_list[s.cell_xf_index(*nums[0])].format_key].format_str
+print("decimals", f.rsplit(".", 1)[1] if "." in f else "none", "format", f)
+)PY",
+                                    Quote(file));
+  EXPECT_NE(out.find("decimals 00 "), std::string::npos) << out;
+}
+
+// A progress window as the real one behaves: Execute starts a step and
+// clears Terminated; the user presses Cancel during the first step (rows).
+class CancelInRowsStep : public report::TfrxCustomProgress {
+ public:
+  void Execute(int, const AnsiString& message, bool, bool) override {
+    message_ = message;
+    terminated_ = message == report::vuzResources().Get("ProgressRows") + " - 1";
+  }
+  void SetMessage(const AnsiString& text) override { message_ = text; }
+  const AnsiString& Message() const override { return message_; }
+  bool Terminated() const override { return terminated_; }
+
+ private:
+  AnsiString message_;
+  bool terminated_ = false;
+};
+
+// The user presses Cancel while the rows are set, and the export still
+// saves the workbook (with the rows left unsized): the next step's window
+// forgets the cancel.
+TEST_F(XlsExport, CancelInTheFirstStepSavesNothing) {
+  XlsReport r;
+  report::BiffExcelStandInStartup();
+  auto& hook = report::vuzGuiHooks().CreateProgress;
+  const auto previous = hook;
+  hook = [] { return std::make_unique<CancelInRowsStep>(); };
+  const std::string file = dir.File("cancelled.xls");
+  Export(r, file, [](report::TfrxXLSExport& f) { f.ShowProgress = true; });
+  hook = previous;
+  report::BiffExcelStandInShutdown();
+  EXPECT_FALSE(rtl::FileExists(file));
+}
+
+}  // namespace
+
+namespace {
+
+// The user sees a picture of the report drawn at about half its size in
+// LibreOffice when it goes through the clipboard as a metafile (the main
+// window's setting), while as a bitmap it fills its cells.
+TEST_F(XlsExport, DISABLED_MetafilePicturesShowAtTheSizeOfBitmapOnes) {
+  const std::string soffice = support::FindTool("soffice");
+  if (soffice.empty() || !PythonHas("PIL")) GTEST_SKIP() << "needs LibreOffice and python3-pil";
+  engine_test::ReportBuilder b;
+  auto* band = b.AddBand<report::TfrxReportTitle>(b.AddPage(), 0, 80);
+  b.AddMemo(band, 0, 0, 100, 20, "Текст");
+  auto* picture = new report::TfrxPictureView(band);
+  picture->SetBounds(100, 20, 40, 30);
+  gfx::TBitmap bmp(40, 30);
+  bmp.Canvas().Brush().SetColor(0x0000FF);  // red
+  bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
+  picture->Picture()->SetGraphic(&bmp);
+  ASSERT_TRUE(b.Prepare()) << b.Errors();
+  report::BiffExcelStandInStartup();
+  for (bool emf : {true, false}) {
+    report::TfrxXLSExport f(nullptr);
+    f.ShowDialog = false;
+    f.ShowProgress = false;
+    f.ExportEMF = emf;
+    f.FileName = dir.File(emf ? "emf.xls" : "bmp.xls");
+    f.Report = &b.Report();
+    ASSERT_TRUE(b.Store().Export(&f)) << b.Report().Errors().Text();
+  }
+  report::BiffExcelStandInShutdown();
+  Shell(support::LibreOfficeCommand(soffice, dir.Path() + "/profile") + " --convert-to png --outdir " +
+        Quote(dir.File("out")) + " " + Quote(dir.File("emf.xls")) + " " + Quote(dir.File("bmp.xls")));
+  const std::string out = RunPython(dir, R"PY(
+import sys
+from PIL import Image
+for name in ("emf", "bmp"):
+    im = Image.open(sys.argv[1] + "/" + name + ".png").convert("RGB")
+    w = im.width
+    red = [i for i, p in enumerate(im.getdata()) if p[0] > 200 and p[1] < 60 and p[2] < 60]
+    xs, ys = [i % w for i in red], [i // w for i in red]
+    print(name, max(xs) - min(xs) + 1 if red else 0, max(ys) - min(ys) + 1 if red else 0)
+)PY",
+                                    Quote(dir.File("out")));
+  int emfW = 0, emfH = 0, bmpW = 0, bmpH = 0;
+  ASSERT_EQ(std::sscanf(out.c_str(), "emf %d %d\nbmp %d %d", &emfW, &emfH, &bmpW, &bmpH), 4) << out;
+  EXPECT_GT(bmpW, 30) << out;
+  EXPECT_NEAR(emfW, bmpW, 3) << out;
+  EXPECT_NEAR(emfH, bmpH, 3) << out;
 }
 
 }  // namespace

@@ -62,14 +62,15 @@ TEST(ExcelWrapper, OpeningWithoutAServerFails) {
   EXPECT_FALSE(excel.IsOpen);
 }
 
-TEST(ExcelWrapper, RangesStopAtColumn254AndEmptyOnesKeepThePrevious) {
+TEST(ExcelWrapper, RangesStopAtTheSheetsLastColumnAndEmptyOnesKeepThePrevious) {
   Opened o;
   const struct {
     int column, row, columns, rows;
     const char* call;  // nullptr: no call
   } cases[] = {
-      {250, 3, 10, 2, "Range(IP3,IT4)"}, {5, 1, 0, 3, nullptr},        {5, 1, 3, 0, nullptr},
-      {300, 1, 2, 1, nullptr},  // cut to 255, which leaves no column
+      {250, 3, 10, 2, "Range(IP3,IV4)"}, {5, 1, 0, 3, nullptr},        {5, 1, 3, 0, nullptr},
+      {256, 1, 3, 1, "Range(IV1,IV1)"},  // the last column the sheet has
+      {300, 1, 2, 1, nullptr},           // beyond the sheet: no column
       {2, 5, 3, 2, "Range(B5,D6)"},      {1, 1, 1, 1, "Range(A1,A1)"},
   };
   for (const auto& c : cases) {
