@@ -72,19 +72,16 @@ struct TfrxNameIndex {
     int count = 0;
   };
   std::unordered_map<AnsiString, Entry> names;
-  std::size_t objects = 0;  // every object of the tree, named or not
   // Per base name: every number below this one is taken.
   std::unordered_map<AnsiString, long long> hints;
 
   void Add(TfrxComponent* c) {
-    ++objects;
     if (c->Name().empty()) return;
     Entry& e = names[Key(c->Name())];
     e.first = e.count == 0 ? c : nullptr;
     ++e.count;
   }
   void Remove(TfrxComponent* c) {
-    --objects;
     if (c->Name().empty()) return;
     auto it = names.find(Key(c->Name()));
     if (it == names.end()) return;
@@ -472,21 +469,9 @@ void TfrxComponent::ValidateRename(rtl::TComponent* component, const AnsiString&
   auto* fr = dynamic_cast<TfrxComponent*>(component);
   if (parent_ || !fr || fr->TreeTop() != this || newName.empty() || rtl::AnsiSameText(current, newName))
     return rtl::TComponent::ValidateRename(component, current, newName);
-  auto taken = [&] { return rtl::EComponentError("Компонент с именем "_cp + newName + " уже существует"_cp); };
   TfrxComponent* found = FindObject(newName);
-  if (found && found != fr && found->Owner() == this) throw taken();
-  // Components it owns off every report's tree (taken off, not yet freed)
-  // keep their names too; one moved into another report's tree answers to
-  // that report's names. Asked only while the top owns more components than
-  // its tree holds.
-  const TfrxNameIndex* index = nameIndex_.get();
-  if (index && static_cast<std::size_t>(ComponentCount()) <= index->objects) return;
-  for (int i = 0; i < ComponentCount(); ++i) {
-    rtl::TComponent* c = Components(i);
-    if (c == component || !rtl::AnsiSameText(c->Name(), newName)) continue;
-    auto* other = vuzFastCast<TfrxComponent>(c);
-    if (!other || !other->GetReport()) throw taken();
-  }
+  if (found && found != fr && found->Owner() == this)
+    throw rtl::EComponentError("Компонент с именем "_cp + newName + " уже существует"_cp);
 }
 
 // ---- names

@@ -26,9 +26,11 @@ TEscherRec* TEscherStream::Add(int version, int instance, int type) {
 }
 
 void TEscherStream::WriteVal(std::uint32_t value, int n) {
-  std::uint8_t b[4];
+  // A field wider than the value is filled with zeros, never with what
+  // lies past it in memory.
+  std::uint8_t b[8] = {};
   vuzCryptoWriteUInt(b, 0, value, 4);
-  WriteBuffer(b, n);
+  WriteBuffer(b, std::clamp(n, 0, 8));
 }
 
 void TEscherStream::Flush(rtl::TStream& stream) {
@@ -157,6 +159,11 @@ TEscherGroup::TEscherGroup(TEscherStorage* storage, int drawingId) : storage_(st
 
 int TEscherGroup::IdOf(int sequence) const {
   return clusters_[static_cast<std::size_t>(sequence / 1024)] * 1024 + sequence % 1024;
+}
+
+int TEscherGroup::GetMaxSId() const {
+  if (sequence_ / 1024 >= static_cast<int>(clusters_.size())) return storage_->NextCluster() * 1024 + sequence_ % 1024;
+  return IdOf(sequence_);
 }
 
 int TEscherGroup::GetSId() {

@@ -115,7 +115,9 @@ class TEscherGroup {
   int Count() const { return shapes_.Count(); }
   int GetSId();
   int GetRId() const { return clusters_.front() * 1024; }
-  int GetMaxSId() const { return IdOf(sequence_); }
+  // The id the next shape gets (in the cluster it would open, at a
+  // cluster's end).
+  int GetMaxSId() const;
   const std::vector<int>& Clusters() const { return clusters_; }
   int NextSequence() const { return sequence_; }
   void Flush(TEscherStream& parent) const;
@@ -144,6 +146,8 @@ class TEscherStorage {
   void Flush(TEscherStream& parent) const;
   // A new id cluster (1-based) for a drawing.
   int AllocateCluster(int drawingId);
+  // The cluster AllocateCluster hands out next.
+  int NextCluster() const { return static_cast<int>(clusterOwners_.size()) + 1; }
 
  private:
   TObjList<TEscherGroup> groups_;

@@ -64,9 +64,12 @@ void PadSector(rtl::TStream& out, std::int64_t size) {
   if (rest != 0) out.WriteBuffer(kFill.data(), 512 - rest);
 }
 
-// The written name: at most 31 characters.
+// The written name: at most 31 characters, never ending in half of a
+// surrogate pair.
 std::u16string_view StoredName(const rtl::WideString& name) {
-  return std::u16string_view(name).substr(0, std::min<std::size_t>(name.size(), 31));
+  std::size_t length = std::min<std::size_t>(name.size(), 31);
+  if (length < name.size() && length > 0 && name[length - 1] >= 0xD800 && name[length - 1] <= 0xDBFF) --length;
+  return std::u16string_view(name).substr(0, length);
 }
 
 // The format's order of names in one storage: the shorter name first, names

@@ -97,8 +97,10 @@ rtl::WideString TStreamRW::ReadStr() {
 
 void TBitArray::SetBitsLength(int count) {
   VUZ_ASSERT(count >= 0, "", kUnit);
+  // The bytes are sized first (in 64 bits, so the largest count does not
+  // wrap): a refused size leaves the count and the bytes together.
+  bytes_.resize(static_cast<std::size_t>((static_cast<std::int64_t>(count) + 7) / 8), '\0');
   count_ = count;
-  bytes_.resize(static_cast<std::size_t>((count + 7) / 8), '\0');
   Trunc();
 }
 

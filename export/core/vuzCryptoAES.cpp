@@ -101,7 +101,9 @@ TCryptoAES::TCryptoAES(const void* key, int keyLength) {
     case 16: roundCount_ = 10; break;
     case 24: roundCount_ = 12; break;
     case 32: roundCount_ = 14; break;
-    default: throw ECryptoAESInvalidKeyLength(rtl::Format("AES-%d is undefined", {keyLength * 8}));
+    // The bit count is taken in 64 bits: a huge length names its own count.
+    default:
+      throw ECryptoAESInvalidKeyLength(rtl::Format("AES-%d is undefined", {static_cast<std::int64_t>(keyLength) * 8}));
   }
   ExpandKey(static_cast<const std::uint8_t*>(key), keyLength);
 }

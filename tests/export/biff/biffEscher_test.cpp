@@ -172,7 +172,7 @@ TEST(Escher, LibreOfficeFindsThePictures) {
 }
 
 // A value wider than four bytes: the low bytes of the value, then zeros.
-TEST(Escher, DISABLED_WideValueIsWrittenAsItsLowBytes) {
+TEST(Escher, WideValueIsWrittenAsItsLowBytes) {
   // A caller writing an 8-byte field gets stray memory bytes in the drawing records.
   TEscherStream s;
   s.WriteVal(0x11223344u, 8);
@@ -180,7 +180,7 @@ TEST(Escher, DISABLED_WideValueIsWrittenAsItsLowBytes) {
 }
 
 // After 1,023 shapes the next id lies in a cluster not yet handed out.
-TEST(Escher, DISABLED_NextShapeIdAtTheEndOfACluster) {
+TEST(Escher, NextShapeIdAtTheEndOfACluster) {
   // The next-id query reads past the drawing's clusters (an invalid read) and answers a wrong id.
   TEscherStorage storage;
   TEscherGroup* g = storage.AddGroup();

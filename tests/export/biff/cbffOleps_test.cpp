@@ -75,7 +75,7 @@ TEST(CbffDocument, FillersEmptyStreamsAndLongNames) {
 
 // A name of 30 letters and an emoji is cut inside the emoji's surrogate pair:
 // readers show the entry's name ending in a replacement character.
-TEST(CbffDocument, DISABLED_ALongNameIsNotCutInsideASurrogatePair) {
+TEST(CbffDocument, ALongNameIsNotCutInsideASurrogatePair) {
   TCbffDocument doc;
   doc.Root().Add(WideString(30, u'x') + u"\U0001F600");
   const std::string named = Entry(Flushed(doc), 1);

@@ -167,7 +167,7 @@ TEST(BitArray, ByteWiseOperationsKeepTheTailClear) {
 // The largest bit counts: (count + 7) / 8 overflowed int, the length failed
 // with a library's English text and the array kept the new count over its old
 // single byte, so the next SetBit wrote far outside the array (a crash).
-TEST(BitArray, DISABLED_LargestLengthKeepsCountAndBytesTogether) {
+TEST(BitArray, LargestLengthKeepsCountAndBytesTogether) {
   TBitArray a;
   a.SetBitsLength(8);
   try {

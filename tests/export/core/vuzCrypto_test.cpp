@@ -348,7 +348,7 @@ TEST(CryptoAES, Fips197Vectors) {
 
 // Key lengths whose bit count passes 2^31: the count x 8 overflowed int, so a
 // 268,435,456-byte key was called "AES--2147483648" and 2^31 - 1 bytes "AES--8".
-TEST(CryptoAES, DISABLED_HugeKeyLengthsNameTheirBitCount) {
+TEST(CryptoAES, HugeKeyLengthsNameTheirBitCount) {
   const char key[32] = {};
   struct {
     int keyLength;

@@ -667,7 +667,7 @@ TEST_F(PdfContent, FontGivenByCellHeightOrHeightZeroIsDrawnUpright) {
 // Characters the face lacks all become glyph 0, which the text map ties to
 // the first of them: the user copying or searching "漢字" in the PDF gets
 // "漢漢" (pdftotext shows it too), characters the report never held.
-TEST_F(PdfContent, DISABLED_MissingGlyphIsNotMappedToOneOfTheCharacters) {
+TEST_F(PdfContent, MissingGlyphIsNotMappedToOneOfTheCharacters) {
   TfrxPDFFont sans([] {
     gfx::TFont f;
     f.SetName("DejaVu Sans");
