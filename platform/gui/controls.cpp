@@ -576,8 +576,12 @@ int TControl::ClientHeight() const { return ClientHandle()->height(); }
 void TControl::SetClientWidth(int w) { SetWidth(Width() - ClientWidth() + w); }
 void TControl::SetClientHeight(int h) { SetHeight(Height() - ClientHeight() + h); }
 
+// Bounds can come from a layout file holding any integer: keep them inside
+// the toolkit's widget range, so that left + width cannot wrap.
 void TControl::SetBounds(int left, int top, int width, int height) {
-  widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+  const auto coordinate = [](int v) { return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+  const auto extent = [](int v) { return std::clamp(v, 0, QWIDGETSIZE_MAX); };
+  widget_->setGeometry(coordinate(left), coordinate(top), extent(width), extent(height));
   DoResize();
   if (parent_) parent_->Realign();
 }

@@ -74,6 +74,13 @@ void Convert(Converted& out, TfrxBiffPageOptions o) {
   out.sheet = vuzConvertMatrixToBiffSheet(o, false);
 }
 
+// The cells a sheet's picture is anchored on, as one readable text.
+std::string AnchorOf(TBiffSheet& sheet, int shape) {
+  const TEscherShapePos& a = sheet.DrawingGroup()->GetShape(shape)->Anchor;
+  return "rows " + std::to_string(a.StartRow) + "-" + std::to_string(a.EndRow) + ", columns " +
+         std::to_string(a.StartCol) + "-" + std::to_string(a.EndCol);
+}
+
 TEST(BiffConverter, ColumnLimits) {
   exporttest::MatrixFixture f;
   for (int c = 0; c < 300; ++c) f.AddMemo(c * 10, 0, 10, 10, u"x");
@@ -459,11 +466,7 @@ TEST(BiffConverter, ChunksWriteEachObjectOnceAndAnchorPicturesByTheirTopRow) {
   EXPECT_EQ(first.sheet->DrawingGroup(), nullptr);
   ASSERT_NE(second.sheet->DrawingGroup(), nullptr);
   ASSERT_EQ(second.sheet->DrawingGroup()->Count(), 2);
-  const TEscherShapePos& a = second.sheet->DrawingGroup()->GetShape(0)->Anchor;
-  EXPECT_EQ(a.StartRow, 10);
-  EXPECT_EQ(a.EndRow, 13);
-  EXPECT_EQ(a.StartCol, 1);
-  EXPECT_EQ(a.EndCol, 2);
+  EXPECT_EQ(AnchorOf(*second.sheet, 0), "rows 10-13, columns 1-2");
   const TEscherShapePos& b = second.sheet->DrawingGroup()->GetShape(1)->Anchor;
   EXPECT_EQ(b.StartRow, 48);
   EXPECT_EQ(b.EndRow, 51);  // reaches past the chunk's rows, anchored all the same
@@ -553,11 +556,7 @@ TEST(BiffConverter, PartlyCoveredPictureBelowRemovedRowsIsAnchoredOnItsRows) {
   Convert(out, OptionsFor(f.m, out.book));
   ASSERT_NE(out.sheet->DrawingGroup(), nullptr);
   ASSERT_EQ(out.sheet->DrawingGroup()->Count(), 1);
-  const TEscherShapePos& a = out.sheet->DrawingGroup()->GetShape(0)->Anchor;
-  EXPECT_EQ(a.StartRow, 1);
-  EXPECT_EQ(a.EndRow, 3);
-  EXPECT_EQ(a.StartCol, 0);
-  EXPECT_EQ(a.EndCol, 2);
+  EXPECT_EQ(AnchorOf(*out.sheet, 0), "rows 1-3, columns 0-2");
 }
 
 // In one sheet, a page that holds nothing (a blank page between two others)

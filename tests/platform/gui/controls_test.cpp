@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <limits>
 #include <vector>
 
 #include "gui_test_util.h"
@@ -486,4 +487,27 @@ TEST(Hints, AControlWithoutAHintShowsItsParentsHint) {
   EXPECT_EQ(simulate::HintAt(*box, 10, 10), "Своя"_cp);
   box->SetShowHint(false);  // the edit takes the box's setting
   EXPECT_EQ(simulate::HintAt(*box, 10, 10), "");
+}
+
+// A layout file can hold any integer: a toolbar stored as 2147483647 wide at
+// 2147483647 must land inside what the toolkit can place, with its right and
+// bottom edges still beyond its left and top (no wrapped arithmetic).
+TEST(Control, HostileBoundsAreKeptWithinTheToolkitsRange) {
+  const int big = std::numeric_limits<int>::max(), small = std::numeric_limits<int>::min();
+  const struct {
+    int l, t, w, h;
+  } cases[] = {{big, big, big, big}, {small, small, big, big}, {0, 0, big, 10}, {-5, big, 10, small}};
+  for (const auto& c : cases) {
+    OnForm f;
+    auto* panel = f.Add<TPanel>(c.l, c.t, c.w, c.h);
+    const long long right = static_cast<long long>(panel->Left()) + panel->Width();
+    const long long bottom = static_cast<long long>(panel->Top()) + panel->Height();
+    EXPECT_GE(panel->Width(), 0);
+    EXPECT_GE(panel->Height(), 0);
+    EXPECT_LE(panel->Width(), QWIDGETSIZE_MAX);
+    EXPECT_LE(panel->Height(), QWIDGETSIZE_MAX);
+    EXPECT_LE(right, std::numeric_limits<int>::max());
+    EXPECT_LE(bottom, std::numeric_limits<int>::max());
+    EXPECT_GE(right, panel->Left());
+  }
 }
