@@ -22,12 +22,12 @@ class RecorderProcess {
   // A process of that many points, periodMinutes apart, in a scratch folder
   // whose name starts with prefix; numbers get the decimal comma of the
   // program's settings.
-  RecorderProcess(const std::string& prefix, int points, int periodMinutes = support::ProcessFileSpec{}.period)
+  RecorderProcess(const std::string& prefix, int points, int periodMinutes = support::ProcessFileRecipe{}.period)
       : dir_(prefix) {
-    support::ProcessFileSpec spec;
-    spec.points = points;
-    spec.period = periodMinutes;
-    file_ = support::WriteProcessFile(dir_.Path(), spec);
+    support::ProcessFileRecipe recipe;
+    recipe.points = points;
+    recipe.period = periodMinutes;
+    file_ = support::WriteProcessFile(dir_.Path(), recipe);
     rtl::CurrentFormatSettings().DecimalSeparator = ',';
   }
   RecorderProcess(const RecorderProcess&) = delete;

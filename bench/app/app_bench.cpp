@@ -48,7 +48,7 @@ struct Window {
   ~Window() {
     form.reset();  // before the scratch folder goes
   }
-  void AddProcess(const sim::ProcessSpec& p) {
+  void AddProcess(const sim::ProcessRecipe& p) {
     const app::TProcessHeader h = apptest::MakeHeader({.address = 0x340 | (1u << 21),  // SHT21
                                                        .min = p.start.minute,
                                                        .hour = p.start.hour,

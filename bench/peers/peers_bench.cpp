@@ -125,10 +125,10 @@ double FilesMB(const fs::path& output) {
 // read, made once.
 struct TShared {
   TShared() {
-    support::ProcessFileSpec spec;
-    spec.points = g_points;
-    spec.period = 1;
-    process = support::WriteProcessFile(dir.Path(), spec);
+    support::ProcessFileRecipe recipe;
+    recipe.points = g_points;
+    recipe.period = 1;
+    process = support::WriteProcessFile(dir.Path(), recipe);
     pdf = dir.File("source.pdf");
     const std::string xls = dir.File("source.xls");
     table = dir.File("table.tsv");
@@ -289,15 +289,15 @@ void WriteComparisonProcesses(const std::string& folder) {
   int minute = 0;
   for (const int channels : {3, 4, 5})
     for (const int points : {1, 150, 2000}) {
-      support::ProcessFileSpec spec;
-      spec.channels = channels;
-      spec.points = points;
-      spec.start.minute = minute++;
-      spec.note1 = hostile;
-      spec.note2 = points == 150 ? std::string(3000, 'W') : std::string();
-      support::WriteProcessFile(folder, spec);
+      support::ProcessFileRecipe recipe;
+      recipe.channels = channels;
+      recipe.points = points;
+      recipe.start.minute = minute++;
+      recipe.note1 = hostile;
+      recipe.note2 = points == 150 ? std::string(3000, 'W') : std::string();
+      support::WriteProcessFile(folder, recipe);
     }
-  support::ProcessFileSpec largest;
+  support::ProcessFileRecipe largest;
   largest.points = support::kLargestProcessPoints;
   largest.period = 1;
   largest.start.minute = minute;

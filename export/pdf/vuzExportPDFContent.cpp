@@ -13,6 +13,7 @@
 
 #include "export/pdf/vuzExportPDF.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/font_engine.h"
 #include "platform/gfx/jpeg_codec.h"
 #include "platform/rtl/scope_guard.h"
 #include "report/text/vuzDrawText.h"
@@ -636,9 +637,8 @@ namespace {
 // preview draws it at. A font given by its size is used as it is.
 const gfx::TFont& EmSizedFont(const gfx::TFont& font, std::optional<gfx::TFont>& scratch) {
   if (font.Height() < 0) return font;
-  const double points = gfx::TFontInstance::Get(font)->PixelsPerEm() * 72 / font.PixelsPerInch();
   scratch.emplace(font);
-  scratch->SetSize(std::max(1, PdfRoundEven(points)));
+  scratch->SetSize(gfx::PointSizeOf(font));
   return *scratch;
 }
 

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -841,6 +842,13 @@ std::vector<TFontInstance::TPathCommand> TFontInstance::GlyphOutline(std::uint32
   FT_Outline_Decompose(&ft->glyph->outline, &funcs, &ctx);
   if (ctx.open) out.push_back({TPathCommand::Close, 0, 0, 0, 0, 0, 0});
   return out;
+}
+
+int PointSizeOf(const TFont& font) {
+  if (font.Height() < 0) return font.Size();
+  const double points = TFontInstance::Get(font)->PixelsPerEm() * 72 / font.PixelsPerInch();
+  if (!(points < 2147483647.0)) return std::numeric_limits<int>::max();
+  return std::max(1, static_cast<int>(std::nearbyint(points)));
 }
 
 }  // namespace gfx

@@ -212,4 +212,10 @@ class TFontInstance {
 
 using TFontInstancePtr = std::shared_ptr<const TFontInstance>;
 
+// A font's size in whole points. A font given by its size is that size; one
+// given by its cell height (Height above 0) or by Height 0 has no size in
+// points, and takes the em the font engine makes of its height, the em it is
+// drawn at, rounded half to even (at least 1).
+int PointSizeOf(const TFont& font);
+
 }  // namespace gfx

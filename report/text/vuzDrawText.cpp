@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 
+#include "platform/gfx/font_engine.h"
 #include "platform/gfx/recording_canvas.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/textcase.h"
@@ -177,7 +178,7 @@ void TfrxDrawText::SetFont(const gfx::TFont& font) {
   f.SetStyle(font.Style());
   f.SetCharset(font.Charset());
   f.SetColor(font.Color());
-  pointSize_ = font.Size();
+  pointSize_ = gfx::PointSizeOf(font);
   f.SetHeight(-RoundI(pointSize_ * double(kLayoutPPI) / 72));
 }
 

@@ -21,7 +21,7 @@ class ClipboardTest : public apptest::FormFixture {
  protected:
   ~ClipboardTest() override { chart::SetChartPrintSink(nullptr); }
   // The window with the processes of the recorder downloaded and the first one shown.
-  void Open(std::vector<sim::ProcessSpec> processes) {
+  void Open(std::vector<sim::ProcessRecipe> processes) {
     model = std::make_unique<sim::RecorderModel>();
     for (const auto& p : processes) ASSERT_GE(model->AddProcess(p), 0);
     Create();

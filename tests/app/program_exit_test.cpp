@@ -166,11 +166,11 @@ TEST(ProgramExit, TerminationSignalWithThePreviewOpen) {
     SCOPED_TRACE(mode);
     ScratchFolder folder("zarnik-exit-");
     fs::create_directories(folder.Folder() / "Data");
-    support::ProcessFileSpec spec;
-    spec.points = support::kLargestProcessPoints;
-    spec.period = 1;
-    spec.start = {2026, 12, 1, 8, 0};
-    const std::string process = support::WriteProcessFile((folder.Folder() / "Data").string(), spec);
+    support::ProcessFileRecipe recipe;
+    recipe.points = support::kLargestProcessPoints;
+    recipe.period = 1;
+    recipe.start = {2026, 12, 1, 8, 0};
+    const std::string process = support::WriteProcessFile((folder.Folder() / "Data").string(), recipe);
     EXPECT_EQ(RunChildAndSignal(folder, PortsLine(server.BoundPort()), mode), 0)
         << FileText(folder.Folder() / "out.txt");
     const std::string out = FileText(folder.Folder() / "out.txt");
@@ -265,9 +265,9 @@ TEST(ProgramExit, LosingTheDisplayEndsTheProgramCleanly) {
     ScratchFolder folder("zarnik-display-");
     if (!c.childMode.empty()) {
       fs::create_directories(folder.Folder() / "Data");
-      support::ProcessFileSpec spec;
-      spec.points = 2000;
-      support::WriteProcessFile((folder.Folder() / "Data").string(), spec);
+      support::ProcessFileRecipe recipe;
+      recipe.points = 2000;
+      support::WriteProcessFile((folder.Folder() / "Data").string(), recipe);
     }
     const int status = RunAndLoseTheDisplay(folder, xvfb, c.ports, c.childMode, c.stopFirst, c.settleSeconds);
     const std::string out = FileText(folder.Folder() / "out.txt");

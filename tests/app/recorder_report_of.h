@@ -17,11 +17,11 @@ class RecorderReportOf {
   // Writes a 3-channel process of `points` samples a minute apart, started
   // 1.12.2026 8:00, into folder (which must exist), and makes its report.
   RecorderReportOf(const std::string& folder, int points) {
-    support::ProcessFileSpec spec;
-    spec.points = points;
-    spec.period = 1;
-    spec.start = {2026, 12, 1, 8, 0};
-    file_ = support::WriteProcessFile(folder, spec);
+    support::ProcessFileRecipe recipe;
+    recipe.points = points;
+    recipe.period = 1;
+    recipe.start = {2026, 12, 1, 8, 0};
+    file_ = support::WriteProcessFile(folder, recipe);
     if (app::LoadShownProcess(file_, {}, process_) != app::TProcessLoadResult::Loaded) return;
     source_ = std::make_unique<app::TShownProcessSource>(process_, app::TProcessChartView{});
     recorder_ = std::make_unique<app::TRecorderReport>(*source_, source_->TableColCount());

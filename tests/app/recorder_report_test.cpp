@@ -349,10 +349,10 @@ TEST_F(RecorderReport, MasterBandPrintsOneRowPerPoint) {
 // Past a day the hours go on counting, as the chart's read-out shows them:
 // 25:00, not 01:00.
 TEST_F(RecorderReport, RelativeTimeBeyondADayCountsTheHoursAndShowsNoDate) {
-  support::ProcessFileSpec spec;
-  spec.points = 160;  // every 10 minutes: 26 h 30 min
-  spec.start = {2013, 3, 7, 9, 5, 0};
-  const std::string archive = support::ProcessArchiveBytes(spec);
+  support::ProcessFileRecipe recipe;
+  recipe.points = 160;  // every 10 minutes: 26 h 30 min
+  recipe.start = {2013, 3, 7, 9, 5, 0};
+  const std::string archive = support::ProcessArchiveBytes(recipe);
   app::TDisplayOptions options;
   options.relative = true;
   app::TShownProcess p;

@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 class ReportToolTextAndPictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    support::ProcessFileSpec spec;
-    spec.points = 200;
-    spec.start = {2026, 3, 14, 9, 30, 0};
-    process_ = support::WriteProcessFile(dir_.Path(), spec);
+    support::ProcessFileRecipe recipe;
+    recipe.points = 200;
+    recipe.start = {2026, 3, 14, 9, 30, 0};
+    process_ = support::WriteProcessFile(dir_.Path(), recipe);
   }
   int Run(const std::string& args) {
     return std::system(("QT_QPA_PLATFORM=offscreen '" + std::string(ZARNIK_REPORT_TOOL) + "' '" + process_ + "' " +
@@ -88,9 +88,9 @@ TEST_F(ReportToolTextAndPictures, PicturesOnePerPage) {
 TEST(ReportToolLongReport, EveryPageIsAPicture) {
   if (support::FindTool("identify").empty()) GTEST_SKIP() << support::Missing("identify", "imagemagick");
   support::ScratchFolder dir;
-  support::ProcessFileSpec spec;
-  spec.points = 3000;  // 56 points on the first page and 100 on each next one: 30 pages
-  const std::string process = support::WriteProcessFile(dir.Path(), spec);
+  support::ProcessFileRecipe recipe;
+  recipe.points = 3000;  // 56 points on the first page and 100 on each next one: 30 pages
+  const std::string process = support::WriteProcessFile(dir.Path(), recipe);
   const std::string tool = "QT_QPA_PLATFORM=offscreen '" + std::string(ZARNIK_REPORT_TOOL) + "' '" + process + "' ";
   ASSERT_EQ(std::system((tool + "-o '" + dir.File("r.tif") + "'").c_str()), 0);
   ASSERT_EQ(std::system((tool + "-o '" + dir.File("r.gif") + "'").c_str()), 0);

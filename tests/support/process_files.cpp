@@ -10,12 +10,12 @@
 
 namespace support {
 
-std::string ProcessArchiveBytes(const ProcessFileSpec& spec) {
-  if (spec.points < 1 || spec.points > app::MaxPoints(spec.channels))
+std::string ProcessArchiveBytes(const ProcessFileRecipe& recipe) {
+  if (recipe.points < 1 || recipe.points > app::MaxPoints(recipe.channels))
     throw std::invalid_argument("a process of that many points does not fit the recorder");
   sim::RecorderModel model;
-  model.SetSht21(spec.sht21);
-  const int slot = model.AddProcess(sim::MakeProcess(spec.points, spec.channels, spec.start, spec.period));
+  model.SetSht21(recipe.sht21);
+  const int slot = model.AddProcess(sim::MakeProcess(recipe.points, recipe.channels, recipe.start, recipe.period));
   if (slot < 0) throw std::invalid_argument("the recorder cannot hold that process");
   const sim::Header header = model.HeaderAt(slot);
   const sim::Bytes data = model.ProcessData(slot);
@@ -24,8 +24,8 @@ std::string ProcessArchiveBytes(const ProcessFileSpec& spec) {
   return bytes;
 }
 
-std::string WriteProcessFile(const std::string& folder, const ProcessFileSpec& spec) {
-  const std::string archive = ProcessArchiveBytes(spec);
+std::string WriteProcessFile(const std::string& folder, const ProcessFileRecipe& recipe) {
+  const std::string archive = ProcessArchiveBytes(recipe);
   app::TProcessHeader header;
   std::copy_n(archive.begin(), 16, header.Bytes.begin());
   const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
@@ -33,8 +33,8 @@ std::string WriteProcessFile(const std::string& folder, const ProcessFileSpec& s
   // An archive file is a process file without notes; the notes go beside it.
   rtl::SaveFileAtomically(dir + name, app::BuildProcessFile(archive, "", ""));
   const std::string notes = dir + app::NoteFileNameFor(name);
-  if (!spec.note1.empty()) rtl::WritePrivateProfileString("Note", "Note1", spec.note1.c_str(), notes.c_str());
-  if (!spec.note2.empty()) rtl::WritePrivateProfileString("Note", "Note2", spec.note2.c_str(), notes.c_str());
+  if (!recipe.note1.empty()) rtl::WritePrivateProfileString("Note", "Note1", recipe.note1.c_str(), notes.c_str());
+  if (!recipe.note2.empty()) rtl::WritePrivateProfileString("Note", "Note2", recipe.note2.c_str(), notes.c_str());
   return dir + name;
 }
 

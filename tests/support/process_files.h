@@ -11,7 +11,7 @@ namespace support {
 // The most points a 3-channel process can have: the recorder's memory full.
 constexpr int kLargestProcessPoints = 21'706;
 
-struct ProcessFileSpec {
+struct ProcessFileRecipe {
   int channels = 3;  // 3, 4 or 5
   int points = 100;
   int period = 10;  // minutes between points
@@ -22,10 +22,10 @@ struct ProcessFileSpec {
 
 // The archive file's bytes: the header the recorder gives the process and
 // its records (a plausible drying curve, sim::MakeProcess).
-std::string ProcessArchiveBytes(const ProcessFileSpec& spec);
+std::string ProcessArchiveBytes(const ProcessFileRecipe& recipe);
 
 // Writes the archive file "YYMMDD_HHMM.bin" into folder (which must exist)
 // and, when a note is given, its note file; answers the archive file's path.
-std::string WriteProcessFile(const std::string& folder, const ProcessFileSpec& spec);
+std::string WriteProcessFile(const std::string& folder, const ProcessFileRecipe& recipe);
 
 }  // namespace support

@@ -102,8 +102,8 @@ DateTime FromSeconds(std::int64_t s) {
   return t;
 }
 
-ProcessSpec MakeProcess(int points, int channels, DateTime start, int period) {
-  ProcessSpec p;
+ProcessRecipe MakeProcess(int points, int channels, DateTime start, int period) {
+  ProcessRecipe p;
   p.start = start;
   p.period = period;
   p.channels = channels;
@@ -154,10 +154,11 @@ Header RecorderModel::HeaderAt(int slot) const {
   return h;
 }
 
-int RecorderModel::AddProcess(const ProcessSpec& spec) {
-  const int points = spec.Points();
-  if (count_ >= kMaxProcesses || spec.channels < 3 || spec.channels > 5 || points <= 0 || points > 0xFFFF) return -1;
-  const std::size_t size = spec.samples.size() * 2;
+int RecorderModel::AddProcess(const ProcessRecipe& recipe) {
+  const int points = recipe.Points();
+  if (count_ >= kMaxProcesses || recipe.channels < 3 || recipe.channels > 5 || points <= 0 || points > 0xFFFF)
+    return -1;
+  const std::size_t size = recipe.samples.size() * 2;
   std::size_t used = 0;
   for (int i = 0; i < count_; ++i) {
     Header h = HeaderAt(i);
@@ -167,7 +168,7 @@ int RecorderModel::AddProcess(const ProcessSpec& spec) {
   const int slot = count_;
   const std::size_t start = nextAddress_;
   std::size_t a = start;
-  for (auto w : spec.samples) {
+  for (auto w : recipe.samples) {
     for (std::uint8_t b : {static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)}) {
       flash_[a++] = b;
       if (a == kFlashSize) a = kDataStart;
@@ -176,18 +177,18 @@ int RecorderModel::AddProcess(const ProcessSpec& spec) {
   nextAddress_ = a;
   Header h{};
   std::uint32_t word =
-      static_cast<std::uint32_t>(start) | (spec.sht21 ? (1u << 21) : 0) | (static_cast<std::uint32_t>(slot) << 24);
+      static_cast<std::uint32_t>(start) | (recipe.sht21 ? (1u << 21) : 0) | (static_cast<std::uint32_t>(slot) << 24);
   for (int i = 0; i < 4; ++i) h[i] = static_cast<std::uint8_t>(word >> (8 * i));
-  h[4] = static_cast<std::uint8_t>(spec.start.second);
-  h[5] = static_cast<std::uint8_t>(spec.start.minute);
-  h[6] = static_cast<std::uint8_t>(spec.start.hour);
-  h[7] = static_cast<std::uint8_t>(spec.start.day);
-  h[8] = static_cast<std::uint8_t>(spec.start.month);
-  h[9] = static_cast<std::uint8_t>(spec.start.year - 2000);
+  h[4] = static_cast<std::uint8_t>(recipe.start.second);
+  h[5] = static_cast<std::uint8_t>(recipe.start.minute);
+  h[6] = static_cast<std::uint8_t>(recipe.start.hour);
+  h[7] = static_cast<std::uint8_t>(recipe.start.day);
+  h[8] = static_cast<std::uint8_t>(recipe.start.month);
+  h[9] = static_cast<std::uint8_t>(recipe.start.year - 2000);
   h[10] = static_cast<std::uint8_t>(points);
   h[11] = static_cast<std::uint8_t>(points >> 8);
-  h[12] = static_cast<std::uint8_t>(spec.period);
-  h[13] = static_cast<std::uint8_t>(spec.channels);
+  h[12] = static_cast<std::uint8_t>(recipe.period);
+  h[13] = static_cast<std::uint8_t>(recipe.channels);
   WriteHeader(slot, h);
   ++count_;
   return slot;

@@ -44,7 +44,7 @@ struct DateTime {
 std::int64_t ToSeconds(const DateTime& t);
 DateTime FromSeconds(std::int64_t s);
 
-struct ProcessSpec {
+struct ProcessRecipe {
   DateTime start;
   int period = 10;                     // minutes between points
   int channels = 3;                    // 3, 4 or 5
@@ -54,7 +54,7 @@ struct ProcessSpec {
 };
 
 // A plausible drying curve of the given size.
-ProcessSpec MakeProcess(int points, int channels = 3, DateTime start = {}, int period = 10);
+ProcessRecipe MakeProcess(int points, int channels = 3, DateTime start = {}, int period = 10);
 
 struct Job {
   std::uint16_t delay = 0;  // minutes
@@ -81,7 +81,7 @@ class RecorderModel {
   void ClearArchive();
   // Stores a process after the last one; answers its slot, or -1 when the
   // directory or the memory is full or the process description is malformed.
-  int AddProcess(const ProcessSpec& spec);
+  int AddProcess(const ProcessRecipe& recipe);
   void DeleteProcess(int slot);
   int ProcessCount() const { return count_; }
   Header HeaderAt(int slot) const;

@@ -71,10 +71,10 @@ TEST(XlsAutomationRecorderReport, ReadsTheSameAsTheOpenDocumentExport) {
   if (!PythonHas("xlrd") || !PythonHas("olefile") || !PythonHas("odf.opendocument"))
     GTEST_SKIP() << "needs python3-xlrd, python3-olefile and python3-odf";
   TempDir dir;
-  support::ProcessFileSpec spec;
-  spec.points = 1'500;
-  spec.channels = 5;
-  const std::string process = support::WriteProcessFile(dir.Path(), spec);
+  support::ProcessFileRecipe recipe;
+  recipe.points = 1'500;
+  recipe.channels = 5;
+  const std::string process = support::WriteProcessFile(dir.Path(), recipe);
   const std::string xls = dir.File("report.xls"), ods = dir.File("report.ods");
   ASSERT_EQ(Shell(tool + " " + Quote(process) + " -o " + Quote(xls) + " -f xls-automation"), 0);
   ASSERT_EQ(Shell(tool + " " + Quote(process) + " -o " + Quote(ods)), 0);

@@ -43,9 +43,9 @@ TEST(BiffRecorderReport, ZarnikReportWorkbookReadByXlrdOlefileAndLibreOffice) {
   if (!bifftest::HaveCalc()) GTEST_SKIP() << "LibreOffice Calc (Debian libreoffice-calc-nogui) missing";
   support::Watchdog watchdog(std::chrono::minutes(5));
   support::ScratchFolder folder;
-  support::ProcessFileSpec spec;
-  spec.points = 3'000;
-  const std::string process = support::WriteProcessFile(folder.Path(), spec);
+  support::ProcessFileRecipe recipe;
+  recipe.points = 3'000;
+  const std::string process = support::WriteProcessFile(folder.Path(), recipe);
   const std::string plain = folder.File("report.xls"), locked = folder.File("locked.xls");
   ASSERT_EQ(bifftest::Capture(tool + " " + process + " -o " + plain + " >/dev/null 2>&1; echo $?"), "0\n");
   ASSERT_EQ(bifftest::Capture(tool + " " + process + " -o " + locked + " --password s3cret >/dev/null 2>&1; echo $?"),
@@ -132,9 +132,9 @@ print(sorted(ole.getproperties("\x05SummaryInformation")))
 // (needs a started report engine).
 struct PreparedReport {
   PreparedReport(const support::ScratchFolder& folder, int points) {
-    support::ProcessFileSpec spec;
-    spec.points = points;
-    const std::string file = support::WriteProcessFile(folder.Path(), spec);
+    support::ProcessFileRecipe recipe;
+    recipe.points = points;
+    const std::string file = support::WriteProcessFile(folder.Path(), recipe);
     rtl::CurrentFormatSettings().DecimalSeparator = ',';
     if (app::LoadShownProcess(rtl::Utf8ToAnsi(file), app::TDisplayOptions{}, process) !=
         app::TProcessLoadResult::Loaded)

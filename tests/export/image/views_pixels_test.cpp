@@ -68,7 +68,7 @@ std::string SolidBmp(int width, int height, std::uint32_t color) {
 // height (report pixels on a page without margins) and what the kind needs.
 struct TScene {
   ReportBuilder b;
-  std::ostringstream spec;
+  std::ostringstream recipe;
 
   TScene() {
     PageSetup setup;
@@ -107,8 +107,8 @@ struct TScene {
   }
 
   void Line(const char* kind, std::uint32_t color, report::TfrxView* v, const std::string& extra = {}) {
-    spec << kind << ' ' << color << ' ' << static_cast<double>(v->Left()) << ' ' << static_cast<double>(v->Top()) << ' '
-         << static_cast<double>(v->Width()) << ' ' << static_cast<double>(v->Height()) << extra << '\n';
+    recipe << kind << ' ' << color << ' ' << static_cast<double>(v->Left()) << ' ' << static_cast<double>(v->Top())
+           << ' ' << static_cast<double>(v->Width()) << ' ' << static_cast<double>(v->Height()) << extra << '\n';
   }
 
   void Picture(report::TfrxBand* band, double l, double t, double w, double h, int pw, int ph, bool stretched,
@@ -216,7 +216,7 @@ for arg in sys.argv[1:]:
     png, s = arg.split(":")
     s = float(s)
     im = Image.open(png).convert("RGB")
-    for line in open(sys.argv[0] + ".spec"):
+    for line in open(sys.argv[0] + ".recipe"):
         f = line.split()
         kind, color = f[0], int(f[1])
         if kind == "frame" and s != 1:
@@ -257,7 +257,7 @@ TEST(ViewsExported, PixelsMatchTheDeviceRectangleModel) {
     ASSERT_TRUE(scene.b.Store().Export(&f));
     args += " " + Quote(file + ":" + std::to_string(resolution / 96.0));
   }
-  support::WriteFile(dir.File("check.py.spec"), scene.spec.str());
+  support::WriteFile(dir.File("check.py.recipe"), scene.recipe.str());
   EXPECT_EQ(RunPython(dir, kModel, args), "OK\n");
 }
 

@@ -51,9 +51,9 @@ class RecorderExports : public ::testing::Test {
   void SetUp() override {
     tool = ReportTool();
     if (tool.empty()) GTEST_SKIP() << "zarnik-report is not built";
-    support::ProcessFileSpec spec;
-    spec.points = 400;
-    process = support::WriteProcessFile(dir.Path(), spec);
+    support::ProcessFileRecipe recipe;
+    recipe.points = 400;
+    process = support::WriteProcessFile(dir.Path(), recipe);
   }
   std::string Export(const std::string& name) {
     const std::string out = dir.File(name);

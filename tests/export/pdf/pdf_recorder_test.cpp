@@ -30,9 +30,9 @@ TEST(PdfRecorderReport, ZarnikReportWritesReadablePdfWithAndWithoutPassword) {
   for (const char* reader : {"qpdf", "pdftotext", "pdffonts", "mutool"})
     if (support::FindTool(reader).empty()) GTEST_SKIP() << support::Missing(reader, "qpdf, poppler-utils, mupdf-tools");
   support::ScratchFolder dir;
-  support::ProcessFileSpec spec;
-  spec.points = 3'000;
-  const std::string process = support::WriteProcessFile(dir.Path(), spec);
+  support::ProcessFileRecipe recipe;
+  recipe.points = 3'000;
+  const std::string process = support::WriteProcessFile(dir.Path(), recipe);
   const std::string plain = dir.Path() + "plain.pdf", locked = dir.Path() + "locked.pdf";
 
   const CommandResult run = RunCommand(tool + " " + process + " -o " + plain);

@@ -101,9 +101,9 @@ TEST_F(RtfReaders, HostileTextAndRecorderReportSurviveEveryReader) {
   int pages = 0;
   std::string files = " " + Quote(dir.File("hostile.rtf"));
   if (!tool.empty()) {
-    support::ProcessFileSpec spec;
-    spec.points = 600;
-    const std::string process = support::WriteProcessFile(dir.Path() + "/", spec);
+    support::ProcessFileRecipe recipe;
+    recipe.points = 600;
+    const std::string process = support::WriteProcessFile(dir.Path() + "/", recipe);
     ASSERT_EQ(Shell(Quote(tool) + " " + Quote(process) + " -o " + Quote(dir.File("recorder.rtf"))), 0);
     ASSERT_EQ(Shell(Quote(tool) + " " + Quote(process) + " -o " + Quote(dir.File("recorder.fp3"))), 0);
     report::TfrxReport prepared;

@@ -33,13 +33,13 @@ class RecorderReportText : public ::testing::Test {
     if (support::FindTool("iconv").empty()) GTEST_SKIP() << support::Missing("iconv", "libc-bin");
     report::vuzLoadExportResources();
     rtl::CurrentFormatSettings().DecimalSeparator = ',';  // numbers as the program shows them
-    support::ProcessFileSpec spec;
-    spec.channels = 4;
-    spec.points = 130;
-    spec.start = {2026, 3, 14, 9, 30, 0};
-    spec.note1 = "Кирпич М150"_cp;
-    spec.note2 = "Камера 2"_cp;
-    process_ = support::WriteProcessFile(dir_.Path(), spec);
+    support::ProcessFileRecipe recipe;
+    recipe.channels = 4;
+    recipe.points = 130;
+    recipe.start = {2026, 3, 14, 9, 30, 0};
+    recipe.note1 = "Кирпич М150"_cp;
+    recipe.note2 = "Камера 2"_cp;
+    process_ = support::WriteProcessFile(dir_.Path(), recipe);
     // The report's title carries the day it was printed: 16.03.2026.
     savedNow_ = rtl::SetNowSource([] { return rtl::TDateTime(46'097.5); });
   }

@@ -122,9 +122,9 @@ TEST_P(ExactFit, ABandAsTallAsTheFreeSpaceFitsAndOnePixelMoreDoesNot) {
   const FitCase& c = GetParam();
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.columns = c.columns;
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.columns = c.columns;
+  auto* page = b.AddPage(recipe);
   auto& rows = b.AddDataSet("Rows", {"N"}, Numbers(3));
   // Three rows of 50 fill 150 exactly: the header takes the rest.
   b.AddBand<report::TfrxPageHeader>(page, 0, Printable(page) - c.freeBelowHeader, "Head");
@@ -483,9 +483,9 @@ TEST(BandOutput, KeptGroupMovesWholeWithItsOutlineAndAnchorAndFooterSumsCountOnl
 TEST(BandOutput, KeptGroupMovesToTheNextPageColumnWithItsOutlineEntryAndAnchorOnThePage) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.columns = 2;
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.columns = 2;
+  auto* page = b.AddPage(recipe);
   std::vector<TableDataSet::Row> data;
   for (const char* g : {"A", "B", "C"})
     for (int i = 0; i < 5; ++i) data.push_back({V(g), V(1)});
@@ -871,9 +871,9 @@ TEST(BandOutput, DataBandColumnsPlaceRowsSideBySide) {
 TEST(BandOutput, PageColumnsFillColumnByColumnWithTheColumnHeaderInEach) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.columns = 2;
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.columns = 2;
+  auto* page = b.AddPage(recipe);
   auto& rows = b.AddDataSet("Rows", {"N"}, Numbers(120));
   b.AddBand<report::TfrxColumnHeader>(page, 0, 20, "ColHead");
   b.AddDataBand(page, 100, 20, rows, "Data");
@@ -903,9 +903,9 @@ TEST(BandOutput, PageColumnsFillColumnByColumnWithTheColumnHeaderInEach) {
 TEST(BandOutput, PageColumnsOfLaterPagesStartUnderThePageHeadersChild) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.columns = 2;
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.columns = 2;
+  auto* page = b.AddPage(recipe);
   auto& rows = b.AddDataSet("Rows", {"N"}, Numbers(200));
   auto* header = b.AddBand<report::TfrxPageHeader>(page, 0, 30, "PH");
   header->SetChild(b.AddBand<report::TfrxChild>(page, 40, 25, "PHChild"));
@@ -929,11 +929,11 @@ TEST(BandOutput, PageColumnsOfLaterPagesStartUnderThePageHeadersChild) {
 TEST(BandOutput, SummaryMovedToTheNextColumnLeavesOneColumnFooter) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.columns = 2;
-  spec.paperSize = 256;
-  spec.paperHeight = 120;  // 377.95 pixels to print on
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.columns = 2;
+  recipe.paperSize = 256;
+  recipe.paperHeight = 120;  // 377.95 pixels to print on
+  auto* page = b.AddPage(recipe);
   auto& rows = b.AddDataSet("Rows", {"N"}, Numbers(17));  // 340 pixels of rows
   b.AddDataBand(page, 100, 20, rows, "Data");
   b.AddBand<report::TfrxColumnFooter>(page, 200, 15, "CF");
@@ -956,9 +956,9 @@ TEST(BandOutput, SummaryMovedToTheNextColumnLeavesOneColumnFooter) {
 TEST(BandOutput, MissingColumnPositionFallsBackToTheColumnWidth) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.columns = 3;
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.columns = 3;
+  auto* page = b.AddPage(recipe);
   page->SetColumnWidth(50);
   rtl::TStringList positions;
   positions.Add("0");
@@ -1178,10 +1178,10 @@ class PageWithoutRoom : public ::testing::TestWithParam<long double> {};
 TEST_P(PageWithoutRoom, StillPrintsEveryRowAndEnds) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.paperSize = 256;
-  spec.paperHeight = GetParam();
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.paperSize = 256;
+  recipe.paperHeight = GetParam();
+  auto* page = b.AddPage(recipe);
   auto& rows = b.AddDataSet("Rows", {"N"}, Numbers(3));
   b.AddBand<report::TfrxPageHeader>(page, 0, 10, "Head");
   auto* data = b.AddDataBand(page, 100, 20, rows, "Data");

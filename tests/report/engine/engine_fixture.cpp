@@ -143,21 +143,21 @@ void ReportBuilder::Name(report::TfrxComponent* object, const std::string& name)
     object->SetName(Ansi(name));
 }
 
-report::TfrxReportPage* ReportBuilder::AddPage(const PageSetup& spec) {
+report::TfrxReportPage* ReportBuilder::AddPage(const PageSetup& recipe) {
   auto* page = new report::TfrxReportPage(report_.get());
   Name(page, {});
-  if (spec.paperSize == report::DMPAPER_USER)
-    page->SetSizeAndDimensions(spec.paperSize, spec.paperWidth, spec.paperHeight);
+  if (recipe.paperSize == report::DMPAPER_USER)
+    page->SetSizeAndDimensions(recipe.paperSize, recipe.paperWidth, recipe.paperHeight);
   else
-    page->SetPaperSize(spec.paperSize);
-  if (spec.landscape) page->SetOrientation(report::poLandscape);
-  page->SetLeftMargin(spec.leftMargin);
-  page->SetTopMargin(spec.topMargin);
-  page->SetRightMargin(spec.rightMargin);
-  page->SetBottomMargin(spec.bottomMargin);
-  if (spec.columns > 0) {
-    page->SetColumns(spec.columns);
-    if (spec.columnWidth > 0) page->SetColumnWidth(spec.columnWidth);
+    page->SetPaperSize(recipe.paperSize);
+  if (recipe.landscape) page->SetOrientation(report::poLandscape);
+  page->SetLeftMargin(recipe.leftMargin);
+  page->SetTopMargin(recipe.topMargin);
+  page->SetRightMargin(recipe.rightMargin);
+  page->SetBottomMargin(recipe.bottomMargin);
+  if (recipe.columns > 0) {
+    page->SetColumns(recipe.columns);
+    if (recipe.columnWidth > 0) page->SetColumnWidth(recipe.columnWidth);
   }
   return page;
 }
@@ -182,19 +182,19 @@ report::TfrxGroupHeader* ReportBuilder::AddGroupHeader(report::TfrxComponent* pa
 
 report::TfrxMemoView* ReportBuilder::AddMemo(report::TfrxComponent* parent, long double left, long double top,
                                              long double width, long double height, const std::string& text,
-                                             const MemoSetup& spec, const std::string& name) {
+                                             const MemoSetup& recipe, const std::string& name) {
   auto* memo = new report::TfrxMemoView(parent);
   Name(memo, name);
   memo->SetBounds(left, top, width, height);
-  memo->SetStretchMode(spec.stretch);
-  memo->SetShiftMode(spec.shift);
-  memo->SetWordWrap(spec.wordWrap);
-  memo->SetHAlign(spec.hAlign);
-  if (!spec.displayFormat.empty()) {
+  memo->SetStretchMode(recipe.stretch);
+  memo->SetShiftMode(recipe.shift);
+  memo->SetWordWrap(recipe.wordWrap);
+  memo->SetHAlign(recipe.hAlign);
+  if (!recipe.displayFormat.empty()) {
     memo->DisplayFormat()->SetKind(report::fkNumeric);
-    memo->DisplayFormat()->SetFormatStr(spec.displayFormat);
+    memo->DisplayFormat()->SetFormatStr(recipe.displayFormat);
   }
-  if (spec.expressionOnly) {
+  if (recipe.expressionOnly) {
     const AnsiString& d = memo->ExpressionDelimiters();  // "[,]"
     const std::size_t comma = d.find(',');
     memo->SetText(rtl::AnsiToWide(d.substr(0, comma)) + rtl::Utf8ToWide(text) +
@@ -207,11 +207,11 @@ report::TfrxMemoView* ReportBuilder::AddMemo(report::TfrxComponent* parent, long
 
 report::TfrxSubreport* ReportBuilder::AddSubreport(report::TfrxComponent* band, long double left, long double top,
                                                    long double width, long double height, report::TfrxReportPage** page,
-                                                   const PageSetup& spec, const std::string& name) {
+                                                   const PageSetup& recipe, const std::string& name) {
   auto* sub = new report::TfrxSubreport(band);
   Name(sub, name);
   sub->SetBounds(left, top, width, height);
-  report::TfrxReportPage* subPage = AddPage(spec);
+  report::TfrxReportPage* subPage = AddPage(recipe);
   sub->SetPage(subPage);
   if (page) *page = subPage;
   return sub;

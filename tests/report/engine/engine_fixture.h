@@ -133,7 +133,7 @@ class ReportBuilder {
   report::TfrxReport& Report() { return *report_; }
   preview::TfrxPreviewPages& Store();
 
-  report::TfrxReportPage* AddPage(const PageSetup& spec = {});
+  report::TfrxReportPage* AddPage(const PageSetup& recipe = {});
   // A band of any kind across the page's printable width.
   template <class Band>
   Band* AddBand(report::TfrxComponent* page, long double top, long double height, const std::string& name = {}) {
@@ -152,11 +152,11 @@ class ReportBuilder {
   report::TfrxGroupHeader* AddGroupHeader(report::TfrxComponent* page, long double top, long double height,
                                           const std::string& condition, const std::string& name = {});
   report::TfrxMemoView* AddMemo(report::TfrxComponent* parent, long double left, long double top, long double width,
-                                long double height, const std::string& text, const MemoSetup& spec = {},
+                                long double height, const std::string& text, const MemoSetup& recipe = {},
                                 const std::string& name = {});
   // A subreport view on a band and the new report page it prints.
   report::TfrxSubreport* AddSubreport(report::TfrxComponent* band, long double left, long double top, long double width,
-                                      long double height, report::TfrxReportPage** page, const PageSetup& spec = {},
+                                      long double height, report::TfrxReportPage** page, const PageSetup& recipe = {},
                                       const std::string& name = {});
   // The same on a default page, named.
   report::TfrxSubreport* AddSubreport(report::TfrxComponent* band, long double left, long double top, long double width,

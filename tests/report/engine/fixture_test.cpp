@@ -51,11 +51,11 @@ class EnvVar {
 TEST(EngineFixture, BuilderMakesTheReportTreeWithTheRealClasses) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.paperSize = 11;  // A5 148 x 210
-  spec.leftMargin = 15;
-  spec.rightMargin = 5;
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.paperSize = 11;  // A5 148 x 210
+  recipe.leftMargin = 15;
+  recipe.rightMargin = 5;
+  auto* page = b.AddPage(recipe);
   auto& rows = b.AddDataSet("Rows", {"Name", "Sum"}, {{V("а"), V(1)}});
   auto* header = b.AddBand<report::TfrxPageHeader>(page, 0, 30);
   auto* group = b.AddGroupHeader(page, 40, 20, "<Rows.\"Name\">");
@@ -154,11 +154,11 @@ TEST(EngineFixture, TableDataSetWalksItsRowsAndReadsNullsAndMissingFields) {
 TEST(EngineFixture, DumpListsPagesBandsAndMemosOfTheStore) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec;
-  spec.paperSize = report::DMPAPER_USER;
-  spec.paperWidth = 100;
-  spec.paperHeight = 50;
-  auto* page = b.AddPage(spec);
+  PageSetup recipe;
+  recipe.paperSize = report::DMPAPER_USER;
+  recipe.paperWidth = 100;
+  recipe.paperHeight = 50;
+  auto* page = b.AddPage(recipe);
   auto* header = b.AddBand<report::TfrxPageHeader>(page, 0, 20.004L, "Head");
   auto* title = b.AddMemo(header, 0, 0, 150.5L, 20, "Страница 1", {}, "Title");
   auto* data = b.AddBand<report::TfrxMasterData>(page, 30, 18, "Data");

@@ -26,12 +26,12 @@ rtl::Variant Null() { return rtl::Variant::Null(); }
 
 // A small custom paper keeps the reports to a few rows a page.
 PageSetup SmallPaper(long double heightMm = 80) {
-  PageSetup spec;
-  spec.paperSize = report::DMPAPER_USER;
-  spec.paperWidth = 100;
-  spec.paperHeight = heightMm;
-  spec.leftMargin = spec.rightMargin = spec.topMargin = spec.bottomMargin = 5;
-  return spec;
+  PageSetup recipe;
+  recipe.paperSize = report::DMPAPER_USER;
+  recipe.paperWidth = 100;
+  recipe.paperHeight = heightMm;
+  recipe.leftMargin = recipe.rightMargin = recipe.topMargin = recipe.bottomMargin = 5;
+  return recipe;
 }
 
 void SavePngs(const std::string& name, preview::TfrxPreviewPages& store) {
@@ -128,9 +128,9 @@ TEST(EngineGolden, MasterDetail) {
 TEST(EngineGolden, TwoPageColumns) {
   EngineScope scope;
   ReportBuilder b;
-  PageSetup spec = SmallPaper(60);
-  spec.columns = 2;
-  auto* page = b.AddPage(spec);
+  PageSetup recipe = SmallPaper(60);
+  recipe.columns = 2;
+  auto* page = b.AddPage(recipe);
   std::vector<TableDataSet::Row> table;
   for (int i = 1; i <= 12; ++i) table.push_back({I(i)});
   auto& rows = b.AddDataSet("Rows", {"N"}, table);

@@ -221,17 +221,17 @@ TEST(PageFlowModel, RandomLayoutsPutEveryBandWhereTheModelDoes) {
 
     EngineScope scope;
     ReportBuilder b;
-    PageSetup spec;
-    spec.paperSize = l.paperSize;
-    spec.paperWidth = l.paperSize == 256 ? l.paperWidth : 210;
-    spec.paperHeight = l.paperSize == 256 ? l.paperHeight : 297;
-    spec.landscape = l.landscape;
-    spec.leftMargin = l.left;
-    spec.topMargin = l.top;
-    spec.rightMargin = l.right;
-    spec.bottomMargin = l.bottom;
-    spec.columns = l.columns;
-    auto* page = b.AddPage(spec);
+    PageSetup recipe;
+    recipe.paperSize = l.paperSize;
+    recipe.paperWidth = l.paperSize == 256 ? l.paperWidth : 210;
+    recipe.paperHeight = l.paperSize == 256 ? l.paperHeight : 297;
+    recipe.landscape = l.landscape;
+    recipe.leftMargin = l.left;
+    recipe.topMargin = l.top;
+    recipe.rightMargin = l.right;
+    recipe.bottomMargin = l.bottom;
+    recipe.columns = l.columns;
+    auto* page = b.AddPage(recipe);
     page->SetTitleBeforeHeader(l.titleFirst);
     ASSERT_NEAR(static_cast<double>(page->PaperWidth()), l.paperWidth, 1e-9);
     ASSERT_NEAR(static_cast<double>(page->PaperHeight()), l.paperHeight, 1e-9);

@@ -62,9 +62,9 @@ class SavedFileEncoding : public ::testing::Test {
     auto* page = b.AddPage();
     auto& rows = b.AddDataSet("Rows", {"Name"}, {{rtl::Variant(rtl::Utf8ToWide(Utf8("Кирпич"_cp)))}});
     auto* data = b.AddDataBand(page, 40, 20, rows);
-    MemoSetup spec;
-    spec.displayFormat = "%2.2f руб."_cp;
-    b.AddMemo(data, 0, 0, 300, 20, Utf8("Партия: [Rows.\"Name\"]"_cp), spec, "Memo1");
+    MemoSetup recipe;
+    recipe.displayFormat = "%2.2f руб."_cp;
+    b.AddMemo(data, 0, 0, 300, 20, Utf8("Партия: [Rows.\"Name\"]"_cp), recipe, "Memo1");
     b.Report().PrintOptions()->Printer = "По умолчанию"_cp;
     b.Report().ReportOptions()->Name = "Отчёт о сушке"_cp;
   }

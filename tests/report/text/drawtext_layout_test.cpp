@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "drawtext_fixture.h"
+#include "platform/gfx/font_engine.h"
 #include "platform/rtl/exceptions.h"
 #include "report/res/vuzGraphicUtils.h"
 #include "report/text/vuzHyphenation.h"
@@ -285,6 +288,23 @@ TEST(TextLayoutMetrics, TenPointsAre83LayoutPixels) {
   EXPECT_NEAR(f.layout.CalcHeight(), 45.84, 1e-9);
   f.layout.SetGaps(0, 0, -2);  // negative spacing: one more |LineSpacing|
   EXPECT_NEAR(f.layout.CalcHeight(), 3 * 11.28 + 2, 1e-9);
+}
+
+// A font given by its cell height (Height above 0) or by Height 0 has no
+// size in points; it lays out at the em the font engine makes of it, as the
+// preview draws it, not upside down at a negative height.
+TEST(TextLayoutMetrics, AFontGivenByCellHeightLaysOutAtItsEm) {
+  for (int cellHeight : {20, 0}) {
+    DrawTextFixture f;
+    f.font.SetHeight(cellHeight);
+    f.layout.SetFont(f.font);
+    const double points = gfx::TFontInstance::Get(f.font)->PixelsPerEm() * 72 / f.font.PixelsPerInch();
+    EXPECT_EQ(f.layout.PointSize(), std::max(1, static_cast<int>(std::lround(points)))) << cellHeight;
+    EXPECT_GT(f.layout.TextHeight(), 0) << cellHeight;
+    f.Lay(u"one\r\ntwo", 200);
+    EXPECT_NEAR(f.layout.CalcHeight(), 2 * f.layout.LineHeight(), 2) << cellHeight;
+    EXPECT_GT(f.layout.CalcHeight(), 0) << cellHeight;
+  }
 }
 
 TEST(TextLayoutMetrics, CalcWidth) {

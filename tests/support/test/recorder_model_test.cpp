@@ -123,8 +123,8 @@ TEST(RecorderModel, DirectoryListsHeadersWithARunningChecksum) {
 
 TEST(RecorderModel, StreamsAProcessAfterItsHeaderOrDeclinesIt) {
   RecorderModel m;
-  ProcessSpec spec = MakeProcess(21706, 3);
-  ASSERT_EQ(m.AddProcess(spec), 0);
+  ProcessRecipe recipe = MakeProcess(21706, 3);
+  ASSERT_EQ(m.AddProcess(recipe), 0);
   Bytes header = Exchange(m, {0x06, 0xF9, 0x00});
   ASSERT_EQ(header.size(), 18u);
   ExpectChecksum({0x06, 0xF9, 0x00}, header);
@@ -134,7 +134,7 @@ TEST(RecorderModel, StreamsAProcessAfterItsHeaderOrDeclinesIt) {
 
   Bytes data = Exchange(m, {0x06, 0x06});
   ASSERT_EQ(data.size(), 21706u * 3 * 2);
-  for (std::size_t i = 0; i < spec.samples.size(); i += 997) EXPECT_EQ(Le16(data, 2 * i), spec.samples[i]) << i;
+  for (std::size_t i = 0; i < recipe.samples.size(); i += 997) EXPECT_EQ(Le16(data, 2 * i), recipe.samples[i]) << i;
 
   Exchange(m, {0x06, 0xF9, 0x00});
   EXPECT_TRUE(Exchange(m, {0x00, 0x00}).empty());
@@ -155,11 +155,11 @@ TEST(RecorderModel, ProcessesWrapAroundTheEndOfMemory) {
   RecorderModel m;
   ASSERT_EQ(m.AddProcess(MakeProcess(20000, 3)), 0);
   m.DeleteProcess(0);
-  ProcessSpec spec = MakeProcess(5000, 3);
-  ASSERT_EQ(m.AddProcess(spec), 0);
+  ProcessRecipe recipe = MakeProcess(5000, 3);
+  ASSERT_EQ(m.AddProcess(recipe), 0);
   Bytes data = m.ProcessData(0);
-  ASSERT_EQ(data.size(), spec.samples.size() * 2);
-  for (std::size_t i = 0; i < spec.samples.size(); ++i) ASSERT_EQ(Le16(data, 2 * i), spec.samples[i]) << i;
+  ASSERT_EQ(data.size(), recipe.samples.size() * 2);
+  for (std::size_t i = 0; i < recipe.samples.size(); ++i) ASSERT_EQ(Le16(data, 2 * i), recipe.samples[i]) << i;
 }
 
 TEST(RecorderModel, DeletionEchoesTheChecksumThenShiftsTheDirectory) {

@@ -73,11 +73,11 @@ int FileCount(const support::ScratchFolder& dir) {
 
 TEST(ZarnikReport, SavesThePreparedReportThatTheEngineReadsBack) {
   support::ScratchFolder dir("zarnik-report-");
-  support::ProcessFileSpec spec;
-  spec.channels = 4;
-  spec.points = 120;
-  spec.note1 = "Кирпич М150";
-  const std::string process = support::WriteProcessFile(dir.Path(), spec);
+  support::ProcessFileRecipe recipe;
+  recipe.channels = 4;
+  recipe.points = 120;
+  recipe.note1 = "Кирпич М150";
+  const std::string process = support::WriteProcessFile(dir.Path(), recipe);
   const Result r = RunTool(dir, "'" + process + "' -o '" + dir.File("out.fp3") + "'");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(r.errors, "");
@@ -187,9 +187,9 @@ std::string Quoted(const std::string& s) {
 
 // A two-page report: 120 points.
 std::string TwoPageProcess(const support::ScratchFolder& dir) {
-  support::ProcessFileSpec spec;
-  spec.points = 120;
-  return support::WriteProcessFile(dir.Path(), spec);
+  support::ProcessFileRecipe recipe;
+  recipe.points = 120;
+  return support::WriteProcessFile(dir.Path(), recipe);
 }
 
 TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
@@ -658,9 +658,9 @@ TEST(ZarnikReport, PageLinksReachTheirPicturesWhateverTheName) {
 // (skipped where the system allows none).
 TEST(ZarnikReport, AFullDiskSaysSoInEveryFormat) {
   support::ScratchFolder dir("zarnik-report-");
-  support::ProcessFileSpec spec;
-  spec.points = 400;
-  const std::string process = support::WriteProcessFile(dir.Path(), spec);
+  support::ProcessFileRecipe recipe;
+  recipe.points = 400;
+  const std::string process = support::WriteProcessFile(dir.Path(), recipe);
   const fs::path disk = dir.Folder() / "disk";
   fs::create_directory(disk);
   // The tool runs inside the namespace, with the small file system mounted;
