@@ -153,6 +153,54 @@ AnsiString TfrxXLSExport::NumberFormat(const AnsiString& formatStr, const AnsiSt
   }
 }
 
+AnsiString TfrxXLSExport::WorkbookNumberFormat(const AnsiString& format, const AnsiString& decimalSeparator,
+                                               const AnsiString& thousandSeparator) {
+  const AnsiString decimal = Or(decimalSeparator, rtl::CurrentFormatSettings().DecimalSeparator);
+  const AnsiString& thousand = thousandSeparator;
+  auto placeholder = [](char c) { return c == '#' || c == '0' || c == '?'; };
+  auto at = [&](std::size_t i, const AnsiString& what) {
+    return !what.empty() && format.compare(i, what.size(), what) == 0;
+  };
+  AnsiString out;
+  out.reserve(format.size() + 4);
+  for (std::size_t i = 0; i < format.size();) {
+    const char c = format[i];
+    if (c == '"' || c == '[') {  // quoted text, or a colour, locale or condition in brackets
+      const std::size_t end = format.find(c == '"' ? '"' : ']', i + 1);
+      const std::size_t next = end == AnsiString::npos ? format.size() : end + 1;
+      AnsiString part = format.substr(i, next - i);
+      // A condition's number ("[>1,5]") takes the decimal point too.
+      if (c == '[' && part.size() > 1 && (part[1] == '<' || part[1] == '>' || part[1] == '='))
+        part = rtl::StringReplace(part, decimal, ".", rtl::rfReplaceAll);
+      out += part;
+      i = next;
+    } else if (c == '\\' || c == '_' || c == '*') {  // the next character is shown as it is
+      out += format.substr(i, 2);
+      i += 2;
+    } else if (at(i, decimal)) {
+      out += '.';
+      i += decimal.size();
+    } else if (at(i, thousand) || c == ' ') {
+      const std::size_t size = at(i, thousand) ? thousand.size() : 1;
+      // A separator between digit placeholders groups the thousands.
+      if (!out.empty() && placeholder(out.back()) && i + size < format.size() && placeholder(format[i + size])) {
+        out += ',';
+      } else {
+        for (char k : format.substr(i, size)) {
+          if (k == '.' || k == ',') out += '\\';
+          out += k;
+        }
+      }
+      i += size;
+    } else {
+      if (c == '.' || c == ',') out += '\\';
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
 bool TfrxXLSExport::NumericValue(const rtl::WideString& text, const AnsiString& decimalSeparator,
                                  const AnsiString& thousandSeparator, double& value) {
   const rtl::FormatSettings& fs = rtl::CurrentFormatSettings();
@@ -505,7 +553,9 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
       if (NumericValue(text, format->DecimalSeparator(), format->ThousandSeparator(), number)) {
         value = rtl::Variant(number);
         if (!format->FormatStr().empty())
-          formats.push_back(NumberFormat(format->FormatStr(), format->DecimalSeparator(), format->ThousandSeparator()) +
+          formats.push_back(WorkbookNumberFormat(NumberFormat(format->FormatStr(), format->DecimalSeparator(),
+                                                              format->ThousandSeparator()),
+                                                 format->DecimalSeparator(), format->ThousandSeparator()) +
                             "=" + address);
       }
     }

@@ -43,11 +43,21 @@ class TfrxXLSExport : public TfrxCustomExportFilter {
   using DialogHandler = std::function<int(TfrxXLSExport&)>;
   static void SetDialogHandler(DialogHandler handler);
 
-  // The number format a display format's FormatStr asks for ("%2.2n" with
-  // the thousand separator " " and the decimal separator ","  gives
-  // "# # #0,00"); empty for kinds it does not know.
+  // The number format a display format's FormatStr asks for, written with
+  // the report's separators ("%2.2n" with the thousand separator " " and the
+  // decimal separator "," gives "# # #0,00"); empty for kinds it does not know.
   static AnsiString NumberFormat(const AnsiString& formatStr, const AnsiString& decimalSeparator,
                                  const AnsiString& thousandSeparator);
+  // A number format written with the report's separators as the workbook
+  // reads it, where "." is the decimal point and "," the thousands separator
+  // whatever the locale ("# # #0,00" gives "#,#,#0.00"): the decimal
+  // separator (the format's, else the system's) becomes "."; the thousand
+  // separator, and a blank, between two digit placeholders become ","; a "."
+  // or "," that is neither stays a literal character (escaped). Quoted text,
+  // escaped characters and bracketed parts are kept as they are, but for
+  // the decimal separator of a condition ("[>1,5]").
+  static AnsiString WorkbookNumberFormat(const AnsiString& format, const AnsiString& decimalSeparator,
+                                         const AnsiString& thousandSeparator);
   // The number in a displayed text: separators as the format says (else
   // the system's), every other character dropped. False when no number is
   // left, and the text is then written as text.

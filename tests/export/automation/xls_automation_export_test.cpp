@@ -18,6 +18,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/format_settings.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
 #include "report/res/vuzRes.h"
@@ -109,6 +110,46 @@ TEST(XlsExportText, NumberFormatsFromFormatStrings) {
     EXPECT_EQ(report::TfrxXLSExport::NumberFormat(c.formatStr, c.decimal, c.thousand), c.format) << c.formatStr;
 }
 
+// The workbook reads "." as the decimal point and "," as the thousands
+// separator whatever the locale: the report's separators are converted, and
+// literal text is kept (LibreOffice shows 1234.5 in "#,#,#0.00" as 1,234.50,
+// in "# # #0,00" as 1,235).
+TEST(XlsExportText, NumberFormatsInTheWorkbooksSeparators) {
+  const struct {
+    const char* format;
+    const char* decimal;
+    const char* thousand;
+    const char* workbook;
+  } cases[] = {
+      {"# # #0,00", ",", " ", "#,#,#0.00"},
+      {"# # #0,00", ",", "", "#,#,#0.00"},  // the blanks of the grouped format
+      {"#,# #0.000", ".", ",", "#,#,#0.000"},
+      {"#.# #0,00", ",", ".", "#,#,#0.00"},
+      {"#\xA0# #0,00", ",", "\xA0", "#,#,#0.00"},
+      {"0,00", ",", "", "0.00"},
+      {"#,#", ",", "", "#.#"},
+      {"#", ",", "", "#"},
+      {"", ",", " ", ""},
+      // Literal text, escaped and bracketed parts stay as they are; a "." or
+      // "," that is no separator stays literal; a blank not between digits too.
+      {"0,00 \"kg, t.\"", ",", " ", "0.00 \"kg, t.\""},
+      {"0,0\\,0", ",", "", "0.0\\,0"},
+      {"0,00.", ",", " ", "0.00\\."},
+      {"# #0 ", ",", " ", "#,#0 "},
+      {"_,* # #0,00", ",", " ", "_,* #,#0.00"},
+      {"[Red]# #0,00;[>1,5]0,0;[$R.-419]0", ",", " ", "[Red]#,#0.00;[>1.5]0.0;[$R.-419]0"},
+      {"0,00\"", ",", "", "0.00\""},  // an unclosed quote runs to the end
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(report::TfrxXLSExport::WorkbookNumberFormat(c.format, c.decimal, c.thousand), c.workbook) << c.format;
+  // Without a separator of its own the format has the system's.
+  rtl::FormatSettingsScope russian(rtl::FormatSettings::Russian());
+  EXPECT_EQ(report::TfrxXLSExport::WorkbookNumberFormat("0,00", "", ""), "0.00");
+  rtl::CurrentFormatSettings() = rtl::FormatSettings::Invariant();
+  EXPECT_EQ(report::TfrxXLSExport::WorkbookNumberFormat("0.00", "", ""), "0.00");
+  EXPECT_EQ(report::TfrxXLSExport::WorkbookNumberFormat("0,00", "", ""), "0\\,00");
+}
+
 TEST(XlsExportText, NumbersFromDisplayedTexts) {
   const struct {
     std::u16string text;
@@ -146,7 +187,7 @@ TEST_F(XlsExport, CallsOfTheFastWriter) {
   EXPECT_EQ(log.With("ActiveWindow.DisplayGridlines = true").size(), 1u);
   EXPECT_GE(log.With("Styles.Add(S").size(), 4u);
   EXPECT_EQ(log.With("Orientation = -60").size(), 1u);         // 300 degrees
-  EXPECT_EQ(log.With("NumberFormat = # # #0,00").size(), 1u);  // both pages in one call
+  EXPECT_EQ(log.With("NumberFormat = #,#,#0.00").size(), 1u);  // both pages in one call
   EXPECT_EQ(log.With("PageBreak = -4135").size(), 1u);         // two pages, one break
   EXPECT_EQ(log.With(".MergeCells = true").size(), 1u);
   EXPECT_EQ(log.With(".Value = [array]").size(), 1u);
@@ -173,7 +214,7 @@ TEST_F(XlsExport, ValuesNumbersAndTextsInTheWorkbook) {
     const rtl::Variant& v = cell.Value;
     if (v.IsFloat() || v.IsOrdinal()) {
       EXPECT_EQ(v.AsDouble(), 1234.5);
-      EXPECT_EQ(cell.NumberFormat, u"# # #0,00");
+      EXPECT_EQ(cell.NumberFormat, u"#,#,#0.00");
       ++numbers;
     } else if (v.IsString()) {
       const std::u16string s = v.AsWideString();
@@ -267,7 +308,7 @@ print("styles", len(styles) >= 4)
                                     Quote(file));
   EXPECT_NE(out.find("'Workbook'"), std::string::npos) << out;
   EXPECT_NE(out.find("numbers [1234.5, 1234.5]"), std::string::npos) << out;
-  EXPECT_NE(out.find("format # # #0,00"), std::string::npos) << out;
+  EXPECT_NE(out.find("format #,#,#0.00\n"), std::string::npos) << out;
   EXPECT_NE(out.find("'нет данных'"), std::string::npos) << out;
   EXPECT_NE(out.find("'Текст 1', 'Текст 2'"), std::string::npos) << out;
   EXPECT_NE(out.find("long [900]"), std::string::npos) << out;
@@ -568,7 +609,7 @@ TEST_F(XlsExportEdges, EveryColumnOfAGridTheSheetTakesIsWritten) {
 // The user sees 1,235 in the spreadsheet where the report showed 1 234,50:
 // the cell's number format is written with the report's separators, which
 // the workbook file reads as a thousands separator and no decimals.
-TEST_F(XlsExport, DISABLED_NumberFormatKeepsTheDecimalsInTheWorkbook) {
+TEST_F(XlsExport, NumberFormatKeepsTheDecimalsInTheWorkbook) {
   if (!PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
   XlsReport r;
   report::BiffExcelStandInStartup();
