@@ -18,6 +18,16 @@ constexpr const char* kUnit = "biffSheet";
 
 void U16Record(TBiffStream& stream, int id, std::uint32_t value) { stream.Add(id).WriteConst(value, 2); }
 
+// The records hold 16-bit positions: a row beyond the last would wrap onto
+// another (65,536 onto the first), a column beyond IV makes readers fail.
+void CheckRow(int row) {
+  if (row < 0 || row > kBiffMaxRow) throw EBiffCellOutOfRange(vuzOwnText("zrBiffRow", {row, kBiffMaxRow}));
+}
+
+void CheckCol(int col) {
+  if (col < 0 || col > kBiffMaxCol) throw EBiffCellOutOfRange(vuzOwnText("zrBiffColumn", {col, kBiffMaxCol}));
+}
+
 void DoubleRecord(TBiffStream& stream, int id, double value) { stream.Add(id).WriteDouble(value); }
 
 }  // namespace
@@ -27,10 +37,8 @@ TBiffSheet::~TBiffSheet() = default;
 
 void TBiffSheet::AddCell(std::unique_ptr<TBiffCell> cell) {
   const int row = cell->Row, col = cell->Col;
-  // The records hold 16-bit positions: a row beyond the last would wrap onto
-  // another cell (65,536 onto A1), a column beyond IV makes readers fail.
-  if (row < 0 || row > kBiffMaxRow) throw EBiffCellOutOfRange(vuzOwnText("zrBiffRow", {row, kBiffMaxRow}));
-  if (col < 0 || col > kBiffMaxCol) throw EBiffCellOutOfRange(vuzOwnText("zrBiffColumn", {col, kBiffMaxCol}));
+  CheckRow(row);
+  CheckCol(col);
   const bool text = cell->IsSharedString();
   int i = rows_.Count() - 1;
   while (i >= 0 && rows_[i]->Index > row) --i;
@@ -96,8 +104,19 @@ int TBiffSheet::GetRowHeight(int row) {
 
 void TBiffSheet::MergeCells(const TBiffRect& r) {
   VUZ_ASSERT(r.Left <= r.Right && r.Top <= r.Bottom, "", kUnit);
+  // Refused like a cell beyond the sheet; the converter cuts its merges to
+  // the sheet's edge before they come here.
+  CheckRow(r.Top);
+  CheckRow(r.Bottom);
+  CheckCol(r.Left);
+  CheckCol(r.Right);
   if (r.Left == r.Right && r.Top == r.Bottom) return;
   merged_.push_back(r);
+}
+
+void TBiffSheet::AddPageBreak(int row) {
+  CheckRow(row);
+  pageBreaks_.push_back(row);
 }
 
 TEscherShape* TBiffSheet::AddDrawing() {

@@ -46,10 +46,13 @@ class TBiffSheet : public TBiffObject {
   void SetRowHeight(int row, int height);
   int GetRowHeight(int row);
   int LastRowIndex() const { return lastRow_; }
+  // A merge reaching beyond the sheet raises EBiffCellOutOfRange, as a cell
+  // there does; one of a single cell is no merge and is dropped.
   void MergeCells(const TBiffRect& r);
   // A break above the row. The sheet writes at most kMaxPageBreaks, the
-  // format's limit, in row order: the first ones.
-  void AddPageBreak(int row) { pageBreaks_.push_back(row); }
+  // format's limit, in row order: the first ones. A row beyond the sheet
+  // raises EBiffCellOutOfRange, as a cell there does.
+  void AddPageBreak(int row);
   static constexpr int kMaxPageBreaks = 1026;
   TEscherShape* AddDrawing();
   void AddColInfo(std::unique_ptr<TBiffColInfo> info) { colInfos_.Add(std::move(info)); }

@@ -1,7 +1,11 @@
 #include "export/biff/durEdivazu.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "export/biff/biffFileBuffer.h"
 #include "platform/rtl/files.h"
+#include "report/res/vuzRes.h"
 
 namespace report {
 
@@ -66,16 +70,34 @@ TListCache::TListCache() = default;
 
 TListCache::TListCache(const TLcCreateParams& params) { Initialize(params); }
 
-TListCache::TListCache(const rtl::AnsiString& swapFileName, const rtl::AnsiString& directoryFileName, int queueLength)
-    : swapFileName_(swapFileName), directoryFileName_(directoryFileName) {
+// Each file is the list's to delete from the moment it is created, so a start
+// that fails part way (the directory's folder missing, or its name the swap
+// file's own) leaves neither file behind.
+TListCache::TListCache(const rtl::AnsiString& swapFileName, const rtl::AnsiString& directoryFileName, int queueLength) {
   ownedSwap_ = std::make_unique<TBufferedFileStream>(swapFileName);
-  ownedDirectory_ = std::make_unique<TBufferedFileStream>(directoryFileName);
-  Initialize({ownedSwap_.get(), ownedDirectory_.get(), queueLength});
+  swapFileName_ = swapFileName;
+  try {
+    // Creating the directory would empty the swap file and both streams
+    // would then write into one file.
+    std::error_code error;
+    if (std::filesystem::equivalent(rtl::NativePath(swapFileName), rtl::NativePath(directoryFileName), error))
+      throw rtl::Exception("Caching stream and objects stream must be different streams");
+    ownedDirectory_ = std::make_unique<TBufferedFileStream>(directoryFileName);
+    directoryFileName_ = directoryFileName;
+    Initialize({ownedSwap_.get(), ownedDirectory_.get(), queueLength});
+  } catch (...) {
+    DeleteFiles();
+    throw;
+  }
 }
 
 TListCache::~TListCache() {
   queue_.clear();  // resident objects are freed without being written out
   list_.clear();
+  DeleteFiles();
+}
+
+void TListCache::DeleteFiles() {
   ownedDirectory_.reset();
   if (!directoryFileName_.empty()) rtl::DeleteFile(directoryFileName_);
   ownedSwap_.reset();
@@ -197,6 +219,8 @@ void TListCache::Exchange(int i, int j) {
 }
 
 void TListCache::SetObjectsCount(int n) {
+  // Refused before anything changes: resident objects stay, unwritten ones too.
+  if (n < 0) throw rtl::Exception(vuzOwnText("zrCacheNegativeCount", {n}));
   if (GetObjectsCount() < n) {
     SetObject(n - 1, nullptr);
     return;

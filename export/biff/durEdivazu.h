@@ -100,7 +100,8 @@ class TListCache {
  public:
   TListCache();  // memory mode
   TListCache(const TLcCreateParams& params);
-  // Creates both files (replacing any) and deletes them when destroyed.
+  // Creates both files (replacing any) and deletes them when destroyed, or at
+  // once when the start fails. One file under both names is refused.
   TListCache(const rtl::AnsiString& swapFileName, const rtl::AnsiString& directoryFileName, int queueLength);
   ~TListCache();
   TListCache(const TListCache&) = delete;
@@ -117,6 +118,7 @@ class TListCache {
   rtl::TObject* First() { return GetObject(0); }
   rtl::TObject* Last() { return GetObject(GetObjectsCount() - 1); }
   void Exchange(int i, int j);
+  // A negative count is refused and changes nothing.
   void SetObjectsCount(int n);
   void Clear();
   void ClearQueue();
@@ -138,6 +140,8 @@ class TListCache {
   void WriteEntry(int index, const DirEntry& e);
   void PushObject(std::unique_ptr<rtl::TObject> object, int index);
   void UnloadObject(std::unique_ptr<rtl::TObject> object, int index);
+  // Closes and deletes the files the list created (none in the other modes).
+  void DeleteFiles();
 
   std::vector<std::unique_ptr<rtl::TObject>> list_;
   rtl::TStream* swap_ = nullptr;

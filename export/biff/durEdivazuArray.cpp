@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "export/core/vuzCryptoAssert.h"
 #include "report/res/vuzRes.h"
@@ -14,6 +15,12 @@ constexpr const char* kUnit = "durEdivazu";
 constexpr int kResidentBlocks = 8;
 
 char FillByte(bool zero) { return zero ? '\0' : '\xFF'; }
+
+// A negative count would be taken as a size (a huge one in memory, a count
+// below zero in a cached array): refused before anything changes.
+void CheckCount(int count) {
+  if (count < 0) throw rtl::Exception(vuzOwnText("zrCacheNegativeCount", {count}));
+}
 }  // namespace
 
 // ---------------------------------------------------------------- TArray
@@ -101,6 +108,7 @@ void TArray::QuickSort(const TArrayCompare& compare, int low, int high) {
 
 template <class Base>
 void TMemoryArray<Base>::SetCount(int count) {
+  CheckCount(count);
   const int old = count_;
   bytes_.resize(static_cast<std::size_t>(count) * Size());
   count_ = count;
@@ -224,7 +232,11 @@ TCachedArray::TCachedArray(const rtl::AnsiString& swapFileName, const rtl::AnsiS
 }
 
 void TCachedArray::Setup() {
-  VUZ_ASSERT(itemsPerBlock_ > 0 && itemSize_ > 0, "", kUnit);
+  // A block's size is an int (and 32 bits in the swap stream): a larger one
+  // would wrap, to 0 bytes for 2^28 items of 16.
+  VUZ_ASSERT(itemsPerBlock_ > 0 && itemSize_ > 0 &&
+                 std::int64_t{itemsPerBlock_} * itemSize_ <= std::numeric_limits<std::int32_t>::max(),
+             "", kUnit);
   cache_->FixedSize = true;
   cache_->WriteObj = DbWrite;
   cache_->ReadObj = DbRead;
@@ -238,7 +250,8 @@ void* TCachedArray::GetItemData(int i) {
 }
 
 void TCachedArray::SetCount(int count) {
-  const int blocks = (count + itemsPerBlock_ - 1) / itemsPerBlock_;
+  CheckCount(count);
+  const auto blocks = static_cast<int>((std::int64_t{count} + itemsPerBlock_ - 1) / itemsPerBlock_);
   const int have = cache_->GetObjectsCount();
   if (blocks > have) {
     for (int b = have; b < blocks; ++b) cache_->Add(std::make_unique<TDataBlock>(itemsPerBlock_ * itemSize_, zero_));
@@ -249,7 +262,7 @@ void TCachedArray::SetCount(int count) {
   count_ = count;
   // Shrinking keeps the last block whole: its items past the count still
   // hold their old values, which must not come back as new items.
-  const int kept = std::min(count, have * itemsPerBlock_);
+  const auto kept = static_cast<int>(std::min<std::int64_t>(count, std::int64_t{have} * itemsPerBlock_));
   if (old < kept) ResetItems(old, kept - 1);
 }
 

@@ -29,6 +29,7 @@ class TArray {
   virtual void SetZero(bool zero) = 0;
   virtual int GetItemSize() const = 0;
   virtual int GetCount() const = 0;
+  // A negative count is refused and changes nothing.
   virtual void SetCount(int count) = 0;
   // The address of item i; for a cached array valid until the next call.
   virtual void* GetItemData(int i) = 0;
@@ -114,7 +115,8 @@ void DbWrite(rtl::TStream& stream, rtl::TObject& block);
 std::unique_ptr<rtl::TObject> DbRead(rtl::TStream& stream);
 
 // Items in blocks of a fixed number of items, held by a TListCache that keeps
-// eight blocks resident and writes the others back in place.
+// eight blocks resident and writes the others back in place. A block of more
+// than 2^31 - 1 bytes fails an assertion.
 class TCachedArray : public TArray {
  public:
   TCachedArray(rtl::TStream* swap, rtl::TStream* directory, int itemsPerBlock, int itemSize);

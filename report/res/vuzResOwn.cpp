@@ -75,6 +75,7 @@ const OwnText kOwnTexts[] = {
     {"zrCacheNoRead", "Кэширующий поток не поддерживает чтение"},
     {"zrCacheNegativeBlock", "Размер блока в кэше отрицателен"},
     {"zrCacheBlockMissing", "Нет блока массива"},
+    {"zrCacheNegativeCount", "Число элементов не может быть отрицательным (задано: %d)"},
     {"zrTreeOrder", "Порядок B-дерева должен быть чётным и не меньше 4"},
     // The dot-matrix text export.
     {"zrPrinterTypesMany", "Слишком много типов принтеров"},

@@ -522,6 +522,33 @@ TEST(BiffConverter, OffsetByOneKeepsTheSheetsLastColumn) {
   EXPECT_EQ(out.Cells()["1,255"], "T:c254");
 }
 
+// A report wider and longer than a sheet still converts: spans that cross
+// the sheet's last column or row are merged up to that edge (the sheet
+// refuses a merge beyond it), and the sheet's records can be written.
+TEST(BiffConverter, SpansPastTheSheetsEdgeAreMergedUpToIt) {
+  exporttest::MatrixFixture f;
+  for (int c = 0; c < 300; ++c) f.AddMemo(c * 10, 0, 10, 10, u"x");
+  f.AddMemo(2500, 10, 100, 10, u"wide");  // columns 250 to 259
+  f.AddMemo(0, 10, 10, 100, u"tall");     // rows 1 to 10
+  for (int r = 1; r <= 10; ++r) f.AddMemo(10, r * 10, 10, 10, u"y");
+  f.m.Prepare();
+  Converted out;
+  TfrxBiffPageOptions o = OptionsFor(f.m, out.book);
+  o.SheetRow = 65530;
+  o.SingleSheet = true;
+  Convert(out, o);
+  EXPECT_EQ(out.Cells()["65531,250"], "T:wide");
+  EXPECT_EQ(out.Cells()["65531,0"], "T:tall");
+  std::vector<std::string> merged;
+  for (const TBiffRect& r : out.sheet->MergedRanges())
+    merged.push_back(std::to_string(r.Left) + "," + std::to_string(r.Top) + "-" + std::to_string(r.Right) + "," +
+                     std::to_string(r.Bottom));
+  std::sort(merged.begin(), merged.end());
+  EXPECT_EQ(merged, (std::vector<std::string>{"0,65531-0,65535", "250,65531-255,65531"}));
+  TBiffStream stream(false);
+  EXPECT_NO_THROW(out.sheet->Flush(stream));
+}
+
 // A formula such as ="日本" shows "??" in the spreadsheet: the formula text
 // goes through the 8-bit code page before it is compiled, so its string
 // constants lose every character outside 1251.

@@ -330,42 +330,43 @@ TEST(BiffSheet, CellsRowsSizesMergesAndBreaks) {
   EXPECT_EQ(sheet.LastRowIndex(), 5);
 }
 
-// A merge or a page break beyond the sheet is written wrapped to 16 bits:
-// the user's merge from row 65,531 to row 70,001 becomes one ending at row
-// 4,465, above its start (xlrd: "MERGEDCELLS bad range"), and a break at
-// row 70,000 lands at row 4,464. Refused or cut, it must not wrap.
-TEST(BiffSheet, DISABLED_MergesAndBreaksBeyondTheSheetAreNotWrapped) {
+// A merge or a page break beyond the sheet was written wrapped to 16 bits:
+// a merge from row 65,531 to row 70,001 became one ending at row 4,465, above
+// its start (xlrd: "MERGEDCELLS bad range"), and a break at row 70,000 landed
+// at row 4,464. Each is refused as a cell there is, and nothing is written;
+// the sheet's last row and column still take them.
+TEST(BiffSheet, MergesAndBreaksBeyondTheSheetAreNotWrapped) {
   TBiffWorkbook book;
   TBiffSheet sheet(&book);
   sheet.AddCell(Blank(0, 0));
-  const TBiffRect beyond[] = {{0, 65530, 1, 70000}, {250, 0, 300, 1}, {0, -2, 1, 3}};
-  for (const auto& r : beyond) {
-    try {
-      sheet.MergeCells(r);
-    } catch (const rtl::Exception&) {
-    }
+  const struct {
+    TBiffRect rect;
+    const char* error;
+  } merges[] = {
+      {{0, 65530, 1, 70000}, "Строка 70000 вне листа (от 0 до 65535)"},
+      {{250, 0, 300, 1}, "Столбец 300 вне листа (от 0 до 255)"},
+      {{0, -2, 1, 3}, "Строка -2 вне листа (от 0 до 65535)"},
+      {{-1, 0, 1, 0}, "Столбец -1 вне листа (от 0 до 255)"},
+      {{256, 0, 256, 0}, "Столбец 256 вне листа (от 0 до 255)"},  // one cell, but beyond
+  };
+  for (const auto& m : merges) {
+    EXPECT_EQ(support::ErrorOf([&] { sheet.MergeCells(m.rect); }), rtl::Utf8ToAnsi(m.error)) << m.error;
+    EXPECT_THROW(sheet.MergeCells(m.rect), EBiffCellOutOfRange);
   }
-  for (int row : {70000, -1}) {
-    try {
-      sheet.AddPageBreak(row);
-    } catch (const rtl::Exception&) {
-    }
+  for (int row : {70000, 65536, -1}) {
+    EXPECT_EQ(support::ErrorOf([&] { sheet.AddPageBreak(row); }),
+              rtl::Utf8ToAnsi("Строка " + std::to_string(row) + " вне листа (от 0 до 65535)"));
   }
-  const auto recs = SheetRecords(sheet);
-  for (const auto& m : Only(recs, 0x00E5))
-    for (unsigned k = 0; k < U(m.payload, 0, 2); ++k) {
-      const unsigned top = U(m.payload, 2 + 8 * k, 2), bottom = U(m.payload, 4 + 8 * k, 2);
-      const unsigned left = U(m.payload, 6 + 8 * k, 2), right = U(m.payload, 8 + 8 * k, 2);
-      EXPECT_LE(top, bottom) << k;
-      EXPECT_LE(left, right) << k;
-      EXPECT_LE(right, 255u) << k;
-    }
-  for (const auto& b : Only(recs, 0x001B))
-    for (unsigned k = 0; k < U(b.payload, 0, 2); ++k) {
-      const unsigned row = U(b.payload, 2 + 6 * k, 2);
-      EXPECT_NE(row, 4464u);
-      EXPECT_NE(row, 65535u);
-    }
+  EXPECT_TRUE(sheet.MergedRanges().empty());
+  auto recs = SheetRecords(sheet);
+  EXPECT_TRUE(Only(recs, 0x00E5).empty());
+  EXPECT_TRUE(Only(recs, 0x001B).empty());
+
+  sheet.MergeCells({254, 65534, 255, 65535});
+  sheet.AddPageBreak(65535);
+  recs = SheetRecords(sheet);
+  EXPECT_EQ(Hex(Only(recs, 0x00E5).at(0).payload), "01 00 FE FF FF FF FE 00 FF 00");
+  EXPECT_EQ(Hex(Only(recs, 0x001B).at(0).payload), "01 00 FF FF 00 00 FE 00");
 }
 
 TEST(BiffWorkbook, DeduplicatesFontsXfsAndStrings) {

@@ -202,9 +202,9 @@ TEST(CachedArray, IndexIsCheckedAndBlocksSurviveSwapping) {
   EXPECT_EQ(a.GetItem(8), 0);
 }
 
-// A cached array told SetCount(-5) then answers GetCount() == -5 (in memory a
-// library error in English): a negative count is accepted as a size.
-TEST_P(IntArrays, DISABLED_ANegativeCountIsRefusedAndChangesNothing) {
+// A cached array told SetCount(-5) then answered GetCount() == -5 (in memory a
+// library error in English): a negative count was accepted as a size.
+TEST_P(IntArrays, ANegativeCountIsRefusedAndChangesNothing) {
   auto a = Make();
   a->Append(7);
   EXPECT_THROW(a->SetCount(-5), rtl::Exception);
@@ -212,9 +212,9 @@ TEST_P(IntArrays, DISABLED_ANegativeCountIsRefusedAndChangesNothing) {
   EXPECT_EQ(a->GetItem(0), 7);
 }
 
-// 2^28 items of 16 bytes a block wrap to a 0-byte block: the array answers
-// item addresses past the end of its memory, and writing an item corrupts the heap.
-TEST(CachedArray, DISABLED_ABlockBeyondTheIntegerRangeIsRefused) {
+// 2^28 items of 16 bytes a block wrapped to a 0-byte block: the array answered
+// item addresses past the end of its memory, and writing an item corrupted the heap.
+TEST(CachedArray, ABlockBeyondTheIntegerRangeIsRefused) {
   rtl::TMemoryStream swap, dir;
   EXPECT_ANY_THROW({
     TCachedArray a(&swap, &dir, 1 << 28, 16);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/biff/biffFileBuffer.h"
+#include "tests/support/errors.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -141,13 +142,15 @@ TEST(ListCache, MessagesAndModes) {
   EXPECT_THROW(l.cache.SetObject(0, std::make_unique<Item>(9)), rtl::Exception);
 }
 
-// SetObjectsCount(-1) frees a caching list's resident objects unwritten before
-// its stream refuses the size (over memory streams it empties the list without
-// a word), and in memory raises a library error in English.
-TEST(ListCache, DISABLED_ANegativeCountIsRefusedAndKeepsTheObjects) {
+// SetObjectsCount(-1) freed a caching list's resident objects unwritten before
+// its stream refused the size (over memory streams it emptied the list without
+// a word), and in memory raised a library error in English. It is refused in
+// Russian before anything changes.
+TEST(ListCache, ANegativeCountIsRefusedAndKeepsTheObjects) {
   TListCache memory;
   memory.Add(std::make_unique<Item>(1));
-  EXPECT_THROW(memory.SetObjectsCount(-1), rtl::Exception);
+  EXPECT_EQ(support::ErrorOf([&] { memory.SetObjectsCount(-1); }),
+            rtl::Utf8ToAnsi("Число элементов не может быть отрицательным (задано: -1)"));
   EXPECT_EQ(memory.GetObjectsCount(), 1);
   CachingList l;
   for (int i = 0; i < 6; ++i) l.cache.Add(std::make_unique<Item>(i));
@@ -266,8 +269,8 @@ TEST(ListCache, FilesLiveExactlyAsLongAsTheList) {
 }
 
 // A list whose directory file cannot be created (a missing folder, or the swap
-// file's own name) fails, and leaves its swap file behind in the user's folder.
-TEST(ListCache, DISABLED_AFailedStartLeavesNoFileBehind) {
+// file's own name) fails, and left its swap file behind in the user's folder.
+TEST(ListCache, AFailedStartLeavesNoFileBehind) {
   ScratchFolder folder;
   EXPECT_ANY_THROW(TListCache(folder.File("b.swp"), folder.File("missing/b.dir"), 2));
   EXPECT_FALSE(std::filesystem::exists(folder.File("b.swp")));
