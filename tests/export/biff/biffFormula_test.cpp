@@ -247,8 +247,8 @@ TEST(BiffFormulaCompiler, Errors) {
 // A formula constant is one bit off the number a number cell holds for the
 // same text ("=A1-125.82205029" beside A1 = 125.82205029 is not 0): the
 // decimals are divided by a power of ten instead of read as one decimal.
-TEST(BiffFormulaCompiler, DISABLED_DecimalConstantsAreCorrectlyRounded) {
-  for (const char* text : {"125.82205029", "0.1", "123.456"}) {
+TEST(BiffFormulaCompiler, DecimalConstantsAreCorrectlyRounded) {
+  for (const char* text : {"125.82205029", "0.1", "123.456", "2147483647.2147483647", "0.000000001"}) {
     TBiffFormulaCompiler compiler;
     compiler.Compile(text);
     ASSERT_EQ(compiler.Code().size(), 9u) << text;
