@@ -1,6 +1,7 @@
 #include "export/biff/biffFormulaCompiler.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -408,10 +409,17 @@ void TBiffFormulaCompiler::EmitPush(const TBiffFormulaToken& operand) {
         }
         return v;
       };
-      const double value = static_cast<double>(parse(whole)) +
-                           (decimals.empty() ? 0.0
-                                             : static_cast<double>(parse(decimals)) /
-                                                   std::pow(10.0, static_cast<double>(decimals.size())));
+      // The digit runs keep their 32-bit limit; the value is the text read
+      // as one decimal, correctly rounded (whole plus decimals over a power
+      // of ten may be a bit off).
+      parse(whole);
+      parse(decimals);
+      double value = 0;
+      const char* first = operand.Text.data();
+      const char* last = first + operand.Text.size();
+      const auto read = std::from_chars(first, last, value, std::chars_format::fixed);
+      // The parser gives digits, a point and digits, each run checked above.
+      VUZ_ASSERT(read.ec == std::errc() && read.ptr == last, "", kUnit);
       if (value == std::floor(value) && value >= -65535 && value <= 65535) {
         emitter_.Push(static_cast<int>(std::fabs(value)));
         if (value < 0) emitter_.Neg();

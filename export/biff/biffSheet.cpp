@@ -7,6 +7,7 @@
 #include "export/biff/biffRecordIds.h"
 #include "export/biff/biffWorkbook.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/textcase.h"
 #include "platform/rtl/variant.h"
 #include "report/res/vuzRes.h"
 
@@ -257,13 +258,16 @@ void TBiffSheet::Flush(TBiffStream& stream) {
 
 // --- link table ----------------------------------------------------------------
 
+// Readers take sheet names regardless of case (Cyrillic included), so
+// references that differ only in case share one entry, spelled as the first.
 int TBiffLinkTable::GetInternalSheetRef(const AnsiString& sheetName) {
   std::lock_guard<std::mutex> hold(lock_);
   for (std::size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == sheetName) return static_cast<int>(i);
+    if (rtl::AnsiSameText(names_[i], sheetName)) return static_cast<int>(i);
   names_.push_back(sheetName);
   indexes_.push_back(0);
   resolved_.push_back(false);
+  exact_.push_back(false);
   return static_cast<int>(names_.size()) - 1;
 }
 
@@ -277,22 +281,28 @@ void TBiffLinkTable::SetRefsCount(int n) {
   names_.resize(static_cast<std::size_t>(n));
   indexes_.resize(static_cast<std::size_t>(n));
   resolved_.resize(static_cast<std::size_t>(n));
+  exact_.resize(static_cast<std::size_t>(n));
 }
 
 int TBiffLinkTable::FindSheet(const AnsiString& sheetName) const {
   std::lock_guard<std::mutex> hold(lock_);
   for (std::size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == sheetName) return static_cast<int>(i);
+    if (rtl::AnsiSameText(names_[i], sheetName)) return static_cast<int>(i);
   return static_cast<int>(names_.size());
 }
 
 void TBiffLinkTable::SetSheetIndex(const AnsiString& sheetName, int sheetIndex) {
   std::lock_guard<std::mutex> hold(lock_);
-  for (std::size_t i = 0; i < names_.size(); ++i)
-    if (names_[i] == sheetName) {
+  // A sheet spelled exactly as the reference wins over one that differs in
+  // case (a workbook whose sheets differ only in case resolves as before).
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const bool exact = names_[i] == sheetName;
+    if (exact || (!exact_[i] && !resolved_[i] && rtl::AnsiSameText(names_[i], sheetName))) {
       indexes_[i] = sheetIndex;
       resolved_[i] = true;
+      exact_[i] = exact;
     }
+  }
 }
 
 std::vector<AnsiString> TBiffLinkTable::MissingSheets() const {

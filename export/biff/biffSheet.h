@@ -97,6 +97,7 @@ class TBiffLinkTable : public TBiffObject {
   int GetInternalSheetRef(const AnsiString& sheetName);
   int GetRefsCount() const;
   void SetRefsCount(int n);
+  // Names match regardless of 1251 case, as readers take them.
   int FindSheet(const AnsiString& sheetName) const;
   void SetSheetIndex(const AnsiString& sheetName, int sheetIndex);
   // Names of the references that matched no sheet when the workbook was flushed.
@@ -109,6 +110,7 @@ class TBiffLinkTable : public TBiffObject {
   std::vector<AnsiString> names_;
   std::vector<int> indexes_;
   std::vector<bool> resolved_;
+  std::vector<bool> exact_;  // resolved by a sheet of exactly that spelling
 };
 
 // The parsed expression of a FORMULA record shares one record with the cell's

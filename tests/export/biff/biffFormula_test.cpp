@@ -247,8 +247,8 @@ TEST(BiffFormulaCompiler, Errors) {
 // A formula constant is one bit off the number a number cell holds for the
 // same text ("=A1-125.82205029" beside A1 = 125.82205029 is not 0): the
 // decimals are divided by a power of ten instead of read as one decimal.
-TEST(BiffFormulaCompiler, DISABLED_DecimalConstantsAreCorrectlyRounded) {
-  for (const char* text : {"125.82205029", "0.1", "123.456"}) {
+TEST(BiffFormulaCompiler, DecimalConstantsAreCorrectlyRounded) {
+  for (const char* text : {"125.82205029", "0.1", "123.456", "2147483647.2147483647", "0.000000001"}) {
     TBiffFormulaCompiler compiler;
     compiler.Compile(text);
     ASSERT_EQ(compiler.Code().size(), 9u) << text;
@@ -292,7 +292,7 @@ TEST(BiffLinkTable, ReferencesAndMissingSheets) {
 // The user's ='страница 1'!A1 shows #REF! although the workbook has the
 // sheet "Страница 1": readers take sheet names regardless of case (they
 // refuse two sheets "A" and "a"), the link table matches them exactly.
-TEST(BiffLinkTable, DISABLED_SheetNamesResolveRegardlessOfCase) {
+TEST(BiffLinkTable, SheetNamesResolveRegardlessOfCase) {
   TBiffLinkTable links;
   links.GetInternalSheetRef("страница 1"_cp);
   links.GetInternalSheetRef("sheet2");
@@ -300,6 +300,37 @@ TEST(BiffLinkTable, DISABLED_SheetNamesResolveRegardlessOfCase) {
   links.SetSheetIndex("Страница 1"_cp, 0);
   links.SetSheetIndex("Sheet2", 1);
   EXPECT_TRUE(links.MissingSheets().empty());
+  // References that differ only in case are one entry, found either way.
+  EXPECT_EQ(links.GetInternalSheetRef("СТРАНИЦА 1"_cp), 0);
+  EXPECT_EQ(links.GetInternalSheetRef("SHEET2"), 1);
+  EXPECT_EQ(links.FindSheet("Sheet2"), 1);
+  EXPECT_EQ(links.GetRefsCount(), 2);
+  TBiffStream stream(false);
+  links.Flush(stream);
+  const auto recs = bifftest::Records(bifftest::Bytes(stream));
+  EXPECT_EQ(bifftest::Hex(recs.at(1).payload), "02 00 00 00 00 00 00 00 00 00 01 00 01 00");
+}
+
+// A workbook whose sheets differ only in case (readers refuse it, the writer
+// does not stop it): a sheet spelled exactly as the reference still wins,
+// whichever comes first, and a letter of another case is another letter
+// when no sheet matches (Е is not Ё).
+TEST(BiffLinkTable, ExactSpellingWinsOverCase) {
+  TBiffLinkTable links;
+  links.GetInternalSheetRef("b");
+  links.GetInternalSheetRef("A");
+  links.GetInternalSheetRef("Ёлка"_cp);
+  links.SheetCount = 4;
+  links.SetSheetIndex("B", 0);
+  links.SetSheetIndex("b", 1);
+  links.SetSheetIndex("A", 2);
+  links.SetSheetIndex("a", 3);
+  links.SetSheetIndex("елка"_cp, 3);
+  EXPECT_EQ(links.MissingSheets(), std::vector<AnsiString>{"Ёлка"_cp});
+  TBiffStream stream(false);
+  links.Flush(stream);
+  const auto recs = bifftest::Records(bifftest::Bytes(stream));
+  EXPECT_EQ(bifftest::Hex(recs.at(1).payload), "03 00 00 00 01 00 01 00 00 00 02 00 02 00 00 00 FF FF FF FF");
 }
 
 }  // namespace
