@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "export/biff/biffRecordIds.h"
 #include "export/core/vuzCrypto.h"
+#include "report/codec/vuzZLib.h"
 
 namespace report {
 
@@ -63,18 +65,30 @@ void TEscherBitmap::Flush(rtl::TStream& stream) {
   if (Size() > 0) stream.WriteBuffer(Memory(), Size());
 }
 
+namespace {
+
+std::string Deflated(TEscherPicture& picture) {
+  return ZCompress(picture.Memory(), static_cast<std::size_t>(picture.Size()));
+}
+
+}  // namespace
+
+std::int64_t TEscherMetafile::GetESize() { return static_cast<std::int64_t>(Deflated(*this).size()) + 34; }
+
+// The header: uncompressed size, bounds, size in EMU, stored size, compression
+// (0: deflate), filter (0xFE: none); then the deflated bytes.
 void TEscherMetafile::Flush(rtl::TStream& stream) {
+  const std::string packed = Deflated(*this);
   std::uint8_t h[34];
-  const auto size = static_cast<std::uint32_t>(Size());
-  vuzCryptoWriteUInt(h, 0, size, 4);
+  vuzCryptoWriteUInt(h, 0, static_cast<std::uint32_t>(Size()), 4);
   for (int i = 0; i < 4; ++i) vuzCryptoWriteUInt(h, 4 + 4 * i, static_cast<std::uint32_t>(Bounds[i]), 4);
   vuzCryptoWriteUInt(h, 20, static_cast<std::uint32_t>(SizeX), 4);
   vuzCryptoWriteUInt(h, 24, static_cast<std::uint32_t>(SizeY), 4);
-  vuzCryptoWriteUInt(h, 28, size, 4);
-  h[32] = 0xFE;
+  vuzCryptoWriteUInt(h, 28, static_cast<std::uint32_t>(packed.size()), 4);
+  h[32] = 0x00;
   h[33] = 0xFE;
   stream.WriteBuffer(h, 34);
-  if (Size() > 0) stream.WriteBuffer(Memory(), Size());
+  stream.WriteBuffer(packed.data(), static_cast<std::int64_t>(packed.size()));
 }
 
 int EscherGetBlipSign(int type) {
@@ -102,18 +116,21 @@ TEscherBlip::TEscherBlip(std::unique_ptr<TEscherPicture> picture) : Picture(std:
 }
 
 void TEscherBlip::Flush(TEscherStream& parent) {
+  // The picture's bytes as stored (a metafile deflates once), which also give the entry's size.
+  rtl::TMemoryStream stored;
+  Picture->Flush(stored);
   TEscherRec* entry = parent.Add(2, Picture->PictureType, escherid::kPictureStoreEntry);
   entry->WriteVal(static_cast<std::uint32_t>(Picture->PictureType), 1);
   entry->WriteVal(static_cast<std::uint32_t>(Picture->PictureType), 1);
   entry->WriteBuffer(Id.data(), 16);
   entry->WriteVal(0, 2);
-  entry->WriteVal(static_cast<std::uint32_t>(Picture->GetESize() + 24), 4);
+  entry->WriteVal(static_cast<std::uint32_t>(stored.Size() + 24), 4);
   entry->WriteVal(static_cast<std::uint32_t>(RefCount), 4);
   entry->WriteVal(0, 4);
   entry->WriteVal(0, 4);
   TEscherRec* pic = entry->Add(0, EscherGetBlipSign(Picture->PictureType), (Picture->PictureType - 4072) & 0xFFFF);
   pic->WriteBuffer(Id.data(), 16);
-  Picture->Flush(*pic);
+  if (stored.Size() > 0) pic->WriteBuffer(stored.Memory(), stored.Size());
 }
 
 // --- properties, anchors, shapes ---------------------------------------------------------

@@ -52,12 +52,15 @@ class TEscherBitmap : public TEscherPicture {
   void Flush(rtl::TStream& stream) override;
 };
 
+// The metafile's bytes are stored deflated (zlib format, compression byte 0):
+// readers inflate a metafile picture whatever that byte says, so one stored
+// plainly opened as an empty frame.
 class TEscherMetafile : public TEscherPicture {
  public:
   TEscherMetafile() : TEscherPicture(2) {}
-  std::int32_t Bounds[4] = {};  // left, top, right, bottom
-  std::int32_t SizeX = 0, SizeY = 0;
-  std::int64_t GetESize() override { return Size() + 34; }
+  std::int32_t Bounds[4] = {};        // left, top, right, bottom
+  std::int32_t SizeX = 0, SizeY = 0;  // in EMU: the picture's own size for readers
+  std::int64_t GetESize() override;
   void Flush(rtl::TStream& stream) override;
 };
 

@@ -668,7 +668,7 @@ namespace {
 // The user sees a picture of the report drawn at about half its size in
 // LibreOffice when it goes through the clipboard as a metafile (the main
 // window's setting), while as a bitmap it fills its cells.
-TEST_F(XlsExport, DISABLED_MetafilePicturesShowAtTheSizeOfBitmapOnes) {
+TEST_F(XlsExport, MetafilePicturesShowAtTheSizeOfBitmapOnes) {
   const std::string soffice = support::FindTool("soffice");
   if (soffice.empty() || !PythonHas("PIL")) GTEST_SKIP() << "needs LibreOffice and python3-pil";
   engine_test::ReportBuilder b;

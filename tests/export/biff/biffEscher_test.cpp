@@ -8,6 +8,7 @@
 
 #include "export/biff/biffWorkbook.h"
 #include "platform/gfx/metafile.h"
+#include "report/codec/vuzZLib.h"
 #include "tests/export/biff/biff_test_util.h"
 
 namespace {
@@ -102,17 +103,31 @@ TEST(Escher, PropertiesSortAndStoreRecords) {
   EXPECT_EQ(U(b, at + 4, 4), 36u + 8 + 16 + 1 + 3);
   EXPECT_EQ(U(b, at + 8 + 20, 4), 1u + 3 + 24);  // the picture record with its header and id
   EXPECT_EQ(Hex(b.substr(at + 44, 4)), "00 6E 1E F0");
-  // A metafile: 34-byte header (sizes, bounds, EMU size, no compression), then the bytes.
+  // A metafile: 34-byte header (uncompressed size, bounds, EMU size, stored
+  // size, deflate, no filter), then the bytes in zlib format.
   TBiffWorkbook book;
   book.AddMetafile("EMFDATA", 100, 50);
   TEscherBlip* emf = book.Pictures().GetImage(0);
   EXPECT_EQ(emf->Picture->PictureType, 2);
-  EXPECT_EQ(emf->Picture->GetESize(), 7 + 34);
+  const std::string packed = ZCompress(std::string_view("EMFDATA"));
+  EXPECT_EQ(emf->Picture->GetESize(), static_cast<std::int64_t>(packed.size()) + 34);
   rtl::TMemoryStream m;
   emf->Picture->Flush(m);
-  EXPECT_EQ(Hex(m.Bytes().substr(0, 34)),
+  EXPECT_EQ(Hex(m.Bytes().substr(0, 28)),
             "07 00 00 00 00 00 00 00 00 00 00 00 64 00 00 00 32 00 00 00 "
-            "B4 88 0E 00 5A 44 07 00 07 00 00 00 FE FE");
+            "B4 88 0E 00 5A 44 07 00");
+  EXPECT_EQ(U(m.Bytes(), 28, 4), packed.size());
+  EXPECT_EQ(Hex(m.Bytes().substr(32, 2)), "00 FE");
+  EXPECT_EQ(m.Bytes().size(), 34 + packed.size());
+  EXPECT_EQ(ZDecompress(std::string_view(m.Bytes()).substr(34)), "EMFDATA");
+  // In the store, the entry's size and the picture record's length count the stored bytes.
+  TEscherStream store;
+  emf->Flush(store);
+  const std::string e = Bytes(store);
+  EXPECT_EQ(U(e, 8 + 20, 4), 16 + 8 + 34 + packed.size());
+  EXPECT_EQ(Hex(e.substr(44, 4)), "40 3D 1A F0");
+  EXPECT_EQ(U(e, 48, 4), 16 + 34 + packed.size());
+  EXPECT_EQ(e.size(), 44 + 8 + 16 + 34 + packed.size());
   EXPECT_EQ(EscherGetBlipSign(5), 0x46A);
   EXPECT_EQ(EscherGetBlipSign(9), 0);
 }
@@ -190,7 +205,7 @@ TEST(Escher, NextShapeIdAtTheEndOfACluster) {
   EXPECT_EQ(g->Add()->Id, next);
 }
 
-TEST(Escher, DISABLED_LibreOfficeShowsAMetafilePicture) {
+TEST(Escher, LibreOfficeShowsAMetafilePicture) {
   // A metafile picture of the automation export opens in LibreOffice as an empty frame.
   if (!bifftest::HaveCalc() || !bifftest::HavePythonModule("uno"))
     GTEST_SKIP() << "LibreOffice Calc or its Python bridge (Debian python3-uno) missing";
@@ -218,10 +233,13 @@ TEST(Escher, DISABLED_LibreOfficeShowsAMetafilePicture) {
     if doc == "refused": print("refused")
     else:
         page = doc.Sheets.getByIndex(0).DrawPage
-        print(page.Count, page.getByIndex(0).Graphic is not None if page.Count else "none")
+        g = page.getByIndex(0).Graphic if page.Count else None
+        print(page.Count, g is not None)
+        # The picture's own size, from the header's size in EMU: 40 x 20 pixels in 1/100 mm.
+        if g is not None: print("size", abs(g.Size100thMM.Width - 1058) <= 2 and abs(g.Size100thMM.Height - 529) <= 2)
         doc.close(True)
 )PY";
-  EXPECT_EQ(bifftest::CalcUno(folder, folder.File("emf.xls"), body), "1 True\n");
+  EXPECT_EQ(bifftest::CalcUno(folder, folder.File("emf.xls"), body), "1 True\nsize True\n");
 }
 
 }  // namespace
