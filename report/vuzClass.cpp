@@ -539,7 +539,8 @@ void TfrxComponent::CreateUniqueName() {
                : taken.count(Key(baseName + rtl::IntToStr(n))) != 0)
     ++n;
   SetName(baseName + rtl::IntToStr(n));
-  if ((index = IndexFor(scope))) index->hints[base] = n + 1;
+  // A number passed over for a name kept off the tree is not taken in the tree.
+  if ((index = IndexFor(scope)) && offTree.empty()) index->hints[base] = n + 1;
 }
 
 // ---- differences

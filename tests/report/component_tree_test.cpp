@@ -360,8 +360,8 @@ TEST(ComponentTree, AUniqueNameSkipsTheNamesKeptOffTheTree) {
   auto* next = new TfrxTestMemoView(t.band);
   next->CreateUniqueName();
   EXPECT_EQ(next->Name(), "TestMemo4");
-  off->SetParent(t.band);  // back on the tree: its name holds still
+  delete off;  // its number comes free
   auto* last = new TfrxTestMemoView(t.band);
   last->CreateUniqueName();
-  EXPECT_EQ(last->Name(), "TestMemo5");
+  EXPECT_EQ(last->Name(), "TestMemo1");
 }
