@@ -72,16 +72,19 @@ struct TfrxNameIndex {
     int count = 0;
   };
   std::unordered_map<AnsiString, Entry> names;
+  std::size_t objects = 0;  // every object of the tree, named or not
   // Per base name: every number below this one is taken.
   std::unordered_map<AnsiString, long long> hints;
 
   void Add(TfrxComponent* c) {
+    ++objects;
     if (c->Name().empty()) return;
     Entry& e = names[Key(c->Name())];
     e.first = e.count == 0 ? c : nullptr;
     ++e.count;
   }
   void Remove(TfrxComponent* c) {
+    --objects;
     if (c->Name().empty()) return;
     auto it = names.find(Key(c->Name()));
     if (it == names.end()) return;
@@ -469,9 +472,29 @@ void TfrxComponent::ValidateRename(rtl::TComponent* component, const AnsiString&
   auto* fr = dynamic_cast<TfrxComponent*>(component);
   if (parent_ || !fr || fr->TreeTop() != this || newName.empty() || rtl::AnsiSameText(current, newName))
     return rtl::TComponent::ValidateRename(component, current, newName);
+  auto taken = [&] { return rtl::EComponentError("Компонент с именем "_cp + newName + " уже существует"_cp); };
   TfrxComponent* found = FindObject(newName);
-  if (found && found != fr && found->Owner() == this)
-    throw rtl::EComponentError("Компонент с именем "_cp + newName + " уже существует"_cp);
+  if (found && found != fr && found->Owner() == this) throw taken();
+  // An object it owns off the tree keeps its name against renames. A
+  // template being read takes its names even so: nothing finds an object
+  // off the tree by name, and a report reading its template back after a
+  // run must make anew the objects the run's script moved off the tree.
+  if (!fr->GetIsLoading() && !OwnedNamesOffTheTree(newName, fr).empty()) throw taken();
+}
+
+std::vector<AnsiString> TfrxComponent::OwnedNamesOffTheTree(const AnsiString& name, const rtl::TComponent* except) {
+  std::vector<AnsiString> names;
+  // Asked only while the top owns more components than its tree holds.
+  const TfrxNameIndex* index = IndexFor(this);
+  if (!index || static_cast<std::size_t>(ComponentCount()) <= index->objects) return names;
+  for (int i = 0; i < ComponentCount(); ++i) {
+    rtl::TComponent* c = Components(i);
+    if (c == except || c->Name().empty() || (!name.empty() && !rtl::AnsiSameText(c->Name(), name))) continue;
+    // One moved into another report's tree answers to that report's names.
+    auto* other = vuzFastCast<TfrxComponent>(c);
+    if (!other || !other->GetReport()) names.push_back(c->Name());
+  }
+  return names;
 }
 
 // ---- names
@@ -505,12 +528,19 @@ void TfrxComponent::CreateUniqueName() {
   std::set<AnsiString> taken;  // the slow way: a scope below the top
   if (!index)
     for (TfrxComponent* c : scope->GetAllObjects()) taken.insert(Key(c->Name()));
+  // Names the report's objects off its tree keep are not given either.
+  std::set<AnsiString> offTree;
+  if (index)
+    for (const AnsiString& name : scope->OwnedNamesOffTheTree(AnsiString(), this)) offTree.insert(Key(name));
   const AnsiString baseName = BaseName();
   const AnsiString base = Key(baseName);
   long long n = index ? std::max(1LL, index->hints[base]) : 1;
-  while (index ? index->Contains(baseName + rtl::IntToStr(n)) : taken.count(Key(baseName + rtl::IntToStr(n))) != 0) ++n;
+  while (index ? index->Contains(baseName + rtl::IntToStr(n)) || offTree.count(Key(baseName + rtl::IntToStr(n))) != 0
+               : taken.count(Key(baseName + rtl::IntToStr(n))) != 0)
+    ++n;
   SetName(baseName + rtl::IntToStr(n));
-  if ((index = IndexFor(scope))) index->hints[base] = n + 1;
+  // A number passed over for a name kept off the tree is not taken in the tree.
+  if ((index = IndexFor(scope)) && offTree.empty()) index->hints[base] = n + 1;
 }
 
 // ---- differences

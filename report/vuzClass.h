@@ -343,6 +343,10 @@ class TfrxComponent : public rtl::TComponent {
   // children): its element without the class name and the closing "/>".
   AnsiString StoredAttributes();
   TfrxComponent* TreeTop();
+  // Of a tree's top: the names of the components it owns that stand on no
+  // report's tree (taken off, not yet freed), except one; only those equal
+  // to name unless it is empty.
+  std::vector<AnsiString> OwnedNamesOffTheTree(const AnsiString& name, const rtl::TComponent* except);
   struct TfrxNameIndex* IndexFor(const TfrxComponent* scope);
   void IndexSubtree(bool add);
 

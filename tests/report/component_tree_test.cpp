@@ -324,8 +324,8 @@ TEST(ComponentTree, TheEmptyNameIsFoundAlikeFromTheReportAndFromBelow) {
   EXPECT_EQ(t.report->FindObject(""), nullptr);  // an unnamed object has no name to be found by
 }
 
-// An object taken off the tree (still the report's) and another one can both be named "Off".
-TEST(ComponentTree, DISABLED_ANameTheReportStillOwnsOffTheTreeIsRefused) {
+// An object taken off the tree (still the report's) and another one could both be named "Off".
+TEST(ComponentTree, ANameTheReportStillOwnsOffTheTreeIsRefused) {
   Tree t;
   auto* off = t.Memo("Off");
   off->SetParent(nullptr);
@@ -333,5 +333,35 @@ TEST(ComponentTree, DISABLED_ANameTheReportStillOwnsOffTheTreeIsRefused) {
   auto* other = t.Memo("Other");
   EXPECT_THROW(other->SetName("Off"), rtl::EComponentError);
   EXPECT_EQ(other->Name(), "Other");
+  EXPECT_THROW(other->SetName("off"), rtl::EComponentError);  // names differ in case only
+  // Below an object taken off the tree too.
+  auto* held = t.Memo("Held");
+  auto* holder = t.Memo("");
+  holder->SetParent(nullptr);
+  held->SetParent(holder);
+  EXPECT_THROW(other->SetName("Held"), rtl::EComponentError);
+  // Once it is freed (or back on the tree under another name) the name is free again.
   delete off;
+  other->SetName("Off");
+  EXPECT_EQ(t.report->FindObject("Off"), other);
+  delete holder;
+}
+
+// A unique name skips the names the report keeps off its tree: CreateUniqueName
+// gave "TestMemo1" again, and the rename then refused it.
+TEST(ComponentTree, AUniqueNameSkipsTheNamesKeptOffTheTree) {
+  Tree t;
+  auto* off = t.Memo("TestMemo1");
+  off->SetParent(nullptr);
+  t.Memo("TestMemo3");
+  auto* fresh = new TfrxTestMemoView(t.band);
+  fresh->CreateUniqueName();
+  EXPECT_EQ(fresh->Name(), "TestMemo2");
+  auto* next = new TfrxTestMemoView(t.band);
+  next->CreateUniqueName();
+  EXPECT_EQ(next->Name(), "TestMemo4");
+  delete off;  // its number comes free
+  auto* last = new TfrxTestMemoView(t.band);
+  last->CreateUniqueName();
+  EXPECT_EQ(last->Name(), "TestMemo1");
 }

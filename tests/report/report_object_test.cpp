@@ -547,6 +547,32 @@ TEST_F(ReportObject, TheTemplateComesBackAlsoWhenTheRunFailsAndTheErrorsStay) {
   EXPECT_EQ(FindView(r)->Caption(), "template");
 }
 
+// A run that takes the template's page off the tree leaves it the report's,
+// named; the template read back makes the page anew under its name (the
+// names the report keeps off its tree are refused to renames only).
+TEST_F(ReportObject, TheTemplateComesBackWhenTheRunTookAPageOffTheTree) {
+  TfrxReport r;
+  AddView(r, "template");
+  TfrxComponent* taken = nullptr;
+  ReportHooksScope::Engine(r).onRun = [&r, &taken](FakeEngine&) -> bool {
+    taken = r.FindObject("Page1");
+    taken->SetParent(nullptr);
+    throw rtl::Exception("stopped");
+  };
+  r.EngineOptions()->NewSilentMode = simSilent;
+  EXPECT_FALSE(r.PrepareReport());
+  EXPECT_EQ(r.Errors().Text(), "stopped\r\n");
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->Owner(), &r);
+  EXPECT_EQ(taken->Parent(), nullptr);
+  TfrxComponent* page = r.FindObject("Page1");
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(page, taken);
+  ASSERT_NE(FindView(r), nullptr);
+  EXPECT_EQ(FindView(r)->Caption(), "template");
+  EXPECT_EQ(FindView(r)->Parent(), page);
+}
+
 // OnBeginDoc comes before the engine and OnEndDoc only after a run the
 // engine finished.
 TEST_F(ReportObject, TheDocumentEventsFrameASuccessfulRunOnly) {
