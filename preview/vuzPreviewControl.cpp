@@ -179,7 +179,9 @@ void TfrxPreview::SetPosition(int page, int top) {
   const long double margin = vuzPageMargins(object).Top * report::fr01cm;
   const int offset = top == 0 ? 0 : vuzRoundClamped((margin + top) * main_.Zoom);
   const gfx::TRect b = main_.Pages.GetPageBounds(n - 1, main_.Horz.Page(), false, main_.Zoom);
-  main_.Vert.SetPosition(b.Top + offset - 10);
+  // Summed wide: a stored place near the top of the integer range must scroll
+  // to the end, not wrap back above the first page.
+  main_.Vert.SetPosition(vuzRoundClamped(static_cast<long double>(b.Top) + offset - 10));
   VertChanged();
   view_.Repaint();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,19 @@ TEST(PreviewControl, OutlineTree) {
   EXPECT_EQ(p.preview.PageNo(), 3);
   p.preview.Init();
   EXPECT_GT(p.view.outlineChanges, changes);
+}
+
+// A stored outline can hold any place: one at the far end of the last page
+// (or past it) scrolls to the end, never wraps back to the first page.
+TEST(PreviewControl, AnOutlinePlaceBeyondThePageScrollsToTheEnd) {
+  const int places[] = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max() / 2, 1'000'000'000};
+  for (int top : places) {
+    PreviewFixture p(3);
+    p.preview.SetZoom(4);
+    p.preview.SetPosition(3, top);
+    EXPECT_EQ(p.preview.PageNo(), 3) << top;
+    EXPECT_GT(p.preview.MainWorkspace().Vert.Position(), 0) << top;
+  }
 }
 
 // The user sees the old report's pages still drawn after opening a prepared
