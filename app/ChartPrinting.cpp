@@ -25,7 +25,7 @@ bool PrintChartDocument(const std::string& pdf, AnsiString& error) {
   job.Title = rtl::AnsiToUtf8("Печать графика"_cp);
   std::string why;
   if (print::SubmitJob(preview::vuzQueueOfPrinterName(printer), job, pdf, why) > 0) return true;
-  error = rtl::Utf8ToAnsi(why);
+  error = preview::vuzPrintMessageText(why);
   return false;
 }
 

@@ -96,6 +96,8 @@ AnsiString vuzPrinterNameOfQueue(const std::string& queue) { return rtl::FromNat
 // Unlike NativePath, NativeText leaves a "\" alone: a queue's name may hold one.
 std::string vuzQueueOfPrinterName(const AnsiString& name) { return rtl::NativeText(name); }
 
+AnsiString vuzPrintMessageText(const std::string& message) { return rtl::FromNativePath(message); }
+
 // --- virtual printer ------------------------------------------------------------------
 
 void TfrxVirtualPrinter::Init() {
@@ -411,7 +413,7 @@ void TfrxPrinter::SendDocument(const std::string& bytes, bool raw) {
     }
     std::string error;
     const int id = print::SubmitJob(destination, job, bytes, error);
-    if (id <= 0) throw rtl::EInOutError(rtl::Utf8ToAnsi(error));
+    if (id <= 0) throw rtl::EInOutError(vuzPrintMessageText(error));
     lastJobs_.push_back(id);
   }
 }

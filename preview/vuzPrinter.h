@@ -187,6 +187,10 @@ int vuzModeSheet(const TfrxCustomPrinter& printer, int chosen);
 // here is unique and reaches the queue again.
 AnsiString vuzPrinterNameOfQueue(const std::string& queue);
 std::string vuzQueueOfPrinterName(const AnsiString& name);
+// A message of the print server's layer (UTF-8, naming a queue) as a text
+// here: the queue's name is kept as vuzPrinterNameOfQueue keeps it, so a
+// message box (rtl::NativeText) shows "Büro", not "B?ro".
+AnsiString vuzPrintMessageText(const std::string& message);
 
 // Stands in when no printer is installed: a 600 dpi A4 device that prints nothing.
 class TfrxVirtualPrinter : public TfrxCustomPrinter {

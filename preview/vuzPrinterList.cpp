@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/rtl/files.h"
 #include "report/res/vuzRes.h"
 
 namespace preview {
@@ -25,7 +26,9 @@ void vuzDrawPrinterListItem(gfx::TCanvas& canvas, const gfx::TRect& rect, const 
   const gfx::TRect all = gfx::Rect(0, 0, picture.Width(), picture.Height());
   canvas.DrawBitmapTransparent(all.Offset(rect.Left + 2, rect.Top), picture, all, gfx::clOlive);
   canvas.Brush().SetStyle(gfx::bsClear);
-  canvas.TextOut(rect.Left + 24, rect.Top + 1, name);
+  // A queue's name may hold characters 1251 lacks (kept as a file name
+  // keeps them): they are drawn as themselves.
+  canvas.TextOutW(rect.Left + 24, rect.Top + 1, rtl::Utf8ToWide(rtl::NativeText(name)));
 }
 
 int vuzPrinterListItemHeight(int screenPixelsPerInch) { return screenPixelsPerInch > 96 ? 19 : 16; }

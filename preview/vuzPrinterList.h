@@ -13,7 +13,8 @@ const gfx::TBitmap& vuzPrinterListPicture();
 // Draws one item of a printer list on canvas: rect filled with the canvas's
 // brush, the printer picture 2 pixels from the left edge (its olive left
 // out), the name 24 pixels from the left edge and 1 pixel below the top, in
-// the canvas's font.
+// the canvas's font. The name is a printer's name here
+// (vuzPrinterNameOfQueue): characters 1251 lacks are drawn as themselves.
 void vuzDrawPrinterListItem(gfx::TCanvas& canvas, const gfx::TRect& rect, const rtl::AnsiString& name);
 
 // The item height of a printer list: 16 pixels, 19 on a screen of more than

@@ -6,8 +6,9 @@
 namespace preview {
 
 // Makes box a printer list: fixed items of vuzPrinterListItemHeight, drawn
-// by vuzDrawPrinterListItem with the box's own item texts. The caller fills
-// the items.
+// by vuzDrawPrinterListItem with the box's own item texts, which hold the
+// printers' real names (a queue named "Büro" is "Büro" in the toolkit's
+// list, not the bytes the program keeps it in). The caller fills the items.
 void vuzMakePrinterList(gui::TComboBox& box);
 
 }  // namespace preview

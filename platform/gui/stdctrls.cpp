@@ -23,6 +23,7 @@
 #include "platform/gui/canvas_delegate_p.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt_bridge_p.h"
+#include "platform/rtl/files.h"
 
 namespace gui {
 
@@ -549,11 +550,21 @@ void TComboBox::SetStyle(TComboBoxStyle s) {
   }
 }
 
+namespace {
+// A combo box's text and the toolkit's: names keep what 1251 lacks.
+QString ComboToQ(bool names, const AnsiString& text) {
+  return names ? QString::fromStdString(rtl::NativeText(text)) : ToQ(text);
+}
+AnsiString ComboFromQ(bool names, const QString& text) {
+  return names ? rtl::FromNativePath(text.toStdString()) : FromQ(text);
+}
+}  // namespace
+
 void TComboBox::SetItems(const std::vector<AnsiString>& items) {
   QComboBox* c = Combo(this);
   QString text = c->currentText();
   c->clear();
-  for (const auto& i : items) c->addItem(ToQ(i));
+  for (const auto& i : items) c->addItem(ComboToQ(itemsAreNames_, i));
   c->setCurrentIndex(-1);
   if (c->isEditable()) c->setEditText(text);
 }
@@ -568,25 +579,25 @@ void TComboBox::AddItem(const AnsiString& item) {
   QComboBox* c = Combo(this);
   int keep = c->currentIndex();
   QString text = c->currentText();
-  c->addItem(ToQ(item));
+  c->addItem(ComboToQ(itemsAreNames_, item));
   c->setCurrentIndex(keep);
   if (c->isEditable()) c->setEditText(text);
 }
 
 void TComboBox::ClearItems() { Combo(this)->clear(); }
 int TComboBox::ItemCount() const { return Combo(this)->count(); }
-AnsiString TComboBox::Item(int i) const { return FromQ(Combo(this)->itemText(i)); }
+AnsiString TComboBox::Item(int i) const { return ComboFromQ(itemsAreNames_, Combo(this)->itemText(i)); }
 int TComboBox::ItemIndex() const { return Combo(this)->currentIndex(); }
 void TComboBox::SetItemIndex(int i) { Combo(this)->setCurrentIndex(i < ItemCount() ? i : -1); }
-AnsiString TComboBox::Caption() const { return FromQ(Combo(this)->currentText()); }
+AnsiString TComboBox::Caption() const { return ComboFromQ(itemsAreNames_, Combo(this)->currentText()); }
 
 void TComboBox::SetCaption(const AnsiString& text) {
   QComboBox* c = Combo(this);
   if (c->isEditable()) {
-    c->setEditText(ToQ(text));
+    c->setEditText(ComboToQ(itemsAreNames_, text));
     c->lineEdit()->setCursorPosition(0);  // a narrow box shows the text's start
   } else {
-    c->setCurrentIndex(c->findText(ToQ(text)));
+    c->setCurrentIndex(c->findText(ComboToQ(itemsAreNames_, text)));
   }
 }
 

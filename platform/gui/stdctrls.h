@@ -171,6 +171,12 @@ class TComboBox : public TControl {
   // Height of the list's items (csOwnerDrawFixed), in pixels.
   int ItemHeight() const { return itemHeight_; }
   void SetItemHeight(int h);
+  // The items are names the operating system gave (printers' queues): a
+  // name's characters 1251 lacks, which the program keeps as
+  // rtl::FromNativePath does, are shown as themselves, and the texts read
+  // back (Item, Items, Caption) keep them again. Off by default.
+  bool ItemsAreNames() const { return itemsAreNames_; }
+  void SetItemsAreNames(bool names) { itemsAreNames_ = names; }
   // The canvas of the item being drawn by OnDrawItem; the rectangle it gets
   // is the item's own (from 0, 0), its background already filled.
   gfx::TCanvas& Canvas();
@@ -193,6 +199,7 @@ class TComboBox : public TControl {
   void InstallDelegate();
   TComboBoxStyle style_ = csDropDown;
   int listWidth_ = 0, itemHeight_ = 0;
+  bool itemsAreNames_ = false;
   void* delegate_ = nullptr;
 };
 

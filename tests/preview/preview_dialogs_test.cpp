@@ -239,6 +239,57 @@ TEST_F(PrintDialogWindow, ThePrinterListShowsThePictureAndTheName) {
   EXPECT_FALSE(preview::vuzShowPrintDialog(nullptr, s));
 }
 
+// Printers whose queues' names have characters 1251 lacks: the toolkit's
+// list holds the real names, and the open list draws "Büro" as wide as
+// "Buro" (not the bytes the program keeps it in). The list read back gives
+// the kept names, and the chosen one still names its queue exactly.
+TEST_F(PrintDialogWindow, ThePrinterListShowsNamesOutside1251AsThemselves) {
+  support::Watchdog watchdog(std::chrono::seconds(30));
+  const std::vector<std::string> queues = {"Büro", "打印机", "Buro"};
+  preview::vuzResetPrinters();
+  for (const std::string& queue : queues)
+    preview::vuzPrinters().AddPrinter(
+        std::make_unique<RecordingPrinter>(true, preview::vuzPrinterNameOfQueue(queue), std::vector<int>{9}));
+  preview::vuzPrinters().SetPrinterIndex(1);
+  preview::TfrxPrintSettings s;
+  script_.OnModal([&](gui::TForm& f) {
+    auto& printers = Control<gui::TComboBox>(f, "PrintersCB");
+    auto* box = static_cast<QComboBox*>(printers.Handle());
+    ASSERT_EQ(box->count(), 3);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(box->itemText(i).toStdString(), queues[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(printers.Item(i), preview::vuzPrinterNameOfQueue(queues[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_EQ(box->currentText().toStdString(), queues[1]);
+    EXPECT_EQ(printers.Caption(), preview::vuzPrinterNameOfQueue(queues[1]));
+
+    // The open list: the ink of each name, from the item's left + 24.
+    printers.SetDroppedDown(true);
+    QAbstractItemView* view = box->view();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!view->isVisible() && std::chrono::steady_clock::now() < until) gui::Application->HandleMessage(2);
+    ASSERT_TRUE(view->isVisible());
+    const QImage list = view->viewport()->grab().toImage();
+    auto inkRight = [&](int i) {
+      const QRect item = view->visualRect(box->model()->index(i, 0));
+      const std::uint32_t back = list.pixel(item.left() + 22, item.top()) & 0xFFFFFF;
+      int right = -1;
+      for (int x = item.left() + 22; x <= item.right(); ++x)
+        for (int y = item.top(); y <= item.bottom(); ++y)
+          if ((list.pixel(x, y) & 0xFFFFFF) != back) right = x - item.left();
+      return right;
+    };
+    EXPECT_GT(inkRight(2), 24);
+    EXPECT_NEAR(inkRight(0), inkRight(2), 1);
+    printers.SetDroppedDown(false);
+    Choose(f, "PrintersCB", 0);
+    Press(f, gui::mrOk);
+  });
+  ASSERT_TRUE(preview::vuzShowPrintDialog(nullptr, s));
+  ASSERT_EQ(preview::vuzPrinters().PrinterIndex(), 0);
+  EXPECT_EQ(preview::vuzQueueOfPrinterName(preview::vuzPrinters().GetCurrentPrinter()->Name()), queues[0]);
+}
+
 // A script's print dialog is this dialog: its copies and pages go in and
 // the user's choice comes back; the printer set-up dialog is it too.
 TEST_F(PrintDialogWindow, ScriptsPrintDialogsAreTheReportsPrintDialog) {

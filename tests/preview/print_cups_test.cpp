@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/print/print_destinations.h"
+#include "platform/rtl/files.h"
 #include "preview/vuzPrinter.h"
 #include "preview/vuzPrinterPropertiesModel.h"
 #include "store_fixture.h"
@@ -59,6 +60,8 @@ class PrintingToCups : public PrintServerSuite {
       marks.push_back(text.substr(pos, 6));
     return marks;
   }
+
+  void ExpectTheErrorNamesTheQueue(const std::string& queue);
 
   StoreFixture f;
   TemplatePage t;
@@ -233,5 +236,30 @@ TEST_F(PrintingToCups, AQueueNamedOutside1251CanPrint) {
   EXPECT_EQ(std::count(f.host->log.begin(), f.host->log.end(), "message: Printer selected is not valid"), 0);
   server_->RemoveQueue("Büro");
 }
+
+// A queue named with characters 1251 lacks, removed while the print dialog
+// is open: the report's error names it whole. The error keeps the name as
+// the printer list does, so a message box (which gives the kept bytes
+// back) shows "Büro", where it showed "B?ro".
+void PrintingToCups::ExpectTheErrorNamesTheQueue(const std::string& queue) {
+  ASSERT_TRUE(server_->AddRawQueue(queue)) << server_->ErrorLog();
+  preview::vuzResetPrinters();
+  Build(1, 210, 297);
+  f.host->printSettings.Printer = preview::vuzPrinterNameOfQueue(queue);
+  f.host->printSettings.ShowDialog = true;
+  f.host->printDialog = [&](preview::TfrxPrintSettings&) {
+    EXPECT_EQ(preview::vuzQueueOfPrinterName(preview::vuzPrinters().GetCurrentPrinter()->Name()), queue);
+    server_->RemoveQueue(queue);
+    return true;
+  };
+  EXPECT_FALSE(f.store->Print());
+  ASSERT_EQ(f.host->errors.Count(), 1);
+  const std::string shown = rtl::NativeText(f.host->errors[0]);
+  EXPECT_NE(shown.find("\"" + queue + "\""), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('?'), std::string::npos) << shown;
+}
+
+TEST_F(PrintingToCups, AQueueErrorNamesALatinQueueWhole) { ExpectTheErrorNamesTheQueue("Büro"); }
+TEST_F(PrintingToCups, AQueueErrorNamesAChineseQueueWhole) { ExpectTheErrorNamesTheQueue("打印机"); }
 
 }  // namespace preview_test

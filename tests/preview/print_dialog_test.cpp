@@ -232,4 +232,29 @@ TEST(PrinterList, AnItemIsThePictureAndTheName) {
   for (int x = rect.Left + 24; x < rect.Right; ++x) EXPECT_EQ(item.PixelColor(x, rect.Top), gfx::clWhite) << x;
 }
 
+// A printer's name with characters 1251 lacks, as the program keeps it
+// (vuzPrinterNameOfQueue), is drawn as the name itself: the same pixels as
+// the item's picture with the queue's name written in UTF-16 beside it.
+TEST(PrinterList, ANameOutside1251IsDrawnAsItself) {
+  for (const char* queue : {"Büro", "打印机\\2"}) {
+    SCOPED_TRACE(queue);
+    const gfx::TRect rect = gfx::Rect(0, 0, 200, 16);
+    auto blank = [&] {
+      auto b = std::make_unique<gfx::TBitmap>(200, 16, gfx::pf24bit);
+      b->Canvas().Brush().SetColor(gfx::clWhite);
+      b->Canvas().Font().SetColor(gfx::clBlack);
+      return b;
+    };
+    const auto drawn = blank();
+    preview::vuzDrawPrinterListItem(drawn->Canvas(), rect, preview::vuzPrinterNameOfQueue(queue));
+    const auto expected = blank();
+    preview::vuzDrawPrinterListItem(expected->Canvas(), rect, "");
+    expected->Canvas().TextOutW(rect.Left + 24, rect.Top + 1, rtl::Utf8ToWide(queue));
+    int differing = 0;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 200; ++x) differing += drawn->PixelColor(x, y) != expected->PixelColor(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 }  // namespace preview_test
