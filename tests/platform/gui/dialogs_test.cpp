@@ -307,8 +307,8 @@ TEST(MessageBoxOnScreen, ALongPathWrapsWithinTheBox) {
 // _NET_FRAME_EXTENTS). Openbox draws the title in its configuration's font,
 // sans 8 points bold, and puts the frame's icon and its minimise, maximise
 // and close buttons beside it; with the title's padding these take up to six
-// times the title bar's height (read from the server's pixels: a frame 282
-// pixels wide cut "Предварительный просмотр" short, one of 312 showed it
+// times the title bar's height (read from the server's pixels: a frame 280
+// pixels wide cut "Предварительный просмотр" short, one of 310 showed it
 // whole).
 TEST(MessageBoxOnScreen, TheFrameIsWideEnoughForItsTitle) {
   support::Watchdog watchdog(std::chrono::seconds(120));
@@ -347,15 +347,13 @@ TEST(MessageBoxOnScreen, TheFrameIsWideEnoughForItsTitle) {
     MessageBox(c.text, c.title, MB_OK | MB_ICONINFORMATION);
     poll.stop();
     ASSERT_TRUE(frame.Known) << frame.Error;
-    const int frameLeft = frame.Left - frame.LeftEdge;
-    const int frameWidth = frame.LeftEdge + frame.Width + frame.RightEdge;
-    EXPECT_GE(frameLeft, screen.left());
-    EXPECT_LE(frameLeft + frameWidth, screen.right() + 1);
+    EXPECT_GE(frame.Left, screen.left());
+    EXPECT_LE(frame.Right(), screen.right() + 1);
     if (!c.fits) continue;
     const QString title = QString::fromStdString(rtl::AnsiToUtf8(c.title));
     const int needed =
         titleMetrics.horizontalAdvance(title) + 6 * frame.TopEdge + frame.LeftEdge + frame.RightEdge;
-    EXPECT_GE(frameWidth, needed) << "the title needs " << titleMetrics.horizontalAdvance(title)
+    EXPECT_GE(frame.Width, needed) << "the title needs " << titleMetrics.horizontalAdvance(title)
                                   << " pixels, the title bar is " << frame.TopEdge << " high";
   }
 }
