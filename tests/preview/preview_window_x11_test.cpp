@@ -450,8 +450,8 @@ void CollectCut(gui::TControl& parent, const QRect& client, std::string& cut) {
     const QRect r(Global(c, 0, 0), Native(c).size());
     if (!client.contains(r))
       cut += (c.Name().empty() ? c.ClassName() : c.Name()) + " at " + std::to_string(r.x() - client.x()) + "," +
-             std::to_string(r.y() - client.y()) + " " + std::to_string(r.width()) + "x" +
-             std::to_string(r.height()) + "; ";
+             std::to_string(r.y() - client.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
+             "; ";
     CollectCut(c, client, cut);
   }
 }
@@ -497,8 +497,9 @@ TEST_F(PreviewOnX, DraggedSmallItKeepsTheToolbarAndTheStatusBarWhole) {
     EXPECT_EQ(cut, "") << "cut at " << client.width() << "x" << client.height();
     auto* status = ChildOf<gui::TStatusBar>(Window(), [](gui::TStatusBar& s) { return s.Visible(); });
     ASSERT_NE(status, nullptr);
-    const int pageText = QFontMetrics(Native(*status).font()).horizontalAdvance(
-        QString::fromStdString(rtl::AnsiToUtf8(preview::vuzPreviewFormStatus(f))));
+    const int pageText =
+        QFontMetrics(Native(*status).font())
+            .horizontalAdvance(QString::fromStdString(rtl::AnsiToUtf8(preview::vuzPreviewFormStatus(f))));
     EXPECT_LE(pageText + 6, std::min(status->Panels(0).Width, status->Width()));  // 3 pixels each side
     gui::TControl& pages = preview::vuzPreviewFormPages(f);
     EXPECT_GE(pages.Width(), 100);

@@ -351,9 +351,8 @@ TEST(MessageBoxOnScreen, TheFrameIsWideEnoughForItsTitle) {
     EXPECT_LE(frame.Right(), screen.right() + 1);
     if (!c.fits) continue;
     const QString title = QString::fromStdString(rtl::AnsiToUtf8(c.title));
-    const int needed =
-        titleMetrics.horizontalAdvance(title) + 6 * frame.TopEdge + frame.LeftEdge + frame.RightEdge;
+    const int needed = titleMetrics.horizontalAdvance(title) + 6 * frame.TopEdge + frame.LeftEdge + frame.RightEdge;
     EXPECT_GE(frame.Width, needed) << "the title needs " << titleMetrics.horizontalAdvance(title)
-                                  << " pixels, the title bar is " << frame.TopEdge << " high";
+                                   << " pixels, the title bar is " << frame.TopEdge << " high";
   }
 }
