@@ -35,6 +35,10 @@ using report::TfrxTextId;
 using report::vuzGet;
 AnsiString Res(const char* name) { return report::vuzResources().Get(name); }
 constexpr int kThumbnailWidth = 150;
+// The least room the window leaves the status bar's message and hint
+// panels each, and the page area in height.
+constexpr int kLeastStatusPanel = 100;
+constexpr int kLeastPagesHeight = 100;
 
 // A control that shows what the preview paints and hands it the mouse.
 class TPageArea : public gui::TCustomControl {
@@ -191,6 +195,7 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   void Guarded(const std::function<void()>& action);
   void SyncScrollBars();
   void FitStatusPanels();
+  void FitLeastSize();
 
   report::TfrxReport& report_;
   TfrxPreview* preview_ = nullptr;  // what the page areas paint
@@ -254,6 +259,19 @@ TfrxPreviewForm::TfrxPreviewForm(report::TfrxReport& report) : gui::TForm(nullpt
   preview_ = control_.get();
   // The window had its size before its resize handler was there.
   FitStatusPanels();
+  FitLeastSize();
+}
+
+// The least size the user can give the window: the status bar's page
+// panel whole with some room for the two beside it, every shown control of
+// the toolbar whole in the rows the bar wraps into at that width, and some
+// room for the pages between the toolbar and the status bar.
+void TfrxPreviewForm::FitLeastSize() {
+  int width = status_->Panels(0).Width + 2 * kLeastStatusPanel;
+  for (int i = 0; i < toolbar_->ControlCount(); ++i)
+    if (gui::TControl* c = toolbar_->Controls(i); c->Visible()) width = std::max(width, c->Width() + 4);
+  const int height = toolbar_->HeightAt(width) + kLeastPagesHeight + hbar_->Height() + status_->Height();
+  SetConstraints({width + Width() - ClientWidth(), height + Height() - ClientHeight(), 0, 0});
 }
 
 // Panels 1 and 2 share what panel 0 leaves of the width (halves to even,
@@ -695,6 +713,7 @@ void TfrxPreviewForm::Init() {
   zoomPanel_->SetVisible(visible.Visible[tbZoomBox]);
   pagePanel_->SetVisible(visible.Visible[tbPageBox]);
   toolbar_->SetShowCaptions(o.ShowCaptions);
+  FitLeastSize();  // the shown buttons and their captions decide it
   control_->Init();
   control_->SetZoom(o.Zoom);
   control_->SetZoomMode(o.ZoomMode);

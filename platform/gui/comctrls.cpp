@@ -576,20 +576,36 @@ void TToolBar::SetWrapable(bool w) {
   Realign();
 }
 
-void TToolBar::Realign() {
-  if (Realigning()) return;
+namespace {
+// Each shown control's row and left edge on a bar of that width: a
+// wrapping bar starts a new row for a control that would pass its right edge.
+template <class Place>
+int LayOutBar(const TToolBar& bar, int width, Place place) {
   int x = 2, row = 0;
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* c = Controls(i);
+  for (int i = 0; i < bar.ControlCount(); ++i) {
+    TControl* c = bar.Controls(i);
     if (!c->Visible()) continue;
-    if (wrapable_ && x > 2 && x + c->Width() > Width() - 2) {
+    if (bar.Wrapable() && x > 2 && x + c->Width() > width - 2) {
       x = 2;
       ++row;
     }
-    c->Handle()->setGeometry(x, 2 + row * buttonHeight_, c->Width(), buttonHeight_);
+    place(*c, x, row);
     x += c->Width();
   }
-  rows_ = row + 1;
+  return row + 1;
+}
+}  // namespace
+
+int TToolBar::HeightAt(int width) const {
+  if (!wrapable_) return Height();
+  return LayOutBar(*this, width, [](TControl&, int, int) {}) * buttonHeight_ + 4;
+}
+
+void TToolBar::Realign() {
+  if (Realigning()) return;
+  rows_ = LayOutBar(*this, Width(), [this](TControl& c, int x, int row) {
+    c.Handle()->setGeometry(x, 2 + row * buttonHeight_, c.Width(), buttonHeight_);
+  });
   const int height = rows_ * buttonHeight_ + 4;
   if (wrapable_ && height != Height()) {
     // The parent places what lies below the bar again; when it is the

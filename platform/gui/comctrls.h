@@ -228,6 +228,9 @@ class TToolBar : public TControl {
   bool Wrapable() const { return wrapable_; }
   void SetWrapable(bool w);
   int RowCount() const { return rows_; }
+  // The bar's height when it is width pixels wide: a wrapping bar's rows of
+  // buttons; any other bar keeps its height.
+  int HeightAt(int width) const;
   // The pictures the buttons' ImageIndex picks from.
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* images);

@@ -8,11 +8,16 @@
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -68,6 +73,29 @@ QString WrappableText(const QString& text) {
     }
   }
   return out;
+}
+
+// The width the window manager's title bar needs to show the title whole.
+// The frame draws the title in a font of its own, bold as a rule, and most
+// often in the desktop's sans-serif face rather than the program's: the
+// wider of the two faces, bold, at the size of the program's title font.
+// Beside the title go the frame's icon and its minimise, maximise and close
+// buttons, each about a line of the title high, the padding around them and
+// the frame's borders, and the title's own padding: as much again as two
+// more buttons (measured under openbox, whose title is cut short before).
+int TitleBarWidth(const QString& title) {
+  QFont own = QApplication::font("QMdiSubWindowTitleBar");
+  own.setBold(true);
+  QFont desktop(QStringLiteral("Sans"));
+  desktop.setPointSizeF(own.pointSizeF());
+  desktop.setBold(true);
+  int width = 0;
+  for (const QFont& font : {own, desktop}) {
+    const QFontMetrics metrics(font);
+    constexpr int kFrameParts = 6;
+    width = std::max(width, metrics.horizontalAdvance(title) + kFrameParts * (metrics.height() + 8));
+  }
+  return width;
 }
 
 // The box that wraps long words; a copy of its text (Ctrl+C) leaves the
@@ -140,6 +168,17 @@ int ShowMessageBox(const AnsiString& text, const AnsiString& caption, unsigned f
     if (id == IDCANCEL || (id == IDOK && (flags & MB_TYPEMASK) == MB_OK) || (escapeAnswersNo && id == IDNO)) escape = b;
   }
   if (escape) box.setEscapeButton(escape);
+  // The box is at least as wide as its title needs (the toolkit sizes it by
+  // its text and buttons alone, and a frame cuts a longer title short),
+  // within the screen: a row of that width with nothing in it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    int width = TitleBarWidth(box.windowTitle());
+    if (const QScreen* screen = box.screen()) width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(std::max(0, width - margins.left() - margins.right()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   Application->ExecDialog(box);
   // The program is ending (a termination signal): whatever was on the box,
   // it counts as cancelled.

@@ -6,6 +6,7 @@
 // button. Elsewhere (the offscreen platform) the tests skip.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -35,6 +36,8 @@
 #include "tests/preview/x_input.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/watchdog.h"
+#include "tests/support/x_frame.h"
+#include "tests/support/x_input.h"
 
 namespace preview_test {
 
@@ -431,6 +434,80 @@ TEST_F(PreviewOnX, TheToolbarPanelsAreOpaqueInTheButtonFace) {
   for (int py = 0; py < shown.height(); ++py)
     for (int px = 0; px < shown.width(); ++px) other += (shown.pixel(px, py) & 0xFFFFFFu) != face;
   EXPECT_EQ(other, 0);
+}
+
+}  // namespace preview_test
+
+namespace preview_test {
+
+namespace {
+// The shown controls of the window that do not lie whole inside its client
+// area, with where they are.
+void CollectCut(gui::TControl& parent, const QRect& client, std::string& cut) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    gui::TControl& c = *parent.Controls(i);
+    if (!c.Showing()) continue;
+    const QRect r(Global(c, 0, 0), Native(c).size());
+    if (!client.contains(r))
+      cut += (c.Name().empty() ? c.ClassName() : c.Name()) + " at " + std::to_string(r.x() - client.x()) + "," +
+             std::to_string(r.y() - client.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
+             "; ";
+    CollectCut(c, client, cut);
+  }
+}
+}  // namespace
+
+// The user drags the frame's lower right corner up to its upper left, on
+// the window as it opens and on the window opened maximised and restored by
+// the window manager: the window stops at a size where every control of
+// the toolbar and the status bar lies whole inside it, the status bar's page
+// text fits its panel and the pages keep some room. Measured from the frame
+// the window manager draws.
+TEST_F(PreviewOnX, DraggedSmallItKeepsTheToolbarAndTheStatusBarWhole) {
+  support::Watchdog watchdog(std::chrono::seconds(120));
+  support::XInput server;
+  if (support::FindTool("xwininfo").empty()) GTEST_SKIP() << support::Missing("xwininfo and xprop", "x11-utils");
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "opened maximised, then restored" : "opened normal");
+    preview::TfrxPreviewForm& f = Open(200, maximised);
+    QWidget& w = *Window().Handle();
+    if (maximised) {
+      server.RequestState(w.winId(), false, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+      x.Settle(800);
+    }
+    const support::XFrame opened = support::MeasureFrame(w);
+    ASSERT_TRUE(opened.Known) << opened.Error;
+    const int fromX = opened.Right() - 2, fromY = opened.Bottom() - 2;
+    x.MoveTo(QPoint(fromX, fromY));
+    x.Down();
+    for (int step = 1; step <= 10; ++step)
+      x.MoveTo(QPoint(fromX - (fromX - opened.Left) * step / 10, fromY - (fromY - opened.Top) * step / 10));
+    x.Up();
+    const support::XFrame shrunk = support::MeasureFrameWhen(
+        w, [&](const support::XFrame& fr) { return fr.Width < opened.Width && fr.Height < opened.Height; });
+    x.Settle(300);
+    ASSERT_LT(shrunk.Width, opened.Width) << "the drag did not resize the window";
+    ASSERT_LT(shrunk.Height, opened.Height) << "the drag did not resize the window";
+    const QSize client(shrunk.Width - shrunk.LeftEdge - shrunk.RightEdge,
+                       shrunk.Height - shrunk.TopEdge - shrunk.BottomEdge);
+    EXPECT_EQ(client, QSize(Window().Width(), Window().Height()));
+
+    std::string cut;
+    CollectCut(Window(), QRect(Global(Window(), 0, 0), client), cut);
+    EXPECT_EQ(cut, "") << "cut at " << client.width() << "x" << client.height();
+    auto* status = ChildOf<gui::TStatusBar>(Window(), [](gui::TStatusBar& s) { return s.Visible(); });
+    ASSERT_NE(status, nullptr);
+    const int pageText =
+        QFontMetrics(Native(*status).font())
+            .horizontalAdvance(QString::fromStdString(rtl::AnsiToUtf8(preview::vuzPreviewFormStatus(f))));
+    EXPECT_LE(pageText + 6, std::min(status->Panels(0).Width, status->Width()));  // 3 pixels each side
+    gui::TControl& pages = preview::vuzPreviewFormPages(f);
+    EXPECT_GE(pages.Width(), 100);
+    EXPECT_GE(pages.Height(), 100);
+    Window().Close();
+    Pump();
+    form = nullptr;
+  }
 }
 
 }  // namespace preview_test

@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +23,7 @@
 #include "platform/rtl/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/watchdog.h"
+#include "tests/support/x_frame.h"
 
 using namespace gui;
 using namespace rtl::literals;
@@ -288,4 +298,61 @@ TEST(MessageBoxOnScreen, ALongPathWrapsWithinTheBox) {
   // Every character of the name is shown: wrapping adds only break
   // opportunities, which a copy of the text leaves out.
   EXPECT_EQ(seen->Text, text);
+}
+
+// A short message under a longer title (the preview's search that finds
+// nothing): the box's frame is wide enough for the title as the window
+// manager draws it, and stays within the screen, also when the title is too
+// long for any box. Measured from the frame openbox draws (xwininfo and
+// _NET_FRAME_EXTENTS). Openbox draws the title in its configuration's font,
+// sans 8 points bold, and puts the frame's icon and its minimise, maximise
+// and close buttons beside it; with the title's padding these take up to six
+// times the title bar's height (read from the server's pixels: a frame 280
+// pixels wide cut "Предварительный просмотр" short, one of 310 showed it
+// whole).
+TEST(MessageBoxOnScreen, TheFrameIsWideEnoughForItsTitle) {
+  support::Watchdog watchdog(std::chrono::seconds(120));
+  detail::EnsureQtApp();
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+  if (support::FindTool("xwininfo").empty()) GTEST_SKIP() << support::Missing("xwininfo and xprop", "x11-utils");
+  struct Case {
+    AnsiString title, text;
+    bool fits;  // the title can be shown whole on the screen
+  } cases[] = {
+      {"Предварительный просмотр"_cp, "Текст не найден"_cp, true},
+      {"Подтверждение"_cp, "Да?"_cp, true},
+      {"Экспорт отчета в документ электронных таблиц с сохранением формул"_cp, "Готово"_cp, true},
+      {AnsiString(300, 'W'), "Готово"_cp, false},
+  };
+  QFont titleFont(QStringLiteral("Sans"));
+  titleFont.setPointSize(8);
+  titleFont.setBold(true);
+  const QFontMetrics titleMetrics(titleFont);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rtl::AnsiToUtf8(c.title));
+    support::XFrame frame;
+    QRect screen;
+    // Once the box is open and framed: its frame, then the box closed.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->frameGeometry() == box->geometry()) return;
+      poll.stop();
+      support::SettleEvents(300);
+      frame = support::MeasureFrame(*box);
+      screen = box->screen()->geometry();
+      box->reject();
+    });
+    poll.start(20);
+    MessageBox(c.text, c.title, MB_OK | MB_ICONINFORMATION);
+    poll.stop();
+    ASSERT_TRUE(frame.Known) << frame.Error;
+    EXPECT_GE(frame.Left, screen.left());
+    EXPECT_LE(frame.Right(), screen.right() + 1);
+    if (!c.fits) continue;
+    const QString title = QString::fromStdString(rtl::AnsiToUtf8(c.title));
+    const int needed = titleMetrics.horizontalAdvance(title) + 6 * frame.TopEdge + frame.LeftEdge + frame.RightEdge;
+    EXPECT_GE(frame.Width, needed) << "the title needs " << titleMetrics.horizontalAdvance(title)
+                                   << " pixels, the title bar is " << frame.TopEdge << " high";
+  }
 }
