@@ -29,6 +29,9 @@ rtl::TObject* TDpThread::PopDraft() {
 }
 
 void TDpThread::Execute() {
+  // A worker starts asleep however late its thread runs: drafts queued before
+  // it started wait for the eighth or for the pool's wait, as later ones do.
+  wake_.WaitFor();
   for (;;) {
     rtl::TObject* draft = PopDraft();
     if (!draft) {
