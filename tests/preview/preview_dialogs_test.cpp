@@ -152,6 +152,16 @@ TEST_F(PrintDialogWindow, TheSheetListShowsTheStoredPaperOrTheDefault) {
 
 namespace {
 
+// Opens a combo box's list and grabs its items as drawn (a null image when
+// the list does not show within five seconds).
+QImage DropDownAndGrab(gui::TComboBox& combo) {
+  combo.SetDroppedDown(true);
+  QAbstractItemView* view = static_cast<QComboBox*>(combo.Handle())->view();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!view->isVisible() && std::chrono::steady_clock::now() < until) gui::Application->HandleMessage(2);
+  return view->isVisible() ? view->viewport()->grab().toImage() : QImage();
+}
+
 // A picture as the toolkit shows it: 0xRRGGBB.
 std::uint32_t Shown(gfx::TColor c) {
   const std::uint32_t bgr = static_cast<std::uint32_t>(gfx::ColorToRGB(c));
@@ -221,12 +231,9 @@ TEST_F(PrintDialogWindow, ThePrinterListShowsThePictureAndTheName) {
     }
 
     // Open: each item of the list.
-    printers.SetDroppedDown(true);
     QAbstractItemView* view = box->view();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!view->isVisible() && std::chrono::steady_clock::now() < until) gui::Application->HandleMessage(2);
-    ASSERT_TRUE(view->isVisible());
-    const QImage list = view->viewport()->grab().toImage();
+    const QImage list = DropDownAndGrab(printers);
+    ASSERT_FALSE(list.isNull());
     for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(i);
       const QRect item = view->visualRect(box->model()->index(i, 0));
@@ -264,12 +271,9 @@ TEST_F(PrintDialogWindow, ThePrinterListShowsNamesOutside1251AsThemselves) {
     EXPECT_EQ(printers.Caption(), preview::vuzPrinterNameOfQueue(queues[1]));
 
     // The open list: the ink of each name, from the item's left + 24.
-    printers.SetDroppedDown(true);
     QAbstractItemView* view = box->view();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!view->isVisible() && std::chrono::steady_clock::now() < until) gui::Application->HandleMessage(2);
-    ASSERT_TRUE(view->isVisible());
-    const QImage list = view->viewport()->grab().toImage();
+    const QImage list = DropDownAndGrab(printers);
+    ASSERT_FALSE(list.isNull());
     auto inkRight = [&](int i) {
       const QRect item = view->visualRect(box->model()->index(i, 0));
       const std::uint32_t back = list.pixel(item.left() + 22, item.top()) & 0xFFFFFF;
