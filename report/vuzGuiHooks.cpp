@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/rtl/files.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDialogPage.h"
 #include "report/vuzPassw.h"
@@ -64,8 +65,10 @@ TfrxGuiHooks& vuzGuiHooks() {
   return hooks;
 }
 
+// Messages can name a file or a print queue whose characters 1251 lacks;
+// those names carry their kept bytes, given back whole here.
 void vuzWriteErrorOutput(const AnsiString& text) {
-  const std::string line = rtl::AnsiToUtf8(text) + "\n";
+  const std::string line = rtl::NativeText(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/gui/answering.h"
 #include "platform/gui/dialogs.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "report/gui/vuzUtils_gui.h"
 #include "report/res/vuzRes.h"
@@ -50,6 +51,14 @@ TEST_F(Headless, ErrorsAndNotesGoToTheErrorOutputAsUtf8Lines) {
   vuzErrorMsg("Ошибка в отчёте"_cp);
   vuzInfoMsg("note");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Ошибка в отчёте\nnote\n");
+}
+
+// A message naming a file or a print queue outside 1251 carries the name's
+// kept bytes; the error output gives the name back, not "B?ro".
+TEST_F(Headless, ANameOutside1251InAnErrorIsWrittenWhole) {
+  ::testing::internal::CaptureStderr();
+  vuzErrorMsg("Очередь "_cp + rtl::FromNativePath("Büro/打印机") + " недоступна"_cp);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Очередь Büro/打印机 недоступна\n");
 }
 
 TEST_F(Headless, AReportErrorInMessageBoxModeIsWrittenNotShown) {
