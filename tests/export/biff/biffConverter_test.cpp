@@ -74,6 +74,18 @@ void Convert(Converted& out, TfrxBiffPageOptions o) {
   out.sheet = vuzConvertMatrixToBiffSheet(o, false);
 }
 
+// The rows of a sheet's horizontal page breaks, as written.
+std::vector<int> PageBreakRows(TBiffSheet& sheet) {
+  TBiffStream stream(false);
+  sheet.Flush(stream);
+  std::vector<int> rows;
+  for (const auto& r : bifftest::Records(bifftest::Bytes(stream)))
+    if (r.id == 0x001B)
+      for (std::size_t i = 0; i < bifftest::U(r.payload, 0, 2); ++i)
+        rows.push_back(static_cast<int>(bifftest::U(r.payload, 2 + i * 6, 2)));
+  return rows;
+}
+
 // The cells a sheet's picture is anchored on, as one readable text.
 std::string AnchorOf(TBiffSheet& sheet, int shape) {
   const TEscherShapePos& a = sheet.DrawingGroup()->GetShape(shape)->Anchor;
@@ -420,14 +432,7 @@ TEST(BiffConverter, PageBreaksInOneSheet) {
         if (cell == "T:p" && at.substr(0, at.find(',')) != "0") pageStarts.push_back(std::stoi(at));  // not page 1
       std::sort(pageStarts.begin(), pageStarts.end());
       ASSERT_EQ(pageStarts.size(), 3u);
-      TBiffStream stream(false);
-      out.sheet->Flush(stream);
-      std::vector<int> breaks;
-      for (const auto& r : bifftest::Records(bifftest::Bytes(stream)))
-        if (r.id == 0x001B)
-          for (std::size_t i = 0; i < bifftest::U(r.payload, 0, 2); ++i)
-            breaks.push_back(static_cast<int>(bifftest::U(r.payload, 2 + i * 6, 2)));
-      EXPECT_EQ(breaks, pageStarts);
+      EXPECT_EQ(PageBreakRows(*out.sheet), pageStarts);
     }
 }
 
@@ -604,15 +609,8 @@ TEST(BiffConverter, AnEmptyPageBreaksTheNextPageOnlyAtItsStart) {
   TfrxBiffPageOptions o = OptionsFor(f.m, out.book);
   o.SingleSheet = true;
   Convert(out, o);
-  ASSERT_EQ(out.Cells().at("3,0"), "T:a");  // the third page starts at sheet row 3
-  TBiffStream stream(false);
-  out.sheet->Flush(stream);
-  std::vector<int> breaks;
-  for (const auto& r : bifftest::Records(bifftest::Bytes(stream)))
-    if (r.id == 0x001B)
-      for (std::size_t i = 0; i < bifftest::U(r.payload, 0, 2); ++i)
-        breaks.push_back(static_cast<int>(bifftest::U(r.payload, 2 + i * 6, 2)));
-  EXPECT_EQ(breaks, std::vector<int>{3});  // not also {3, 4}
+  ASSERT_EQ(out.Cells().at("3,0"), "T:a");                    // the third page starts at sheet row 3
+  EXPECT_EQ(PageBreakRows(*out.sheet), std::vector<int>{3});  // not also {3, 4}
 }
 
 // The converter's progress window never moves its bar, and as nothing
