@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWidget>
-#include <regex>
+#include <cstdio>
 #include <string>
 
 #include "tests/support/external_tools.h"
@@ -44,10 +44,15 @@ inline bool WaitForFrame(QWidget& window) {
   return true;
 }
 
+// The integer after "label:" in xwininfo's text, -1 when missing. Read by
+// hand: instrumented gcc warns falsely inside std::regex, and every test
+// unit that includes this header would have to silence it.
 inline int XFrameField(const std::string& text, const char* label) {
-  std::smatch m;
-  const std::regex r(std::string(label) + R"(:\s*(-?\d+))");
-  return std::regex_search(text, m, r) ? std::stoi(m[1]) : -1;
+  const std::string key = std::string(label) + ":";
+  const auto at = text.find(key);
+  int value = -1;
+  if (at == std::string::npos || std::sscanf(text.c_str() + at + key.size(), " %d", &value) != 1) return -1;
+  return value;
 }
 
 inline XFrame MeasureFrame(QWidget& window) {
@@ -60,15 +65,12 @@ inline XFrame MeasureFrame(QWidget& window) {
   const std::string id = std::to_string(window.winId());
   const std::string info = CommandOutput(xwininfo + " -id " + id, std::chrono::seconds(10));
   const std::string extents = CommandOutput(xprop + " -id " + id + " _NET_FRAME_EXTENTS", std::chrono::seconds(10));
-  std::smatch m;
-  if (!std::regex_search(extents, m, std::regex(R"(= (\d+), (\d+), (\d+), (\d+))"))) {
+  const auto equals = extents.find("= ");
+  if (equals == std::string::npos || std::sscanf(extents.c_str() + equals, "= %d, %d, %d, %d", &f.LeftEdge,
+                                                 &f.RightEdge, &f.TopEdge, &f.BottomEdge) != 4) {
     f.Error = "no frame extents: " + extents;
     return f;
   }
-  f.LeftEdge = std::stoi(m[1]);
-  f.RightEdge = std::stoi(m[2]);
-  f.TopEdge = std::stoi(m[3]);
-  f.BottomEdge = std::stoi(m[4]);
   f.Left = XFrameField(info, "Absolute upper-left X") - f.LeftEdge;
   f.Top = XFrameField(info, "Absolute upper-left Y") - f.TopEdge;
   f.Width = XFrameField(info, "Width") + f.LeftEdge + f.RightEdge;
