@@ -4,6 +4,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "preview/vuzPreviewModel.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzUtils.h"
@@ -103,7 +104,7 @@ std::optional<TfrxZoomChoice> vuzZoomBoxChoice(int itemIndex, const AnsiString& 
   if (digits.empty()) return std::nullopt;
   try {
     const long double value = report::vuzStrToFloat(digits);
-    if (!std::isfinite(static_cast<double>(value)) || value <= 0 || value > 100000) return std::nullopt;
+    if (!std::isfinite(static_cast<double>(value)) || value <= 0 || value > kLargestZoom * 100) return std::nullopt;
     return TfrxZoomChoice{false, report::zmDefault, value / 100};
   } catch (const rtl::Exception&) {
     return std::nullopt;

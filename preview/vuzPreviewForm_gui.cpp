@@ -317,13 +317,14 @@ void TfrxPreviewForm::BuildToolbar() {
   tools_[tbSep1] = AddSeparator();
   tools_[tbZoomPlus] = AddButton(vuzGet(TfrxTextId::PreviewZoomIn), vuzGet(TfrxTextId::PreviewZoomInHint),
                                  [this] { control_->SetZoom(control_->Zoom() + 0.25L); });
-  // A little wider than the stored form's 56 and 49 pixels: the desktop's
-  // font for Tahoma is wider, and "100%" must show whole.
-  zoomPanel_ = AddPanel("Sep3", 66);
+  // Wider than the stored form's 56 and 49 pixels: the desktop's font for
+  // Tahoma is wider, and the largest zoom, "100000%", must show whole (it
+  // scrolled and read "0000%").
+  zoomPanel_ = AddPanel("Sep3", 85);
   zoomBox_ = new TfrxComboBox(this);
   zoomBox_->SetName("ZoomCB");
   zoomBox_->SetParent(zoomPanel_);
-  zoomBox_->SetBounds(4, 2, 59, 19);
+  zoomBox_->SetBounds(4, 2, 78, 19);
   zoomBox_->ListWidth = 100;
   // A list, not a menu: no picture column, so every item shows whole in
   // the list's 100 pixels.

@@ -32,7 +32,10 @@ int vuzPageNoAfterDelete(int pageNo, int newPageCount) {
   return pageNo >= newPageCount ? vuzClampPageNo(pageNo - 1, newPageCount) : pageNo;
 }
 
-long double vuzClampZoom(long double zoom) { return zoom < 0.25L ? 0.25L : zoom; }
+long double vuzClampZoom(long double zoom) {
+  if (!(zoom >= kSmallestZoom)) return kSmallestZoom;  // NaN too
+  return std::min(zoom, kLargestZoom);
+}
 
 long double vuzFitZoom(long double zoom, long double totalHeight, long double widest, int pages) {
   constexpr long double kLimit = std::numeric_limits<int>::max();

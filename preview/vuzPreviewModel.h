@@ -16,7 +16,10 @@ inline constexpr int kPreviewFrame = 26;
 int vuzClampPageNo(int pageNo, int pageCount);
 // The page shown after the current page was deleted.
 int vuzPageNoAfterDelete(int pageNo, int newPageCount);
-// The smallest zoom is 0.25.
+// The smallest zoom is 0.25; the largest is the zoom box's largest
+// (100000%), also for a zoom set by a script or the wheel, so the box can
+// show every zoom whole.
+inline constexpr long double kSmallestZoom = 0.25L, kLargestZoom = 1000;
 long double vuzClampZoom(long double zoom);
 // The zoom asked for, or the largest smaller one at which pages whose
 // heights add up to totalHeight pixels, laid one under another with their

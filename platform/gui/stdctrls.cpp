@@ -17,6 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
@@ -208,6 +209,26 @@ void TEdit::SetSelLength(int n) {
   e->setSelection(e->cursorPosition(), n);
 }
 void TEdit::SelectAll() { static_cast<QLineEdit*>(Handle())->selectAll(); }
+
+int TEdit::TextWidth() const {
+  auto* e = static_cast<QLineEdit*>(Handle());
+  return QFontMetrics(e->font()).horizontalAdvance(e->displayText()) + 1;
+}
+
+int TEdit::TextRoom() const {
+  auto* e = static_cast<QLineEdit*>(Handle());
+  // The frame the edit draws itself, its contents and text margins, and the
+  // 2 pixels on each side the edit keeps clear.
+  QStyleOptionFrame panel;
+  panel.initFrom(e);
+  panel.rect = e->contentsRect();
+  panel.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, e) : 0;
+  panel.midLineWidth = 0;
+  panel.state |= QStyle::State_Sunken;
+  panel.features = QStyleOptionFrame::None;
+  const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &panel, e).marginsRemoved(e->textMargins());
+  return r.width() - 2 * 2;
+}
 
 // ---- TMaskEdit -------------------------------------------------------------
 

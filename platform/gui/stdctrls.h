@@ -79,6 +79,11 @@ class TEdit : public TControl {
   void SetSelLength(int n);
   void SelectAll();
   void Clear() { SetText({}); }
+  // The width its text takes in its font (with the caret after it) and the
+  // width the edit gives a text inside its frame and margins: a text wider
+  // than its room scrolls, and its start is not seen.
+  int TextWidth() const;
+  int TextRoom() const;
   // Runs on every change of the text, by the user or by code.
   TNotifyEvent OnChange;
 

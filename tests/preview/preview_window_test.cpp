@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,6 +99,66 @@ TEST(PreviewWindow, ShowsBrowsesZoomsAndFinds) {
   window.Close();  // a modeless preview frees itself
   Pump();
   EXPECT_EQ(OpenPreview(), nullptr);
+}
+
+// Every zoom the box can be given, typed or set by code, is shown whole in
+// the box: "100000%" used to scroll in its edit and read "0000%". A text
+// that is no usable zoom leaves the zoom in force; the largest zoom is the
+// box's largest.
+TEST(PreviewWindow, TheZoomBoxShowsEveryZoomWhole) {
+  Started started;
+  LogReport log(200);
+  report::TfrxReport& report = log.Report();
+  report.PreviewOptions()->Modal = false;
+  report.PreviewOptions()->Maximized = false;
+  ASSERT_TRUE(report.PrepareReport(true));
+  report.ShowPreparedReport();
+  preview::TfrxPreviewForm* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  preview::TfrxPreview& control = preview::vuzPreviewFormControl(*form);
+  Pump();
+  auto* box = dynamic_cast<preview::TfrxComboBox*>(window.FindComponent("ZoomCB"));
+  ASSERT_NE(box, nullptr);
+  const struct {
+    const char* typed;
+    const char* shown;
+  } typed[] = {{"100000", "100000%"},
+               {"99999", "99999%"},
+               {"1e40", "150%"},
+               {"-1e40", "150%"},
+               {"1e-50", "25%"},
+               {"-0", "150%"},
+               {"0", "150%"},
+               {"NaN", "150%"},
+               {"inf", "150%"},
+               {"", "150%"},
+               {"2147483648", "150%"},
+               {"-2147483649", "150%"},
+               {"12345678901234567890", "150%"},
+               {"100001", "150%"},
+               {"24", "25%"}};
+  for (const auto& c : typed) {
+    SCOPED_TRACE(c.typed);
+    control.SetZoom(1.5L);
+    Pump();
+    preview::vuzPreviewFormEnterZoom(*form, c.typed);
+    Pump();
+    EXPECT_EQ(preview::vuzPreviewFormZoomText(*form), c.shown);
+    EXPECT_LE(box->Edit().TextWidth(), box->Edit().TextRoom()) << preview::vuzPreviewFormZoomText(*form);
+  }
+  // Set by code (a script, the wheel, the buttons): within the box's range.
+  for (long double zoom : {5000.0L, 1000.25L, 1e40L, 0.0L, -5.0L, std::numeric_limits<long double>::quiet_NaN(),
+                           std::numeric_limits<long double>::infinity()}) {
+    SCOPED_TRACE(static_cast<double>(zoom));
+    control.SetZoom(zoom);
+    Pump();
+    EXPECT_GE(control.Zoom(), 0.25L);
+    EXPECT_LE(control.Zoom(), 1000.0L);
+    EXPECT_LE(box->Edit().TextWidth(), box->Edit().TextRoom()) << preview::vuzPreviewFormZoomText(*form);
+  }
+  window.Close();
+  Pump();
 }
 
 namespace {

@@ -420,7 +420,7 @@ TEST_F(PreviewOnX, TheToolbarPanelsAreOpaqueInTheButtonFace) {
   Open(20, false);
   const std::uint32_t bgr = gfx::ColorToRGB(gfx::clBtnFace);
   const std::uint32_t face = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
-  for (const auto& [name, width] : {std::pair{"Sep3", 66}, {"Sep4", 47}, {"frTBPanel1", 35}}) {
+  for (const auto& [name, width] : {std::pair{"Sep3", 85}, {"Sep4", 47}, {"frTBPanel1", 35}}) {
     SCOPED_TRACE(name);
     gui::TControl* panel = Named(Window(), name);
     ASSERT_NE(dynamic_cast<preview::TfrxTBPanel*>(panel), nullptr);
