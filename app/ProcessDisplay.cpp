@@ -106,7 +106,9 @@ double ShrinkPercent(std::uint16_t raw, float base, float ref) {
   const float length = base + ref;
   if (!(length > 0)) return 0;
   const float scale = 100.0f / length;
-  return (raw + base) * scale;
+  const float percent = (raw + base) * scale;
+  // A length next to nothing overflows single precision: no figure, not "INF".
+  return std::isfinite(percent) ? percent : 0;
 }
 
 bool DecodeProcessFile(const std::string& bytes, const TDisplayOptions& o, TProcessData& d) {

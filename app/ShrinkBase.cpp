@@ -1,5 +1,8 @@
 #include "app/ShrinkBase.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "app/FormMain.h"
 #include "platform/rtl/format.h"
 
@@ -15,14 +18,30 @@ bool ParseShrinkBase(const AnsiString& text, double& millimetres) {
     if (c == '.') c = sep;
   double v = 0;
   if (!rtl::TryStrToFloat(t, v)) return false;
-  if (!(v > 0)) return false;
+  // The base in force is micrometres in single precision: 1e40 mm made it
+  // infinite and 1e-50 mm made it 0, and every per-cent cell read "NAN" or
+  // "INF".
+  if (!(v > 0) || !(v * 1000 <= FLT_MAX)) return false;
+  const float micrometres = static_cast<float>(v * 1000);
+  if (!std::isfinite(micrometres) || !(micrometres > 0)) return false;
+  // What is stored must come back after a restart: the key is read 9
+  // characters long, and a length that "0.###" shows as 0 is no base.
+  const AnsiString stored = rtl::FormatFloat("0.###", v);
+  double back = 0;
+  if (stored.size() > kShrinkBaseStoredLength || !rtl::TryStrToFloat(stored, back) || !(back > 0)) return false;
   millimetres = v;
   return true;
 }
 
+namespace {
+// Read longer than a stored base can be: a longer text is refused whole, not
+// cut to its first 9 characters (20 digits became 123456789 mm).
+AnsiString ReadStoredShrinkBase() { return TForm1::IniRead("Config", "ShrinkBase", "", 64); }
+}  // namespace
+
 float StoredShrinkBase() {
   double v = 150;
-  if (!ParseShrinkBase(TForm1::IniRead("Config", "ShrinkBase", ""), v)) v = 150;
+  if (!ParseShrinkBase(ReadStoredShrinkBase(), v)) v = 150;
   return static_cast<float>(v * 1000);
 }
 
@@ -57,7 +76,7 @@ TfrmShrinkBase::TfrmShrinkBase(TComponent* owner, float& base) : TForm(owner), b
   ButtonOK->SetModalResult(mrOk);
 
   double v = 150;
-  if (!ParseShrinkBase(TForm1::IniRead("Config", "ShrinkBase", ""), v)) v = 150;
+  if (!ParseShrinkBase(ReadStoredShrinkBase(), v)) v = 150;
   base_ = static_cast<float>(v * 1000);
   EditShrinkBase->SetText(rtl::FloatToStr(v));
   EditShrinkBase->OnChange = [this](TObject*) { EditShrinkBaseChange(); };

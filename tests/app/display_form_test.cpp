@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ShrinkBase.h"
+#include "platform/gui/clipboard.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/rtl/format.h"
@@ -240,6 +241,49 @@ TEST_F(DisplayTest, ShrinkBaseDialogRefusesBadTextInRed) {
   EXPECT_EQ(form->ShrinkBaseMicrometres(), 152500.0f);
   // Redrawn with the new base: the first point is 100 % of base + reference.
   EXPECT_EQ(form->StringGridData->Cells(4, 1), "100,0");
+}
+
+// Every place a shrink base enters: the stored key at start-up and the
+// dialog's edit. A base whose micrometres are not a finite length above 0
+// (or whose stored text would not read back) is refused: 150 mm stays in
+// force, the edit turns red, nothing is stored, and no per-cent cell of the
+// table or the copied table reads "NAN" or "INF".
+TEST_F(DisplayTest, ShrinkBaseAtItsExtremesIsRefusedWhereverItEnters) {
+  const char* values[] = {"1E40",       "-1e40",       "1e-50", "1e-42", "-0",   "0", "12345678901234567890",
+                          "2147483648", "-2147483649", "NaN",   "inf",   "-inf", "",  "0,0004"};
+  auto noNumberGarbage = [&](const char* where, const char* value) {
+    for (int r = 1; r < form->StringGridData->RowCount(); ++r) {
+      const std::string cell = form->StringGridData->Cells(4, r);
+      ASSERT_EQ(cell.find("NAN"), std::string::npos) << where << " " << value << " row " << r;
+      ASSERT_EQ(cell.find("INF"), std::string::npos) << where << " " << value << " row " << r;
+    }
+    gui::Clipboard().Clear();
+    form->ACopyData->Execute();
+    const std::string copied = gui::Clipboard().AsText();
+    EXPECT_EQ(copied.find("NAN"), std::string::npos) << where << " " << value;
+    EXPECT_EQ(copied.find("INF"), std::string::npos) << where << " " << value;
+  };
+  for (const char* value : values) {
+    Open(std::string("[Config]\nShrinkUnit=Proc\nShrinkBase=") + value + "\n");
+    Select(1);
+    EXPECT_EQ(form->ShrinkBaseMicrometres(), 150000.0f) << "stored " << value;
+    EXPECT_EQ(form->StringGridData->Cells(4, 1), "100,0") << "stored " << value;
+    noNumberGarbage("stored", value);
+
+    gui::TColor colour = 0;
+    dialogs.OnModal([&](gui::TForm& f) {
+      auto& d = dynamic_cast<app::TfrmShrinkBase&>(f);
+      d.EditShrinkBase->SetText("160");
+      d.EditShrinkBase->SetText(value);
+      colour = d.EditShrinkBase->Font().Color();
+      d.SetModalResult(gui::mrOk);
+    });
+    form->AShrinkBase->Execute(form->AShrinkBase);
+    EXPECT_EQ(colour, gui::clRed) << "typed " << value;
+    EXPECT_EQ(Ini("Config", "ShrinkBase"), "160") << "typed " << value;
+    EXPECT_EQ(form->ShrinkBaseMicrometres(), 160000.0f) << "typed " << value;
+    noNumberGarbage("typed", value);
+  }
 }
 
 TEST_F(DisplayTest, DoubleClicksResetAxisEnds) {

@@ -293,8 +293,33 @@ TEST(ShrinkBaseDialog, TextsAccepted) {
     const char* text;
     bool ok;
     double mm;
-  } cases[] = {{"152.5", true, 152.5}, {"152,5", true, 152.5}, {"150", true, 150}, {"15a", false, 0},
-               {"0", false, 0},        {"-3", false, 0},       {"", false, 0}};
+  } cases[] = {{"152.5", true, 152.5},
+               {"152,5", true, 152.5},
+               {"150", true, 150},
+               {"15a", false, 0},
+               {"0", false, 0},
+               {"-3", false, 0},
+               {"", false, 0},
+               // The base in force is the length in micrometres in single
+               // precision: it must be a finite length above 0, and the
+               // stored text (at most 9 characters, "0.###") must read back
+               // as the same base after a restart.
+               {"1e40", false, 0},
+               {"-1e40", false, 0},
+               {"1e-50", false, 0},
+               {"1e-42", false, 0},
+               {"-0", false, 0},
+               {"NaN", false, 0},
+               {"inf", false, 0},
+               {"-inf", false, 0},
+               {"12345678901234567890", false, 0},
+               {"2147483648", false, 0},
+               {"-2147483649", false, 0},
+               {"0.0004", false, 0},
+               {"0.001", true, 0.001},
+               {"999999999", true, 999999999},
+               {"1000000000", false, 0},
+               {"1e3", true, 1000}};
   for (const Case& c : cases) {
     double v = 0;
     EXPECT_EQ(ParseShrinkBase(c.text, v), c.ok) << c.text;
