@@ -114,6 +114,23 @@ bool TfrxPageSettingsModel::Accept(TfrxComponent* page, AnsiString& error) {
       return false;
     }
     f.mm = text == shown_[f.field].Text ? shown_[f.field].Mm : vuzUnitsToMm(units_, v);
+    f.mm += 0.0L;  // -0 is 0
+    // Sizes from the smallest paper to the largest a printer, the paper
+    // table and the exports take; margins from 0 to the largest paper.
+    const bool size = f.field == kWidth || f.field == kHeight;
+    const long double least = size ? kSmallestPaperMm : 0;
+    if (!(f.mm >= least && f.mm <= kLargestPaperMm)) {
+      error = report::vuzOwnText("zrPageValueRange",
+                                 {report::vuzGet(f.name), text, Show(least), Show(kLargestPaperMm), state_.UnitName});
+      return false;
+    }
+  }
+  // What the margins leave of the paper must hold a line: margins that meet
+  // rebuilt a report into hundreds of empty pages.
+  if (fields[0].mm - fields[2].mm - fields[3].mm < kSmallestPaperMm ||
+      fields[1].mm - fields[4].mm - fields[5].mm < kSmallestPaperMm) {
+    error = report::vuzOwnText("zrPageNoRoom", {Show(fields[0].mm), Show(fields[1].mm), state_.UnitName});
+    return false;
   }
   const int paper = ChosenPaper();
   vuzSetProp(page, "Orientation", state_.Portrait ? 0 : 1);

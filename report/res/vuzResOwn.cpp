@@ -30,6 +30,9 @@ const OwnText kOwnTexts[] = {
     {"zrPageListNone", "Список страниц \"%s\" не выбирает ни одной страницы отчёта (всего страниц: %d)"},
     // Page settings: a field that is not a number.
     {"zrNotANumber", "%s: \"%s\" — не число"},
+    // Page settings: a size or margin out of range, margins that leave no page.
+    {"zrPageValueRange", "%s: \"%s\" — допустимо от %s до %s %s"},
+    {"zrPageNoRoom", "Поля не оставляют места для печати на листе %s на %s %s"},
     // Files and folders of the exports.
     {"zrExportFolder", "Не удалось создать папку для экспорта в \"%s\": %s"},
     {"zrExportWriteInto", "Не удалось записать в папку \"%s\": %s"},

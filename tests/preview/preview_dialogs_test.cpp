@@ -417,6 +417,68 @@ TEST_F(PrintDialogWindow, PageSettingsStayOpenUntilEveryFieldIsANumber) {
   EXPECT_EQ(page.LeftMargin, 20);
 }
 
+// Every edit of the page settings dialog at its extremes, and margins that
+// leave no room to print: the dialog stays open with a Russian message that
+// names the field, and the page keeps its paper and margins. A size the
+// paper table, the printers and the exports can hold is taken.
+TEST_F(PrintDialogWindow, PageSettingsRefuseSizesAndMarginsThatLeaveNoPage) {
+  const char* const edits[] = {"WidthE", "HeightE", "MarginLeftE", "MarginTopE", "MarginRightE", "MarginBottomE"};
+  const char* const values[] = {"0",          "-1",          "1e40", "-1e40", "1e-50",
+                                "-0,001",     "NaN",         "inf",  "-inf",  "12345678901234567890",
+                                "2147483648", "-2147483649", "509",  "0,05",  "-0"};
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> typed;
+    bool taken;
+  };
+  std::vector<Case> cases;
+  for (const char* edit : edits)
+    for (const char* value : values) {
+      const bool margin = std::string(edit).rfind("Margin", 0) == 0;
+      // A margin of 0 (or -0, or next to nothing) prints to the paper's edge.
+      const std::string v = value;
+      const bool taken = margin && (v == "0" || v == "-0" || v == "1e-50" || v == "0,05");
+      cases.push_back({{{edit, value}}, taken});
+    }
+  // Margins that meet or cross: no printable page is left.
+  cases.push_back({{{"MarginLeftE", "10"}, {"MarginRightE", "11"}}, false});
+  cases.push_back({{{"MarginTopE", "15"}, {"MarginBottomE", "14,7"}}, false});
+  cases.push_back({{{"HeightE", "2"}}, false});
+  // The largest paper: 508 cm (200 inches) each way with its margins.
+  cases.push_back({{{"WidthE", "508"}, {"HeightE", "508"}}, true});
+  cases.push_back({{{"WidthE", "2,2"}, {"MarginLeftE", "0"}, {"MarginRightE", "0"}}, true});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed[0].first) + "=" + c.typed[0].second);
+    TestPage page;
+    page.SetPaperWidth(210);
+    page.SetPaperHeight(297);
+    const std::size_t boxes = script_.MessageBoxes().size();
+    script_.OnModal([&](gui::TForm& f) {
+      for (const auto& [edit, value] : c.typed) Control<gui::TEdit>(f, edit).SetCaption(value);
+      Press(f, gui::mrOk);
+    });
+    // Refused, the dialog shows again; with no script it is cancelled there.
+    bool all = false;
+    const bool accepted = preview::vuzShowPageSettings(nullptr, &page, all);
+    EXPECT_EQ(accepted, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(script_.MessageBoxes().size(), boxes);
+      continue;
+    }
+    ASSERT_EQ(script_.MessageBoxes().size(), boxes + 1);
+    const std::string said = rtl::AnsiToUtf8(script_.MessageBoxes().back().Text);
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0xD0; }))
+        << said;
+    EXPECT_EQ(said.find("NAN"), std::string::npos) << said;
+    EXPECT_EQ(said.find("INF"), std::string::npos) << said;
+    EXPECT_EQ(page.PaperWidth(), 210);
+    EXPECT_EQ(page.PaperHeight(), 297);
+    EXPECT_EQ(page.LeftMargin, 10);
+    EXPECT_EQ(page.TopMargin, 10);
+    EXPECT_EQ(page.RightMargin, 10);
+    EXPECT_EQ(page.BottomMargin, 10);
+  }
+}
+
 namespace {
 
 // The white sheet of the orientation picture: width and height of the
