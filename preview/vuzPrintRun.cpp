@@ -38,8 +38,10 @@ TfrxPrintRun::TfrxPrintRun(TfrxPreviewPages& store, TfrxPreviewHost& host, TfrxC
 TfrxPrintRun::PageParams TfrxPrintRun::ParamsOf(TfrxComponent* page, int index) {
   PageParams p;
   p.Paper = static_cast<int>(vuzOrdProp(page, "PaperSize", report::DMPAPER_A4));
-  p.Width = vuzFloatPropOf(page, "PaperWidth", 210);
-  p.Height = vuzFloatPropOf(page, "PaperHeight", 297);
+  // A size no printer takes (a prepared report may carry any number) is
+  // printed as the printer would take it, not sent on to stop the print.
+  p.Width = vuzUsablePaperSide(vuzFloatPropOf(page, "PaperWidth", 210), 210);
+  p.Height = vuzUsablePaperSide(vuzFloatPropOf(page, "PaperHeight", 297), 297);
   p.Orientation = vuzOrdProp(page, "Orientation", 0) != 0 ? 1 : 0;
   p.Bin = static_cast<int>(vuzOrdProp(page, index == 0 ? "Bin" : "BinOtherPages", DMBIN_AUTO));
   p.Duplex = s_.Duplex != dmNone ? s_.Duplex : static_cast<int>(vuzOrdProp(page, "Duplex", dmNone));

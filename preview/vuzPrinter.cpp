@@ -114,8 +114,15 @@ void TfrxVirtualPrinter::Init() {
   initialized_ = true;
 }
 
+long double vuzUsablePaperSide(long double mm, long double fallback) {
+  if (!std::isfinite(static_cast<double>(mm)) || !(mm >= kSmallestPaperMm)) return fallback;
+  return std::min(mm, kLargestPaperMm);
+}
+
 void TfrxVirtualPrinter::SetViewParams(int paperSize, long double paperWidth, long double paperHeight,
                                        TPrinterOrientation orientation) {
+  paperWidth = vuzUsablePaperSide(paperWidth, 210);
+  paperHeight = vuzUsablePaperSide(paperHeight, 297);
   long double w = 0, h = 0;
   if (paperSize != report::DMPAPER_USER && report::vuzGetPaperDimensions(paperSize, w, h)) {
     if (orientation == poLandscape) std::swap(w, h);
@@ -247,6 +254,11 @@ void TfrxPrinter::ApplyMedia(const TfrxMediaEntry& m, TPrinterOrientation orient
 
 void TfrxPrinter::SetViewParams(int paperSize, long double paperWidth, long double paperHeight,
                                 TPrinterOrientation orientation) {
+  // A page's own size may be anything a file held: the sheet, its margins
+  // and the custom paper asked of the queue are worked out from a size the
+  // device can take.
+  paperWidth = vuzUsablePaperSide(paperWidth, 210);
+  paperHeight = vuzUsablePaperSide(paperHeight, 297);
   if (paperSize == report::DMPAPER_USER) {
     SetViewParams(report::DMPAPER_A4, 0, 0, orientation);
     paperWidth_ = paperWidth;
@@ -289,6 +301,8 @@ std::string TfrxPrinter::SidesOfDuplex(int duplex) {
 
 void TfrxPrinter::SetPrintParams(int paperSize, long double paperWidth, long double paperHeight,
                                  TPrinterOrientation orientation, int binNo, int duplex, int copies) {
+  paperWidth = vuzUsablePaperSide(paperWidth, 210);
+  paperHeight = vuzUsablePaperSide(paperHeight, 297);
   SetViewParams(paperSize, paperWidth, paperHeight, orientation);
   TfrxJobSettings s;
   if (paperSize == report::DMPAPER_USER) {

@@ -41,6 +41,15 @@ inline constexpr int DMDUP_HORIZONTAL = 3;
 inline constexpr const char* kDefaultDocumentTitle = "Rezi Zuzore Document";
 
 // A list of (name, number) pairs: the papers and bins of a printer.
+// The paper sides a printer, the paper table and the exports take, in
+// millimetres: from 1 mm to 200 inches (the largest page a PDF reader
+// shows).
+inline constexpr long double kSmallestPaperMm = 1;
+inline constexpr long double kLargestPaperMm = 5080;
+// A paper side as it can be printed: above the largest, the largest; no
+// size at all (not a number, endless, below the smallest), the fallback.
+long double vuzUsablePaperSide(long double mm, long double fallback);
+
 class TfrxNamedNumbers {
  public:
   void Add(const AnsiString& name, int number) { items_.emplace_back(name, number); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -212,6 +213,61 @@ TEST_F(PrintingToCups, ALetterPageIsLetterSizedInTheFile) {
   ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size: +([0-9.]+) x ([0-9.]+) pts)"))) << info;
   EXPECT_NEAR(std::stod(m[1]), 612, 0.5) << info;
   EXPECT_NEAR(std::stod(m[2]), 792, 0.5) << info;
+}
+
+// A prepared page whose paper no printer can take (a size typed before the
+// page settings refused it, or carried by a prepared report file): the
+// print goes on, every page reaches the queue, and the job asks for no
+// custom paper of a negative, zero or endless size. A size above the
+// largest paper is printed on the largest; one that is no size at all is
+// printed on the default paper.
+TEST_F(PrintingToCups, APageOfAnUnusablePaperSizeDoesNotStopThePrint) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const long double inf = std::numeric_limits<long double>::infinity();
+  const struct {
+    long double width, height;
+    double widthPt, heightPt;  // the sheet sent
+  } cases[] = {{210, 1e40L, 595.3, 14400},  {210, nan, 595.3, 841.9},   {210, -10, 595.3, 841.9},
+               {210, 0, 595.3, 841.9},      {210, inf, 595.3, 841.9},   {210, -1e40L, 595.3, 841.9},
+               {210, 1e-50L, 595.3, 841.9}, {-0.0L, 100, 595.3, 283.5}, {1e40L, 1e40L, 14400, 14400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(c.width)) + " x " + std::to_string(static_cast<double>(c.height)));
+    StoreFixture g;
+    TemplatePage tp;
+    g.host->printSettings.ShowDialog = false;
+    g.host->printSettings.Printer = PrivatePrintServer::kQueue;
+    g.store->AddPageAction = report::apAdd;
+    tp.page->PaperSize = 256;
+    tp.page->SetPaperWidth(c.width);
+    tp.page->SetPaperHeight(c.height);
+    g.store->AddSourcePage(tp.page.get());
+    for (const char* mark : {"PAGE-1", "PAGE-2"}) {
+      tp.title->Text = mark;
+      g.store->AddPage(tp.page.get());
+      g.store->AddObject(tp.header);
+    }
+    g.store->Finish();
+    EXPECT_TRUE(g.store->Print());
+    EXPECT_EQ(g.host->errors.Count(), 0);
+    for (const std::string& line : g.host->log) EXPECT_EQ(line.find("message:"), std::string::npos) << line;
+    auto* printer = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
+    ASSERT_NE(printer, nullptr);
+    ASSERT_FALSE(printer->LastJobs().empty());
+    ASSERT_TRUE(server_->WaitForJobs()) << server_->ErrorLog();
+    std::string attributes;
+    for (int job : printer->LastJobs()) attributes += server_->JobAttributes(job);
+    EXPECT_FALSE(std::regex_search(attributes, std::regex(R"(custom_[^ ]*(-|nan|inf|x0mm))", std::regex::icase)))
+        << attributes;
+    const std::string text = PrivatePrintServer::Run("pdftotext -layout " + server_->OutputFile() + " - 2>&1");
+    EXPECT_EQ(PageMarks(text), (std::vector<std::string>{"PAGE-1", "PAGE-2"})) << text;
+    // The sheet sent (the queue then fits it to its own paper).
+    const std::string sent = server_->SpooledDocument(printer->LastJobs().front());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(sent, m, std::regex(R"(/MediaBox \[ *0 0 ([0-9.]+) ([0-9.]+))")))
+        << sent.substr(0, 400);
+    EXPECT_NEAR(std::stod(m[1]), c.widthPt, 1);
+    EXPECT_NEAR(std::stod(m[2]), c.heightPt, 1);
+  }
 }
 
 // A queue named "Büro" is listed as "B?ro" and printing on it only says
