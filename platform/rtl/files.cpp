@@ -464,11 +464,18 @@ int NativeFileToReplace(std::string_view name, std::string& path) {
     if (S_ISSOCK(st.st_mode)) return kIsSocket;
     if (!S_ISLNK(st.st_mode)) return 0;
     if (links >= 40) return ELOOP;  // as the system counts a loop
+    const std::size_t slash = path.rfind('/');
+    // A link someone else left in a shared folder of everyone's (/tmp) is
+    // not followed, as the system itself refuses to follow it.
+    struct stat folder;
+    const std::string folderName = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    if (::stat(folderName.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) &&
+        st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
+      return EACCES;
     std::string to(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
     if (n < 0) return errno;
     to.resize(static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
     path = to.front() == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
   }
 }
