@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -381,4 +382,17 @@ TEST(Files, AtomicSaveWritesThroughALinkAndRefusesSpecialFiles) {
   }
   EXPECT_EQ(fs::symlink_status(root / "elsewhere" / "pipe").type(), fs::file_type::fifo);
   EXPECT_EQ(fs::symlink_status("/dev/null").type(), fs::file_type::character);
+
+  // A link someone else left in a folder everyone writes into (as /tmp) is
+  // not followed: the system refuses that too. Only root can make one.
+  if (::geteuid() == 0) {
+    fs::create_directories(root / "shared");
+    fs::permissions(root / "shared", fs::perms::all | fs::perms::sticky_bit);
+    Touch((root / "elsewhere" / "theirs.txt").string(), "old");
+    fs::create_symlink(root / "elsewhere" / "theirs.txt", root / "shared" / "out");
+    ASSERT_EQ(::lchown((root / "shared" / "out").c_str(), 4242, 4242), 0);
+    EXPECT_THROW(SaveFileAtomically(FromNativePath((root / "shared" / "out").string()), std::string_view("new")),
+                 EFCreateError);
+    EXPECT_EQ(support::ReadFile((root / "elsewhere" / "theirs.txt").string()), "old");
+  }
 }
