@@ -4,6 +4,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/textcase.h"
 
@@ -202,8 +203,8 @@ void TfsXMLDocument::LoadFromFile(const AnsiString& fileName) {
 }
 
 void TfsXMLDocument::SaveToFile(const AnsiString& fileName) const {
-  rtl::TFileStream stream(fileName, rtl::fmCreate);
-  SaveToStream(stream);
+  // Whole or not at all, through a link to its file, keeping its permissions.
+  rtl::SaveFileAtomically(fileName, [this](rtl::TStream& stream) { SaveToStream(stream); });
 }
 
 void TfsXMLDocument::LoadFromString(std::string_view text) {

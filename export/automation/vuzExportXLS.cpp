@@ -17,10 +17,12 @@
 #include "export/core/vuzMatrixFilter.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/classes.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
+#include "platform/rtl/system_errors.h"
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/typinfo.h"
 #include "report/res/vuzRes.h"
@@ -80,9 +82,12 @@ rtl::WideString MemoText(const TfrxIEMObject& object) {
 // target, so a failed save leaves neither a partial file nor a changed one.
 // A short name: the target's own may already use the whole length a name
 // may have. Its extension is the workbook format's, which the save asks for.
+// A name of the program's own beside fileName, taken by an empty file so
+// that no file of the user's has it: the save goes there first and, should
+// it fail, only that is removed. "" when the folder takes no new file.
 AnsiString TemporaryName(const AnsiString& fileName, const AnsiString& ext) {
   std::random_device random;
-  return rtl::ExtractFilePath(fileName) + "~zarnik-" + std::to_string(random() % 1000000) + ext;
+  return rtl::CreateUniqueFile(rtl::ExtractFilePath(fileName), "~zarnik-" + std::to_string(random() % 1000000), ext);
 }
 
 // Cuts a text to the longest a cell gets, never between the two halves of a
@@ -355,9 +360,12 @@ void TfrxXLSExport::Finish(bool completed) {
 void TfrxXLSExport::Save(TfrxExcel& excel) {
   AnsiString target = FileName;
   if (rtl::ExtractFilePath(target).empty()) target = rtl::GetCurrentDir() + "/" + target;
-  const AnsiString temporary = TemporaryName(target, DefaultExt);
-  AnsiString failure;
+  AnsiString failure, temporary;
   try {
+    // Beside the file the name leads to (a link is written through), so
+    // that the finished file is renamed into place on one file system.
+    temporary = TemporaryName(rtl::FileToReplace(target), DefaultExt);
+    if (temporary.empty()) throw rtl::EFCreateError(rtl::FileCreateErrorText(target, errno));
     OleCall(excel.WorkbookObject, "SaveAs",
             {temporary, kClassicWorkbook, OleEmptyParam(), OleEmptyParam(), OleEmptyParam(), OleEmptyParam(),
              kAccessModeNoChange});
@@ -378,10 +386,12 @@ void TfrxXLSExport::Save(TfrxExcel& excel) {
   if (failure.empty() && !rtl::ReplaceFile(target, temporary))
     failure = vuzOwnText("zrXlsCannotReplace") + ": " + vuzSystemErrorText(errno);
   if (!failure.empty()) {
-    rtl::DeleteFile(temporary);
-    // The temporary name is ours, not the user's: the reason names the
-    // file the user chose.
-    failure = rtl::StringReplace(failure, temporary, target, rtl::rfReplaceAll);
+    if (!temporary.empty()) {
+      rtl::DeleteFile(temporary);
+      // The temporary name is ours, not the user's: the reason names the
+      // file the user chose.
+      failure = rtl::StringReplace(failure, temporary, target, rtl::rfReplaceAll);
+    }
     // A save that did not happen is an export error, not a success: the
     // driver hands it to the report's error handler.
     throw rtl::Exception(vuzOwnText("zrXlsNotSaved", {target, failure}));

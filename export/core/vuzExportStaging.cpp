@@ -9,6 +9,7 @@
 #include "export/core/vuzFileUtils.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
 #include "report/res/vuzRes.h"
 
 namespace report {
@@ -37,30 +38,58 @@ rtl::AnsiString TfrxExportStaging::Path(const rtl::AnsiString& relative) const {
 
 rtl::AnsiString TfrxExportStaging::FinalPath(const rtl::AnsiString& relative) const { return target_ + relative; }
 
+namespace {
+
+[[noreturn]] void CannotWrite(const fs::path& dest, int error) {
+  throw rtl::EInOutError(vuzOwnText("zrExportWrite", {rtl::FromNativePath(dest.string()), vuzSystemErrorText(error)}));
+}
+
+// Puts one written entry in its place. A file replaces the file of its name
+// whole, or the file a link of that name leads to, with that file's
+// permissions. A folder goes in whole where its name is free; where a folder
+// of its name is already there (an earlier export's pictures, with files of
+// the user's beside them), its files go in one by one and the rest of that
+// folder stays.
+void MoveIntoPlace(const fs::path& entry, const fs::path& dest) {
+  std::error_code ec;
+  const fs::file_status made = fs::symlink_status(entry, ec);
+  if (fs::is_directory(made)) {
+    const fs::file_status there = fs::symlink_status(dest, ec);
+    if (there.type() == fs::file_type::not_found) {
+      fs::rename(entry, dest, ec);
+      if (ec) CannotWrite(dest, ec.value());
+      return;
+    }
+    if (!fs::is_directory(fs::status(dest, ec))) CannotWrite(dest, ENOTDIR);
+    std::vector<fs::path> inside;
+    for (const fs::directory_entry& e : fs::directory_iterator(entry, ec)) inside.push_back(e.path());
+    if (ec) CannotWrite(dest, ec.value());
+    for (const fs::path& p : inside) MoveIntoPlace(p, dest / p.filename());
+    return;
+  }
+  const rtl::AnsiString to = rtl::FromNativePath(dest.string());
+  if (rtl::ReplaceFile(to, rtl::FromNativePath(entry.string()))) return;
+  const int error = errno;
+  if (error != EXDEV) {
+    // A name that is no file says so itself.
+    if (error == EINVAL) rtl::FileToReplace(to);
+    CannotWrite(dest, error);
+  }
+  // A link leading to another file system: the bytes are copied there
+  // through a file of their own beside the target.
+  rtl::TFileStream from(rtl::FromNativePath(entry.string()), rtl::fmOpenRead);
+  rtl::SaveFileAtomically(to, [&from](rtl::TStream& out) { out.CopyFrom(from, 0); });
+}
+
+}  // namespace
+
 void TfrxExportStaging::Commit() {
   const fs::path to = rtl::NativePath(target_.empty() ? rtl::AnsiString("./") : target_);
   std::error_code ec;
   std::vector<fs::path> entries;
   for (const fs::directory_entry& e : fs::directory_iterator(native_, ec)) entries.push_back(e.path());
   if (ec) throw rtl::EInOutError(vuzOwnText("zrExportWriteInto", {target_, vuzSystemErrorText(ec.value())}));
-  int n = 0;
-  for (const fs::path& entry : entries) {
-    const fs::path dest = to / entry.filename();
-    std::error_code ignore;
-    // A folder of the same name from an earlier export cannot be renamed
-    // over: it is moved aside into this folder first and goes with it.
-    if (fs::is_directory(fs::symlink_status(entry, ignore)) && fs::is_directory(fs::symlink_status(dest, ignore)))
-      fs::rename(dest, fs::path(native_) / (".old" + std::to_string(n++)), ignore);
-    // A file that replaces one keeps the permissions the user gave the old
-    // one, as every file the program saves does.
-    if (fs::is_regular_file(fs::symlink_status(entry, ignore)) && fs::is_regular_file(fs::symlink_status(dest, ignore)))
-      fs::permissions(entry, fs::status(dest, ignore).permissions(), ignore);
-    std::error_code moved;
-    fs::rename(entry, dest, moved);
-    if (moved)
-      throw rtl::EInOutError(
-          vuzOwnText("zrExportWrite", {rtl::FromNativePath(dest.string()), vuzSystemErrorText(moved.value())}));
-  }
+  for (const fs::path& entry : entries) MoveIntoPlace(entry, to / entry.filename());
 }
 
 TfrxExportStaging::TNames TfrxExportStaging::Names() const { return {rtl::FromNativePath(native_) + "/", target_}; }

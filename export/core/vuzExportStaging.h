@@ -1,7 +1,9 @@
 // A private folder beside an export's target where every file of one export
 // is written first. Commit moves what it holds into the target's folder,
-// replacing files and folders of the same names (a file that replaces one
-// keeps its permissions); without a commit (a failed or cancelled export)
+// each file replacing the file of its name whole (a file that replaces one
+// keeps its permissions; a name that is a link is written through); a
+// folder that is already there keeps every file the export did not write,
+// and gets the written ones in beside them. Without a commit (a failed or cancelled export)
 // the folder and everything in it are removed, so nothing is left behind
 // and older files stay as they were.
 #pragma once
@@ -26,8 +28,9 @@ class TfrxExportStaging {
   rtl::AnsiString Path(const rtl::AnsiString& relative) const;
   // Its name once committed (1251).
   rtl::AnsiString FinalPath(const rtl::AnsiString& relative) const;
-  // Moves every entry into the target folder. Raises rtl::EInOutError when
-  // an entry cannot be moved.
+  // Moves every entry into the target folder, into folders already there
+  // file by file. Raises rtl::EInOutError (or rtl::EFCreateError for a name
+  // that is no file) when an entry cannot be moved.
   void Commit();
   // An error met while writing names the private folder, which the user
   // never chose: Apply puts the names the files would have had in its

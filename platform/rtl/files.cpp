@@ -443,8 +443,64 @@ std::function<void(std::string_view)>& SaveFault() {
 
 void SetSaveFaultForTests(std::function<void(std::string_view name)> fault) { SaveFault() = std::move(fault); }
 
+namespace {
+
+// What a save to a name the user chose replaces, as the user means it: the
+// name itself, or the file a symbolic link there leads to (through every
+// link on the way; it need not exist yet), so that the link stays and the
+// file it names gets the bytes. Something that is no file (a device, a named
+// pipe, a socket) is refused: a file saved over it would take its place and
+// its mode, and writing into it is no save. 0 or why not (an errno value, or
+// one of the kinds below).
+constexpr int kIsDevice = -1, kIsPipe = -2, kIsSocket = -3;
+
+int NativeFileToReplace(std::string_view name, std::string& path) {
+  path = NativePath(name);
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return kIsDevice;
+    if (S_ISFIFO(st.st_mode)) return kIsPipe;
+    if (S_ISSOCK(st.st_mode)) return kIsSocket;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    if (links >= 40) return ELOOP;  // as the system counts a loop
+    const std::size_t slash = path.rfind('/');
+    // A link someone else left in a shared folder of everyone's (/tmp) is
+    // not followed, as the system itself refuses to follow it.
+    struct stat folder;
+    const std::string folderName = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    if (::stat(folderName.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) &&
+        st.st_uid != ::geteuid() && st.st_uid != folder.st_uid)
+      return EACCES;
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n < 0) return errno;
+    to.resize(static_cast<std::size_t>(n));
+    path = to.front() == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+  }
+}
+
+AnsiString CannotReplaceText(std::string_view name, int why) {
+  switch (why) {
+    case kIsDevice: return "Не могу создать файл \""_cp + AnsiString(name) + "\". Это устройство, а не обычный файл"_cp;
+    case kIsPipe:
+      return "Не могу создать файл \""_cp + AnsiString(name) + "\". Это именованный канал, а не обычный файл"_cp;
+    case kIsSocket: return "Не могу создать файл \""_cp + AnsiString(name) + "\". Это сокет, а не обычный файл"_cp;
+    default: return FileCreateErrorText(name, why);
+  }
+}
+
+}  // namespace
+
+AnsiString FileToReplace(std::string_view name) {
+  std::string path;
+  if (const int why = NativeFileToReplace(name, path)) throw EFCreateError(CannotReplaceText(name, why));
+  return FromNativePath(path);
+}
+
 void SaveFileAtomically(std::string_view name, const std::function<void(TStream&)>& writer) {
-  std::string target = NativePath(name);
+  std::string target;
+  if (const int why = NativeFileToReplace(name, target)) throw EFCreateError(CannotReplaceText(name, why));
   // A short name of its own in the target's folder: the target's name with
   // a suffix would not fit where the target's name uses the whole length a
   // name may have.
@@ -485,7 +541,16 @@ void SaveFileAtomically(std::string_view name, std::string_view bytes) {
 }
 
 bool ReplaceFile(std::string_view target, std::string_view replacement) {
-  return ::rename(NativePath(replacement).c_str(), NativePath(target).c_str()) == 0;
+  std::string to;
+  if (const int why = NativeFileToReplace(target, to)) {
+    errno = why > 0 ? why : EINVAL;
+    return false;
+  }
+  const std::string from = NativePath(replacement);
+  // The file keeps the permissions the user gave the one it replaces.
+  struct stat st;
+  if (::stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(from.c_str(), st.st_mode & 07777);
+  return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 }  // namespace rtl

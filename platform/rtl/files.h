@@ -128,6 +128,9 @@ std::vector<AnsiString> FindFiles(std::string_view pathWithMask);
 // ---- safe replacement ----
 // Writes bytes to a new file beside name, flushes it to disk and renames it
 // over name, so an interrupted or failed write leaves the old file intact.
+// The new file keeps the permissions of the old one; a name that is a
+// symbolic link is written through (see FileToReplace), and one that is or
+// leads to a device, a named pipe or a socket is refused.
 // Raises EFCreateError / EWriteError on failure.
 void SaveFileAtomically(std::string_view name, std::string_view bytes);
 // The same with a writer that fills a stream; when the writer throws, the
@@ -136,7 +139,17 @@ void SaveFileAtomically(std::string_view name, const std::function<void(TStream&
 // Tests install a fault here to fail atomic saves after the bytes are written
 // (as a full disk would); an exception it throws aborts the save.
 void SetSaveFaultForTests(std::function<void(std::string_view name)> fault);
-// Renames replacement over target (replacing it); false on failure.
+// The file a save to name replaces: name, or where name is a symbolic link
+// the file it leads to (which may not exist yet), so that a save writes
+// through the link and the link stays. Raises EFCreateError, naming name and
+// saying why in Russian, when name is or leads to a device, a named pipe or a
+// socket, or its links go round. SaveFileAtomically and ReplaceFile do this
+// themselves; a writer that puts its temporary file beside the target asks
+// first.
+AnsiString FileToReplace(std::string_view name);
+// Renames replacement over target (over the file a link there leads to),
+// giving it the permissions of the file it replaces; false on failure (errno
+// says why; EINVAL for a target that is no file).
 bool ReplaceFile(std::string_view target, std::string_view replacement);
 
 }  // namespace rtl

@@ -4,6 +4,11 @@
 // independent reader opens with the data table's values, the preview prints
 // to the tests' private print server as one PDF job with the report's page
 // count, and "Печать графика" prints the chart through the same queue.
+// Every place that writes a file the user names or keeps (each filter, a
+// picture export, "Сохранить…", a script's XML document, a note file,
+// Zarnik.ini) walks
+// one table: a file of the user's beside it stays, permissions stay, a link
+// is written through.
 //
 // tests/app/data/report_window_preview.png was written with
 // ZARNIK_WRITE_REFERENCE=1 and looked at by eye: the preview window with its
@@ -20,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -27,6 +33,7 @@
 #include <vector>
 
 #include "export/biff/biffExcelStandIn.h"
+#include "export/image/vuzExportImage.h"
 #include "platform/chart/preview_dialog.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
@@ -39,9 +46,11 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDsgnIntf.h"
+#include "script/fs_xml.h"
 #include "tests/app/form_fixture.h"
 #include "tests/platform/print/private_print_server.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/files.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/x_input.h"
 
@@ -487,4 +496,138 @@ TEST_F(ReportWindow, OnScreenTheProgressOverThePreviewStopsTheRun) {
   });
   ASSERT_TRUE(server.WaitForJobs()) << server.ErrorLog();
   EXPECT_FALSE(std::filesystem::exists(server.OutputFile())) << "a page of the stopped print was printed";
+}
+
+// Every place that writes a file the user names or keeps, as the program
+// installs it: the export filters of the preview, a picture export, the
+// main window's "Сохранить…" and its Zarnik.ini. Each replaces only what it
+// writes: a file of the user's beside it stays (and one in a page's folder
+// of pictures), the file it replaces keeps the permissions the user gave
+// it, and a name that is a symbolic link is written through to the file it
+// leads to, the link staying a link. A new writing place joins the table.
+TEST_F(ReportWindow, EveryWritingPlaceReplacesOnlyItsOwnFileAndWritesThroughALink) {
+  namespace fs = std::filesystem;
+  struct TPlace {
+    std::string what;
+    fs::path given;     // the name the user gives
+    fs::path file;      // the file it writes
+    fs::path pictures;  // a folder it also writes into, or none
+    std::function<void(const fs::path& given)> write;
+    bool inPreview;
+  };
+  preview::TfrxPreview* control = nullptr;
+  auto exportWith = [&control](report::TfrxCustomExportFilter* filter) {
+    return [&control, filter](const fs::path& given) {
+      filter->ShowDialog = false;
+      filter->OverwritePrompt = false;
+      filter->FileName = rtl::FromNativePath(given.string());
+      EXPECT_TRUE(control->Export(filter)) << filter->ClassName();
+    };
+  };
+  std::vector<TPlace> places;
+  report::TfrxExportFilterCollection& filters = report::vuzExportFilters();
+  for (int i = 0; i < filters.Count(); ++i) {
+    report::TfrxCustomExportFilter* filter = filters.GetExportFilterItem(i)->Filter;
+    const TReader* reader = ReaderOf(filter->ClassName());
+    ASSERT_NE(reader, nullptr) << filter->ClassName();
+    const std::string what = filter->ClassName();
+    const fs::path at = folder / "places" / what;
+    const fs::path file = at / (std::string("report") + reader->extension);
+    places.push_back(
+        {what, file, file, what == "TfrxHTMLExport" ? at / "report.files" : fs::path(), exportWith(filter), true});
+  }
+  rtl::TComponent pictureOwner(nullptr);
+  report::vuzCreatePictureExports(&pictureOwner);
+  for (int i = 0; i < pictureOwner.ComponentCount(); ++i)
+    if (auto* png = dynamic_cast<report::TfrxPNGExport*>(pictureOwner.Components(i))) {
+      png->PageNumbers = "1";
+      const fs::path at = folder / "places" / "TfrxPNGExport";
+      places.push_back({"TfrxPNGExport", at / "picture.png", at / "picture.1.png", {}, exportWith(png), true});
+    }
+  places.push_back({"Сохранить…",
+                    folder / "places" / "save" / "process.zrn",
+                    folder / "places" / "save" / "process.zrn",
+                    {},
+                    [&](const fs::path& given) {
+                      dialogs.ChooseFile(rtl::FromNativePath(given.string()));
+                      form->AFileSave->Execute();
+                      EXPECT_EQ(dialogs.PendingAnswers(), 0);
+                    },
+                    false});
+  places.push_back({"TfsXMLDocument.SaveToFile",
+                    folder / "places" / "script" / "doc.xml",
+                    folder / "places" / "script" / "doc.xml",
+                    {},
+                    [](const fs::path& given) {
+                      script::TfsXMLDocument doc;
+                      doc.Root()->Name = "written";
+                      doc.SaveToFile(rtl::FromNativePath(given.string()));
+                    },
+                    false});
+  const fs::path note = folder / "Data" / app::TForm1::NoteFileName("991231_2359.bin").c_str();
+  places.push_back({"WriteNote",
+                    note,
+                    note,
+                    {},
+                    [](const fs::path&) { app::TForm1::WriteNote("991231_2359.bin", 1, "written"); },
+                    false});
+  places.push_back({"Zarnik.ini",
+                    folder / "Zarnik.ini",
+                    folder / "Zarnik.ini",
+                    {},
+                    [&](const fs::path&) { app::TForm1::IniWrite("Places", "Written", "yes"); },
+                    false});
+
+  // Each place twice: over a file of the user's, and through a link.
+  const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write;
+  const fs::path elsewhere = folder / "elsewhere";
+  auto over = [&](const TPlace& p) {
+    SCOPED_TRACE(p.what + " over a file of the user's");
+    fs::create_directories(p.file.parent_path());
+    support::WriteFile(p.file.string(), "old");
+    fs::permissions(p.file, mine);
+    const fs::path neighbour = p.file.parent_path() / ("neighbour of " + p.file.filename().string());
+    support::WriteFile(neighbour.string(), "mine");
+    if (!p.pictures.empty()) {
+      fs::create_directories(p.pictures);
+      support::WriteFile((p.pictures / "keep.txt").string(), "mine");
+    }
+    p.write(p.given);
+    EXPECT_NE(support::ReadFile(p.file.string()), "old");
+    EXPECT_EQ(fs::status(p.file).permissions(), mine);
+    EXPECT_EQ(support::ReadFile(neighbour.string()), "mine");
+    if (!p.pictures.empty()) {
+      EXPECT_EQ(support::ReadFile((p.pictures / "keep.txt").string()), "mine");
+      EXPECT_GT(std::distance(fs::directory_iterator(p.pictures), fs::directory_iterator()), 1)
+          << "the page's pictures are there too";
+    }
+    for (const auto& e : fs::directory_iterator(p.file.parent_path()))
+      EXPECT_EQ(e.path().filename().string().find(".zarnik"), std::string::npos) << e.path();
+  };
+  auto throughALink = [&](const TPlace& p) {
+    SCOPED_TRACE(p.what + " through a link");
+    fs::create_directories(elsewhere);
+    const fs::path target = elsewhere / p.file.filename();
+    support::WriteFile(target.string(), "old");
+    fs::permissions(target, mine);
+    fs::remove(p.file);
+    fs::create_symlink(target, p.file);
+    p.write(p.given);
+    EXPECT_TRUE(fs::is_symlink(p.file));
+    EXPECT_NE(support::ReadFile(target.string()), "old");
+    EXPECT_EQ(fs::status(target).permissions(), mine);
+  };
+  WithPreview([&](preview::TfrxPreviewForm& preview) {
+    control = &preview::vuzPreviewFormControl(preview);
+    for (const TPlace& p : places)
+      if (p.inPreview) {
+        over(p);
+        throughALink(p);
+      }
+  });
+  for (const TPlace& p : places)
+    if (!p.inPreview) {
+      over(p);
+      throughALink(p);
+    }
 }

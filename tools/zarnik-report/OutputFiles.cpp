@@ -99,7 +99,9 @@ bool MakeEmptyFile(const fs::path& p) {
 }
 
 // Every entry of from moved to the name it has in to, where that name is
-// free. False when one could not go: a name taken since, a failure.
+// free; a folder whose name is taken by a folder has its entries moved into
+// that one the same way (a folder of pictures beside files of the user's).
+// False when one could not go: a name taken since, a failure.
 bool MoveEachWhereFree(const fs::path& from, const fs::path& to) {
   if (KindAt(from) != TKind::Folder) return true;
   std::error_code ec;
@@ -109,7 +111,12 @@ bool MoveEachWhereFree(const fs::path& from, const fs::path& to) {
   bool all = true;
   for (const fs::path& entry : entries) {
     const fs::path target = to / entry.filename();
-    if (KindAt(target) != TKind::None) {
+    const TKind there = KindAt(target);
+    if (there == TKind::Folder && KindAt(entry) == TKind::Folder) {
+      all = MoveEachWhereFree(entry, target) && all;
+      continue;
+    }
+    if (there != TKind::None) {
       all = false;
       continue;
     }
@@ -117,6 +124,13 @@ bool MoveEachWhereFree(const fs::path& from, const fs::path& to) {
     all = all && !ec;
   }
   return all;
+}
+
+// The permissions of the file at to, given to the file at from that takes
+// its place: a file the user made private stays private.
+void KeepPermissions(const fs::path& from, const fs::path& to) {
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(from.c_str(), st.st_mode & 07777);
 }
 
 // Finishes what the run of folder was doing when it stopped (forward or
@@ -193,32 +207,41 @@ TWorkFolder::~TWorkFolder() {
   if (created_ && Settle(folder_, parent_)) RemoveSettled(folder_);
 }
 
-std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::string>& companions) {
+std::string TWorkFolder::MoveOut(const fs::path& input) {
   struct TMove {
     fs::path from, to, keptAt;
     bool placed = false;
   };
   std::vector<TMove> moves;
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(results_, ec)) {
-    TMove m{e.path(), parent_ / e.path().filename(), {}};
-    const TKind made = KindAt(m.from), there = KindAt(m.to);
-    if (there != TKind::None && (there != made || SameFile(m.to, input)))
-      return there == TKind::File && made == TKind::File
-                 ? OutputRefusal(m.to, input)
-                 : m.to.string() + " is " + KindText(m.to) + ", cannot replace it";
-    moves.push_back(std::move(m));
-  }
-  if (ec) return "cannot read " + results_.string() + ": " + ec.message();
+  // Each result takes the place of what has its name; a folder of a name a
+  // folder already has goes in entry by entry, so that the files there that
+  // this result does not write (the user's own, beside the pictures) stay.
+  std::string refusal;
+  auto plan = [&](auto& self, const fs::path& made, const fs::path& place) -> void {
+    std::error_code ec;
+    for (fs::directory_iterator it(made, ec), end; !ec && it != end && refusal.empty(); it.increment(ec)) {
+      TMove m{it->path(), place / it->path().filename(), {}};
+      const TKind kind = KindAt(m.from), there = KindAt(m.to);
+      if (kind == TKind::Folder && there == TKind::Folder) {
+        self(self, m.from, m.to);
+        continue;
+      }
+      if (there != TKind::None && (there != kind || SameFile(m.to, input))) {
+        refusal = there == TKind::File && kind == TKind::File
+                      ? OutputRefusal(m.to, input)
+                      : m.to.string() + " is " + KindText(m.to) + ", cannot replace it";
+        return;
+      }
+      moves.push_back(std::move(m));
+    }
+    if (ec && refusal.empty()) refusal = "cannot read " + made.string() + ": " + ec.message();
+  };
+  plan(plan, results_, parent_);
+  if (!refusal.empty()) return refusal;
   if (moves.empty()) return "the export wrote nothing";
-  // A folder of the earlier result that this one has no need of goes with it.
-  for (const std::string& companion : companions) {
-    const fs::path earlier = parent_ / companion;
-    bool made = false;
-    for (const TMove& m : moves) made = made || m.to == earlier;
-    if (!made && KindAt(earlier) == TKind::Folder) moves.push_back(TMove{{}, earlier, {}});
-  }
+  for (const TMove& m : moves) KeepPermissions(m.from, m.to);
 
+  std::error_code ec;
   // One file takes the place of the earlier one in one step.
   if (moves.size() == 1 && KindAt(moves[0].from) == TKind::File) {
     fs::rename(moves[0].from, moves[0].to, ec);
@@ -246,8 +269,11 @@ std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::s
   };
   for (TMove& m : moves) {
     if (KindAt(m.to) == TKind::None) continue;
-    const fs::path aside = kept / m.to.filename();
-    fs::rename(m.to, aside, ec);
+    // Aside under the name it has below the output's folder, so that going
+    // back finds its folder.
+    const fs::path aside = kept / m.to.lexically_relative(parent_);
+    fs::create_directories(aside.parent_path(), ec);
+    if (!ec) fs::rename(m.to, aside, ec);
     if (ec) {
       undo();
       return "cannot replace " + m.to.string() + ": " + ec.message();
@@ -260,7 +286,6 @@ std::string TWorkFolder::MoveOut(const fs::path& input, const std::vector<std::s
     return "cannot write " + output_.string() + ": " + why;
   }
   for (TMove& m : moves) {
-    if (m.from.empty()) continue;  // only taken away
     fs::rename(m.from, m.to, ec);
     if (ec) {
       undo();

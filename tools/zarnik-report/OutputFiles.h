@@ -1,7 +1,7 @@
 // Where zarnik-report puts what it writes. An export writes into a work
 // folder of its own beside the output; only a whole result leaves it, and
-// the files of one result (a picture per page, a page with its folder of
-// pictures) replace the earlier ones together or not at all: a run killed
+// the files of one result (a picture per page, a page with its pictures)
+// replace the earlier ones together or not at all, and nothing else: a run killed
 // on the way is settled by the next one, back to the earlier output or
 // forward to the new one.
 #pragma once
@@ -41,13 +41,15 @@ class TWorkFolder {
   bool Created() const { return created_; }
   // The name the export writes under: the output's name, in the work folder.
   fs::path File() const { return results_ / output_.filename(); }
-  // Moves every result out beside the output: each replaces the file or
-  // folder of its name as a whole, and on any failure every earlier one is
-  // put back. One file is renamed over the earlier one; several go in
-  // through the work folder, in steps a later run can finish or undo. A folder of one of the companion names (the
-  // page's folder of pictures) belongs to the earlier result: it goes even when this result has none. Nothing replaces
-  // the input. "" on success, else why.
-  std::string MoveOut(const fs::path& input, const std::vector<std::string>& companions = {});
+  // Moves every result out beside the output: each file replaces the file
+  // of its name whole, with that file's permissions; a folder replaces
+  // nothing: where a folder of its name is (the page's folder of pictures,
+  // perhaps holding files of the user's), its files go into that one and the
+  // rest stays. On any failure every earlier file is put back. One file is
+  // renamed over the earlier one; several go in through the work folder, in
+  // steps a later run can finish or undo. Nothing replaces the input. ""
+  // on success, else why.
+  std::string MoveOut(const fs::path& input);
 
  private:
   fs::path output_, parent_, folder_, results_;

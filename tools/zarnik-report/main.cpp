@@ -140,10 +140,7 @@ int Export(report::TfrxReport& r, report::TfrxCustomExportFilter& filter, const 
   filter.Stream = nullptr;
   tiff.reset();
   if (!exported) return Fail("the " + std::string(format.name) + " export failed" + FirstError(r));
-  // A page's pictures are in its ".files" folder.
-  const std::string moved =
-      work.MoveOut(o.process, format.name == "html" ? std::vector<std::string>{PicturesFolderName(output)}
-                                                    : std::vector<std::string>{});
+  const std::string moved = work.MoveOut(o.process);
   if (!moved.empty()) return Fail(moved);
   return kOk;
 }

@@ -1,10 +1,13 @@
 #include "platform/rtl/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "platform/rtl/datetime.h"
@@ -290,4 +293,106 @@ TEST(Files, AtomicSaveReplacesOrKeepsTheOldFile) {
   EXPECT_TRUE(ReplaceFile(name, replacement));
   EXPECT_EQ(support::ReadFile(name), "third");
   EXPECT_FALSE(FileExists(replacement));
+}
+
+// A name the user chose may be a symbolic link: the save writes the file it
+// points to (the link stays a link, the file keeps its permissions), and a
+// name that is, or leads to, a device, a named pipe or a socket is refused,
+// which leaves it as it was.
+TEST(Files, AtomicSaveWritesThroughALinkAndRefusesSpecialFiles) {
+  namespace fs = std::filesystem;
+  support::ScratchFolder dir;
+  const fs::path root = NativePath(dir.Path());
+  fs::create_directories(root / "mine");
+  fs::create_directories(root / "elsewhere");
+  ASSERT_EQ(::mkfifo((root / "elsewhere" / "pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // makes root/mine/out
+    const char* target;          // where the bytes land, below root; nullptr: refused
+    AnsiString reason;           // part of the refusal
+  };
+  const Case cases[] = {
+      {"a link to a file in another folder",
+       [&] {
+         Touch((root / "elsewhere" / "a.txt").string(), "old");
+         fs::permissions(root / "elsewhere" / "a.txt", fs::perms::owner_read | fs::perms::owner_write);
+         fs::create_symlink(root / "elsewhere" / "a.txt", root / "mine" / "out");
+       },
+       "elsewhere/a.txt", ""},
+      {"a relative link",
+       [&] {
+         Touch((root / "elsewhere" / "b.txt").string(), "old");
+         fs::create_symlink("../elsewhere/b.txt", root / "mine" / "out");
+       },
+       "elsewhere/b.txt", ""},
+      {"a link to a link",
+       [&] {
+         Touch((root / "elsewhere" / "c.txt").string(), "old");
+         fs::create_symlink("c.txt", root / "elsewhere" / "c-link");
+         fs::create_symlink(root / "elsewhere" / "c-link", root / "mine" / "out");
+       },
+       "elsewhere/c.txt", ""},
+      {"a link to a file not made yet",
+       [&] { fs::create_symlink(root / "elsewhere" / "new.txt", root / "mine" / "out"); }, "elsewhere/new.txt", ""},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", root / "mine" / "out"); }, nullptr, "устройство"_cp},
+      {"a link to a named pipe", [&] { fs::create_symlink(root / "elsewhere" / "pipe", root / "mine" / "out"); },
+       nullptr, "канал"_cp},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo((root / "mine" / "out").c_str(), 0600), 0); }, nullptr, "канал"_cp},
+      {"a link to itself", [&] { fs::create_symlink("out", root / "mine" / "out"); }, nullptr, AnsiString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root / "mine" / "out");
+    c.make();
+    const fs::file_status before = fs::symlink_status(root / "mine" / "out");
+    const fs::perms mode =
+        c.target && fs::exists(root / c.target) ? fs::status(root / c.target).permissions() : fs::perms::none;
+    const AnsiString name = FromNativePath((root / "mine" / "out").string());
+    if (!c.target) {
+      try {
+        SaveFileAtomically(name, std::string_view("new"));
+        ADD_FAILURE() << "saved";
+      } catch (const EFCreateError& e) {
+        EXPECT_NE(e.Message().find(c.reason), AnsiString::npos) << AnsiToUtf8(e.Message());
+        EXPECT_NE(e.Message().find(name), AnsiString::npos) << AnsiToUtf8(e.Message());
+      }
+      EXPECT_EQ(fs::symlink_status(root / "mine" / "out").type(), before.type());
+    } else {
+      SaveFileAtomically(name, std::string_view("new"));
+      EXPECT_EQ(fs::symlink_status(root / "mine" / "out").type(), fs::file_type::symlink);
+      EXPECT_EQ(support::ReadFile((root / c.target).string()), "new");
+      if (mode != fs::perms::none) {
+        EXPECT_EQ(fs::status(root / c.target).permissions(), mode);
+      }
+      // ReplaceFile, the other way a finished file takes a name, goes the
+      // same way.
+      Touch((root / "mine" / "next.tmp").string(), "newer");
+      EXPECT_TRUE(ReplaceFile(name, FromNativePath((root / "mine" / "next.tmp").string())));
+      EXPECT_EQ(fs::symlink_status(root / "mine" / "out").type(), fs::file_type::symlink);
+      EXPECT_EQ(support::ReadFile((root / c.target).string()), "newer");
+      if (mode != fs::perms::none) {
+        EXPECT_EQ(fs::status(root / c.target).permissions(), mode);
+      }
+    }
+    // Nothing of the save's own stays in either folder.
+    for (const char* folder : {"mine", "elsewhere"})
+      for (const auto& e : fs::directory_iterator(root / folder))
+        EXPECT_EQ(e.path().filename().string().find("~zarnik"), std::string::npos) << e.path();
+  }
+  EXPECT_EQ(fs::symlink_status(root / "elsewhere" / "pipe").type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::symlink_status("/dev/null").type(), fs::file_type::character);
+
+  // A link someone else left in a folder everyone writes into (as /tmp) is
+  // not followed: the system refuses that too. Only root can make one.
+  if (::geteuid() == 0) {
+    fs::create_directories(root / "shared");
+    fs::permissions(root / "shared", fs::perms::all | fs::perms::sticky_bit);
+    Touch((root / "elsewhere" / "theirs.txt").string(), "old");
+    fs::create_symlink(root / "elsewhere" / "theirs.txt", root / "shared" / "out");
+    ASSERT_EQ(::lchown((root / "shared" / "out").c_str(), 4242, 4242), 0);
+    EXPECT_THROW(SaveFileAtomically(FromNativePath((root / "shared" / "out").string()), std::string_view("new")),
+                 EFCreateError);
+    EXPECT_EQ(support::ReadFile((root / "elsewhere" / "theirs.txt").string()), "old");
+  }
 }

@@ -304,24 +304,41 @@ TEST(ZarnikReport, WritesOnlyOverARegularFileThatIsNotTheInput) {
   EXPECT_EQ(support::ReadFile(process), processBytes);
 }
 
-TEST(ZarnikReport, APageAndItsPicturesReplaceTheEarlierOnesTogether) {
+// A page's folder of pictures may hold files of the user's: the export
+// replaces only the pictures it writes, each whole and with the permissions
+// the user gave it, and the rest of the folder stays, also when the new page
+// has no pictures at all.
+TEST(ZarnikReport, APageAndItsPicturesReplaceTheEarlierOnesAndKeepTheUsersFiles) {
   support::ScratchFolder dir("zarnik-report-");
   const std::string process = TwoPageProcess(dir);
   const std::string page = Quoted(dir.File("h.html"));
+  fs::create_directory(dir.Folder() / "h.files");
+  support::WriteFile(dir.File("h.files/keep.txt"), "notes");
   ASSERT_EQ(RunTool(dir, Quoted(process) + " --pages 1 -o " + page).exitCode, 0);
-  ASSERT_TRUE(fs::is_directory(dir.Folder() / "h.files"));
-  // Again, over the earlier page and folder: both are replaced.
-  support::WriteFile(dir.File("h.files/old.txt"), "old");
+  ASSERT_TRUE(fs::exists(dir.Folder() / "h.files" / "img0.png"));
+  EXPECT_EQ(support::ReadFile(dir.File("h.files/keep.txt")), "notes");
+  // Again, over the earlier page and pictures: both are replaced, with the
+  // permissions the user gave them, and the user's file stays.
+  support::WriteFile(dir.File("h.files/img0.png"), "earlier picture");
+  const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write;
+  fs::permissions(dir.Folder() / "h.files" / "img0.png", mine);
+  fs::permissions(dir.Folder() / "h.html", mine);
   Result r = RunTool(dir, Quoted(process) + " -o " + page);
   ASSERT_EQ(r.exitCode, 0) << r.errors;
-  EXPECT_FALSE(fs::exists(dir.Folder() / "h.files" / "old.txt"));
+  EXPECT_EQ(support::ReadFile(dir.File("h.files/keep.txt")), "notes");
+  EXPECT_NE(support::ReadFile(dir.File("h.files/img0.png")), "earlier picture");
+  EXPECT_EQ(fs::status(dir.Folder() / "h.files" / "img0.png").permissions(), mine);
+  EXPECT_EQ(fs::status(dir.Folder() / "h.html").permissions(), mine);
   EXPECT_NE(support::ReadFile(dir.File("h.html")).find("h.files/"), std::string::npos);
-  // A page with no pictures takes the earlier page's folder away with it.
+  // A page with no pictures leaves the folder as it was.
+  const std::string picture = support::ReadFile(dir.File("h.files/img0.png"));
   r = RunTool(dir, Quoted(process) + " --pages 2 -o " + page);
   ASSERT_EQ(r.exitCode, 0) << r.errors;
-  EXPECT_FALSE(fs::exists(dir.Folder() / "h.files"));
+  EXPECT_EQ(support::ReadFile(dir.File("h.files/keep.txt")), "notes");
+  EXPECT_EQ(support::ReadFile(dir.File("h.files/img0.png")), picture);
   EXPECT_EQ(support::ReadFile(dir.File("h.html")).find("h.files/"), std::string::npos);
   // A folder's place taken by a file: refused before the page is touched.
+  fs::remove_all(dir.Folder() / "h.files");
   const std::string html = support::ReadFile(dir.File("h.html"));
   support::WriteFile(dir.File("h.files"), "a file");
   r = RunTool(dir, Quoted(process) + " --pages 1 -o " + page);
@@ -396,8 +413,8 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 // A run killed at any step of its file work (each creation, renaming and
 // removal of a file or folder, one after another) leaves the earlier output
 // or the new one, whole, once the next run has settled the folder, and no
-// work folder: one file, a page with its folder of pictures, a page that
-// takes the earlier folder away, a picture per page.
+// work folder: one file, a page with its folder of pictures (with a file of
+// the user's in it, which stays), a page without pictures, a picture per page.
 TEST(ZarnikReport, AKilledRunLeavesTheEarlierOutputOrTheNewOneWhole) {
   const std::string strace = support::FindTool("strace");
   if (strace.empty()) GTEST_SKIP() << support::Missing("strace", "strace") << " to kill the tool at each step";
@@ -413,7 +430,14 @@ TEST(ZarnikReport, AKilledRunLeavesTheEarlierOutputOrTheNewOneWhole) {
        "r.html",
        "",
        {{"r.html", "earlier page"}, {"r.files", "/"}, {"r.files/img0.png", "earlier picture"}}},
-      {"a page that takes the folder away",
+      {"a page and its pictures beside a file of the user's",
+       "r.html",
+       "",
+       {{"r.html", "earlier page"},
+        {"r.files", "/"},
+        {"r.files/img0.png", "earlier picture"},
+        {"r.files/keep.txt", "notes"}}},
+      {"a page without pictures",
        "r.html",
        "--pages 2",
        {{"r.html", "earlier page"}, {"r.files", "/"}, {"r.files/img0.png", "earlier picture"}}},
@@ -421,11 +445,20 @@ TEST(ZarnikReport, AKilledRunLeavesTheEarlierOutputOrTheNewOneWhole) {
   };
   const char* steps[] = {"mkdir", "mkdirat", "rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir"};
   const fs::path work = dir.Folder() / "work";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // The new output, from a run that is not killed.
+  auto makeEarlier = [&](const Case& c) {
     fs::remove_all(work);
     fs::create_directory(work);
+    for (const auto& [name, bytes] : c.earlier) {
+      if (bytes == "/")
+        fs::create_directory(work / name);
+      else
+        support::WriteFile((work / name).string(), bytes);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The new output, from a run over the earlier one that is not killed.
+    makeEarlier(c);
     ASSERT_EQ(RunTool(dir, Quoted(process) + " " + c.args + " -o " + Quoted((work / c.output).string())).exitCode, 0);
     const std::map<std::string, std::string> made = Contents(work);
     int kills = 0;
@@ -433,14 +466,7 @@ TEST(ZarnikReport, AKilledRunLeavesTheEarlierOutputOrTheNewOneWhole) {
       for (int n = 1;; ++n) {
         SCOPED_TRACE(std::string(step) + " " + std::to_string(n));
         ASSERT_LT(n, 1000) << "the run never ends";
-        fs::remove_all(work);
-        fs::create_directory(work);
-        for (const auto& [name, bytes] : c.earlier) {
-          if (bytes == "/")
-            fs::create_directory(work / name);
-          else
-            support::WriteFile((work / name).string(), bytes);
-        }
+        makeEarlier(c);
         // In a shell of its own, which says the kill on the error output.
         // The leak check of a sanitizer build cannot run under a tracer
         // (it fails the run that is not killed), so it is off for these
