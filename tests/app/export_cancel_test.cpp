@@ -6,7 +6,8 @@
 // messages. The click lands where "Отмена" shows on the screen: on the
 // progress window on top, whichever that is. Each row of the table is an
 // export and the window whose showing it is stopped in; the stop comes the
-// second time that window is seen, so the export is under way. A stopped
+// second time that window is seen, and where it has a bar once the bar has
+// moved, so the export is under way. A stopped
 // export leaves the folder as it was and the preview open; the same export
 // then runs again whole. A new export filter joins the table.
 #include <gtest/gtest.h>
@@ -119,11 +120,12 @@ void PostEsc(gui::TForm& fallback) {
 }
 
 // Stops the export the second time the wanted window is seen on top (the
-// first is when it appears: the export has not started its loop yet).
+// first is when it appears: the export has not started its loop yet), and
+// for a window with a bar once its bar has moved.
 class StopMidExport {
  public:
-  StopMidExport(std::function<bool(const AnsiString&)> wanted, Where where, Stop how)
-      : wanted_(std::move(wanted)), where_(where), how_(how) {
+  StopMidExport(std::function<bool(const AnsiString&)> wanted, Where where, bool bar, Stop how)
+      : wanted_(std::move(wanted)), where_(where), needBar_(bar), how_(how) {
     timer_.setInterval(1);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
     timer_.start();
@@ -143,7 +145,8 @@ class StopMidExport {
     const bool placed = where_ == Where::Any || (where_ == Where::Alone) == (shown.size() == 1);
     if (!wanted_(top.message) || !placed) return;
     bar_ = std::max(bar_, top.bar);
-    if (delivered_ || ++sightings_ < 2) return;
+    // With a bar: once it has moved, so the loop is under way.
+    if (delivered_ || ++sightings_ < 2 || (needBar_ && top.bar <= 0)) return;
     delivered_ = true;
     deliveredIn_ = top.message;
     if (how_ == Stop::Click)
@@ -154,6 +157,7 @@ class StopMidExport {
 
   std::function<bool(const AnsiString&)> wanted_;
   Where where_;
+  bool needBar_;
   Stop how_;
   QTimer timer_;
   int sightings_ = 0;
@@ -321,7 +325,7 @@ TEST_F(ExportCancel, EveryExportStopsAtAClickOrEscInItsProgressWindowAndLeavesNo
         const std::set<std::string> before = FilesIn(out);
         bool delivered = false;
         {
-          StopMidExport stop(row.window, row.where, how);
+          StopMidExport stop(row.window, row.where, row.bar, how);
           control.Export(filter);
           delivered = stop.Delivered();
           std::string seen;
