@@ -221,8 +221,9 @@ std::vector<ExportRow> ExportRows() {
       // The driver's window from the second page on.
       {"pdf", ".pdf", "TfrxPDFExport", nullptr, PageWindow, Where::Any, false},
       {"rtf", ".rtf", "TfrxRTFExport", nullptr, PageWindow, Where::Any, false},
-      // The RTF export's own window while the document is written.
-      {"rtf writing", ".rtf", "TfrxRTFExport", nullptr, WaitWindow, Where::Alone, true},
+      // The RTF export's layout step, then its own window while the
+      // document is written (both alone, both "Подождите, пожалуйста").
+      {"rtf layout and writing", ".rtf", "TfrxRTFExport", nullptr, WaitWindow, Where::Alone, true},
       {"txt", ".txt", "TfrxTXTExport", nullptr, PageWindow, Where::Any, false},
       {"png", ".png", "", [] { return std::make_unique<report::TfrxPNGExport>(nullptr); }, PageWindow, Where::Any,
        false},
