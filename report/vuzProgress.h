@@ -9,6 +9,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/strings.h"
 
@@ -34,6 +35,10 @@ class TfrxCustomProgress {
   // One step on: the window shows it and handles the messages waiting, so
   // Cancel can be pressed while a long phase runs. Without a window, nothing.
   virtual void Tick() {}
+  // Handles the window messages waiting without moving the bar, at most a
+  // few dozen times a second: a step longer than a bar's step (a page of
+  // many rows) still hears Cancel and Esc. Without a window, nothing.
+  virtual void HandleMessages() {}
   // Called when the user stops the work (Cancel or Esc), at once: a print
   // or export stops before its next page instead of at its next progress step.
   std::function<void()> OnTerminate;
@@ -56,12 +61,16 @@ class TfrxProgress final : public TfrxCustomProgress {
   void Execute(int maxValue, const AnsiString& message, bool showBar, bool showCancel) override;
   // One step on while below the maximum.
   void Tick() override;
+  void HandleMessages() override;
   void Reset() { SetPosition(0); }
   void SetPosition(int value);
   int Position() const;
   void SetMessage(const AnsiString& text) override;
   const AnsiString& Message() const override;
-  // True also hides the window (Cancel pressed).
+  // True also hides the window (Cancel pressed). A window shown over
+  // another progress window is a step of the same work: its stop is also
+  // the stop of every window beneath it, so the work ends at its next check
+  // even when the step's own window is gone by then.
   void SetTerminated(bool value);
   bool Terminated() const override;
   // Shows or hides the bar; the message sits at top 15 with it, 35 without.
@@ -73,6 +82,9 @@ class TfrxProgress final : public TfrxCustomProgress {
   gui::TLabel* MessageLabel() const;
   gui::TButton* CancelButton() const;
   gui::TProgressBar* Bar() const;
+
+  // The progress windows that exist now, the oldest first.
+  static const std::vector<TfrxProgress*>& Live();
 
  private:
   void EnableActiveForm();

@@ -107,13 +107,21 @@ void StartStep(TfrxCustomProgress* progress, int maxValue, const AnsiString& mes
   if (progress && !progress->Terminated()) progress->Execute(maxValue, message, true, true);
 }
 
+// One step of a loop: the bar moves (the window handles the messages
+// waiting, so Cancel and Esc are heard); true once the user has stopped.
+bool Stepped(TfrxCustomProgress* progress) {
+  if (!progress) return false;
+  progress->Tick();
+  return progress->Terminated();
+}
+
 // Calls write(object, column, row, columns, rows) once per object, at the
 // first cell where the row-by-row walk meets it (sheet rows and columns
 // count from 1); ExportMark keeps its other cells from writing it again.
 template <class F>
 void ForEachObject(TfrxIEMatrix& m, TfrxCustomProgress* progress, F&& write) {
   for (int r = 1; r <= m.RowCount; ++r) {
-    if (progress && progress->Terminated()) break;
+    if (Stepped(progress)) break;
     for (int c = 1; c <= m.ColumnCount; ++c) {
       const int id = m.GetCell(c - 1, r - 1);
       TfrxIEMObject* object = id < 0 ? nullptr : m.GetObjectById(id);
@@ -424,7 +432,7 @@ void TfrxXLSExport::WriteColumns(TfrxExcel& excel, TfrxCustomProgress* progress)
   TfrxIEMatrix& m = *matrix_;
   StartStep(progress, m.ColumnCount, vuzResources().Get("ProgressColumns"));
   for (int c = 0; c + 1 < m.ColumnCount; ++c) {
-    if (progress && progress->Terminated()) break;
+    if (Stepped(progress)) break;
     excel.SetColSize(c + 1, (m.GetXPosById(c + 1) - m.GetXPosById(c)) / kPixelsPerChar);
   }
 }
@@ -434,7 +442,7 @@ void TfrxXLSExport::WriteStyles(TfrxExcel& excel, TfrxCustomProgress* progress, 
   StartStep(progress, m.GetStylesCount(), vuzResources().Get("ProgressStyles"));
   const rtl::Variant styles = OleGet(OleGet(excel.ApplicationObject, "ActiveWorkbook"), "Styles");
   for (int i = 0; i < m.GetStylesCount(); ++i) {
-    if (progress && progress->Terminated()) break;
+    if (Stepped(progress)) break;
     const TfrxIEMStyle* s = m.GetStyleById(i);
     if (!s) continue;
     const rtl::Variant style = OleCall(styles, "Add", {"S" + std::to_string(i)});
@@ -508,7 +516,7 @@ void TfrxXLSExport::WriteFast(TfrxExcel& excel, TfrxCustomProgress* progress) {
                   groupIndex);
   };
   for (int r = 1; r < m.RowCount; ++r) {
-    if (progress && progress->Terminated()) break;
+    if (Stepped(progress)) break;
     PageBreak(excel, r, page);
     const long double h = (m.GetYPosById(r) - m.GetYPosById(r - 1)) / kPixelsPerPoint;
     const rtl::Currency q = rtl::Currency::FromFloat(std::nearbyint(4 * h) / 4);
@@ -601,7 +609,7 @@ void TfrxXLSExport::WritePlain(TfrxExcel& excel, TfrxCustomProgress* progress) {
   StartStep(progress, m.RowCount, vuzResources().Get("ProgressRows"));
   int page = 0;
   for (int r = 1; r < m.RowCount; ++r) {
-    if (progress && progress->Terminated()) break;
+    if (Stepped(progress)) break;
     excel.SetRowSize(r, (m.GetYPosById(r) - m.GetYPosById(r - 1)) / kPixelsPerPoint);
     PageBreak(excel, r, page);
   }

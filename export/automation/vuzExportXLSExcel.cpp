@@ -25,7 +25,13 @@ void Quietly(F&& f) {
   }
 }
 
-bool Cancelled(TfrxCustomProgress* progress) { return progress && progress->Terminated(); }
+// One step of a loop: the bar moves (the window handles the messages
+// waiting, so Cancel and Esc are heard); true once the user has stopped.
+bool Cancelled(TfrxCustomProgress* progress) {
+  if (!progress) return false;
+  progress->Tick();
+  return progress->Terminated();
+}
 
 void SetLine(const rtl::Variant& borders, int item) {
   OlePut(OleGet(borders, "Item", {item}), "Linestyle", kContinuous);

@@ -221,11 +221,14 @@ struct TfrxIEMPage {
 };
 
 // What Prepare shows while it works; the GUI companion installs a progress
-// window, without one nothing is shown.
+// window, without one nothing is shown. Terminated answers whether the user
+// stopped the work in that window: Prepare then ends at its next step with
+// EExportTerminated, as the export driver does after an object.
 struct TfrxIEMProgressHooks {
   std::function<void(int maximum, const AnsiString& message)> Start;
   std::function<void()> Tick;
   std::function<void()> Stop;
+  std::function<bool()> Terminated;
 };
 TfrxIEMProgressHooks& vuzMatrixProgressHooks();
 

@@ -13,6 +13,7 @@
 #include "export/core/vuzExportMatrix.h"
 #include "platform/rtl/scope_guard.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassServices.h"
 
 namespace report {
 
@@ -25,7 +26,10 @@ bool ByCoordinate(const TfrxIEMPos& a, const TfrxIEMPos& b) { return a.Coordinat
 }  // namespace
 
 void TfrxIEMatrix::Tick() {
-  if (progress_ && vuzMatrixProgressHooks().Tick) vuzMatrixProgressHooks().Tick();
+  if (!progress_) return;
+  const TfrxIEMProgressHooks& hooks = vuzMatrixProgressHooks();
+  if (hooks.Tick) hooks.Tick();
+  if (hooks.Terminated && hooks.Terminated()) throw EExportTerminated();
 }
 
 void TfrxIEMatrix::Prepare() {

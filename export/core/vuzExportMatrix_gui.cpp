@@ -20,12 +20,15 @@ void vuzMatrixProgressGuiStartup() {
   TfrxIEMProgressHooks& hooks = vuzMatrixProgressHooks();
   hooks.Start = [](int maximum, const AnsiString& message) {
     Window() = std::make_unique<TfrxProgress>();
-    Window()->Execute(maximum, message, true, false);
+    // With Cancel: the layout step covers the window of the work it is a
+    // step of, and a stop pressed here is that work's stop.
+    Window()->Execute(maximum, message, true, true);
   };
   hooks.Tick = [] {
     if (Window()) Window()->Tick();
   };
   hooks.Stop = [] { Window().reset(); };
+  hooks.Terminated = [] { return Window() && Window()->Terminated(); };
 }
 
 void vuzMatrixProgressGuiShutdown() {

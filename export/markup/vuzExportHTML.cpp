@@ -338,11 +338,16 @@ void TfrxHTMLExport::WriteDocument(Writer& w, bool multipageDocument) {
   int page = 0;
   rtl::WideString text;  // a cell's text, its buffer kept from cell to cell
   for (int j = 0; j + 1 < m.RowCount; ++j) {
-    if (!multipageDocument && progress_ && progress_->Terminated()) break;
+    if (!multipageDocument && progress_) {
+      // Cancel and Esc are heard within a page of many rows too.
+      progress_->HandleMessages();
+      if (progress_->Terminated()) break;
+    }
     bool closesPage = false;
     if (page < pages && Round(m.GetYPosById(j + 1)) >= Round(m.GetPageBreak(page))) {
       ++page;
-      if (progress_ && !multipageDocument) progress_->SetMessage(vuzResources().Get("ProgressWait"));
+      // A page's rows are one step of the bar.
+      if (progress_ && !multipageDocument) progress_->Tick();
       closesPage = true;
     }
     long h = Round((m.GetYPosById(j + 1) - m.GetYPosById(j)) / 1.03L);

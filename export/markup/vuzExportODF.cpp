@@ -38,6 +38,7 @@
 #include "report/vuzClassPage.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzClassServices.h"
 #include "report/vuzClassView.h"
 #include "report/vuzProgress.h"
 #include "report/vuzUtils.h"
@@ -473,8 +474,16 @@ void TfrxODFExport::Finish(bool completed) {
   rtl::ScopeGuard release([this] { matrix_.reset(); });
   rtl::ScopeGuard releaseProgress([this] { progress_.reset(); });
   if (ShowProgress) progress_ = vuzCreateProgress();
+  // Shown while the layout is prepared too: the layout step's own window
+  // shows over it, and a stop pressed there is this export's stop.
+  if (progress_) progress_->Execute(0, vuzResources().Get("ProgressWait"), true, true);
   matrix_->Prepare();
-  if (progress_) progress_->Execute(std::max(0, matrix_->RowCount - 1), vuzResources().Get("ProgressWait"), true, true);
+  if (progress_) {
+    if (progress_->Terminated()) return;
+    // One step a page's table (one table in all with SingleSheet).
+    const int tables = SingleSheet ? 1 : std::max(1, matrix_->GetPagesCount());
+    progress_->Execute(tables, vuzResources().Get("ProgressWait"), true, true);
+  }
   TempFolder folder, scratch;
   bodyPath_ = scratch.Path() + "/content.body";
   rtl::ScopeGuard releaseContent([this] {
@@ -495,6 +504,15 @@ void TfrxODFExport::Finish(bool completed) {
     if (zip.EntryName(f) == "content.xml")
       zip.SetPieces(
           f, {{std::move(contentHead_), {}}, {{}, rtl::FromNativePath(bodyPath_)}, {std::move(contentTail_), {}}});
+  if (progress_) {
+    // The bar starts again for the package's files, one step each; a stop
+    // while they are packed leaves no file (the temporary one is removed).
+    progress_->Execute(static_cast<int>(zip.Files().size()), vuzResources().Get("ProgressWait"), true, true);
+    zip.OnProgress = [this](TfrxZipArchive&) {
+      progress_->Tick();
+      if (progress_->Terminated()) throw EExportTerminated();
+    };
+  }
   if (Stream) {
     zip.SaveToStream(*Stream);
     return;
@@ -644,7 +662,8 @@ class TfrxODFExport::ContentDocument {
   // The row style of a height in pixels, worked out once per height.
   const std::string& RowStyleOf(long double height, bool breakRow);
 
-  void WriteTable(int page, int first, int last);
+  // False when the user stopped the export in the progress window.
+  bool WriteTable(int page, int first, int last);
   void WriteRow(int r);
   void WriteCovered(int& pending);
   void WriteEmpty(int& empty);
@@ -803,24 +822,26 @@ bool TfrxODFExport::ContentDocument::WriteTables() {
     for (int r = 0; r <= lastRow; ++r) {
       if (page < pages && m_.GetYPosById(r) >= m_.GetPageBreak(page)) {
         if (r > groupStart) {
-          WriteTable(page, groupStart, r - 1);
+          if (!WriteTable(page, groupStart, r - 1)) return false;
           if (f_.ExportPageBreaks) body_ += "<text:p text:style-name=\"pagebreak\"/>";
         }
         ++page;
         groupStart = r;
+        // A page's table is one step of the bar.
         if (f_.progress_) {
-          f_.progress_->SetMessage(vuzResources().Get("ProgressWait"));
+          f_.progress_->Tick();
           if (f_.progress_->Terminated()) return false;
         }
       }
     }
   }
-  if (groupStart <= lastRow) WriteTable(page, groupStart, lastRow);
-  return true;
+  if (groupStart <= lastRow && !WriteTable(page, groupStart, lastRow)) return false;
+  if (f_.progress_) f_.progress_->Tick();
+  return !(f_.progress_ && f_.progress_->Terminated());
 }
 
 // The rows first to last without the empty ones at either end.
-void TfrxODFExport::ContentDocument::WriteTable(int page, int first, int last) {
+bool TfrxODFExport::ContentDocument::WriteTable(int page, int first, int last) {
   while (last >= first && m_.RowEmpty(last)) --last;
   while (first < last && m_.RowEmpty(first)) ++first;
   body_ += "<table:table table:name=\"" + EscAnsi(vuzGet(TfrxTextId::TextPage)) + " " + std::to_string(page + 1) +
@@ -830,6 +851,11 @@ void TfrxODFExport::ContentDocument::WriteTable(int page, int first, int last) {
   const int pages = m_.GetPagesCount();
   int p = page;
   for (int r = first; r <= last; ++r) {
+    // Cancel and Esc are heard within a page of many rows too.
+    if (f_.progress_) {
+      f_.progress_->HandleMessages();
+      if (f_.progress_->Terminated()) return false;
+    }
     bool breakRow = false;
     if (f_.ExportPageBreaks && p < pages && m_.GetPageBreak(p) <= m_.GetYPosById(r) && r > first) {
       breakRow = true;
@@ -843,6 +869,7 @@ void TfrxODFExport::ContentDocument::WriteTable(int page, int first, int last) {
     body_ += "</table:table-row>";
   }
   body_ += "</table:table>";
+  return true;
 }
 
 // A row's cells: an object at the top-left cell of its block, covered

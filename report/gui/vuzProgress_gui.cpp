@@ -1,4 +1,7 @@
 // The progress window on the GUI layer.
+#include <algorithm>
+#include <chrono>
+
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
@@ -16,6 +19,14 @@ bool FormAlive(gui::TForm* form) {
   for (int i = 0; i < gui::Screen->FormCount(); ++i)
     if (gui::Screen->Forms(i) == form) return true;
   return false;
+}
+
+// Messages are handled between bar steps no more often than this.
+constexpr std::chrono::milliseconds kMessagesEvery{25};
+
+std::vector<TfrxProgress*>& LiveWindows() {
+  static std::vector<TfrxProgress*> windows;
+  return windows;
 }
 
 void SetTahoma8(gui::TControl& control) {
@@ -36,6 +47,10 @@ struct TfrxProgress::Impl {
   AnsiString text;
   bool terminated = false;
   bool showBar = false;
+  // Set while the window goes: input still waiting for it is taken and
+  // dropped, so an Esc meant for it does not reach the window beneath.
+  bool closing = false;
+  std::chrono::steady_clock::time_point handled{};
 };
 
 TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
@@ -75,7 +90,9 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
   p.cancel->SetCancel(true);
   p.cancel->SetModalResult(gui::mrCancel);
   SetTahoma8(*p.cancel);
-  p.cancel->OnClick = [this](rtl::TObject*) { SetTerminated(true); };
+  p.cancel->OnClick = [this](rtl::TObject*) {
+    if (!impl_->closing) SetTerminated(true);
+  };
 
   // What the stored layout's creation handler does.
   p.cancel->SetCaption(vuzGet(TfrxTextId::Cancel));
@@ -85,12 +102,22 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
   p.bar->SetMax(100);
   p.bar->SetPosition(0);
   f.OnHide = [this](rtl::TObject*) { EnableActiveForm(); };
+  LiveWindows().push_back(this);
 }
 
 TfrxProgress::~TfrxProgress() {
+  auto& live = LiveWindows();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  // Keys and clicks that came while the work ran are handled while the
+  // window that was active is still disabled: they end here, not in it
+  // (an Esc pressed for this window would close a preview).
+  impl_->closing = true;
   impl_->form->OnHide = nullptr;
+  if (impl_->form->Visible()) gui::Application->ProcessMessages();
   EnableActiveForm();
 }
+
+const std::vector<TfrxProgress*>& TfrxProgress::Live() { return LiveWindows(); }
 
 void TfrxProgress::EnableActiveForm() {
   gui::TForm* form = impl_->activeForm;
@@ -121,10 +148,18 @@ void TfrxProgress::Tick() {
   if (impl_->position < impl_->maxValue && impl_->position >= 0) SetPosition(impl_->position + 1);
 }
 
+void TfrxProgress::HandleMessages() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - impl_->handled < kMessagesEvery) return;
+  impl_->handled = now;
+  gui::Application->ProcessMessages();
+}
+
 void TfrxProgress::SetPosition(int value) {
   impl_->position = value;
   impl_->bar->SetPosition(value);
   impl_->form->BringToFront();
+  impl_->handled = std::chrono::steady_clock::now();
   gui::Application->ProcessMessages();
 }
 
@@ -139,10 +174,22 @@ void TfrxProgress::SetMessage(const AnsiString& text) {
 const AnsiString& TfrxProgress::Message() const { return impl_->text; }
 
 void TfrxProgress::SetTerminated(bool value) {
+  if (value && impl_->terminated) return;
   impl_->terminated = value;
   if (!value) return;
   impl_->form->Close();
   if (OnTerminate) OnTerminate();
+  // The windows beneath, the newest first: each passes it on no further,
+  // as the ones beneath it are on this list too.
+  const std::vector<TfrxProgress*> live = LiveWindows();
+  auto self = std::find(live.begin(), live.end(), this);
+  for (auto it = std::make_reverse_iterator(self); it != live.rend(); ++it) {
+    TfrxProgress* outer = *it;
+    if (outer->impl_->terminated) continue;
+    outer->impl_->terminated = true;
+    outer->impl_->form->Close();
+    if (outer->OnTerminate) outer->OnTerminate();
+  }
 }
 
 bool TfrxProgress::Terminated() const { return impl_->terminated; }
