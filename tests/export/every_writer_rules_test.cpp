@@ -219,7 +219,8 @@ TEST_F(EveryWriter, AFontOfTheLeastHeightIsWrittenWhole) {
     SCOPED_TRACE(w.kind);
     const std::string file = dir.File("least" + std::to_string(n++) + "." + w.ext);
     std::unique_ptr<TfrxCustomExportFilter> f = w.make();
-    Export(*f, file, [](gfx::TFont& font) { font.SetHeight(std::numeric_limits<int>::min()); }, "Huge");
+    Export(
+        *f, file, [](gfx::TFont& font) { font.SetHeight(std::numeric_limits<int>::min()); }, "Huge");
     const std::string read = RunPython(dir, kReader, std::string(w.kind) + " " + Quote(file) + " Huge");
     EXPECT_NE(read, "none\n");
     EXPECT_NE(read.substr(0, 1), "0") << read;
@@ -254,7 +255,8 @@ TEST_F(EveryWriter, DrawsATabAsABlank) {
       fs::create_directories(folder);
       const std::string file = (folder / (std::string("t.") + d.ext)).string();
       std::unique_ptr<TfrxCustomExportFilter> f = d.make();
-      Export(*f, file, [](gfx::TFont& font) { font.SetSize(20); }, texts[i]);
+      Export(
+          *f, file, [](gfx::TFont& font) { font.SetSize(20); }, texts[i]);
       std::string written;
       for (const auto& e : fs::directory_iterator(folder)) written = e.path().string();
       if (std::string(d.kind) == "pdf") {
