@@ -453,7 +453,7 @@ void TfrxXLSExport::WriteStyles(TfrxExcel& excel, TfrxCustomProgress* progress, 
       OlePut(font, "Italic", fs.Contains(gfx::fsItalic));
       OlePut(font, "Underline", fs.Contains(gfx::fsUnderline));
       OlePut(font, "Name", s->Font->Name());
-      OlePut(font, "Size", static_cast<std::int32_t>(s->Font->Size()));
+      OlePut(font, "Size", static_cast<std::int32_t>(vuzFontPoints(*s->Font)));
       OlePut(font, "Color", static_cast<std::int32_t>(gfx::ColorToRGB(s->Font->Color())));
     }
     if (!fast || (s->Color != gfx::clWhite && s->Color != gfx::clTransparent))

@@ -1,5 +1,6 @@
 #include "export/biff/vuzBiffStyles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -164,7 +165,10 @@ int TfrxBiffStyles::CreateStyle(const TfrxIEMStyle* style, bool fillAllowed, boo
   xf->Rotation = static_cast<std::uint8_t>(BiffRotation(style->Rotation));
   if (style->HAlign == haLeft && style->ParagraphGap > 1 && spaceWidth_ > 0) {
     const double indent = std::nearbyint(static_cast<double>(style->ParagraphGap / 25.4L * 96) / spaceWidth_);
-    xf->Indent = static_cast<std::uint8_t>(static_cast<long long>(indent) & 7);
+    // The low three bits of the rounded number, taken from the double itself:
+    // a gap of 1e30 does not fit any integer type.
+    const double low = std::isfinite(indent) ? std::fmod(indent, 8.0) : 0;
+    xf->Indent = static_cast<std::uint8_t>(low);
   }
   const struct {
     TfrxFrameType side;
@@ -194,8 +198,14 @@ int TfrxBiffStyles::CreateStyle(const TfrxIEMStyle* style, bool fillAllowed, boo
 int TfrxBiffStyles::CreateFont(const gfx::TFont* font) {
   if (!font) return 0;
   auto f = std::make_unique<TBiffFont>();
-  const int ppi = font->PixelsPerInch() > 0 ? font->PixelsPerInch() : 96;
-  f->Height = -gfx::MulDiv(font->Height(), 1440, ppi);
+  // A font given by its size keeps its twentieths of a point; one given by
+  // its cell height, or by Height 0, has no size of its own and is written
+  // at the size the preview draws it at, as every writer gives it. Worked
+  // in 64 bits: the least height's negation does not fit int.
+  const long long ppi = font->PixelsPerInch() > 0 ? font->PixelsPerInch() : 96;
+  const long long twips = font->Height() < 0 ? (-static_cast<long long>(font->Height()) * 1440 + ppi / 2) / ppi
+                                             : 20LL * vuzFontPoints(*font);
+  f->Height = static_cast<int>(std::min<long long>(twips, 20LL * kMaxFontPoints));
   const gfx::TFontStyles st = font->Style();
   f->Options =
       static_cast<std::uint16_t>((st.Contains(gfx::fsItalic) ? 2 : 0) | (st.Contains(gfx::fsStrikeOut) ? 8 : 0));

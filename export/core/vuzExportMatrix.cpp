@@ -3,11 +3,13 @@
 // vuzExportMatrixGrid.cpp.
 #include "export/core/vuzExportMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "platform/gfx/font_engine.h"
 #include "platform/rtl/lists.h"
 #include "platform/rtl/scope_guard.h"
 #include "report/res/vuzRes.h"
@@ -88,6 +90,17 @@ void TfrxIEMStyle::Assign(const TfrxIEMStyle& s) {
   Charset = s.Charset;
   DisplayFormat->Assign(s.DisplayFormat.get());
   WordWrap = s.WordWrap;
+}
+
+int vuzFontPoints(const gfx::TFont& font) {
+  // A font given by its size is read here, not through Size(): the least
+  // height's size overflows int on the way.
+  if (font.Height() < 0) {
+    const int ppi = font.PixelsPerInch() > 0 ? font.PixelsPerInch() : 96;
+    const long long points = (-static_cast<long long>(font.Height()) * 72 + ppi / 2) / ppi;
+    return static_cast<int>(std::clamp<long long>(points, 1, kMaxFontPoints));
+  }
+  return std::clamp(gfx::PointSizeOf(font), 1, kMaxFontPoints);
 }
 
 bool TfrxIEMStyle::SameAs(const TfrxIEMStyle& o) const {

@@ -101,6 +101,15 @@ class TfrxIEMStyle {
   std::size_t Hash() const;
 };
 
+// The size in whole points a writer gives a font: the size the preview draws
+// it at. One given by its size is that size; one given by its cell height
+// (Height above 0) or by Height 0 takes the em the font engine makes of its
+// height (gfx::PointSizeOf). Held within 1..kMaxFontPoints, so that a height
+// no page holds (a template's or a script's) neither wraps a writer's
+// arithmetic round nor writes a size of 0.
+inline constexpr int kMaxFontPoints = 1638;
+int vuzFontPoints(const gfx::TFont& font);
+
 // ---------------------------------------------------------------- object
 
 // A long double held in its significant bytes alone. The matrix keeps four

@@ -173,7 +173,8 @@ std::string HtmlStyleBlock(const TfrxIEMStyle& s, int n) {
   std::string out = ".s" + std::to_string(n) + " {";
   if (s.Font) {
     const gfx::TFont& f = *s.Font;
-    out += " font-family: " + CssName(f.Name()) + ";\r\n font-size: " + std::to_string(Round(f.Size() * 96.0L / 72)) +
+    out += " font-family: " + CssName(f.Name()) +
+           ";\r\n font-size: " + std::to_string(Round(vuzFontPoints(f) * 96.0L / 72)) +
            "px;\r\n color: " + HtmlColor(f.Color()) + ";";
     const gfx::TFontStyles st = f.Style();
     if (st.Contains(gfx::fsBold)) out += " font-weight: bold;";

@@ -33,6 +33,7 @@
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
 #include "report/text/vuzHTMLTags.h"
 #include "report/vuzClassPage.h"
@@ -212,8 +213,8 @@ std::string NamespaceHeader() {
 const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
 std::string FontProperties(const gfx::TFont& font) {
-  std::string out =
-      " style:font-name=\"" + EscAnsi(font.Name()) + "\" fo:font-size=\"" + std::to_string(font.Size()) + "pt\"";
+  std::string out = " style:font-name=\"" + EscAnsi(font.Name()) + "\" fo:font-size=\"" +
+                    std::to_string(vuzFontPoints(font)) + "pt\"";
   const gfx::TFontStyles st = font.Style();
   if (st.Contains(gfx::fsUnderline))
     out +=
@@ -540,13 +541,8 @@ void TfrxODFExport::WritePackageFiles(const std::string& folder) {
 }
 
 std::string TfrxODFExport::StylesXml() const {
-  std::string lang, country;
-  for (char c : Language) {
-    lang += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    country += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  lang = Esc(lang);
-  country = Esc(country);
+  // Cased in 1251 and written as UTF-8, as the creator is.
+  const std::string lang = EscAnsi(rtl::AnsiLowerCase(Language)), country = EscAnsi(rtl::AnsiUpperCase(Language));
   std::string x = kXmlHead;
   x += "<office:document-styles" + NamespaceHeader() + ">\n";
   x += " <office:styles>\n  <style:default-style style:family=\"paragraph\">\n";

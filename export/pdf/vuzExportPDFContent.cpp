@@ -291,8 +291,11 @@ void TfrxPDFExport::DrawFrame(TfrxView& view) {
 void TfrxPDFExport::DrawFrame(TfrxView& view, double left, double top) {
   const TfrxFrame& frame = *view.Frame();
   if (frame.Typ() == 0 || frame.Color() == gfx::clTransparent) return;
-  const double x1 = X(left), y1 = Y(top), x2 = X(left + static_cast<double>(view.Width()));
-  const double y2 = Y(top + static_cast<double>(view.Height()));
+  // A shadow lies inside the object's bounds: the frame runs round the rest,
+  // as the preview draws it and as the fill is laid.
+  const double shadow = frame.DropShadow() ? static_cast<double>(frame.ShadowWidth()) : 0;
+  const double x1 = X(left), y1 = Y(top), x2 = X(left + static_cast<double>(view.Width()) - shadow);
+  const double y2 = Y(top + static_cast<double>(view.Height()) - shadow);
   // The four edges' numbers are written once and copied to each side that
   // runs along them; a frame's sides mostly share one width, too. A side is
   // put together in a buffer and appended at once.
@@ -568,8 +571,11 @@ TfrxPDFExport::TextBox TfrxPDFExport::TextBoxOf(TfrxCustomMemoView& memo) const 
   b.height = static_cast<double>(memo.Height());
   b.fw = static_cast<double>(frame.Width());
   b.sw = static_cast<double>(frame.ShadowWidth());
-  b.wShadow = b.width - b.sw;
-  b.hShadow = b.height - b.sw;
+  // The box less the shadow, where the text is placed: the whole box when no
+  // shadow is drawn, as the preview places it (a shadow width alone, not
+  // shown, moved right-, centre- and bottom-aligned text in by it).
+  b.wShadow = frame.DropShadow() ? b.width - b.sw : b.width;
+  b.hShadow = frame.DropShadow() ? b.height - b.sw : b.height;
   b.gapX = static_cast<double>(memo.GapX());
   b.gapY = static_cast<double>(memo.GapY());
   b.x1 = X(b.left);
@@ -706,10 +712,13 @@ void TfrxPDFExport::DrawTextUnderlines(const TfrxFrame& frame, const TextBox& b,
   // down to Y = 0.
   const double pageTop = -marginTop_ / 0.75, pageBottom = (pageHeight_ - marginTop_) / 0.75;
   const double first = std::max(1.0, std::ceil((pageTop - from) / lh));
-  const double last = std::min(std::floor(b.height / lh), std::floor((pageBottom - from) / lh));
+  // With a shadow the lines stay above it and stop at its left edge, as in
+  // the preview.
+  const bool shadow = frame.DropShadow();
+  const double last = std::min(std::floor((shadow ? b.hShadow : b.height) / lh), std::floor((pageBottom - from) / lh));
   const double span = last - first;  // the lines on the page, less one
   if (!(span >= 0)) return;
-  const double xa = X(b.left), xb = X(b.left + b.width);
+  const double xa = X(b.left), xb = X(b.left + (shadow ? b.wShadow : b.width));
   // Counted in whole numbers: far from 0 a double does not step by one.
   const auto count = static_cast<long long>(std::min(span, kMaxUnderlines - 1));
   for (long long k = 0; k <= count; ++k) {
@@ -729,7 +738,12 @@ void TfrxPDFExport::DrawTextLines(TfrxCustomMemoView& memo, const TextBox& b, do
   if (n <= 0) return;
   std::vector<WideString> lines;
   lines.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) lines.push_back(dt.WrappedLine(i));
+  // A tab is drawn as a blank, as the layout measures and the preview draws
+  // it (it has no glyph; its glyph code was the missing-glyph box).
+  for (int i = 0; i < n; ++i) {
+    lines.push_back(dt.WrappedLine(i));
+    std::replace(lines.back().begin(), lines.back().end(), u'\t', u' ');
+  }
   std::string& c = content_;
   std::optional<gfx::TFont> scratch;
   const gfx::TFont& font = EmSizedFont(*memo.Font(), scratch);

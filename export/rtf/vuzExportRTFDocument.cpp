@@ -272,7 +272,7 @@ class Writer {
     return p;
   }
 
-  static int FontSize(const TfrxIEMStyle& s) { return s.Font ? s.Font->Size() : 10; }
+  static int FontSize(const TfrxIEMStyle& s) { return s.Font ? vuzFontPoints(*s.Font) : 10; }
 
   const std::string& Paragraph(TStyleParts& p, const TfrxIEMObject& o) {
     if (p.paragraphFactor == factor_) return p.paragraph;

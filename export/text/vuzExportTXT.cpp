@@ -216,6 +216,9 @@ void TfrxTXTExport::ExportObject(TfrxComponent* object) {
       }
       AnsiString ansi = rtl::WideToAnsi(text);
       ansi.erase(std::remove(ansi.begin(), ansi.end(), '\x01'), ansi.end());
+      // A tab is a blank on the grid, as the preview draws it: kept, it moved
+      // the rest of its row to the viewer's next tab stop, off the columns.
+      std::replace(ansi.begin(), ansi.end(), '\t', ' ');
       if (ansi.size() >= 2 && ansi.compare(ansi.size() - 2, 2, "\r\n") == 0) ansi.resize(ansi.size() - 2);
       o.text = std::move(ansi);
       o.textLength = static_cast<int>(text.size());

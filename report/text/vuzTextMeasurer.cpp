@@ -57,7 +57,11 @@ const TfrxTextMeasurer* vuzSetTextMeasurer(const TfrxTextMeasurer* measurer) {
   return previous;
 }
 
-rtl::WideString vuzFontCharsetText(const rtl::WideString& text, gfx::TFontCharset charset, bool useDefaultCharset) {
+rtl::WideString vuzFontCharsetText(const rtl::WideString& source, gfx::TFontCharset charset, bool useDefaultCharset) {
+  // A tab has no glyph: drawn as a character it showed the font's
+  // missing-glyph box. Measured and drawn it is a blank, one for one.
+  rtl::WideString text = source;
+  std::replace(text.begin(), text.end(), u'\t', u' ');
   if (useDefaultCharset || charset == gfx::DEFAULT_CHARSET || charset == gfx::SYMBOL_CHARSET) return text;
   bool ascii = true;
   for (char16_t c : text) ascii = ascii && c < 0x80;

@@ -494,4 +494,34 @@ TEST_F(OdfExport, FullStopsBetweenThousandsKeepTheCellANumber) {
   }
 }
 
+// The document's language goes into styles.xml as the language in small
+// letters and the country in capitals, converted from 1251 to the file's
+// UTF-8 as the creator is: a language outside ASCII wrote raw 1251 bytes and
+// the file was not well-formed. Read by Python's XML parser.
+TEST_F(OdfExport, TheLanguageIsWrittenAsUtf8InBothCases) {
+  OdfReport r;
+  const struct {
+    const char* language;  // UTF-8
+    const char* expected;  // language, country
+  } cases[] = {
+      {"en", "en EN"}, {"Ru", "ru RU"}, {"ру", "ру РУ"}, {"Ру-Ёж", "ру-ёж РУ-ЁЖ"}, {"a&b\"c<", "a&b\"c< A&B\"C<"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const std::string file = dir.File("lang" + std::to_string(n++) + ".ods");
+    Export<report::TfrxODSExport>(r, file, [&](report::TfrxODFExport& f) { f.Language = rtl::Utf8ToAnsi(c.language); });
+    const std::string out = RunPython(dir,
+                                      "import sys, zipfile, xml.etree.ElementTree as ET\n"
+                                      "root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('styles.xml'))\n"
+                                      "FO = '{urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0}'\n"
+                                      "S = '{urn:oasis:names:tc:opendocument:xmlns:style:1.0}'\n"
+                                      "p = next(root.iter(S + 'text-properties'))\n"
+                                      "print(p.get(FO + 'language'), p.get(FO + 'country'))\n"
+                                      "print(p.get(S + 'language-asian'), p.get(S + 'country-complex'))\n",
+                                      Quote(file));
+    EXPECT_EQ(out, std::string(c.expected) + "\n" + c.expected + "\n");
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 // are drawn by independent readers in pdf_readers_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -493,6 +494,77 @@ TEST_F(PdfContent, UnderlinesAreRuledOnlyOnThePage) {
   }
 }
 
+// A text with a drop shadow is framed and ruled inside the shadow, where the
+// preview draws it and where its fill ends: the frame's right side and bottom
+// and the ruled lines' right ends stop at the box less the shadow's width.
+// A memo at (100, 100) of 200 x 120 pixels, framed on all sides.
+TEST_F(PdfContent, AShadowedTextIsFramedAndRuledInsideItsShadow) {
+  const struct {
+    const char* what;
+    bool shadow;
+    long double shadowWidth;
+    double right, bottom;  // X(100 + 200 - s), Y(100 + 120 - s)
+  } cases[] = {
+      {"no shadow", false, 16, 225, 677.25},
+      {"a shadow of 16", true, 16, 213, 689.25},
+      {"a shadow of 4", true, 4, 222, 680.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& m = Memo("u", 100, 100, 200, 120);
+    m.Frame()->SetTyp(15);
+    m.Frame()->SetDropShadow(c.shadow);
+    m.Frame()->SetShadowWidth(c.shadowWidth);
+    m.SetUnderlines(true);
+    const std::string ops = Add(m);
+    // Every line drawn: "x y m" then "x y l". The sides run up and down.
+    const std::regex line(R"(([-0-9.]+) ([-0-9.]+) m\r\n([-0-9.]+) ([-0-9.]+) l\r\n)");
+    double maxX = -1e9, sideBottom = 1e9;
+    int lines = 0;
+    for (auto it = std::sregex_iterator(ops.begin(), ops.end(), line); it != std::sregex_iterator(); ++it) {
+      const double x1 = std::stod((*it)[1]), y1 = std::stod((*it)[2]), x2 = std::stod((*it)[3]),
+                   y2 = std::stod((*it)[4]);
+      maxX = std::max({maxX, x1, x2});
+      if (x1 == x2) sideBottom = std::min({sideBottom, y1, y2});
+      ++lines;
+    }
+    ASSERT_GT(lines, 4) << "four sides and ruled lines\n" << ops;
+    EXPECT_NEAR(maxX, c.right, 0.006) << "the right side and the ruled lines' ends\n" << ops;
+    EXPECT_NEAR(sideBottom, c.bottom, 0.006) << "the sides' lower ends\n" << ops;
+  }
+}
+
+// A shadow that is not shown takes no room: a text without DropShadow is
+// placed by its whole box whatever its ShadowWidth, as the preview places it
+// (its inner box shrinks only for a shadow it draws).
+TEST_F(PdfContent, AShadowNotShownMovesNoText) {
+  const struct {
+    const char* what;
+    TfrxHAlign h;
+    TfrxVAlign v;
+    int rotation;
+  } cases[] = {
+      {"right", haRight, vaTop, 0},
+      {"centred", haCenter, vaCenter, 0},
+      {"at the bottom", haLeft, vaBottom, 0},
+      {"turned, right and at the bottom", haRight, vaBottom, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<double, double>> at[2];
+    for (int i = 0; i < 2; ++i) {
+      auto& m = Memo("Ab", 100, 100, 200, 60);
+      m.SetHAlign(c.h);
+      m.SetVAlign(c.v);
+      m.SetRotation(c.rotation);
+      m.Frame()->SetShadowWidth(i == 0 ? 0 : 16);
+      at[i] = Positions(Add(m));
+    }
+    ASSERT_EQ(at[0].size(), 1u);
+    EXPECT_EQ(at[0], at[1]) << "a shadow width of 0 and of 16, neither shown";
+  }
+}
+
 TEST_F(PdfContent, TextPlacementOverAlignmentsAndRotations) {
   auto place = [&](TfrxHAlign h, TfrxVAlign v, int rotation = 0, long double charSpacing = 0) {
     auto& m = Memo("Ab", 100, 100, 200, 60);
@@ -527,7 +599,9 @@ TEST_F(PdfContent, TextPlacementOverAlignmentsAndRotations) {
   EXPECT_NE(r90.find("0.00 1 -1 0.00 150 744.75 cm"), std::string::npos) << r90.substr(0, 300);
   const auto p90 = Positions(r90);
   ASSERT_EQ(p90.size(), 1u);
-  EXPECT_NEAR(p90[0].first, -(60 - 4) / 2.0 * 0.75, 0.011);  // -a/2 with a = H' (the shadow width 4 comes off)
+  // -a/2 with a = the height: a shadow not shown takes nothing off (the
+  // preview's box), though its width is 4.
+  EXPECT_NEAR(p90[0].first, -60 / 2.0 * 0.75, 0.011);
   const std::string r30 = place(haLeft, vaTop, 30), r60 = place(haLeft, vaTop, 60);
   EXPECT_NE(r30.find("0.87 0.50 -0.50 0.87 "), std::string::npos);
   EXPECT_NE(r60.find("0.50 0.87 -0.87 0.50 "), std::string::npos);

@@ -304,10 +304,11 @@ TEST_F(PdfReaders, GlyphsLandWhereThePlacementRulesPutThem) {
   const double top = 100;
   // Left: the first glyph at X(left + GapX + size x 0.01 + GapX / 2).
   EXPECT_NEAR(lines[0][0].x, 0.75 * (100 + 2 + 0.1 + 1), 0.01);
-  // Right: the line ends at X(left + W' - GapX / 2 + size x 0.01) (within
+  // Right: the line ends at X(left + W - GapX / 2 + size x 0.01) (within
   // the rounding of the widths to 1/1000 em); bottom: the baseline at
-  // Y(top + GapY - size x 0.1 + H' - 2 GapY).
-  const double end = 0.75 * (100 + 196 - 1 + 0.1), baseline = [](double t) { return 0.75 * (t + 1 - 1 + 56 - 2); }(0);
+  // Y(top + GapY - size x 0.1 + H - 2 GapY). W and H are the whole box: no
+  // shadow is drawn, so none is taken off, as in the preview.
+  const double end = 0.75 * (100 + 200 - 1 + 0.1), baseline = [](double t) { return 0.75 * (t + 1 - 1 + 60 - 2); }(0);
   EXPECT_NEAR(lines[1].back().right, end, 0.1);
   EXPECT_NEAR(lines[1][0].y, 0.75 * (top + 100) + baseline, 0.01);
   // Centred: halfway between the left and the right edge.
@@ -319,9 +320,9 @@ TEST_F(PdfReaders, GlyphsLandWhereThePlacementRulesPutThem) {
   EXPECT_NEAR(lines[3].back().right, end, 0.1);
   EXPECT_NEAR(lines[3][1].x - lines[3][0].right, 1.5, 0.01);
   // A quarter turn about the box centre (X(200), Y(530)): the line runs
-  // upwards, starting H'/2 below the centre.
+  // upwards, starting H/2 below the centre.
   EXPECT_NEAR(lines[4][0].x + 0.0, lines[4].back().x, 0.01);
-  EXPECT_NEAR(lines[4][0].y, 0.75 * (500 + 30) + 0.75 * 56 / 2, 0.05);
+  EXPECT_NEAR(lines[4][0].y, 0.75 * (500 + 30) + 0.75 * 60 / 2, 0.05);
   EXPECT_GT(lines[4][0].y, lines[4].back().y + 20);
 }
 
