@@ -140,11 +140,18 @@ class TForm1 : public gui::TForm, public TLinkView {
   // --- process list and notes (FormMain_list.cpp) ---
   void SetupProcessListHeader();
   void RefreshProcessList();
+  // True when the list holds no process (a row a damaged file left empty is a process).
   bool ProcessListEmpty();
   void SelectLastProcess();
+  // Shows the current row's process when the views hold another one (or a
+  // process while the list is empty): after a rebuild that another process
+  // may have moved onto the current row.
+  void ShowCurrentRowAgain();
   void KeepRowVisible();
   void SelectProcessRow(const AnsiString& fileName);
   AnsiString RowFileName(int row);
+  // The archive file the rebuild listed on a row, its cells filled or not.
+  AnsiString ListedFileName(int row) const;
   bool IsProcessSaved(const TProcessHeader& h);
   static AnsiString NoteFileName(const AnsiString& archiveFileName);
   static AnsiString ReadNote(const AnsiString& archiveFileName, int note);
@@ -269,7 +276,8 @@ class TForm1 : public gui::TForm, public TLinkView {
   void StringGridDataMouseUp(gui::TObject* Sender, gui::TMouseButton Button, gui::TShiftState Shift, int X, int Y);
 
   // --- chart print preview and the clipboard (FormMain_clipboard.cpp) ---
-  // Whether the list's current row names a process to print or copy.
+  // Whether the views hold the process of the list's current row, so that
+  // it can be printed or copied.
   bool ProcessShown();
   // The data table's cells of the rectangle: tabs between cells, CR LF after each row.
   AnsiString DataTableText(int left, int top, int right, int bottom);
@@ -293,6 +301,10 @@ class TForm1 : public gui::TForm, public TLinkView {
   // The archive file of each list row (row 1 first), as the last rebuild listed them.
   std::vector<AnsiString> rowFiles_;
   TProcessData shown_;
+  // The archive file the views were last filled from, or that was found
+  // damaged when they tried; "" while they show nothing.
+  AnsiString viewFile_;
+  bool viewHoldsProcess_ = false;
   // Counts the ShowProcess calls, so a selection can tell whether the grid's
   // click already showed the row it chose.
   unsigned showCalls_ = 0;

@@ -16,7 +16,10 @@ namespace app {
 using gui::TObject;
 using gui::TStringGrid;
 
-bool TForm1::ProcessShown() { return !ProcessListEmpty() && !RowFileName(StringGridProcessList->Row()).empty(); }
+bool TForm1::ProcessShown() {
+  // A damaged file on the current row shows nothing: nothing to print or copy.
+  return viewHoldsProcess_ && !ProcessListEmpty() && RowFileName(StringGridProcessList->Row()) == viewFile_;
+}
 
 AnsiString TForm1::DataTableText(int left, int top, int right, int bottom) {
   AnsiString text;
@@ -50,7 +53,11 @@ void TForm1::ACopyGraphicExecute(TObject*) {
     return;
   }
   // As drawn now, markers included, over white at the chart's size.
-  std::unique_ptr<gfx::TBitmap> picture = Chart1->CreateBitmap(Chart1->Width(), Chart1->Height());
+  // The chart shares its place with the table: hidden, it has the table's size.
+  const bool hidden = !Chart1->Visible();
+  const int width = hidden ? StringGridData->Width() : Chart1->Width();
+  const int height = hidden ? StringGridData->Height() : Chart1->Height();
+  std::unique_ptr<gfx::TBitmap> picture = Chart1->CreateBitmap(width, height);
   gui::Clipboard().SetBitmap(*picture);
   SetPanelText(0, "График скопирован в буфер обмена"_cp);
 }

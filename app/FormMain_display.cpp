@@ -136,6 +136,10 @@ void TForm1::ClearDataView() {
   StringGridData->InvalidateCells();
   ClearGridSelection(StringGridData);
   for (int i = 0; i < Chart1->SeriesCount(); ++i) Chart1->Series(i).Clear();
+  // The title names the process on show: an emptied chart names none.
+  Chart1->ClearTitle();
+  viewFile_.clear();
+  viewHoldsProcess_ = false;
 }
 
 void TForm1::ShowProcess() {
@@ -151,6 +155,7 @@ void TForm1::ShowProcess() {
   for (;;) {
     const AnsiString name = RowFileName(StringGridProcessList->Row());
     if (name.empty()) return;
+    viewFile_ = name;
     path = DataFolder() + name;
     // A file that cannot be opened (one that has gone since the list was
     // built among them) is reported, with Retry, before anything else, and
@@ -194,6 +199,7 @@ void TForm1::ShowProcess() {
                      ShrinkZoom());
   Chart1->SetTitleVisible(AGraphTitle->Checked());
   shown_ = std::move(d);
+  viewHoldsProcess_ = true;
   StringGridData->InvalidateCells();
   FormResize(this);
 }

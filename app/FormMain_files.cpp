@@ -205,7 +205,9 @@ void TForm1::DeleteGridRow(TStringGrid* grid, int row) {
 }
 
 void TForm1::DeleteProcessFiles(int row) {
-  const AnsiString name = RowFileName(row);
+  // The file the row was listed from: a file too short for a header (its
+  // row left empty) is deleted as any other.
+  const AnsiString name = ListedFileName(row);
   if (!name.empty()) {
     rtl::DeleteFile(DataFolder() + name);
     rtl::DeleteFile(DataFolder() + NoteFileName(name));

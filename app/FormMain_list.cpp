@@ -30,7 +30,16 @@ void TForm1::SetupProcessListHeader() {
   ProcessMessages();
 }
 
-bool TForm1::ProcessListEmpty() { return StringGridProcessList->Cells(1, 1).empty(); }
+bool TForm1::ProcessListEmpty() {
+  // A file too short for a header or one that cannot be opened leaves its
+  // row empty; it must not hide the processes listed after it.
+  return rowFiles_.empty();
+}
+
+AnsiString TForm1::ListedFileName(int row) const {
+  if (row < 1 || std::size_t(row - 1) >= rowFiles_.size()) return {};
+  return rowFiles_[std::size_t(row - 1)];
+}
 
 AnsiString TForm1::RowFileName(int row) {
   TStringGrid* g = StringGridProcessList;
@@ -171,6 +180,22 @@ void TForm1::SelectProcessRow(const AnsiString& fileName) {
       return;
     }
   }
+  // Not listed (it could not be written): the views still follow the list.
+  ShowCurrentRowAgain();
+}
+
+void TForm1::ShowCurrentRowAgain() {
+  // The rebuild keeps the current row number, and a re-sort or a changed
+  // note may put another process there (on row 1 too): what is highlighted,
+  // shown, printed, copied, saved, noted and deleted must be one process.
+  TStringGrid* g = StringGridProcessList;
+  if (ProcessListEmpty()) return ShowProcess();
+  const int row = g->Row();
+  const TGridRect sel = g->Selection();
+  const bool highlighted = sel.Top <= row && row <= sel.Bottom;
+  if (RowFileName(row) == viewFile_ && highlighted) return;
+  if (!highlighted) g->SetSelection({0, row, g->ColCount() - 1, row});
+  if (RowFileName(row) != viewFile_) StringGridProcessListClick(g);
 }
 
 // --- sorting and notes ---
@@ -181,6 +206,7 @@ void TForm1::ASortByDateTimeExecute(TObject*) {
   ASortByNote2->SetChecked(false);
   IniWrite("Config", "Sort", "ByDateTime");
   RefreshProcessList();
+  ShowCurrentRowAgain();
 }
 
 void TForm1::ASortByNote1Execute(TObject*) {
@@ -189,6 +215,7 @@ void TForm1::ASortByNote1Execute(TObject*) {
   ASortByNote2->SetChecked(false);
   IniWrite("Config", "Sort", "byNote1");
   RefreshProcessList();
+  ShowCurrentRowAgain();
 }
 
 void TForm1::ASortByNote2Execute(TObject*) {
@@ -197,6 +224,7 @@ void TForm1::ASortByNote2Execute(TObject*) {
   ASortByNote2->SetChecked(true);
   IniWrite("Config", "Sort", "byNote2");
   RefreshProcessList();
+  ShowCurrentRowAgain();
 }
 
 void TForm1::ANoteEditExecute(TObject*) {
@@ -205,6 +233,7 @@ void TForm1::ANoteEditExecute(TObject*) {
     dialog.ShowModal();
   }
   RefreshProcessList();
+  ShowCurrentRowAgain();
 }
 
 void TForm1::StringGridProcessListMouseUp(TObject*, TMouseButton Button, TShiftState, int X, int Y) {

@@ -58,7 +58,9 @@ report::TfrxReport* TForm1::RecorderReport(TRecorderTemplate t) const {
 }
 
 void TForm1::APrintReportExecute(TObject*) {
-  if (ProcessListEmpty()) return;
+  // A damaged file on the current row shows nothing, so there is nothing
+  // to report: its list row over an empty table would be a report of nothing.
+  if (ProcessListEmpty() || !ProcessShown()) return;
   // The data table's width tells the channel count, and so the template.
   RecorderReport(TemplateForDataColumns(StringGridData->ColCount()))->ShowReport(true);
 }

@@ -133,9 +133,10 @@ int MessageBoxCancelAnswer(unsigned flags) {
 }
 
 namespace {
-// The box of MessageBox; with escapeAnswersNo, Esc answers No in a box of
-// Yes and No (which otherwise only its buttons close).
-int ShowMessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags, bool escapeAnswersNo) {
+// The box of MessageBox. Esc answers No in a box of Yes and No: without an
+// escape button the toolkit's box ignores Esc, so a user who declined a
+// question with Esc found it still open, and the next Enter answered it.
+int ShowMessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
   if (DialogScript* s = DialogScript::Current()) {
     MessageBoxRecord rec;
     rec.Text = text;
@@ -165,7 +166,9 @@ int ShowMessageBox(const AnsiString& text, const AnsiString& caption, unsigned f
     QPushButton* b = box.addButton(detail::ToQ(ButtonText(id)), QMessageBox::ActionRole);
     ids[b] = id;
     if (id == def) box.setDefaultButton(b);
-    if (id == IDCANCEL || (id == IDOK && (flags & MB_TYPEMASK) == MB_OK) || (escapeAnswersNo && id == IDNO)) escape = b;
+    if (id == IDCANCEL || (id == IDOK && (flags & MB_TYPEMASK) == MB_OK) ||
+        (id == IDNO && (flags & MB_TYPEMASK) == MB_YESNO))
+      escape = b;
   }
   if (escape) box.setEscapeButton(escape);
   // The box is at least as wide as its title needs (the toolkit sizes it by
@@ -190,7 +193,7 @@ int ShowMessageBox(const AnsiString& text, const AnsiString& caption, unsigned f
 }  // namespace
 
 int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-  return ShowMessageBox(text, caption, flags, false);
+  return ShowMessageBox(text, caption, flags);
 }
 
 int MessageDlg(const AnsiString& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
@@ -300,7 +303,7 @@ class FileDialog : public QFileDialog {
         const QFileInfo target(detail::PathToQ(name));
         if (target.exists() && !target.isDir() &&
             ShowMessageBox(rtl::ExtractFileName(name) + " уже существует.\nЗаменить его?"_cp,
-                           detail::FromQ(windowTitle()), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, true) != IDYES)
+                           detail::FromQ(windowTitle()), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
           return;
       }
     }

@@ -4,6 +4,7 @@
 // selection.
 #include "platform/gui/clipboard.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,36 @@ TEST_F(ClipboardTest, CopyGraphicPutsTheChartOnWhiteAtItsSize) {
     for (int x = 0; x < b.Width(); x += 2) ((b.PixelColor(x, y) & 0xFFFFFF) == gfx::clWhite ? white : other)++;
   EXPECT_GT(white, other);
   EXPECT_GT(other, 100);
+}
+
+// The window starts with the table on show: a copy of the chart made before
+// the chart was ever shown has the size it has on show, not that of a chart
+// never laid out.
+TEST_F(ClipboardTest, CopyGraphicBeforeTheChartWasShownHasItsSizeOnShow) {
+  OpenSmall();
+  ASSERT_FALSE(form->Chart1->Visible());
+  struct Copy {
+    const char* when;
+    std::function<void()> before;
+  } copies[] = {
+      {"table on show", [] {}},
+      {"chart on show", [&] { form->ADataGraphic->Execute(); }},
+      {"table again", [&] { form->ADataTable->Execute(); }},
+  };
+  std::vector<std::pair<int, int>> sizes;
+  for (const Copy& c : copies) {
+    SCOPED_TRACE(c.when);
+    c.before();
+    gui::Clipboard().Clear();
+    form->ACopyGraphic->Execute();
+    gfx::TBitmap b;
+    ASSERT_TRUE(gui::Clipboard().GetBitmap(b));
+    sizes.emplace_back(b.Width(), b.Height());
+  }
+  EXPECT_EQ(sizes[0], sizes[1]);
+  EXPECT_EQ(sizes[2], sizes[1]);
+  EXPECT_EQ(sizes[1], std::make_pair(form->Chart1->Width(), form->Chart1->Height()));
+  EXPECT_EQ(sizes[1], std::make_pair(form->StringGridData->Width(), form->StringGridData->Height()));
 }
 
 TEST_F(ClipboardTest, PrintGraphShowsThePreviewWithoutTheMarkers) {

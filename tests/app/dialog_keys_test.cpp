@@ -4,14 +4,19 @@
 // (dialog_keys_xvfb); elsewhere they skip.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "app/CalibrTC.h"
 #include "app/GetSHTType.h"
 #include "tests/app/form_fixture.h"
+#include "tests/support/process_files.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/x_input.h"
 
@@ -113,6 +118,117 @@ TEST_F(ProgramDialogKeys, AnArrowKeyAnswersTheSensorKindQuestion) {
   EXPECT_EQ(result, gui::mrOk);
   EXPECT_EQ(d.Result(), 33);  // SHT21
   EXPECT_TRUE(d.RadioButtonSHT21->Checked());
+}
+
+// The main window with no dialog script: its message boxes are the
+// toolkit's own, answered by the keys a user presses.
+class MenuQuestionKeys : public ::testing::Test {
+ protected:
+  MenuQuestionKeys() : use_(clock_) {
+    std::filesystem::create_directories(folder_ / "Data");
+    rtl::SetProgramFileName(rtl::FromNativePath((folder_ / "zarnik").string()));
+    gui::Application->Initialize();
+    gui::Application->SetTitle(app::kApplicationTitle);
+    app::Recorder() = app::TRecorderState{};
+  }
+  ~MenuQuestionKeys() override { form.reset(); }
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs the X server's windows";
+    if (!input.Available()) GTEST_SKIP() << input.Reason();
+    for (int day : {1, 2, 3}) {
+      support::ProcessFileRecipe r;
+      r.points = 20;
+      r.start = {2013, 3, day, 9, 0, 0};
+      support::WriteProcessFile((folder_ / "Data").string(), r);
+    }
+    app::TForm1Setup s;
+    s.makePort = [this](comm::TThreadComm&) {
+      return std::unique_ptr<app::TLinkPort>(std::make_unique<apptest::FakeLine>(clock_));
+    };
+    s.portNames = [] { return std::vector<std::string>{"COM1"}; };
+    s.halt = [](int) {};
+    form.reset(new app::TForm1(nullptr, s));
+    form->Timer1->SetEnabled(false);
+    form->SetBounds(40, 40, 800, 600);
+    form->Show();
+  }
+  // The main menu's item that runs the action, "" path parts on the way.
+  static gui::TMenuItem* ItemOf(gui::TMenuItem* parent, gui::TAction* action) {
+    for (int i = 0; i < parent->Count(); ++i) {
+      gui::TMenuItem* item = parent->Items(i);
+      if (item->Action() == action) return item;
+      if (gui::TMenuItem* found = ItemOf(item, action)) return found;
+    }
+    return nullptr;
+  }
+  std::size_t ArchiveFiles() {
+    std::size_t n = 0;
+    for (auto& e : std::filesystem::directory_iterator(folder_ / "Data")) n += e.path().extension() == ".bin";
+    return n;
+  }
+
+  rtl::ManualClock clock_{1000000};
+  rtl::ScopedClock use_;
+  support::ScratchFolder scratch_{"zarnik-keys-"};
+  std::filesystem::path folder_ = scratch_.Folder();
+  std::unique_ptr<app::TForm1> form;
+  support::XInput input;
+  support::Watchdog watchdog{std::chrono::seconds(90)};
+};
+
+// A question opened from a menu and declined with Esc closes as "Нет" does:
+// nothing is deleted, and the Enter the user presses next on the list opens
+// the notes dialog (a box that Esc left open took that Enter as its answer).
+TEST_F(MenuQuestionKeys, EscDeclinesAMenusQuestionAndTheNextEnterReachesTheList) {
+  struct Case {
+    const char* menu;
+    gui::TAction* app::TForm1::*action;
+  } cases[] = {
+      {"Удаление процесса регистрации на компьютере", &app::TForm1::ADeleteProgProcess},
+      {"Полное удаление процесса", &app::TForm1::ADeleteProcessTotal},
+      {"Очистка архива на компьютере", &app::TForm1::AClearProgArch},
+      {"Очистка архива в приборе", &app::TForm1::AClearGaugeArch},
+  };
+  ASSERT_TRUE(RunUntil([&] { return form->Active(); })) << "the window manager did not activate the window";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    gui::TMenuItem* item = ItemOf(form->Menu()->Items(), form.get()->*c.action);
+    ASSERT_NE(item, nullptr) << "the main menu has no item for it";
+    form->StringGridProcessList->SetRow(2);
+    form->StringGridProcessList->SetFocus();
+    Settle();
+    // Inside the box's own loop: Esc as soon as the box is active, then
+    // Enter a moment later, as a user types them.
+    enum { WaitBox, WaitNotes, Done } stage = WaitBox;
+    bool boxOpenAfterEsc = false;
+    rtl::AnsiString notesTitle;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::function<void()> poll = [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (stage == WaitBox && qobject_cast<QMessageBox*>(modal) && modal->isActiveWindow()) {
+        input.Key("Escape");
+        Settle();
+        boxOpenAfterEsc = QApplication::activeModalWidget() == modal;
+        input.Key("Return");
+        stage = WaitNotes;
+      } else if (stage == WaitNotes && modal && !qobject_cast<QMessageBox*>(modal) && modal->isActiveWindow()) {
+        notesTitle = rtl::FromNativePath(modal->windowTitle().toStdString());
+        input.Key("Escape");
+        stage = Done;
+      }
+      if (stage != Done && std::chrono::steady_clock::now() < deadline) QTimer::singleShot(10, poll);
+    };
+    QTimer::singleShot(0, poll);
+    const std::size_t files = ArchiveFiles();
+    item->Click();
+    RunUntil([&] { return stage == Done; });
+    Settle();
+    if (QWidget* left = QApplication::activeModalWidget()) left->close();
+    EXPECT_FALSE(boxOpenAfterEsc) << "Esc left the question open";
+    EXPECT_EQ(notesTitle, "Примечания к текущему процессу"_cp) << "the Enter after Esc did not reach the list";
+    EXPECT_EQ(ArchiveFiles(), files);
+    stage = Done;
+  }
 }
 
 }  // namespace

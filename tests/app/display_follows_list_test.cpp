@@ -4,6 +4,7 @@
 // selected row's process, or nothing, with no row highlighted, when the list
 // is empty.
 #include "tests/app/form_fixture.h"
+#include "tests/support/files.h"
 
 using namespace rtl::literals;
 
@@ -112,4 +113,50 @@ TEST_F(DisplayFollowsListTest, AReadCancelledIntoAnEmptyArchiveShowsWhatItKept) 
   ASSERT_TRUE(DataFiles().empty());
   ExpectEmptyDisplay();
   EXPECT_FALSE(RowHighlighted());
+}
+
+// A file too short for a header leaves its row empty; sorted first, it must not make the list count as empty: every
+// other row shows, saves and deletes its process, and the empty row itself
+// is deleted with its file.
+TEST_F(DisplayFollowsListTest, ARowLeftEmptyFirstHidesNoOtherProcess) {
+  // (A file that cannot be opened leaves its row empty the same way; as
+  // the tests' user may open every file, the short files stand for it.)
+  const struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {{"shorter than a header", "short"}, {"empty", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form.reset();
+    std::filesystem::remove_all(folder / "Data");
+    std::filesystem::create_directories(folder / "Data");
+    support::WriteFile(DataFile("000101_0000.bin"), c.bytes);
+    Create();
+    form->SetBounds(0, 0, 800, 600);
+    form->Show();
+    clock.Advance(3000);
+    FirstTick();
+    ASSERT_EQ(Rows(), 5);
+    ASSERT_EQ(Cell(1, 1), "");
+    EXPECT_FALSE(form->ProcessListEmpty());
+    for (int row = 2; row <= 4; ++row) {
+      SelectRow(row);
+      EXPECT_EQ(ShownFile(), form->RowFileName(row)) << "row " << row;
+      EXPECT_TRUE(RowHighlighted());
+    }
+    const std::filesystem::path saved = folder / "saved.zrn";
+    std::filesystem::remove(saved);
+    dialogs.ChooseFile(rtl::FromNativePath(saved.string()));
+    form->AFileSaveExecute(form->AFileSave);
+    EXPECT_EQ(Panel(0), "Файл сохранен"_cp);
+    EXPECT_EQ(apptest::ReadFile(saved), apptest::ReadFile(DataFile(form->RowFileName(4))));
+    // The empty row: nothing to show, but it is a file of the archive.
+    SelectRow(1);
+    ExpectEmptyDisplay();
+    dialogs.AnswerMessageBox(gui::IDYES);
+    form->ADeleteProgProcessExecute(form->ADeleteProgProcess);
+    EXPECT_FALSE(std::filesystem::exists(DataFile("000101_0000.bin")));
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(ShownFile(), form->RowFileName(3));
+  }
 }

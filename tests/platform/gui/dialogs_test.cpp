@@ -159,6 +159,11 @@ TEST(RealMessageBox, EnterTakesTheDefaultButtonEscTheCancel) {
   const Case cases[] = {
       {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, VK_RETURN, IDNO},
       {MB_YESNO | MB_ICONQUESTION, VK_RETURN, IDYES},
+      // Esc declines a question, whichever button is the default (a box
+      // Esc left open was closed a second later by the helper, on Yes).
+      {MB_YESNO | MB_ICONQUESTION, VK_ESCAPE, IDNO},
+      {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, VK_ESCAPE, IDNO},
+      {MB_YESNOCANCEL | MB_ICONQUESTION, VK_ESCAPE, IDCANCEL},
       {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, VK_RETURN, IDRETRY},
       {MB_RETRYCANCEL | MB_ICONWARNING, VK_ESCAPE, IDCANCEL},
       {MB_OK | MB_ICONERROR, VK_ESCAPE, IDOK},
