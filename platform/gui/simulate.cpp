@@ -66,7 +66,33 @@ void PressKey(TControl& control, Word key, TShiftState shift, char ch) {
   QCoreApplication::sendEvent(target, &release);
 }
 
+namespace {
+// A character the program can only keep as a name's kept bytes: typed as
+// an input method would give it, with no key of its own.
+void TypeCharacter(TControl& control, const QString& character) {
+  QWidget* target = KeyTarget(control);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+  QCoreApplication::sendEvent(target, &release);
+}
+}  // namespace
+
 void TypeText(TControl& control, const AnsiString& text) {
+  if (text.find('\x98') != AnsiString::npos) {
+    const QString shown = detail::ToQ(text);
+    for (qsizetype i = 0; i < shown.size();) {
+      const qsizetype n = shown.at(i).isHighSurrogate() && i + 1 < shown.size() ? 2 : 1;
+      const QString character = shown.mid(i, n);
+      const AnsiString held = detail::FromQ(character);
+      if (held.size() == 1)
+        TypeText(control, held);
+      else
+        TypeCharacter(control, character);
+      i += n;
+    }
+    return;
+  }
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
     Word key = (u >= 'a' && u <= 'z')                             ? static_cast<Word>(u - 32)
