@@ -171,6 +171,8 @@ TEST_F(PrinterPropertiesWindow, NamesAndTextsBeyond1251ShowAsThemselves) {
   ASSERT_TRUE(server_->AddPpdQueue(queue, ppd)) << server_->ErrorLog();
   preview::vuzResetPrinters();
   preview::TfrxPrinter printer(preview::vuzPrinterNameOfQueue(queue), "");
+  printer.Init();
+  ASSERT_TRUE(printer.Initialized());
   std::string caption;
   std::vector<std::string> labels, items;
   script_.OnModal([&](gui::TForm& f) {
