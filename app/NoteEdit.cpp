@@ -19,6 +19,9 @@ TfrmNoteEdit::TfrmNoteEdit(TComponent* owner, TForm1& main) : TForm(owner), main
   CheckBoxTitle->SetCaption("Редактировать названия примечаний"_cp);
   CheckBoxTitle->SetBounds(8, 8, 300, 20);
   CheckBoxTitle->OnClick = [this](TObject* s) { CheckBoxTitleClick(s); };
+  // The dialog opens for typing a note: the box that unlocks the titles
+  // comes after the edits.
+  CheckBoxTitle->SetTabOrder(1);
 
   auto box = [this](int left, TEdit*& title, TEdit*& note) {
     auto* g = new TGroupBox(this);
@@ -29,10 +32,14 @@ TfrmNoteEdit::TfrmNoteEdit(TComponent* owner, TForm1& main) : TForm(owner), main
     title->SetBounds(8, 20, 232, 22);
     title->SetEnabled(false);
     title->SetMaxLength(kNoteTitleMaxLength);
+    // Notes and titles are kept in 1251: the edits take nothing else, so
+    // what the user sees is what is saved.
+    title->SetAnsiOnly(true);
     note = new TEdit(this);
     note->SetParent(g);
     note->SetBounds(8, 54, 232, 22);
     note->SetMaxLength(static_cast<int>(kNoteMaxLength));
+    note->SetAnsiOnly(true);
     return g;
   };
   GroupBox1 = box(8, EditTitle1, EditNote1);

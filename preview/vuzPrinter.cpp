@@ -175,18 +175,18 @@ void TfrxPrinter::Init() {
   for (const print::TMedia& m : dest.Media) {
     const int paper = report::vuzFindPaperNumber(m.WidthMM, m.HeightMM);
     media_.push_back({m.Name, paper, m.WidthMM, m.HeightMM, m.LeftMM, m.TopMM, m.RightMM, m.BottomMM});
-    if (paper != report::DMPAPER_USER) papers_.Add(rtl::Utf8ToAnsi(m.DisplayName), paper);
+    if (paper != report::DMPAPER_USER) papers_.Add(rtl::FromNativeText(m.DisplayName), paper);
   }
   trays_.clear();
   for (std::size_t i = 0; i < dest.Trays.size(); ++i) {
     const int bin = vuzBinOfTray(dest.Trays[i].Keyword, static_cast<int>(i));
     trays_.emplace_back(dest.Trays[i].Keyword, bin);
-    if (bin != DMBIN_AUTO) bins_.Add(rtl::Utf8ToAnsi(dest.Trays[i].DisplayName), bin);
+    if (bin != DMBIN_AUTO) bins_.Add(rtl::FromNativeText(dest.Trays[i].DisplayName), bin);
   }
   canDuplex_ = dest.CanDuplex;
   defaultSides_ = dest.DefaultSides;
   settings_ = dest.Settings;
-  port_ = rtl::Utf8ToAnsi(dest.Device);
+  port_ = rtl::FromNativeText(dest.Device);
   defDuplex_ = defaultSides_ == print::kTwoSidedLongEdge    ? DMDUP_VERTICAL
                : defaultSides_ == print::kTwoSidedShortEdge ? DMDUP_HORIZONTAL
                                                             : DMDUP_SIMPLEX;

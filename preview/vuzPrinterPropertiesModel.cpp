@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/rtl/files.h"
+
 namespace preview {
 
 namespace {
@@ -67,19 +69,19 @@ std::string ResolutionName(const std::string& value) {
 }  // namespace
 
 AnsiString TfrxPrinterPropertiesModel::SettingCaption(const print::TSetting& setting) {
-  if (Translated(setting.DisplayName)) return rtl::Utf8ToAnsi(setting.DisplayName);
+  if (Translated(setting.DisplayName)) return rtl::FromNativeText(setting.DisplayName);
   for (const KnownSetting& k : kSettings)
     if (setting.Keyword == k.keyword) return AnsiString(k.caption);
-  return rtl::Utf8ToAnsi(setting.DisplayName.empty() ? setting.Keyword : setting.DisplayName);
+  return rtl::FromNativeText(setting.DisplayName.empty() ? setting.Keyword : setting.DisplayName);
 }
 
 AnsiString TfrxPrinterPropertiesModel::ChoiceName(const print::TSetting& setting, const print::TChoice& choice) {
-  if (Translated(choice.DisplayName)) return rtl::Utf8ToAnsi(choice.DisplayName);
+  if (Translated(choice.DisplayName)) return rtl::FromNativeText(choice.DisplayName);
   for (const KnownChoice& k : kChoices)
     if (setting.Keyword == k.keyword && choice.Value == k.value) return AnsiString(k.name);
-  if (!choice.DisplayName.empty()) return rtl::Utf8ToAnsi(choice.DisplayName);
+  if (!choice.DisplayName.empty()) return rtl::FromNativeText(choice.DisplayName);
   if (setting.Keyword == "printer-resolution") return ResolutionName(choice.Value);
-  return rtl::Utf8ToAnsi(choice.Value);
+  return rtl::FromNativeText(choice.Value);
 }
 
 TfrxPrinterPropertiesModel::TfrxPrinterPropertiesModel(TfrxPrinter& printer)

@@ -295,16 +295,16 @@ void TfrxBIFFExport::WriteFile() {
     workbook_->SetPassword(password_);
   }
   TBiffDocumentInfo info;
-  info.Title = rtl::AnsiToWide(Title);
-  info.Subject = rtl::AnsiToWide(Subject);
-  info.Author = rtl::AnsiToWide(Author);
-  info.Keywords = rtl::AnsiToWide(Keywords);
-  info.Revision = rtl::AnsiToWide(Revision);
-  info.Application = rtl::AnsiToWide(AppName);
-  info.Comments = rtl::AnsiToWide(Comment);
-  info.Category = rtl::AnsiToWide(Category);
-  info.Company = rtl::AnsiToWide(Company);
-  info.Manager = rtl::AnsiToWide(Manager);
+  info.Title = Title;
+  info.Subject = Subject;
+  info.Author = Author;
+  info.Keywords = Keywords;
+  info.Revision = Revision;
+  info.Application = AppName;
+  info.Comments = Comment;
+  info.Category = Category;
+  info.Company = Company;
+  info.Manager = Manager;
   info.Created = FileTime(CreationTime);
   if (Stream) {
     BiffWriteWorkbookFile(*workbook_, *Stream, info, UseFileCache);
@@ -321,9 +321,9 @@ const rtl::TClassInfo& TfrxBIFFExport::StaticClass() {
   auto flag = [](bool F::*field) {
     return std::make_pair([field](const F& f) { return f.*field; }, [field](F& f, bool v) { f.*field = v; });
   };
-  auto text = [](AnsiString F::*field) {
+  auto text = [](WideString F::*field) {
     return std::make_pair([field](const F& f) { return f.*field; },
-                          [field](F& f, const AnsiString& v) { f.*field = v; });
+                          [field](F& f, const WideString& v) { f.*field = v; });
   };
   static const rtl::TClassInfo info = [&] {
     rtl::TClassBuilder<F> b("TfrxBIFFExport", &TfrxCustomExportFilter::StaticClass());
@@ -339,7 +339,7 @@ const rtl::TClassInfo& TfrxBIFFExport::StaticClass() {
       auto [get, set] = flag(field);
       b.Property(name, get, set);
     }
-    const std::pair<const char*, AnsiString F::*> texts[] = {
+    const std::pair<const char*, WideString F::*> texts[] = {
         {"Author", &F::Author},   {"Comment", &F::Comment}, {"Keywords", &F::Keywords}, {"Revision", &F::Revision},
         {"AppName", &F::AppName}, {"Subject", &F::Subject}, {"Category", &F::Category}, {"Company", &F::Company},
         {"Title", &F::Title},     {"Manager", &F::Manager}};

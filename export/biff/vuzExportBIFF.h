@@ -56,7 +56,8 @@ class TfrxBIFFExport : public TfrxCustomExportFilter {
   bool FitPages = false;
   bool Pictures = true;
   bool ExportFormulas = true;
-  AnsiString Author, Comment, Keywords, Revision, AppName, Subject, Category, Company, Title, Manager;
+  // The document's properties, written in UTF-16: any character typed keeps.
+  WideString Author, Comment, Keywords, Revision, AppName, Subject, Category, Company, Title, Manager;
 
   long double RowHeightScale() const { return rowHeightScale_; }
   // Not above 0: "RowHeightScale must be positive".

@@ -17,7 +17,7 @@ struct TfrxBIFFDialogValues {
   bool openAfter = false, openAfterEnabled = true;
   bool autoCreateFile = false;
   // Information tab, in the order of its edits.
-  AnsiString title, author, keywords, revision, appName, subject, category, company, manager, comment;
+  rtl::WideString title, author, keywords, revision, appName, subject, category, company, manager, comment;
   // Both password edits start empty.
   WideString password, confirmation;
   bool preciseQuality = false, pictures = true, gridLines = true, fitPages = false, deleteEmptyRows = false,

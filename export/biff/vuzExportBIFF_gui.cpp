@@ -116,10 +116,10 @@ struct BiffDialog {
     openAfter->SetEnabled(v.openAfterEnabled);
     openAfter->SetChecked(v.openAfter);
     autoCreate->SetChecked(v.autoCreateFile);
-    const AnsiString* texts[] = {&v.title,   &v.author,   &v.keywords, &v.revision, &v.appName,
-                                 &v.subject, &v.category, &v.company,  &v.manager};
-    for (int i = 0; i < 9; ++i) info[i]->SetText(*texts[i]);
-    comment->SetCaption(v.comment);
+    const rtl::WideString* texts[] = {&v.title,   &v.author,   &v.keywords, &v.revision, &v.appName,
+                                      &v.subject, &v.category, &v.company,  &v.manager};
+    for (int i = 0; i < 9; ++i) info[i]->SetWideText(*texts[i]);
+    comment->SetWideText(v.comment);
     pass1->SetWideText(v.password);
     pass2->SetWideText(v.confirmation);
     precise->SetChecked(v.preciseQuality);
@@ -139,10 +139,11 @@ struct BiffDialog {
     v.chunk = chunk->Text();
     v.openAfter = openAfter->Checked();
     v.autoCreateFile = autoCreate->Checked();
-    AnsiString* texts[] = {&v.title,   &v.author,   &v.keywords, &v.revision, &v.appName,
-                           &v.subject, &v.category, &v.company,  &v.manager};
-    for (int i = 0; i < 9; ++i) *texts[i] = info[i]->Text();
-    v.comment = comment->Caption();
+    // The document's properties are written in UTF-16: read them whole.
+    rtl::WideString* texts[] = {&v.title,   &v.author,   &v.keywords, &v.revision, &v.appName,
+                                &v.subject, &v.category, &v.company,  &v.manager};
+    for (int i = 0; i < 9; ++i) *texts[i] = info[i]->WideText();
+    v.comment = comment->WideText();
     // The password is written in UTF-16: every character typed counts.
     v.password = pass1->WideText();
     v.confirmation = pass2->WideText();

@@ -54,6 +54,53 @@ cairo_font_face_t* FontFaceFor(const TFontInstance& font) {
   return f;
 }
 
+// The face that draws a character the font lacks, as the desktop's text
+// drawing falls back on one: fontconfig's best face covering the character,
+// of the font's family and size where it can; null when no face has it.
+// Found once per font face, size and character.
+TFontInstancePtr FallbackFor(const TFontInstance& font, char32_t ch) {
+  static std::mutex m;
+  static std::map<std::tuple<std::string, int, int, int, bool, char32_t>, TFontInstancePtr> found;
+  const TFontRequest& request = font.Request();
+  const auto key =
+      std::make_tuple(font.FilePath(), font.FaceIndex(), request.height, request.weight, request.italic, ch);
+  {
+    std::lock_guard lock(m);
+    auto it = found.find(key);
+    if (it != found.end()) return it->second;
+  }
+  TFontInstancePtr fallback;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.FamilyName().c_str()));
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, static_cast<FcChar32>(ch));
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcCharSet* has = nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, ch) &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      const std::string path(reinterpret_cast<const char*>(file));
+      if (path != font.FilePath() || index != font.FaceIndex()) {
+        fallback = TFontInstance::GetFromFile(path, index, request);
+        if (fallback && fallback->GlyphIndex(ch) == 0) fallback = nullptr;
+      }
+    }
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  std::lock_guard lock(m);
+  found[key] = fallback;
+  return fallback;
+}
+
 // Pixel patterns of cosmetic dashed pens, on and off lengths in pixels.
 const std::vector<int>& CosmeticPattern(TPenStyle s) {
   static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3},
@@ -838,6 +885,27 @@ void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
   TFontInstancePtr font = FontInstance();
   const TTextMetric& tm = font->TextMetrics();
   std::vector<int> advances = dx ? std::vector<int>(dx, dx + text.size()) : font->Advances(text);
+  // A character the font lacks is drawn by a face that has it, at that
+  // face's advance unless the caller gave the advances.
+  const bool glyphIndexes = options & ETO_GLYPH_INDEX;
+  std::vector<TFontInstancePtr> faces(text.size());
+  if (!glyphIndexes) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      char32_t c = text[i];
+      const bool pair =
+          c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+      if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      if (c >= 0x20 && font->GlyphIndex(c) == 0) {
+        faces[i] = FallbackFor(*font, c);
+        if (faces[i] && !dx) {
+          const std::vector<int> own = faces[i]->Advances(text.substr(i, pair ? 2 : 1));
+          advances[i] = own[0];
+          if (pair) advances[i + 1] = own.size() > 1 ? own[1] : 0;
+        }
+      }
+      if (pair) ++i;
+    }
+  }
   int width = 0;
   for (int a : advances) width += a;
   const TTextPlacement place = PlaceText(x, y, width, tm);
@@ -865,9 +933,10 @@ void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
     cairo_fill(cr);
   }
   if (!text.empty()) {
-    const bool glyphIndexes = options & ETO_GLYPH_INDEX;
     std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(text.size());
+    // The glyphs drawn by other faces, after the font's own.
+    std::vector<std::pair<TFontInstancePtr, cairo_glyph_t>> borrowed;
     double pos = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
       char32_t c = text[i];
@@ -878,18 +947,25 @@ void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
         pair = true;
       }
       cairo_glyph_t g;
-      g.index = glyphIndexes ? c : font->GlyphIndex(c);
+      const TFontInstancePtr& other = faces[i];
+      g.index = glyphIndexes ? c : (other ? other : font)->GlyphIndex(c);
       g.x = place.originX + pos * ux;
       g.y = place.originY + pos * uy;
-      glyphs.push_back(g);
+      if (other)
+        borrowed.emplace_back(other, g);
+      else
+        glyphs.push_back(g);
       pos += advances[i];
       if (pair) pos += advances[++i];
     }
-    cairo_set_font_face(cr, FontFaceFor(*font));
-    cairo_matrix_t fm;
-    cairo_matrix_init_scale(&fm, font->PixelsPerEm(), font->PixelsPerEm());
-    if (angle != 0) cairo_matrix_rotate(&fm, -angle);
-    cairo_set_font_matrix(cr, &fm);
+    auto useFace = [&](const TFontInstance& face) {
+      cairo_set_font_face(cr, FontFaceFor(face));
+      cairo_matrix_t fm;
+      cairo_matrix_init_scale(&fm, face.PixelsPerEm(), face.PixelsPerEm());
+      if (angle != 0) cairo_matrix_rotate(&fm, -angle);
+      cairo_set_font_matrix(cr, &fm);
+    };
+    useFace(*font);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_SLIGHT);
@@ -902,8 +978,12 @@ void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
       // Very large glyphs are filled from their outlines: no glyph masks of
       // that size, and no limit of the renderer's font sizes.
       cairo_new_path(cr);
-      for (const cairo_glyph_t& g : glyphs) {
-        for (const auto& cmd : font->GlyphOutline(static_cast<std::uint32_t>(g.index))) {
+      std::vector<std::pair<const TFontInstance*, cairo_glyph_t>> all;
+      for (const cairo_glyph_t& g : glyphs) all.emplace_back(font.get(), g);
+      for (const auto& [face, g] : borrowed) all.emplace_back(face.get(), g);
+      for (const auto& drawn : all) {
+        const cairo_glyph_t& g = drawn.second;
+        for (const auto& cmd : drawn.first->GlyphOutline(static_cast<std::uint32_t>(g.index))) {
           // Outline coordinates run along (ux, uy) and down (vx, vy) from the glyph origin.
           auto px = [&](double ax, double dy) { return g.x + ax * ux + dy * vx; };
           auto py = [&](double ax, double dy) { return g.y + ax * uy + dy * vy; };
@@ -923,6 +1003,10 @@ void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
       cairo_fill(cr);
     } else {
       cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+      for (const auto& [face, g] : borrowed) {
+        useFace(*face);
+        cairo_show_glyphs(cr, &g, 1);
+      }
     }
     const TOutlineTextMetric& otm = font->OutlineTextMetrics();
     if (Font().Style().Contains(fsUnderline)) {

@@ -27,16 +27,32 @@ namespace gui {
 
 namespace detail {
 
+namespace {
+// The byte that opens a name's kept byte (rtl/files.h).
+constexpr char kKeptByte = '\x98';
+}  // namespace
+
 // ---- text and colours ------------------------------------------------------
 
+// The one edge between the program's texts and the toolkit's: a text that
+// holds a name's kept bytes (rtl::FromNativePath) shows the name's own
+// characters, as a message box does, and what the toolkit gives back keeps
+// the characters 1251 lacks the same way, so a text set reads back as set.
 QString ToQ(std::string_view ansi) {
+  if (ansi.find(kKeptByte) != std::string_view::npos) return QString::fromStdString(rtl::NativeText(ansi));
   rtl::WideString w = rtl::AnsiToWide(ansi);
   return QString(reinterpret_cast<const QChar*>(w.data()), static_cast<qsizetype>(w.size()));
 }
 
 AnsiString FromQ(const QString& s) {
-  return rtl::WideToAnsi(
-      std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())));
+  const auto* u = reinterpret_cast<const char16_t*>(s.utf16());
+  const std::u16string_view w(u, static_cast<std::size_t>(s.size()));
+  // Only a character 1251 lacks needs the slower way.
+  const bool plain = std::all_of(w.begin(), w.end(), [](char16_t c) {
+    return c < 0x80 || rtl::detail::ReverseLookup(rtl::detail::kCp1251High, c) >= 0;
+  });
+  if (plain) return rtl::WideToAnsi(w);
+  return rtl::FromNativeText(s.toStdString());
 }
 
 QString PathToQ(std::string_view name) { return QString::fromStdString(rtl::NativePath(name)); }

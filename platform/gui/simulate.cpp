@@ -66,13 +66,42 @@ void PressKey(TControl& control, Word key, TShiftState shift, char ch) {
   QCoreApplication::sendEvent(target, &release);
 }
 
+namespace {
+// A character the program can only keep as a name's kept bytes: typed as
+// an input method would give it, with no key of its own.
+void TypeCharacter(TControl& control, const QString& character) {
+  QWidget* target = KeyTarget(control);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+// A character of 1251, typed by its key where it has one.
+void TypeAnsiCharacter(TControl& control, char c) {
+  auto u = static_cast<unsigned char>(c);
+  Word key = (u >= 'a' && u <= 'z')                             ? static_cast<Word>(u - 32)
+             : (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ? u
+                                                                : 0;
+  PressKey(control, key, {}, c);
+}
+}  // namespace
+
 void TypeText(TControl& control, const AnsiString& text) {
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    Word key = (u >= 'a' && u <= 'z')                             ? static_cast<Word>(u - 32)
-               : (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ? u
-                                                                  : 0;
-    PressKey(control, key, {}, c);
+  if (text.find('\x98') == AnsiString::npos) {
+    for (char c : text) TypeAnsiCharacter(control, c);
+    return;
+  }
+  const QString shown = detail::ToQ(text);
+  for (qsizetype i = 0; i < shown.size();) {
+    const qsizetype n = shown.at(i).isHighSurrogate() && i + 1 < shown.size() ? 2 : 1;
+    const QString character = shown.mid(i, n);
+    const AnsiString held = detail::FromQ(character);
+    if (held.size() == 1)
+      TypeAnsiCharacter(control, held[0]);
+    else
+      TypeCharacter(control, character);
+    i += n;
   }
 }
 

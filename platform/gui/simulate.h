@@ -14,7 +14,8 @@ namespace gui::simulate {
 // Presses and releases a key on the control (Enter: VK_RETURN, letters 'A'..).
 // ch is the character typed (0: the one the key makes, none with Ctrl/Alt).
 void PressKey(TControl& control, Word key, TShiftState shift = {}, char ch = 0);
-// Types the characters one by one (1251 text).
+// Types the characters one by one (1251 text); a character held as a name's
+// kept bytes (rtl/files.h) is typed as itself, as an input method gives it.
 void TypeText(TControl& control, const AnsiString& text);
 // Presses and releases a mouse button at a point of the control, with the
 // modifier keys of shift held.

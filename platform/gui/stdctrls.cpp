@@ -196,6 +196,34 @@ void TEdit::SetNumbersOnly(bool n) {
   e->setValidator(n ? new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e) : nullptr);
 }
 
+namespace {
+// Leaves out what 1251 lacks, keeping the cursor after what it typed.
+class TAnsiOnlyValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& pos) const override {
+    QString kept;
+    kept.reserve(input.size());
+    int newPos = pos;
+    for (int i = 0; i < input.size(); ++i) {
+      const char16_t c = input.at(i).unicode();
+      if (c < 0x80 || rtl::detail::ReverseLookup(rtl::detail::kCp1251High, c) >= 0)
+        kept += input.at(i);
+      else if (i < pos)
+        --newPos;
+    }
+    input = kept;
+    pos = newPos;
+    return Acceptable;
+  }
+};
+}  // namespace
+
+void TEdit::SetAnsiOnly(bool a) {
+  auto* e = static_cast<QLineEdit*>(Handle());
+  e->setValidator(a ? new TAnsiOnlyValidator(e) : nullptr);
+}
+
 void TEdit::SetBorderStyle(TBorderStyle b) { static_cast<QLineEdit*>(Handle())->setFrame(b != bsNone); }
 
 int TEdit::SelStart() const {

@@ -58,7 +58,8 @@ class TEdit : public TControl {
   AnsiString Caption() const override;
   void SetCaption(const AnsiString& text) override;
   // The text in UTF-16, for a value 1251 cannot hold (a workbook's password,
-  // a document title): Text() turns every other character into "?".
+  // a document title): Text() keeps every other character as a name's kept
+  // bytes (rtl/files.h), which only a name should hold.
   // SetWideText keeps at most MaxLength() UTF-16 units, as typing does.
   rtl::WideString WideText() const;
   void SetWideText(const rtl::WideString& text);
@@ -71,6 +72,9 @@ class TEdit : public TControl {
   void SetReadOnly(bool r);
   // Only digits may be typed.
   void SetNumbersOnly(bool n);
+  // Only characters 1251 holds are taken, typed or pasted: the others are
+  // left out as they come, so what the edit shows is what a 1251 value keeps.
+  void SetAnsiOnly(bool a);
   // bsNone draws no frame (the page box in the preview's toolbar).
   void SetBorderStyle(TBorderStyle b);
   int SelStart() const;

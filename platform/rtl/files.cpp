@@ -115,20 +115,17 @@ std::string NameToUtf8(std::string_view name, bool slashes) {
   return out;
 }
 
-}  // namespace
-
-std::string NativePath(std::string_view name) { return NameToUtf8(name, true); }
-
-std::string NativeText(std::string_view text) { return NameToUtf8(text, false); }
-
-AnsiString FromNativePath(std::string_view native) {
+// A UTF-8 text as 1251, what 1251 lacks kept byte by byte. A name keeps its
+// "\" too, which would read as a delimiter, and its U+0098, which would
+// read as a kept byte: so it reaches its file exactly.
+AnsiString KeptFromUtf8(std::string_view native, bool name) {
   AnsiString out;
   out.reserve(native.size());
   for (std::size_t i = 0; i < native.size();) {
     char32_t cp = 0;
     const std::size_t n = Utf8SequenceAt(native, i, cp);
     const int byte = n ? detail::ReverseLookup(detail::kCp1251High, cp) : -1;
-    if (byte >= 0 && byte != static_cast<unsigned char>(kKeptByte) && cp != '\\') {
+    if (byte >= 0 && (!name || (byte != static_cast<unsigned char>(kKeptByte) && cp != '\\'))) {
       out += static_cast<char>(byte);
       i += n;
       continue;
@@ -144,6 +141,16 @@ AnsiString FromNativePath(std::string_view native) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string NativePath(std::string_view name) { return NameToUtf8(name, true); }
+
+std::string NativeText(std::string_view text) { return NameToUtf8(text, false); }
+
+AnsiString FromNativePath(std::string_view native) { return KeptFromUtf8(native, true); }
+
+AnsiString FromNativeText(std::string_view native) { return KeptFromUtf8(native, false); }
 
 AnsiString ToSlashes(std::string_view name) {
   AnsiString s(name);

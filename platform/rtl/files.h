@@ -33,6 +33,10 @@ AnsiString FromNativePath(std::string_view native);
 // A 1251 text that may hold names (a message naming a file) in UTF-8, the
 // names' kept bytes given back; "\" stays.
 std::string NativeText(std::string_view text);
+// A UTF-8 text from outside (a printer's option, what a window shows) as a
+// 1251 text: what 1251 lacks is kept as in FromNativePath, so NativeText
+// gives the text back whole; "\" stays itself.
+AnsiString FromNativeText(std::string_view native);
 
 // ---- path texts ----
 AnsiString ToSlashes(std::string_view name);

@@ -41,7 +41,7 @@ TEST_F(DialogFocusTest, EachDialogFocusesItsFirstControl) {
   }
   {
     app::TfrmNoteEdit d(form.get(), *form);
-    EXPECT_EQ(FocusedWhenShown(d), d.CheckBoxTitle);
+    EXPECT_EQ(FocusedWhenShown(d), d.EditNote1);
   }
   {
     float base = 150000;

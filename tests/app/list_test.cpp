@@ -6,7 +6,9 @@
 
 #include "app/NoteEdit.h"
 #include "app/NoteFile.h"
+#include "platform/gui/clipboard.h"
 #include "platform/gui/simulate.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
@@ -263,6 +265,67 @@ TEST_F(ListTest, NotesDialogSavesWhatChangedCancelWritesNothing) {
   EXPECT_EQ(form->ASortByNote2->Caption(), "По столбцу \"Сушило\""_cp);
   EXPECT_EQ(Ini("Config", "Note2Name"), "Сушило"_cp);
   EXPECT_EQ(Ini("Config", "Note1Name"), "<none>");
+}
+
+// Notes and their titles are kept in 1251. What the user types or pastes into
+// the dialog's edits is what is saved: a character 1251 lacks is not taken,
+// so nothing is lost unseen. The dialog opens on note 1's edit, so typing
+// and Enter save a note at once.
+TEST_F(ListTest, NotesDialogTakesWhatANoteKeepsAndOpensOnNote1) {
+  AddArchive(13, 3, 7, 9, 5);
+  Create();
+  enum Way { Typed, Pasted };
+  const struct Case {
+    Way way;
+    std::string text;   // UTF-8, as the user's keyboard or clipboard gives it
+    std::string saved;  // 1251, as the edit shows it and the note keeps it
+  } cases[] = {
+      {Typed, "M\xC3\xBCller", "Mller"},
+      {Pasted, "M\xC3\xBCller", "Mller"},
+      {Typed, "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBA\xD1\x82 \xC3\xBC\xF0\x9F\x98\x80 1", "Продукт  1"_cp},
+      {Pasted, "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBA\xD1\x82 \xC3\xBC\xF0\x9F\x98\x80 1", "Продукт  1"_cp},
+      {Typed, "ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + (c.way == Typed ? " typed" : " pasted"));
+    std::string shownNote, shownTitle;
+    dialogs.OnModal([&](gui::TForm& f) {
+      auto& d = dynamic_cast<app::TfrmNoteEdit&>(f);
+      EXPECT_EQ(d.ActiveControl(), d.EditNote1);
+      gui::simulate::Click(*d.CheckBoxTitle, 5, 5);
+      for (gui::TEdit* e : {d.EditNote1, d.EditTitle2}) {
+        e->SelectAll();
+        if (c.way == Typed) {
+          gui::simulate::TypeText(*e, rtl::FromNativeText(c.text));
+        } else {
+          gui::Clipboard().SetAsText(rtl::FromNativeText(c.text));
+          gui::simulate::PressKey(*e, 'V', gui::TShiftState{gui::TShiftState::ssCtrl});
+        }
+      }
+      shownNote = d.EditNote1->Text();
+      shownTitle = d.EditTitle2->Text();
+      gui::simulate::PressKey(*d.EditNote1, gui::VK_RETURN);
+      if (d.ModalResult() == gui::mrNone) d.SetModalResult(gui::mrAbort);
+    });
+    form->ANoteEditExecute(form->ANoteEdit);
+    EXPECT_EQ(shownNote, c.saved);
+    EXPECT_EQ(shownTitle, c.saved);
+    EXPECT_EQ(app::TForm1::ReadNote("130307_0905.bin", 1), c.saved);
+    EXPECT_EQ(Ini("Config", "Note2Name"), c.saved);
+  }
+
+  // Opened afresh, the focus is on note 1: what is typed there and Enter
+  // are saved.
+  dialogs.OnModal([&](gui::TForm& f) {
+    gui::TControl* focused = f.ActiveControl();
+    ASSERT_NE(focused, nullptr);
+    dynamic_cast<gui::TEdit&>(*focused).SelectAll();
+    gui::simulate::TypeText(*focused, "xy");
+    gui::simulate::PressKey(*focused, gui::VK_RETURN);
+    if (f.ModalResult() == gui::mrNone) f.SetModalResult(gui::mrAbort);
+  });
+  form->ANoteEditExecute(form->ANoteEdit);
+  EXPECT_EQ(app::TForm1::ReadNote("130307_0905.bin", 1), "xy");
 }
 
 // The list under the mouse and the keys, as the user works it: a left click

@@ -8,6 +8,9 @@
 // F1 opens the help.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QWidget>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -150,6 +153,48 @@ TEST_F(PrinterPropertiesWindow, ItsControlsFitAndF1OpensTheHelp) {
     ASSERT_EQ(helpOpened.size(), 1u);
     EXPECT_NE(helpOpened[0].find(report::vuzResources().HelpFile), std::string::npos) << helpOpened[0];
   }
+}
+
+// A queue whose name 1251 cannot spell, and a PPD whose own texts hold such
+// characters (written in Latin-1, as the PPD says): the window's caption and
+// the printer's texts show them as they are, neither escaped nor as "?".
+TEST_F(PrinterPropertiesWindow, NamesAndTextsBeyond1251ShowAsThemselves) {
+  const std::string queue = "B\xC3\xBCro_\xC3\xA9\xF0\x9F\x98\x80";  // Büro_é😀
+  std::string ppd = PrivatePrintServer::kPpd;
+  const std::string slot = "*InputSlot Upper/Upper Tray: \"\"";
+  ASSERT_NE(ppd.find(slot), std::string::npos);
+  ppd.replace(ppd.find(slot), slot.size(), "*InputSlot Fach3/Fach oben (B\xFCro): \"\"");
+  const std::string close = "*DefaultFont: Courier";
+  ppd.insert(ppd.find(close),
+             "*OpenUI *TonerSaver/Toner (B\xFCro): PickOne\n*DefaultTonerSaver: Off\n"
+             "*TonerSaver Off/Aus: \"\"\n*TonerSaver On/Ein (B\xFCro): \"\"\n*CloseUI: *TonerSaver\n");
+  ASSERT_TRUE(server_->AddPpdQueue(queue, ppd)) << server_->ErrorLog();
+  preview::vuzResetPrinters();
+  preview::TfrxPrinter printer(preview::vuzPrinterNameOfQueue(queue), "");
+  printer.Init();
+  ASSERT_TRUE(printer.Initialized());
+  std::string caption;
+  std::vector<std::string> labels, items;
+  script_.OnModal([&](gui::TForm& f) {
+    caption = f.Handle()->windowTitle().toStdString();
+    for (auto* l : f.Handle()->findChildren<QLabel*>()) labels.push_back(l->text().toStdString());
+    for (auto* c : f.Handle()->findChildren<QComboBox*>())
+      for (int i = 0; i < c->count(); ++i) items.push_back(c->itemText(i).toStdString());
+    f.SetModalResult(gui::mrCancel);
+  });
+  printer.PropertiesDlg();
+  server_->RemoveQueue(queue);
+  EXPECT_EQ(script_.PendingAnswers(), 0);
+  EXPECT_EQ(caption,
+            "\xD0\xA1\xD0\xB2\xD0\xBE\xD0\xB9\xD1\x81\xD1\x82\xD0\xB2\xD0\xB0 "
+            "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBD\xD1\x82\xD0\xB5\xD1\x80\xD0\xB0 " +
+                queue);
+  const auto has = [](const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  };
+  EXPECT_TRUE(has(labels, "Toner (B\xC3\xBCro)")) << testing::PrintToString(labels);
+  EXPECT_TRUE(has(items, "Ein (B\xC3\xBCro)")) << testing::PrintToString(items);
+  EXPECT_TRUE(has(items, "Fach oben (B\xC3\xBCro)")) << testing::PrintToString(items);
 }
 
 }  // namespace preview_test

@@ -24,7 +24,9 @@
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/rtl/files.h"
 #include "report/res/vuzRes.h"
 #include "tests/export/biff/biff_test_util.h"
 #include "tests/export/biff/xls_dump.h"
@@ -94,6 +96,51 @@ TEST(BiffDialogGui, PasswordMismatchAsksAgainAndCancelKeepsTheSettings) {
   ASSERT_EQ(script.FileDialogs().size(), 1u);
   EXPECT_EQ(script.FileDialogs()[0].DefaultExt, ".xls");
   EXPECT_NE(script.FileDialogs()[0].Filter.find("*.xls"), std::string::npos);
+}
+
+// The information page's texts are written in UTF-16: what is typed there
+// beyond 1251 ("Титул ü😀") reaches the filter and the file whole, not as "?".
+TEST(BiffDialogGui, InformationTypedBeyond1251ReachesTheWorkbookWhole) {
+  export_test::PdfScope scope;
+  vuzExportBIFFGuiStartup();
+  vuzLoadExportResources();
+  export_test::PdfReport report;
+  ASSERT_TRUE(report.Report().PrepareReport(true));
+  support::ScratchFolder folder;
+  const std::string typed = "\xD0\xA2\xD0\xB8\xD1\x82\xD1\x83\xD0\xBB \xC3\xBC\xF0\x9F\x98\x80";  // Титул ü😀
+  const WideString wide = rtl::Utf8ToWide(typed);
+  const char* const edits[] = {"edTitle", "edAuthor", "edCompany", "edComment"};
+  TfrxBIFFExport f;
+  f.ShowProgress = false;
+  gui::DialogScript script;
+  script.OnModal([&](gui::TForm& form) {
+    for (const char* name : edits) {
+      auto& edit = Control<gui::TControl>(form, name);
+      edit.SetFocus();
+      gui::simulate::TypeText(edit, rtl::FromNativeText(typed));
+    }
+    form.SetModalResult(gui::mrOk);
+  });
+  const std::string xls = folder.File("info.xls");
+  script.ChooseFile(xls);
+  ASSERT_TRUE(report.Report().Export(&f));
+  EXPECT_EQ(f.Title, wide);
+  EXPECT_EQ(f.Author, wide);
+  EXPECT_EQ(f.Company, wide);
+  EXPECT_EQ(f.Comment, wide);
+
+  if (!bifftest::HavePythonModule("olefile")) GTEST_SKIP() << "olefile (Debian python3-olefile) missing";
+  const std::string check = std::string(bifftest::kCodePageStringsPy) + R"PY(
+import sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+si = code_page_strings(ole, "\x05SummaryInformation")[1]
+dsi = code_page_strings(ole, "\x05DocumentSummaryInformation")[1]
+for t in (si.get(2), si.get(4), si.get(6), dsi.get(15)):
+    print((t or "").encode("utf-8").hex())
+)PY";
+  std::string hex;
+  for (unsigned char c : typed) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  EXPECT_EQ(bifftest::RunPython(folder, check, xls), hex + "\n" + hex + "\n" + hex + "\n" + hex + "\n");
 }
 
 // Runs the toolkit's events for a while: what the keys and clicks just sent
@@ -346,7 +393,7 @@ TEST_F(BiffDialogOnScreen, ChoicesMadeOnTheWindowReachTheWorkbookAsSetByCode) {
   byCode.PageNumbers = "2-3";
   byCode.SetChunkSize(20);
   byCode.GridLines = false;
-  byCode.Title = "Отчёт №5"_cp;
+  byCode.Title = u"Отчёт №5";
   ASSERT_TRUE(report.Report().Export(&byCode));
   auto dumps = bifftest::XlsDump(folder, {typed, coded});
   EXPECT_GT(bifftest::SheetLines(dumps["typed.xls"]).size(), 1u) << dumps["typed.xls"];

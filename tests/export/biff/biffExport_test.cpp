@@ -143,15 +143,15 @@ TEST(BiffExport, DialogValues) {
   TfrxBIFFExport f;
   f.Inaccuracy = 2;
   f.SetChunkSize(20);
-  f.Title = "T";
-  f.Comment = "C";
+  f.Title = u"T";
+  f.Comment = u"C";
   TfrxBIFFDialogValues v = vuzBIFFDialogLoad(f);
   EXPECT_EQ(v.chunk, "50");  // always offered, whatever the filter holds
   EXPECT_EQ(v.grouping, TfrxBIFFDialogValues::grChunks);
   EXPECT_TRUE(v.preciseQuality);
   EXPECT_TRUE(v.password.empty());
-  EXPECT_EQ(v.title, "T");
-  EXPECT_EQ(v.comment, "C");
+  EXPECT_EQ(v.title, u"T");
+  EXPECT_EQ(v.comment, u"C");
 
   const struct {
     const char* chunk;
@@ -271,16 +271,16 @@ TEST(BiffExport, DocumentPropertiesReadBackByOlefile) {
   support::ScratchFolder folder;
   ExportRun run{report, folder};
   ASSERT_TRUE(run.To("props.xls", [](TfrxBIFFExport& f) {
-    f.Title = "Сушка кирпича"_cp;
-    f.Subject = "subject";
-    f.Author = "Иванов"_cp;
-    f.Keywords = "keys";
-    f.Comment = "comment";
-    f.Revision = "7";
-    f.AppName = "app";
-    f.Category = "category";
-    f.Company = "company";
-    f.Manager = "manager";
+    f.Title = u"Сушка кирпича";
+    f.Subject = u"subject";
+    f.Author = u"Иванов";
+    f.Keywords = u"keys";
+    f.Comment = u"comment";
+    f.Revision = u"7";
+    f.AppName = u"app";
+    f.Category = u"category";
+    f.Company = u"company";
+    f.Manager = u"manager";
   }));
   const std::string script = R"PY(
 import sys, struct, olefile

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,38 @@ TEST(BitmapCanvas, TextLandsInItsCellAndHonoursOptions) {
       EXPECT_EQ(o.PixelColor(x, y), clWhite) << x << "," << y;
     }
   EXPECT_EQ(o.PixelColor(5, 5), clYellow);
+}
+
+// A character the font lacks ("😀", "☃" in Arial's stand-in) is drawn by a
+// face that has it, as the desktop draws it, not as the font's empty box;
+// characters the font has are drawn by it as before.
+TEST(BitmapCanvas, ACharacterTheFontLacksIsDrawnByAFaceThatHasIt) {
+  auto draw = [](const std::u16string& text, bool glyphIndex) {
+    auto b = std::make_unique<TBitmap>(60, 24);
+    TCanvas& c = b->Canvas();
+    c.Font().SetName("Arial");
+    c.Font().SetHeight(-16);
+    c.Brush().SetStyle(bsClear);
+    c.ExtTextOut(2, 2, glyphIndex ? static_cast<unsigned>(ETO_GLYPH_INDEX) : 0u, nullptr, text, nullptr);
+    std::vector<TColor> pixels;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 60; ++x) pixels.push_back(b->PixelColor(x, y));
+    return pixels;
+  };
+  const std::vector<TColor> box = draw(std::u16string(1, u'\0'), true);  // the font's glyph 0
+  const std::vector<TColor> blank(box.size(), clWhite);
+  ASSERT_NE(box, blank);
+  for (const std::u16string text : {u"\U0001F600", u"\u2603"}) {
+    TBitmap probe(1, 1);
+    probe.Canvas().Font().SetName("Arial");
+    if (probe.Canvas().FontInstance()->GlyphIndex(text.size() == 2 ? 0x1F600 : text[0]) != 0) continue;
+    SCOPED_TRACE(rtl::WideToUtf8(text));
+    const std::vector<TColor> drawn = draw(text, false);
+    EXPECT_NE(drawn, box);
+    EXPECT_NE(drawn, blank);
+  }
+  // A character the font has is its own glyph, unchanged.
+  EXPECT_NE(draw(u"A", false), box);
 }
 
 TEST(BitmapCanvas, AdvanceArrayPlacesCharacters) {

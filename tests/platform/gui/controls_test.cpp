@@ -81,7 +81,7 @@ TEST(Edit, FontColourShowsAndPasswordCharHidesButKeepsTheText) {
 }
 
 // Characters 1251 lacks, typed as the toolkit receives a keyboard layout's
-// keys: Text() has "?" for them, WideText() keeps every one (a password
+// keys: Text() keeps them as a name's kept bytes, WideText() keeps every one (a password
 // edit too). SetWideText keeps what it is given up to the maximum length
 // in UTF-16 units, as typing does.
 TEST(Edit, WideTextKeepsWhatIsTypedBeyond1251) {
@@ -98,7 +98,11 @@ TEST(Edit, WideTextKeepsWhatIsTypedBeyond1251) {
       QApplication::sendEvent(e->Handle(), &release);
     }
     EXPECT_EQ(e->WideText(), u"M\u00FCller\u20AC\u0436") << int(passwordChar);
-    EXPECT_EQ(e->Text(), "M?ller\x88\xE6");
+    // Read as 1251, what 1251 lacks comes back kept, as a name keeps it.
+    EXPECT_EQ(e->Text(),
+              "M\x98"
+              "C3\x98"
+              "BCller\x88\xE6");
   }
   e->SetPasswordChar(0);
   e->SetMaxLength(3);

@@ -235,8 +235,9 @@ class PrivatePrintServer {
     if (!queueReady_) reason_ = "the queue could not be made: " + out;
   }
 
+ public:
   // A PDF printer with three sizes (with unprintable margins), trays and
-  // duplex; pdftopdf makes the copies.
+  // duplex; pdftopdf makes the copies. Tests build variants of it.
   static constexpr const char* kPpd = R"PPD(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -305,6 +306,7 @@ class PrivatePrintServer {
 *Font Courier: Standard "(001.004)" Standard ROM
 )PPD";
 
+ private:
   support::ScratchFolder folder_;
   int port_ = 0;
   pid_t pid_ = -1;

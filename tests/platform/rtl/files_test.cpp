@@ -94,6 +94,34 @@ TEST(Paths, NativeNamesOfAnyCharacterComeBackWhole) {
   EXPECT_EQ(NativeText("C:\\dir"), "C:\\dir");
 }
 
+// A text from outside (a printer's option, what a window gives back) keeps
+// what 1251 lacks as a name does, so NativeText gives it back whole; a "\"
+// and U+0098 stay plain 1251 there, as a text of 1251 is held as before.
+TEST(Paths, NativeTextsKeepWhat1251Lacks) {
+  const struct {
+    std::string native;
+    AnsiString held;
+  } cases[] = {
+      {"Fach oben (B\xC3\xBCro)",
+       "Fach oben (B\x98"
+       "C3\x98"
+       "BCro)"},
+      {"\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 C:\\dir", "\xCE\xF2\xF7\xB8\xF2 C:\\dir"},
+      {"\xC2\x98", "\x98"},
+      {"\xF0\x9F\x98\x80",
+       "\x98"
+       "F0\x98"
+       "9F\x98"
+       "98\x98"
+       "80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.native);
+    EXPECT_EQ(FromNativeText(c.native), c.held);
+    EXPECT_EQ(NativeText(c.held), c.native);
+  }
+}
+
 // Every file operation reaches a folder whose name 1251 cannot spell, and
 // lists such names so that they open again.
 TEST(Files, WorkInAFolderOfAnyName) {
