@@ -17,11 +17,21 @@ TfrxComboBox::TfrxComboBox(gui::TComponent* owner) : gui::TCustomControl(owner) 
   edit_ = new gui::TEdit(this);
   edit_->SetParent(this);
   edit_->SetBorderStyle(gui::bsNone);
+  // The edit part is a window-coloured field wherever the box stands: left
+  // to itself it took its parent's colour (a toolbar panel's button face).
+  edit_->SetColor(gfx::clWindow);
   list_ = new gui::TPopupMenu(this);
+  // A list, not a menu: no picture column, so every item shows whole in
+  // the list's width.
+  list_->SetListLook(true);
   // Closing the list (an item chosen or not) leaves the button lit or
-  // normal again.
+  // normal again. The open list held the pointer, so the box never heard
+  // it leave: the pointer's place now decides whether the box is lit.
   list_->OnClose = [this](gui::TObject*) {
     dropped_ = false;
+    const gfx::TPoint at = ScreenToClient(gui::MouseCursorPos());
+    const bool over = at.X >= 0 && at.Y >= 0 && at.X < Width() && at.Y < Height();
+    if (MouseInside() && !over) MouseLeave();
     Invalidate();
   };
   edit_->OnEnter = [this](gui::TObject*) { Invalidate(); };
@@ -34,6 +44,11 @@ void TfrxComboBox::SetCaption(const AnsiString& text) {
   edit_->SetCaption(text);
   Invalidate();
 }
+void TfrxComboBox::SetEnabled(bool enabled) {
+  gui::TCustomControl::SetEnabled(enabled);
+  edit_->SetColor(enabled ? gfx::clWindow : gfx::clBtnFace);
+}
+
 bool TfrxComboBox::ReadOnly() const { return edit_->ReadOnly(); }
 void TfrxComboBox::SetReadOnly(bool value) { edit_->SetReadOnly(value); }
 bool TfrxComboBox::EditFocused() const { return edit_->Focused(); }
@@ -51,6 +66,13 @@ void TfrxComboBox::MouseEnter() {
 void TfrxComboBox::MouseLeave() {
   gui::TCustomControl::MouseLeave();
   Invalidate();
+}
+
+gfx::TFont TfrxComboBox::TextFont() const {
+  gfx::TFont font;
+  if (!Font().Name().empty()) font.SetName(Font().Name());
+  if (Font().Size() > 0) font.SetSize(Font().Size());
+  return font;
 }
 
 void TfrxComboBox::DoResize() {
@@ -90,8 +112,11 @@ void TfrxComboBox::DropDown() {
     list_->Items()->Add(item);
   }
   list_->SetWidth(ListWidth > 0 ? ListWidth : Width());
-  // The list's own height decides whether it fits below the box.
-  const int listHeight = list_->PreferredHeight();
+  // Rows of the font's text height, DropDownCount of them at most, in a
+  // one-pixel frame; that height decides whether the list fits below.
+  const int row = vuzGetFontHeight(TextFont());
+  list_->SetListRows(row, DropDownCount > 0 ? DropDownCount : 1);
+  const int listHeight = vuzComboListHeight(DropDownCount, static_cast<int>(items_.size()), row);
   const gfx::TPoint top = ClientToScreen({0, 0});
   dropsUp_ = vuzComboListDropsUp(top.Y, Height(), listHeight, gui::Screen->Height());
   // Pressed until the list closes (its OnClose).

@@ -34,6 +34,8 @@ class TfrxComboBox : public gui::TCustomControl {
   int ItemIndex() const { return itemIndex_; }
   int DropDownCount = 8;
   int ListWidth = 0;  // 0: the box's width
+  // Disabled, the edit part takes the button face, as the box is drawn.
+  void SetEnabled(bool enabled) override;
   bool ReadOnly() const;
   void SetReadOnly(bool value);
   bool EditFocused() const;
@@ -48,6 +50,9 @@ class TfrxComboBox : public gui::TCustomControl {
   void Choose(int index);
   bool ListDropsUp() const { return dropsUp_; }
   TfrxComboPaintState PaintState() const;
+  // The box's font as the engine measures it: the list's rows are its text
+  // height (vuzGetFontHeight).
+  gfx::TFont TextFont() const;
   gui::TEdit& Edit() { return *edit_; }
   // An item chosen from the list.
   gui::TNotifyEvent OnSelect;

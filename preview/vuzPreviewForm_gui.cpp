@@ -326,9 +326,6 @@ void TfrxPreviewForm::BuildToolbar() {
   zoomBox_->SetParent(zoomPanel_);
   zoomBox_->SetBounds(4, 2, 78, 19);
   zoomBox_->ListWidth = 100;
-  // A list, not a menu: no picture column, so every item shows whole in
-  // the list's 100 pixels.
-  zoomBox_->List().SetListLook(true);
   zoomBox_->SetItems(vuzZoomItems());
   zoomBox_->SetCaption("100%");
   zoomBox_->SetHint(vuzGet(TfrxTextId::PreviewZoomHint));
@@ -381,6 +378,9 @@ void TfrxPreviewForm::BuildToolbar() {
   pageBox_->SetParent(pagePanel_);
   pageBox_->SetBounds(4, 4, 37, 15);
   pageBox_->SetBorderStyle(gui::bsNone);
+  // A field in the window colour, as the zoom box's; left to itself it
+  // took its panel's button face.
+  pageBox_->SetColor(gfx::clWindow);
   pageBox_->SetNumbersOnly(true);
   pageBox_->SetHint(vuzGet(TfrxTextId::PreviewPageNumberHint));
   pageBox_->SetShowHint(true);

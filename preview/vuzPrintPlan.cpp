@@ -66,10 +66,36 @@ TfrxSheetGrid vuzSplitGrid(long double pageWidth, long double pageHeight, long d
                  {vuzSheetCount(pageWidth, sheetHeight), vuzSheetCount(pageHeight, sheetWidth), true});
 }
 
+namespace {
+// Cells of a page along a sheet: the pages that fit whole, a millimetre of
+// rounding in the paper sizes forgiven (two A5 pages of 148 mm on 297 mm);
+// at least one, the page shrunk to it when it fits nowhere.
+int JoinCells(long double sheet, long double page) {
+  constexpr long double kToleranceMm = 1;
+  if (!(page > 0) || !(sheet > 0)) return 1;
+  const long double cells = std::trunc((sheet + kToleranceMm) / page);
+  return cells < 1 ? 1 : cells > 1000 ? 1000 : static_cast<int>(cells);
+}
+
+TfrxSheetGrid JoinGridOn(long double sheetWidth, long double sheetHeight, long double pageWidth, long double pageHeight,
+                         bool landscape) {
+  TfrxSheetGrid g{JoinCells(sheetWidth, pageWidth), JoinCells(sheetHeight, pageHeight), landscape};
+  if (pageWidth > 0 && pageHeight > 0 && sheetWidth > 0 && sheetHeight > 0)
+    g.Scale = std::min({1.0L, sheetWidth / (g.Across * pageWidth), sheetHeight / (g.Down * pageHeight)});
+  return g;
+}
+}  // namespace
+
 TfrxSheetGrid vuzJoinGrid(long double sheetWidth, long double sheetHeight, long double pageWidth,
                           long double pageHeight) {
-  return Smaller({vuzSheetCount(sheetWidth, pageWidth), vuzSheetCount(sheetHeight, pageHeight), false},
-                 {vuzSheetCount(sheetHeight, pageWidth), vuzSheetCount(sheetWidth, pageHeight), true});
+  // Joining is after as many pages on a sheet as fit, at their own size
+  // where they can have it: the turned sheet when it holds more cells, or
+  // as many at a larger scale.
+  const TfrxSheetGrid upright = JoinGridOn(sheetWidth, sheetHeight, pageWidth, pageHeight, false);
+  const TfrxSheetGrid turned = JoinGridOn(sheetHeight, sheetWidth, pageWidth, pageHeight, true);
+  const int cellsUpright = upright.Across * upright.Down, cellsTurned = turned.Across * turned.Down;
+  if (cellsTurned != cellsUpright) return cellsTurned > cellsUpright ? turned : upright;
+  return turned.Scale > upright.Scale ? turned : upright;
 }
 
 }  // namespace preview

@@ -36,6 +36,9 @@ struct TfrxSheetGrid {
   int Across = 1;
   int Down = 1;
   bool Landscape = false;
+  // Joining only: the factor that shrinks a page to its cell (1 when the
+  // pages fit the sheet as they are).
+  long double Scale = 1;
   bool operator==(const TfrxSheetGrid&) const = default;
 };
 
@@ -45,7 +48,10 @@ struct TfrxSheetGrid {
 TfrxSheetGrid vuzSplitGrid(long double pageWidth, long double pageHeight, long double sheetWidth,
                            long double sheetHeight);
 // Joining pages onto one sheet: the cells across and down the sheet (upright
-// or turned, Across along the chosen sheet's width), chosen the same way.
+// or turned, Across along the chosen sheet's width) that hold a page whole,
+// at least one each way; a page larger than the sheet is shrunk by Scale,
+// so every cell lies on the sheet. The turned sheet is taken when it holds
+// more cells, or as many at a larger scale.
 TfrxSheetGrid vuzJoinGrid(long double sheetWidth, long double sheetHeight, long double pageWidth,
                           long double pageHeight);
 

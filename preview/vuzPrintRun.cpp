@@ -252,7 +252,10 @@ void TfrxPrintRun::Join(int cellsPerPage, int copyNo) {
   const bool twoSided = fp.Duplex == dmVertical || fp.Duplex == dmHorizontal;
 
   const long double dx = printer_.DPIX(), dy = printer_.DPIY();
-  const long double w = dx / kMmPerInch * fp.Width, h = dy / kMmPerInch * fp.Height;
+  // A page larger than the sheet is shrunk to its cell, its text with it.
+  const long double scale = grid.Scale;
+  store_.PrintScale = scale;
+  const long double w = dx / kMmPerInch * fp.Width * scale, h = dy / kMmPerInch * fp.Height * scale;
   int position = 0, cellsLeft = 0, p = -1;
   // The next cell's page: the current one until its copies are placed.
   auto nextCell = [&]() -> int {
@@ -280,7 +283,8 @@ void TfrxPrintRun::Join(int cellsPerPage, int copyNo) {
         if (!begun) printer_.BeginPage();
         begun = true;
         store_.CopyNo = copyNo + (cellsPerPage - 1 - cellsLeft);
-        store_.DrawPage(index, printer_.PageCanvas(), dx / kReportPixelsPerInch, dy / kReportPixelsPerInch, ox, oy);
+        store_.DrawPage(index, printer_.PageCanvas(), dx / kReportPixelsPerInch * scale,
+                        dy / kReportPixelsPerInch * scale, ox, oy);
         lastDrawn = index;
         ox += w;
       }

@@ -160,15 +160,18 @@ int RunDialog(TfrxBIFFExport& filter) {
   BiffDialog dialog;
   TfrxBIFFDialogValues values = vuzBIFFDialogLoad(filter);
   dialog.Show(values);
-  for (;;) {
-    if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+  const int result = vuzShowOptionsDialog(*dialog.form, [&](TfrxOptionsRefusal& refusal) {
     dialog.Read(values);
-    AnsiString error;
-    if (vuzBIFFDialogValidate(values, error)) break;
+    if (vuzBIFFDialogValidate(values, refusal.Text)) return true;
     // A mismatched or too long password: say so and ask again, so that the
-    // export never runs with settings the user did not confirm.
-    gui::MessageBox(error, vuzGet(TfrxTextId::BiffCaption), gui::MB_OK | gui::MB_ICONERROR);
-  }
+    // export never runs with settings the user did not confirm. A mismatch
+    // is corrected in the confirmation, a long password where it was typed.
+    refusal.Caption = vuzGet(TfrxTextId::BiffCaption);
+    refusal.Flags = gui::MB_OK | gui::MB_ICONERROR;
+    refusal.Control = values.password != values.confirmation ? dialog.pass2 : dialog.pass1;
+    return false;
+  });
+  if (result != gui::mrOk) return gui::mrCancel;
   vuzBIFFDialogApply(values, filter);
   if (filter.ExportToTemp) return gui::mrOk;
   if (values.autoCreateFile) {

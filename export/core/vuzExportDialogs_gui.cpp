@@ -2,7 +2,9 @@
 
 #include "export/core/vuzExportDialogs.h"
 #include "export/core/vuzExportRes.h"
+#include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
+#include "platform/rtl/scope_guard.h"
 #include "report/res/vuzRes.h"
 
 namespace report {
@@ -34,6 +36,44 @@ void vuzPutOkCancel(gui::TForm& form, int left, int top) {
   auto* cancel = vuzPutControl<gui::TButton>(&form, "Cancel", left + 81, top, 75, 25, vuzGet(TfrxTextId::Cancel));
   cancel->SetCancel(true);
   cancel->SetModalResult(gui::mrCancel);
+}
+
+namespace {
+// The focus on control, on whatever tab page it sits.
+void FocusForCorrection(gui::TControl* control) {
+  if (!control) return;
+  for (gui::TControl* c = control; c; c = c->Parent())
+    if (auto* page = dynamic_cast<gui::TTabSheet*>(c); page && page->PageControl())
+      page->PageControl()->SetActivePage(page);
+  // The window first: it lost the keys to the message.
+  if (gui::TForm* form = control->ParentForm()) form->SetFocus();
+  if (control->CanFocus()) control->SetFocus();
+  if (auto* edit = dynamic_cast<gui::TEdit*>(control)) edit->SelectAll();
+}
+}  // namespace
+
+int vuzShowOptionsDialog(gui::TForm& form, const std::function<bool(TfrxOptionsRefusal&)>& accept) {
+  // The refusal is given while the window is still shown (its close is
+  // refused), so the message stands above it and the window never goes
+  // away under the user's eyes; ending the modal loop first withdrew it
+  // until the message was answered.
+  auto previous = form.OnCloseQuery;
+  rtl::ScopeGuard restore([&] { form.OnCloseQuery = previous; });
+  form.OnCloseQuery = [&](rtl::TObject* sender, bool& canClose) {
+    if (previous) previous(sender, canClose);
+    if (!canClose || form.ModalResult() != gui::mrOk) return;
+    TfrxOptionsRefusal refusal;
+    if (accept(refusal)) return;
+    canClose = false;
+    if (!refusal.Text.empty()) {
+      if (refusal.Caption.empty())
+        gui::ShowMessage(refusal.Text);
+      else
+        gui::MessageBox(refusal.Text, refusal.Caption, refusal.Flags);
+    }
+    FocusForCorrection(refusal.Control);
+  };
+  return form.ShowModal() == gui::mrOk ? gui::mrOk : gui::mrCancel;
 }
 
 TfrxPageRangeControls vuzPlacePageRange(gui::TControl* parent, int left, int top, int width, int height) {

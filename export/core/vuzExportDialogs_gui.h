@@ -2,6 +2,7 @@
 // their window (so a test finds them by name), the fixed dialog frame with
 // F1 help, the OK and Cancel buttons, and the save dialog asked after OK.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "export/core/vuzExportDialogs.h"
@@ -41,6 +42,24 @@ std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, TfrxTextId capt
 std::unique_ptr<gui::TForm> vuzNewExportDialog(const char* name, const AnsiString& caption);
 // OK (default button) and Cancel (cancel button) side by side from left.
 void vuzPutOkCancel(gui::TForm& form, int left, int top);
+
+// Why OK was refused in an options window: the message for the user (none
+// when the window has already asked the user itself), the caption and
+// message box flags it goes with (no caption: a plain message), and the
+// control that holds the value to correct.
+struct TfrxOptionsRefusal {
+  AnsiString Text;
+  AnsiString Caption;
+  unsigned Flags = 0;
+  gui::TControl* Control = nullptr;
+};
+
+// Shows an options window modally until OK is accepted or the window is
+// cancelled; mrOk or mrCancel. OK asks accept, which answers true to let
+// the window close, or false with the refusal filled in: the window stays
+// up, the message shows above it, and the focus goes back to the control
+// (its tab page brought forward, its text selected) for a correction.
+int vuzShowOptionsDialog(gui::TForm& form, const std::function<bool(TfrxOptionsRefusal&)>& accept);
 
 // The page-range group of the filters' windows: "all", "current page" and
 // "page numbers" with its edit (typing there picks "page numbers", and only

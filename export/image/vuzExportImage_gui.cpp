@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "export/core/vuzExportDialogs.h"
 #include "export/core/vuzExportDialogs_gui.h"
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
@@ -83,13 +84,17 @@ int vuzShowIMGExportDialog(TfrxCustomImageExport& filter) {
   ImageDialog dialog;
   TfrxIMGDialogOptions options = TfrxIMGDialogOptions::FromFilter(filter);
   dialog.Show(options);
-  for (;;) {
-    if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+  const int result = vuzShowOptionsDialog(*dialog.form, [&](TfrxOptionsRefusal& refusal) {
     dialog.Read(options);
-    AnsiString error;
-    if (options.ApplyTo(filter, &error)) break;
-    gui::ShowMessage(error);  // the dialog stays open for a correction
-  }
+    if (options.ApplyTo(filter, &refusal.Text)) return true;
+    // The quality is judged first; else the resolution was refused.
+    int quality = 0;
+    refusal.Control = options.QualityEnabled && !vuzParseJPEGQuality(options.Quality, quality, nullptr)
+                          ? dialog.quality
+                          : dialog.resolution;
+    return false;
+  });
+  if (result != gui::mrOk) return gui::mrCancel;
   return vuzAskExportFileName(filter, filter.FileFilter, filter.DefaultExt) ? gui::mrOk : gui::mrCancel;
 }
 

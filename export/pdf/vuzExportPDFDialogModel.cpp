@@ -1,5 +1,6 @@
 #include "export/pdf/vuzExportPDFDialogModel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "export/core/vuzExportDialogs.h"
@@ -57,6 +58,19 @@ bool vuzPDFDialogValidate(const TfrxPDFDialogValues& v, AnsiString& error) {
   }
   int quality = 0;
   return vuzParseJPEGQuality(v.quality, quality, &error);
+}
+
+bool vuzPDFPasswordPlain(const AnsiString& password) {
+  return std::all_of(password.begin(), password.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b <= 0x7E;
+  });
+}
+
+AnsiString vuzPDFPasswordQuestion() {
+  using namespace rtl::literals;
+  return "Пароль содержит символы, отличные от латинских букв, цифр и знаков. Программы просмотра PDF "
+         "могут не принять такой пароль, и документ не откроется.\n\nЭкспортировать с этим паролем?"_cp;
 }
 
 void vuzPDFDialogApply(const TfrxPDFDialogValues& v, TfrxPDFExport& f) {

@@ -31,6 +31,12 @@ TfrxPDFDialogValues vuzPDFDialogLoad(const TfrxPDFExport& filter);
 // Both passwords must fit code page 1251 and the quality must be a whole
 // number from 1 to 100; else false and the message.
 bool vuzPDFDialogValidate(const TfrxPDFDialogValues& values, AnsiString& error);
+// True when a password holds only Latin letters, digits, signs and blanks
+// (printable ASCII), which every reader takes; readers differ on other
+// characters of the 8-bit password, and most refuse Cyrillic ones.
+bool vuzPDFPasswordPlain(const AnsiString& password);
+// What the dialog asks before it keeps a password that is not plain.
+AnsiString vuzPDFPasswordQuestion();
 // Writes the values back (after a valid OK).
 void vuzPDFDialogApply(const TfrxPDFDialogValues& values, TfrxPDFExport& filter);
 // The save dialog's first name: FileName when set (or exporting to the

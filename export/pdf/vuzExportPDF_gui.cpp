@@ -136,13 +136,27 @@ int RunDialog(TfrxPDFExport& filter) {
   PdfDialog dialog;
   TfrxPDFDialogValues values = vuzPDFDialogLoad(filter);
   dialog.Show(values);
-  for (;;) {
-    if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+  const int result = vuzShowOptionsDialog(*dialog.form, [&](TfrxOptionsRefusal& refusal) {
     dialog.Read(values);
-    AnsiString error;
-    if (vuzPDFDialogValidate(values, error)) break;
-    gui::ShowMessage(error);  // the dialog stays open for a correction
-  }
+    if (!vuzPDFDialogValidate(values, refusal.Text)) {
+      refusal.Control = !values.ownerPasswordFits  ? dialog.owner
+                        : !values.userPasswordFits ? dialog.user
+                                                   : dialog.quality;
+      return false;
+    }
+    // A password of other characters than readers are sure to take: the
+    // user decides, before anything is written, whether to keep it.
+    gui::TEdit* unusual = !vuzPDFPasswordPlain(values.ownerPassword)  ? dialog.owner
+                          : !vuzPDFPasswordPlain(values.userPassword) ? dialog.user
+                                                                      : nullptr;
+    if (unusual && gui::MessageBox(vuzPDFPasswordQuestion(), vuzGet(TfrxTextId::PdfCaption),
+                                   gui::MB_YESNO | gui::MB_ICONWARNING | gui::MB_DEFBUTTON2) != gui::IDYES) {
+      refusal.Control = unusual;
+      return false;
+    }
+    return true;
+  });
+  if (result != gui::mrOk) return gui::mrCancel;
   vuzPDFDialogApply(values, filter);
   return vuzAskExportFileName(filter, vuzGet(TfrxTextId::PdfFilter), vuzGet(TfrxTextId::PdfExtension)) ? gui::mrOk
                                                                                                        : gui::mrCancel;

@@ -152,12 +152,14 @@ class TxtExportDialog {
     pageUpDown_->SetMax(std::max(1, pages));
   }
 
-  // On OK: the options into the filter; false (with a message) when a value
-  // is refused, and the dialog stays open.
-  bool Apply() {
-    AnsiString error;
-    if (Read().ApplyTo(filter_, &error)) return true;
-    gui::ShowMessage(error);
+  // On OK: the options into the filter; false with the refusal (its text
+  // and the scale to correct) when a value is refused.
+  bool Apply(TfrxOptionsRefusal& refusal) {
+    const TfrxTXTDialogOptions options = Read();
+    if (options.ApplyTo(filter_, &refusal.Text)) return true;
+    TfrxTXTDialogOptions widthOnly = options;
+    widthOnly.ScaleY = "100";
+    refusal.Control = widthOnly.ScalesValid() ? scaleY_ : scaleX_;
     return false;
   }
 
@@ -412,10 +414,9 @@ class PrnInitDialog {
 int vuzShowTXTExportDialog(TfrxTXTExport& filter) {
   TxtExportDialog dialog(filter);
   dialog.Fill();
-  for (;;) {
-    if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
-    if (dialog.Apply()) break;
-  }
+  if (vuzShowOptionsDialog(*dialog.form, [&](TfrxOptionsRefusal& refusal) { return dialog.Apply(refusal); }) !=
+      gui::mrOk)
+    return gui::mrCancel;
   return vuzAskExportFileName(filter, vuzGet(TfrxTextId::TextFilter), vuzGet(TfrxTextId::TextExtension))
              ? gui::mrOk
              : gui::mrCancel;

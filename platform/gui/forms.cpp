@@ -563,6 +563,10 @@ TModalResult TForm::ShowModal() {
     });
     if (!can || action == caNone) {
       modalResult_ = mrNone;
+      // Under a test script the window that stayed open (a value refused)
+      // is answered again by the next script queued, as a user answers it.
+      if (scripting && scripting->TakeModal(script))
+        QTimer::singleShot(0, context_, [this, script] { detail::Guarded([&] { script(*this); }); });
       continue;
     }
     break;

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -308,6 +310,44 @@ class TListLookStyle : public QProxyStyle {
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, item->text);
     painter->restore();
   }
+  // Rows of the height asked for in a one-pixel frame, as a list box has.
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type == CT_MenuItem && RowHeight > 0 && item && item->menuItemType == QStyleOptionMenuItem::Normal)
+      s.setHeight(RowHeight);
+    return s;
+  }
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (RowHeight > 0) switch (metric) {
+        case PM_MenuPanelWidth: return 1;
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+        case PM_MenuDesktopFrameWidth: return 0;
+        case PM_MenuScrollerHeight: return RowHeight;
+        default: break;
+      }
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_Menu_Scrollable && RowHeight > 0) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (RowHeight > 0 && (element == PE_FrameMenu || element == PE_PanelMenu)) {
+      painter->save();
+      if (element == PE_PanelMenu) painter->fillRect(option->rect, option->palette.brush(QPalette::Base));
+      painter->setPen(option->palette.color(QPalette::Shadow));
+      painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+      painter->restore();
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+  int RowHeight = 0;
 };
 }  // namespace
 
@@ -319,6 +359,19 @@ void TPopupMenu::SetListLook(bool list) {
   } else {
     menu_->setStyle(nullptr);
   }
+}
+
+void TPopupMenu::SetListRows(int rowHeight, int rows) {
+  auto* style = dynamic_cast<TListLookStyle*>(menu_->style());
+  if (!style) return;
+  style->RowHeight = std::max(0, rowHeight);
+  if (style->RowHeight > 0 && rows > 0)
+    menu_->setMaximumHeight(style->RowHeight * rows + 2);
+  else
+    menu_->setMaximumHeight(QWIDGETSIZE_MAX);
+  // The rows take their new height the next time the menu lays them out.
+  QEvent changed(QEvent::StyleChange);
+  QCoreApplication::sendEvent(menu_, &changed);
 }
 
 int TPopupMenu::PreferredHeight() const { return menu_->sizeHint().height(); }

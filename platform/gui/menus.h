@@ -124,6 +124,10 @@ class TPopupMenu : public TMenu {
   // Drawn as a list rather than a menu: the items' text from the left edge,
   // no column for pictures or check marks (a combo box's list).
   void SetListLook(bool list);
+  // The rows of a list look: each rowHeight pixels high inside a one-pixel
+  // frame, so the list is rowHeight x rows + 2 high, at most rows of them
+  // shown at once (the list scrolls through more); 0 gives the look's own.
+  void SetListRows(int rowHeight, int rows);
   // Where the open menu lies on the screen (empty when it is closed), and
   // the height it opens with.
   TRect ShownBounds() const;

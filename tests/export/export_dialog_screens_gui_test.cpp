@@ -25,6 +25,7 @@
 #include "export/markup/vuzExportHTML_gui.h"
 #include "export/markup/vuzExportODF.h"
 #include "export/pdf/vuzExportPDF.h"
+#include "export/pdf/vuzExportPDFDialogModel.h"
 #include "export/pdf/vuzExportPDF_gui.h"
 #include "export/rtf/vuzExportRTF.h"
 #include "export/rtf/vuzExportRTF_gui.h"
@@ -248,7 +249,8 @@ TEST_F(ExportDialogScreens, PdfDialogRefusesPasswordsBeyond1251) {
     TypeInto(password(form, "UserPassE"), u"u\u00DF1");
     form.SetModalResult(gui::mrOk);
   });
-  script.AnswerOtherMessageBoxes(gui::IDOK);
+  // The refusal, then the question about the owner password's "ж" (kept).
+  script.AnswerOtherMessageBoxes(gui::IDYES);
   script.OnModal([&](gui::TForm& form) {
     ++shown;
     TypeInto(password(form, "UserPassE"), u"u1");
@@ -258,8 +260,9 @@ TEST_F(ExportDialogScreens, PdfDialogRefusesPasswordsBeyond1251) {
   report::TfrxPDFExport::SetDialogHandler(nullptr);
   EXPECT_EQ(pdf.UserPassword.find('?'), std::string::npos) << pdf.UserPassword;
   EXPECT_EQ(shown, 2) << "the dialog did not stay open for a correction";
-  ASSERT_EQ(script.MessageBoxes().size(), 1u);
+  ASSERT_EQ(script.MessageBoxes().size(), 2u);
   EXPECT_FALSE(script.MessageBoxes()[0].Text.empty());
+  EXPECT_EQ(script.MessageBoxes()[1].Text, report::vuzPDFPasswordQuestion());
   EXPECT_EQ(pdf.UserPassword, "u1");
   EXPECT_EQ(pdf.OwnerPassword, rtl::Utf8ToAnsi("o\u0436"));
 }

@@ -9,11 +9,14 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/colors.h"
 #include "platform/gui/application.h"
@@ -132,6 +135,42 @@ TEST(FlatComboWindow, TheListDropsUpAtTheScreensBottom) {
       EXPECT_EQ(list.Bottom, top.Y);
     else
       EXPECT_EQ(list.Top, top.Y + box->Height());
+    box->List().CloseMenu();
+    Pump();
+  }
+}
+
+// The list is as high as the rule gives: the font's text height a row,
+// as many rows as DropDownCount allows, and a one-pixel frame; each row one
+// text height. It was the toolkit's menu of 20-pixel rows, 160 pixels for
+// the zoom box's eight items.
+TEST(FlatComboWindow, TheListIsTextHeightRowsHigh) {
+  ShownForm f(40, 40);
+  auto* box = new preview::TfrxComboBox(&f.form);
+  box->SetParent(&f.form);
+  box->SetBounds(10, 10, 59, 19);
+  box->ListWidth = 100;
+  const int row = preview::vuzGetFontHeight(gfx::TFont());  // the box keeps the default font
+  ASSERT_GT(row, 0);
+  struct Case {
+    int items, dropDownCount, rows;
+  } cases[] = {{8, 8, 8}, {3, 8, 3}, {1, 8, 1}, {12, 8, 8}, {5, 4, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.items) + " items, " + std::to_string(c.dropDownCount) + " shown");
+    std::vector<rtl::AnsiString> items;
+    for (int i = 0; i < c.items; ++i) items.push_back(std::to_string((i + 1) * 25) + "%");
+    box->SetItems(items);
+    box->DropDownCount = c.dropDownCount;
+    box->DropDown();
+    Pump();
+    ASSERT_TRUE(box->List().IsShown());
+    const gui::TRect shown = box->List().ShownBounds();
+    EXPECT_EQ(shown.Bottom - shown.Top, row * c.rows + 2);
+    EXPECT_EQ(shown.Bottom - shown.Top, preview::vuzComboListHeight(c.dropDownCount, c.items, row));
+    QMenu* menu = box->List().NativeMenu();
+    const QRect first = menu->actionGeometry(menu->actions().at(0));
+    EXPECT_EQ(first.height(), row);
+    EXPECT_EQ(first.top(), 1);
     box->List().CloseMenu();
     Pump();
   }

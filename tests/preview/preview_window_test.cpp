@@ -6,7 +6,10 @@
 // the prepared report's file.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QWidget>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/colors.h"
 #include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
@@ -373,6 +377,61 @@ TEST(PreviewWindow, ZoomBoxTakesWhatIsTypedOnEnter) {
   Pump();
   EXPECT_EQ(control.PageCount(), 0);
   EXPECT_EQ(preview::vuzPreviewFormZoomText(*form), "135%");
+  window.Close();
+  Pump();
+}
+
+// The edit fields of the toolbar have the window colour, as the zoom box
+// has on a plain form: the zoom box's edit part and the page number took
+// their toolbar panel's button face (EFEFEF, inside the zoom box's white
+// frames). Read from the pixels beyond each field's text.
+TEST(PreviewWindow, TheToolbarsEditFieldsHaveTheWindowColour) {
+  Started started;
+  LogReport log(20);
+  preview::TfrxPreviewForm* form = ShowAtDefaultSize(log.Report());
+  ASSERT_NE(form, nullptr);
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  auto* zoom = dynamic_cast<preview::TfrxComboBox*>(window.FindComponent("ZoomCB"));
+  auto* page = dynamic_cast<gui::TEdit*>(window.FindComponent("PageE"));
+  ASSERT_NE(zoom, nullptr);
+  ASSERT_NE(page, nullptr);
+  gui::TForm plain(nullptr);
+  plain.SetBounds(40, 40, 200, 80);
+  auto* onForm = new preview::TfrxComboBox(&plain);
+  onForm->SetParent(&plain);
+  onForm->SetBounds(10, 10, 59, 19);
+  onForm->SetCaption("100%");
+  plain.Show();
+  Pump();
+  const std::uint32_t bgr = gfx::ColorToRGB(gfx::clWindow);
+  const std::uint32_t windowColour = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  const gfx::TRect zoomEdit = preview::TfrxFlatComboGeometry{zoom->Width(), zoom->Height(), 0}.EditRect();
+  struct Field {
+    const char* what;
+    gui::TControl* control;
+    gui::TEdit* edit;
+    gfx::TRect area;  // in the control, from the text's end on
+  } fields[] = {
+      {"the zoom box on a plain form", onForm, &onForm->Edit(), {zoomEdit.Left, 1, zoomEdit.Right, zoom->Height() - 1}},
+      {"the zoom box in the toolbar", zoom, &zoom->Edit(), {zoomEdit.Left, 1, zoomEdit.Right, zoom->Height() - 1}},
+      {"the page number", page, page, {0, 0, page->Width(), page->Height()}},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.what);
+    const gui::TGrabbedImage shown = gui::GrabImage(*f.control);
+    const int textEnd =
+        f.area.Left + QFontMetrics(f.edit->Handle()->font()).horizontalAdvance(QString::fromStdString(f.edit->Text())) +
+        4;
+    int other = 0;
+    std::uint32_t seen = windowColour;
+    for (int y = f.area.Top; y < f.area.Bottom; ++y)
+      for (int x = textEnd; x < f.area.Right; ++x)
+        if ((shown.Pixel(x, y) & 0xFFFFFF) != windowColour) {
+          ++other;
+          seen = shown.Pixel(x, y) & 0xFFFFFF;
+        }
+    EXPECT_EQ(other, 0) << std::hex << "e.g. " << seen;
+  }
   window.Close();
   Pump();
 }

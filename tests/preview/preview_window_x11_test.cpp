@@ -361,9 +361,10 @@ TEST_F(PreviewOnX, TheZoomListShowsEveryItemWhole) {
     const QRect row = list->actionGeometry(a);
     // Ink: pixels clearly darker than the row's background, which the
     // row's first column shows.
-    // The list's frame (its last columns) is no ink of the text.
+    // The row ends inside the list's one-pixel frame, which is no ink of
+    // the text.
     int first = -1, last = -1;
-    const int right = std::min(row.right(), shown.width() - 3);
+    const int right = std::min(row.right(), shown.width() - 2);
     for (int yy = row.top() + 2; yy < row.bottom() - 1; ++yy) {
       const int background = qGray(shown.pixel(row.left() + 1, yy));
       for (int xx = row.left(); xx <= right; ++xx)
@@ -378,6 +379,66 @@ TEST_F(PreviewOnX, TheZoomListShowsEveryItemWhole) {
     EXPECT_LT(last, right) << a->text().toStdString();
   }
   x.Press(XInput::kEscape);
+}
+
+// A zoom chosen from the list with the real pointer, clicked or dragged
+// to: the list is the font's text height a row, eight rows and a one-pixel
+// frame high; after the choice the keys go to the pages and the box goes
+// dark again, its border the button face, though the pointer never left it
+// through the box (it kept its lit frame until the pointer passed over it
+// again). Back over the box, it lights up.
+TEST_F(PreviewOnX, TheZoomBoxGoesDarkAfterAChoiceFromItsList) {
+  support::Watchdog watchdog(std::chrono::seconds(90));
+  preview::TfrxPreviewForm& f = Open(200, false);
+  auto* zoom = dynamic_cast<preview::TfrxComboBox*>(Named(Window(), "ZoomCB"));
+  ASSERT_NE(zoom, nullptr);
+  const std::uint32_t bgr = gfx::ColorToRGB(gfx::clBtnFace);
+  const std::uint32_t face = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  const int row = preview::vuzGetFontHeight(gfx::TFont());  // the box keeps the default font
+  struct Way {
+    const char* what;
+    int item;
+    const char* zoom;
+    bool drag, steps;
+  } ways[] = {
+      {"clicked", 1, "50%", false, false},
+      {"reached in small steps and clicked", 4, "150%", false, true},
+      {"dragged to from the arrow", 0, "25%", true, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const QPoint arrow = Global(*zoom, zoom->Width() - 4, zoom->Height() / 2);
+    x.MoveTo(arrow);
+    if (way.drag)
+      x.Down();
+    else
+      x.Click(arrow);
+    x.Settle(300);
+    QMenu* list = zoom->List().NativeMenu();
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(list->height(), row * 8 + 2);
+    EXPECT_EQ(list->actionGeometry(list->actions().at(way.item)).height(), row);
+    const QPoint item = list->mapToGlobal(list->actionGeometry(list->actions().at(way.item)).center());
+    if (way.steps)
+      for (int i = 1; i <= 8; ++i) x.MoveTo(arrow + (item - arrow) * i / 8);
+    if (way.drag)
+      x.Up();
+    else
+      x.Click(item);
+    x.Settle(300);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(preview::vuzPreviewFormZoomText(f), way.zoom);
+    EXPECT_FALSE(zoom->Focused());
+    EXPECT_EQ(zoom->PaintState(), preview::cpsNormal);
+    const QImage shown = ScreenPixels(QRect(Global(*zoom, 0, 0), QSize(zoom->Width(), zoom->Height())));
+    for (const auto& [px, py] : {std::pair{0, 0}, {zoom->Width() / 2, 0}, {0, zoom->Height() / 2}})
+      EXPECT_EQ(shown.pixel(px, py) & 0xFFFFFFu, face) << px << "," << py;
+    x.MoveTo(Global(*zoom, zoom->Width() / 2, zoom->Height() / 2));
+    x.Settle(200);
+    EXPECT_EQ(zoom->PaintState(), preview::cpsHot);
+    x.MoveTo(Global(*zoom, zoom->Width() / 2, 200));
+    x.Settle(200);
+  }
 }
 
 // F11 twice: the window is back as it was, the horizontal scroll bar above

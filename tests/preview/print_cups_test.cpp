@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "preview/vuzPrinterPropertiesModel.h"
 #include "store_fixture.h"
 #include "support/external_tools.h"
+#include "support/files.h"
 #include "support/scratch_folder.h"
 #include "tests/preview/print_server_suite.h"
 
@@ -32,17 +34,28 @@ class PrintingToCups : public PrintServerSuite {
     f.host->printSettings.ShowDialog = false;
     f.host->printSettings.Printer = PrivatePrintServer::kQueue;
   }
-  // Pages "PAGE-1".. of a paper size in millimetres.
-  void Build(int pages, int width, int height) {
+  // Pages "PAGE-1".. of a paper size in millimetres; with footers, each
+  // page's footer band says "FOOT-1"...
+  void Build(int pages, int width, int height, bool footers = false) {
     t.page->SetPaperWidth(width);
     t.page->SetPaperHeight(height);
     t.page->PaperSize = 256;
+    TestMemo* foot = nullptr;
+    if (footers) {
+      foot = new TestMemo(t.footer);
+      foot->SetName("FootMemo");
+      foot->SetBounds(10, 5, 100, 20);
+    }
     f.store->AddPageAction = report::apAdd;
     f.store->AddSourcePage(t.page.get());
     for (int p = 0; p < pages; ++p) {
       t.title->Text = "PAGE-" + std::to_string(p + 1);
       f.store->AddPage(t.page.get());
       f.store->AddObject(t.header);
+      if (foot) {
+        foot->Text = "FOOT-" + std::to_string(p + 1);
+        f.store->AddObject(t.footer);
+      }
     }
     f.store->Finish();
   }
@@ -132,6 +145,48 @@ TEST_F(PrintingToCups, JoinModeTwoPagesOnOneTurnedSheet) {
   // Side by side: both marks on one line of the laid-out text.
   const std::string text = PrivatePrintServer::Run("pdftotext -layout " + file + " - 2>&1");
   EXPECT_TRUE(std::regex_search(text, std::regex("PAGE-1 +PAGE-2"))) << text;
+}
+
+// A4 pages joined onto A5 sheets: each page goes on a sheet of its own,
+// shrunk to it, so its footer is on the paper the queue was sent (they
+// printed at full size, the footer band 265 mm down an A5 sheet of 210).
+TEST_F(PrintingToCups, JoinModeShrinksAPageLargerThanTheSheet) {
+  Build(3, 210, 297, true);
+  f.host->printSettings.PrintMode = 2;
+  f.host->printSettings.PrintOnSheet = 11;  // A5
+  PrintAndRead();
+  auto* printer = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
+  ASSERT_NE(printer, nullptr);
+  ASSERT_FALSE(printer->LastJobs().empty());
+  support::ScratchFolder folder;
+  const std::string sent = folder.File("sent.pdf");
+  ASSERT_TRUE(support::WriteFile(sent, server_->SpooledDocument(printer->LastJobs().back())));
+  const std::string info = PrivatePrintServer::Run("pdfinfo " + sent + " 2>&1");
+  EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +419\\.\\d* x 595\\.\\d* pts"))) << info;
+  // Every word's box, page by page, as poppler lays the sheets out.
+  const std::string boxes = PrivatePrintServer::Run("pdftotext -bbox " + sent + " - 2>&1");
+  const std::regex pageRe(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+  const std::regex wordRe(
+      R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  double width = 0, height = 0;
+  std::vector<std::string> feet;
+  std::istringstream lines(boxes);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, pageRe)) {
+      width = std::stod(m[1]);
+      height = std::stod(m[2]);
+    } else if (std::regex_search(line, m, wordRe)) {
+      SCOPED_TRACE(line);
+      EXPECT_GE(std::stod(m[1]), 0);
+      EXPECT_GE(std::stod(m[2]), 0);
+      EXPECT_LE(std::stod(m[3]), width);
+      EXPECT_LE(std::stod(m[4]), height);
+      if (m[5].str().rfind("FOOT-", 0) == 0) feet.push_back(m[5]);
+    }
+  }
+  EXPECT_EQ(feet, (std::vector<std::string>{"FOOT-1", "FOOT-2", "FOOT-3"})) << boxes;
 }
 
 // The printer's own paper, chosen in its properties dialog, is the sheet

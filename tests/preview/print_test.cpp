@@ -119,6 +119,45 @@ TEST(PrintPlan, SheetOrientationChoice) {
   EXPECT_EQ(preview::vuzJoinGrid(210, 297, 105, 148), (TfrxSheetGrid{2, 2, false}));
 }
 
+// Joining counts the pages that fit a sheet whole, and shrinks a page that
+// fits nowhere; the cells always lie on the sheet, turned or not. The sheet
+// count made for covering a page with sheets gave 2 x 3 cells of 120 mm on
+// an A4 sheet, columns and rows running off it.
+TEST(PrintPlan, JoinCellsLieOnTheSheet) {
+  using preview::TfrxSheetGrid;
+  struct Case {
+    long double sheetW, sheetH, pageW, pageH;
+    TfrxSheetGrid grid;
+  } cases[] = {
+      {210, 297, 120, 120, {1, 2, false}},
+      {210, 297, 148, 210, {2, 1, true}},
+      {210, 297, 105, 148, {2, 2, false}},
+      {210, 297, 70, 99, {3, 3, false}},
+      {210, 297, 210, 297, {1, 1, false}},
+      {297, 420, 148, 210, {2, 2, false}},
+      // Pages of 149 mm, two on the 297 mm of a turned A4: the millimetre
+      // of rounding is forgiven, the pages shrunk by it.
+      {210, 297, 149, 210, {2, 1, true, 297 / 298.0L}},
+      // Larger than the sheet: one cell, the way round that shrinks least.
+      {148, 210, 210, 297, {1, 1, false, 148 / 210.0L}},
+      {148, 210, 297, 210, {1, 1, true, 148 / 210.0L}},
+      {210, 297, 380, 297, {1, 1, true, 210 / 297.0L}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<double>(c.pageW)) + " x " + std::to_string(static_cast<double>(c.pageH)) +
+                 " on " + std::to_string(static_cast<double>(c.sheetW)) + " x " +
+                 std::to_string(static_cast<double>(c.sheetH)));
+    const TfrxSheetGrid g = preview::vuzJoinGrid(c.sheetW, c.sheetH, c.pageW, c.pageH);
+    EXPECT_EQ(g.Across, c.grid.Across);
+    EXPECT_EQ(g.Down, c.grid.Down);
+    EXPECT_EQ(g.Landscape, c.grid.Landscape);
+    EXPECT_NEAR(static_cast<double>(g.Scale), static_cast<double>(c.grid.Scale), 1e-12);
+    const long double across = g.Landscape ? c.sheetH : c.sheetW, down = g.Landscape ? c.sheetW : c.sheetH;
+    EXPECT_LE(static_cast<double>(g.Across * c.pageW * g.Scale), static_cast<double>(across) + 1e-9);
+    EXPECT_LE(static_cast<double>(g.Down * c.pageH * g.Scale), static_cast<double>(down) + 1e-9);
+  }
+}
+
 TEST(PrintPlan, PositionsAndPageLists) {
   std::vector<int> list;
   AnsiString error;
@@ -291,6 +330,71 @@ TEST_F(Printing, JoinModePutsTwoA5PagesOnATurnedA4Sheet) {
   EXPECT_NEAR(static_cast<double>(drawn[0].ox), 0, 1e-6);
   EXPECT_NEAR(static_cast<double>(drawn[1].ox), static_cast<double>(148 * mm), 1e-6);
   EXPECT_NEAR(static_cast<double>(drawn[1].oy), 0, 1e-6);
+}
+
+// Joined pages lie on the sheet the printer was given: every cell ends
+// within it, at the page's own size where pages fit whole, shrunk to the
+// sheet where a page fits nowhere. Counted by the old sheet count, 120 mm
+// squares took 2 x 3 cells of an A4 sheet (the second column ran to 240 mm
+// of 210, the third row from 240 mm of 297), and A4 pages on A5 printed at
+// full size, their footers off the paper.
+TEST_F(Printing, JoinedPagesLieOnTheSheet) {
+  struct Case {
+    const char* what;
+    int sheet;
+    int width, height;
+    int perSheet;
+    bool shrunk;
+  };
+  constexpr int kA5 = 11;
+  const Case cases[] = {
+      {"A6 on A4", report::DMPAPER_A4, 105, 148, 4, false},
+      {"A5 on A4", report::DMPAPER_A4, 148, 210, 2, false},
+      {"120 mm squares on A4", report::DMPAPER_A4, 120, 120, 2, false},
+      {"A4 on A5", kA5, 210, 297, 1, true},
+      {"a turned A4 on A5", kA5, 297, 210, 1, true},
+      {"a page wider than A4", report::DMPAPER_A4, 380, 297, 1, true},
+  };
+  constexpr int kPages = 6;
+  const long double dotsPerMm = 600 / 25.4L;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreFixture store;
+    TemplatePage source;
+    source.page->SetPaperWidth(c.width);
+    source.page->SetPaperHeight(c.height);
+    store.store->AddPageAction = report::apAdd;
+    store.store->AddSourcePage(source.page.get());
+    for (int p = 0; p < kPages; ++p) {
+      source.title->Text = "P" + std::to_string(p + 1);
+      store.store->AddPage(source.page.get());
+      store.store->AddObject(source.header);
+    }
+    store.store->Finish();
+    store.host->printSettings.ShowDialog = false;
+    store.host->printSettings.PrintMode = preview::pmkJoin;
+    store.host->printSettings.PrintOnSheet = c.sheet;
+    drawn.clear();
+    printer->sheets = 0;
+    EXPECT_TRUE(store.store->Print());
+    ASSERT_EQ(drawn.size(), static_cast<std::size_t>(kPages));
+    EXPECT_EQ(printer->sheets, (kPages + c.perSheet - 1) / c.perSheet);
+    const long double sheetW = printer->PaperWidth() * dotsPerMm, sheetH = printer->PaperHeight() * dotsPerMm;
+    // The page in report pixels (96 per inch), as DrawPage scales it.
+    const long double pageW = c.width * 96 / 25.4L, pageH = c.height * 96 / 25.4L;
+    for (const Drawn& d : drawn) {
+      SCOPED_TRACE(d.page);
+      EXPECT_GE(static_cast<double>(d.ox), -1e-6);
+      EXPECT_GE(static_cast<double>(d.oy), -1e-6);
+      EXPECT_LE(static_cast<double>(d.ox + pageW * d.sx), static_cast<double>(sheetW) + 0.5);
+      EXPECT_LE(static_cast<double>(d.oy + pageH * d.sy), static_cast<double>(sheetH) + 0.5);
+      EXPECT_NEAR(static_cast<double>(d.sx), static_cast<double>(d.sy), 1e-9);
+      if (c.shrunk)
+        EXPECT_LT(static_cast<double>(d.sx), static_cast<double>(kDots));
+      else
+        EXPECT_NEAR(static_cast<double>(d.sx), static_cast<double>(kDots), 1e-9);
+    }
+  }
 }
 
 TEST_F(Printing, TheDialogDecidesForOnePrintOnly) {
