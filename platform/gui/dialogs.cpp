@@ -315,9 +315,9 @@ class IconsByName : public QFileIconProvider {
   QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
   QIcon icon(const QFileInfo& info) const override { return QFileIconProvider::icon(info.isDir() ? Folder : File); }
   QString type(const QFileInfo& info) const override {
-    if (info.isDir()) return QStringLiteral("Папка");
+    if (info.isDir()) return QString::fromUtf16(u"Папка");
     const QMimeType mime = names_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
-    if (mime.isDefault()) return QStringLiteral("Файл");
+    if (mime.isDefault()) return QString::fromUtf16(u"Файл");
     return mime.comment().isEmpty() ? mime.name() : mime.comment();
   }
 
