@@ -254,9 +254,28 @@ int ParamCount() {
 
 AnsiString ProgramFolder() { return ExtractFilePath(ParamStr(0)); }
 
+namespace {
+// A folder temporary files may go to: one that exists, that the program may
+// write and search, and that is not the kernel's or the devices' own.
+bool ServesAsTemporaryFolder(const char* dir) {
+  struct stat st {};
+  if (!dir || !*dir || ::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(dir, W_OK | X_OK) != 0) return false;
+  char* real = ::realpath(dir, nullptr);
+  if (!real) return false;
+  const std::string resolved = real;
+  std::free(real);
+  for (const char* system : {"/proc", "/sys", "/dev"})
+    if (resolved == system || resolved.rfind(std::string(system) + "/", 0) == 0) return false;
+  return true;
+}
+}  // namespace
+
 AnsiString GetTempPath() {
+  // A TMPDIR that cannot serve (no folder, a device, a pipe, a name too
+  // long, no right to write) gives way to the system's folder, as the C
+  // library's own temporary files do.
   const char* dir = std::getenv("TMPDIR");
-  AnsiString path = dir && *dir ? FromNativePath(dir) : AnsiString("/tmp");
+  AnsiString path = ServesAsTemporaryFolder(dir) ? FromNativePath(dir) : AnsiString("/tmp");
   return IncludeTrailingPathDelimiter(ExpandFileName(path));
 }
 
