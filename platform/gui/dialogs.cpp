@@ -174,7 +174,10 @@ int ShowMessageBox(const AnsiString& text, const AnsiString& caption, unsigned f
   }
   if (detail::AnswerForNobody()) {
     TellErrorOutputIfNobodyAnswers(text);
-    return MessageBoxDefault(flags);
+    // Trying again changes nothing when nobody can act meanwhile: a retry
+    // loop would spin for ever.
+    const int answer = MessageBoxDefault(flags);
+    return answer == IDRETRY ? MessageBoxCancelAnswer(flags) : answer;
   }
   detail::EnsureQtApp();
   WrappingMessageBox box;

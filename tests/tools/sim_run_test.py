@@ -142,7 +142,9 @@ def data_is_no_folder(kind, how):
                 return
             err_file.seek(0)
             err = err_file.read().decode(errors="replace")
-        check("Не могу создать папку " in err, f"{how}: the box's text is not on the error output: {err!r}")
+        # The program alone has no recorder: its first box is the port's.
+        text = "Не могу создать папку " if how.startswith("runner") else "Связь с прибором невозможна"
+        check(text in err, f"{how}: the box's text is not on the error output: {err!r}")
         check("terminate" not in err and "filesystem_error" not in err,
               f"{how}: aborted: {err!r}")
         if how.startswith("runner"):
