@@ -255,11 +255,14 @@ int ParamCount() {
 AnsiString ProgramFolder() { return ExtractFilePath(ParamStr(0)); }
 
 namespace {
-// A folder temporary files may go to: one that exists, that the program may
-// write and search, and that is not the kernel's or the devices' own.
+// A TMPDIR that can stand as the temporary folder: a folder that is not the
+// kernel's or the devices' own. A missing folder or one without the right
+// to write stays: the export that needs it says so, naming it.
 bool ServesAsTemporaryFolder(const char* dir) {
+  if (!dir || !*dir) return false;
   struct stat st {};
-  if (!dir || !*dir || ::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || ::access(dir, W_OK | X_OK) != 0) return false;
+  if (::stat(dir, &st) != 0) return errno == ENOENT || errno == EACCES;
+  if (!S_ISDIR(st.st_mode)) return false;
   char* real = ::realpath(dir, nullptr);
   if (!real) return false;
   const std::string resolved = real;
@@ -271,9 +274,8 @@ bool ServesAsTemporaryFolder(const char* dir) {
 }  // namespace
 
 AnsiString GetTempPath() {
-  // A TMPDIR that cannot serve (no folder, a device, a pipe, a name too
-  // long, no right to write) gives way to the system's folder, as the C
-  // library's own temporary files do.
+  // A TMPDIR that cannot serve (a device, a pipe, the kernel's files, a
+  // link loop, a name too long) gives way to the system's folder.
   const char* dir = std::getenv("TMPDIR");
   AnsiString path = ServesAsTemporaryFolder(dir) ? FromNativePath(dir) : AnsiString("/tmp");
   return IncludeTrailingPathDelimiter(ExpandFileName(path));
