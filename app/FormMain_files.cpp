@@ -123,7 +123,14 @@ void TForm1::AFileOpenExecute(TObject*) {
                  MB_OK | MB_ICONWARNING);
       SetPanelText(0, "Ошибка чтения файла "_cp + path);
     };
-    const AnsiString key = ReadProcessFileKey(path);
+    // A file that cannot be opened has been said so: Отмена there ends the
+    // command, with no word about a format nothing was read of.
+    std::string head;
+    while (!ReadFilePrefix(path, 16, head)) {
+      SetPanelText(0, "Ошибка открытия файла "_cp + path);
+      if (FileQuestion("Не могу открыть файл "_cp + path, "Ошибка чтения файла"_cp) != IDRETRY) return;
+    }
+    const AnsiString key = ProcessFileKey(head);
     if (key.empty()) {
       refuse();
       continue;

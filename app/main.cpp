@@ -3,6 +3,7 @@
 
 #include "app/FormMain.h"
 #include "app/ProgramStartup.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/termination.h"
 #include "platform/rtl/allocator_tuning.h"
@@ -12,6 +13,9 @@ int main() {
   rtl::TuneAllocatorForLargeRuns();
   Application->Initialize();
   Application->SetTitle(app::kApplicationTitle);
+  // Offscreen (no display) nobody answers a box: its text goes to the error
+  // output and it takes its default, so the program never waits for ever.
+  AnswerForNobodyWhereNoDisplay(true);
   CloseMainFormOnTerminationSignals();
   const app::TProgramStartup startup;
   try {

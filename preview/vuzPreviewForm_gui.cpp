@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
@@ -103,7 +104,8 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   report::TfrxCustomPreview* Preview() override { return control_.get(); }
   void Init() override;
   void SetPositionDesigned() override { SetWindowState(gui::wsMaximized); }
-  void ShowModal() override { gui::TForm::ShowModal(); }
+  // Where nobody can answer, the modal preview would wait for ever.
+  void ShowModal() override { gui::ShowModalWhereAnswered(*this); }
   void ShowModeless(bool) override {
     freeOnClose_ = true;
     Show();
@@ -903,6 +905,8 @@ std::unique_ptr<TfrxPreviewForm> vuzCreatePreviewForm(report::TfrxReport& report
 
 void vuzPreviewGuiStartup() {
   vuzPrintDialogHandler() = [](TfrxComponent* report, TfrxPrintSettings& settings) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    if (!gui::UserCanAnswer()) return true;
     return vuzShowPrintDialog(report, settings);
   };
   // "Свойства..." of the print dialog and "Настройки..." of the text

@@ -9,6 +9,8 @@
 
 namespace script {
 
+using namespace rtl::literals;
+
 namespace {
 
 // One line (1251 text) to the error output, as UTF-8.
@@ -119,7 +121,7 @@ bool TPrinterSetupDialog::Execute() { return Ask(fsDialogHandlers().Print); }
 bool TCommonDialog::Ask(const Handler& handler) {
   bool confirmed = false;
   if (handler && handler(*this, confirmed)) return confirmed;
-  ErrorLine(ClassName() + ".Execute: nobody can answer a dialog here");
+  ErrorLine("Нет экрана: диалог "_cp + ClassName() + " не открыт"_cp);
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
@@ -225,7 +226,7 @@ Variant CallMethod(rtl::TObject* instance, TClass classType, const AnsiString& n
     if (name == "CLOSE") f.Close();
     if (name == "HIDE") f.Hide();
     if (name == "SHOW") f.Show();
-    if (name == "SHOWMODAL") return Variant(static_cast<std::int32_t>(f.ShowModal()));
+    if (name == "SHOWMODAL") return Variant(static_cast<std::int32_t>(gui::ShowModalWhereAnswered(f)));
   } else if (classType == fsFormsClass("TApplication")) {
     auto& a = Host<gui::TApplication>(instance);
     if (name == "MINIMIZE" && a.MainForm()) a.MainForm()->SetWindowState(gui::wsMinimized);

@@ -7,6 +7,7 @@
 #include "export/automation/vuzExportXLSDialogModel.h"
 #include "export/core/vuzExportDialogs_gui.h"
 #include "export/core/vuzExportRes.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
@@ -87,6 +88,11 @@ int RunDialog(TfrxXLSExport& filter) {
 
 }  // namespace
 
-void vuzExportXLSGuiStartup() { TfrxXLSExport::SetDialogHandler(RunDialog); }
+void vuzExportXLSGuiStartup() {
+  TfrxXLSExport::SetDialogHandler([](TfrxXLSExport& filter) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    return gui::UserCanAnswer() ? RunDialog(filter) : rtl::mrOk;
+  });
+}
 
 }  // namespace report

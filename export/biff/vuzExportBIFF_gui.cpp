@@ -7,6 +7,7 @@
 #include "export/biff/vuzExportBIFFDialogModel.h"
 #include "export/core/vuzExportDialogs_gui.h"
 #include "export/core/vuzExportRes.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
@@ -191,6 +192,11 @@ int RunDialog(TfrxBIFFExport& filter) {
 
 }  // namespace
 
-void vuzExportBIFFGuiStartup() { TfrxBIFFExport::SetDialogHandler(RunDialog); }
+void vuzExportBIFFGuiStartup() {
+  TfrxBIFFExport::SetDialogHandler([](TfrxBIFFExport& filter) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    return gui::UserCanAnswer() ? RunDialog(filter) : rtl::mrOk;
+  });
+}
 
 }  // namespace report

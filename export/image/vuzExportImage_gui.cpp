@@ -10,6 +10,7 @@
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
 #include "export/image/vuzExportImageDialogModel.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
@@ -98,6 +99,11 @@ int vuzShowIMGExportDialog(TfrxCustomImageExport& filter) {
   return vuzAskExportFileName(filter, filter.FileFilter, filter.DefaultExt) ? gui::mrOk : gui::mrCancel;
 }
 
-void vuzExportImageGuiStartup() { TfrxCustomImageExport::SetDialogHandler(vuzShowIMGExportDialog); }
+void vuzExportImageGuiStartup() {
+  TfrxCustomImageExport::SetDialogHandler([](TfrxCustomImageExport& filter) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    return gui::UserCanAnswer() ? vuzShowIMGExportDialog(filter) : rtl::mrOk;
+  });
+}
 
 }  // namespace report

@@ -9,6 +9,7 @@
 #include "export/core/vuzExportDialogs_gui.h"
 #include "export/core/vuzExportRes.h"
 #include "export/markup/vuzExportHTMLDialogModel.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
@@ -110,7 +111,17 @@ int RunODFDialog(TfrxODFExport& filter) {
 
 }  // namespace
 
-void vuzExportHTMLGuiStartup() { TfrxHTMLExport::SetDialogHandler(RunHTMLDialog); }
-void vuzExportODFGuiStartup() { TfrxODFExport::SetDialogHandler(RunODFDialog); }
+void vuzExportHTMLGuiStartup() {
+  TfrxHTMLExport::SetDialogHandler([](TfrxHTMLExport& filter) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    return gui::UserCanAnswer() ? RunHTMLDialog(filter) : rtl::mrOk;
+  });
+}
+void vuzExportODFGuiStartup() {
+  TfrxODFExport::SetDialogHandler([](TfrxODFExport& filter) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    return gui::UserCanAnswer() ? RunODFDialog(filter) : rtl::mrOk;
+  });
+}
 
 }  // namespace report

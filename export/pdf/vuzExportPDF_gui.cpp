@@ -7,6 +7,7 @@
 #include "export/core/vuzExportDialogs_gui.h"
 #include "export/core/vuzExportRes.h"
 #include "export/pdf/vuzExportPDFDialogModel.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
@@ -164,6 +165,11 @@ int RunDialog(TfrxPDFExport& filter) {
 
 }  // namespace
 
-void vuzExportPDFGuiStartup() { TfrxPDFExport::SetDialogHandler(RunDialog); }
+void vuzExportPDFGuiStartup() {
+  TfrxPDFExport::SetDialogHandler([](TfrxPDFExport& filter) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    return gui::UserCanAnswer() ? RunDialog(filter) : rtl::mrOk;
+  });
+}
 
 }  // namespace report

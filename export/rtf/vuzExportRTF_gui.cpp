@@ -9,6 +9,7 @@
 #include "export/core/vuzExportDialogs_gui.h"
 #include "export/core/vuzExportRes.h"
 #include "export/rtf/vuzExportRTFDialogModel.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
@@ -89,7 +90,10 @@ std::unique_ptr<TfrxProgress>& ProgressWindow() {
 }  // namespace
 
 void vuzExportRTFGuiStartup() {
-  TfrxRTFExport::SetDialogHandler(RunDialog);
+  TfrxRTFExport::SetDialogHandler([](TfrxRTFExport& filter) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    return gui::UserCanAnswer() ? RunDialog(filter) : rtl::mrOk;
+  });
   TfrxRTFProgressHooks& hooks = vuzRTFProgressHooks();
   hooks.Start = [](int maximum, const AnsiString& message) {
     ProgressWindow() = std::make_unique<TfrxProgress>();

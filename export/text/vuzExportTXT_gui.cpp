@@ -13,6 +13,7 @@
 #include "export/core/vuzExportRes.h"
 #include "export/text/vuzExportTXT.h"
 #include "export/text/vuzExportTXTDialogModel.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
@@ -430,8 +431,12 @@ int vuzShowPrnInitDialog(TfrxTXTExport& filter) {
 }
 
 void vuzExportTXTGuiStartup() {
-  TfrxTXTExport::SetDialogHandler(vuzShowTXTExportDialog);
-  TfrxTXTExport::SetPrinterDialogHandler(vuzShowPrnInitDialog);
+  TfrxTXTExport::SetDialogHandler([](TfrxTXTExport& filter) {
+    // Where nobody can answer, the settings hold, as without a GUI.
+    return gui::UserCanAnswer() ? vuzShowTXTExportDialog(filter) : rtl::mrOk;
+  });
+  TfrxTXTExport::SetPrinterDialogHandler(
+      [](TfrxTXTExport& filter) { return gui::UserCanAnswer() ? vuzShowPrnInitDialog(filter) : rtl::mrOk; });
 }
 
 }  // namespace report

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDatabase>
@@ -14,10 +15,12 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -121,6 +124,32 @@ bool UserCanAnswer() {
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+namespace {
+// The line a window nobody could answer leaves on the error output.
+AnsiString NotOpened(const AnsiString& caption) { return "Нет экрана: окно \""_cp + caption + "\" не открыто"_cp; }
+}  // namespace
+
+bool TellErrorOutputIfNobodyAnswers(const AnsiString& text) {
+  if (UserCanAnswer()) return false;
+  const std::string line = rtl::NativeText(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  return true;
+}
+
+TModalResult ShowModalWhereAnswered(TForm& form) {
+  if (TellErrorOutputIfNobodyAnswers(NotOpened(form.Caption()))) return mrCancel;
+  return form.ShowModal();
+}
+
+namespace {
+bool answerForNobody = false;
+}  // namespace
+
+void AnswerForNobodyWhereNoDisplay(bool on) { answerForNobody = on; }
+
+bool detail::AnswerForNobody() { return answerForNobody && !UserCanAnswer(); }
+
 int MessageBoxCancelAnswer(unsigned flags) {
   switch (flags & MB_TYPEMASK) {
     case MB_OKCANCEL:
@@ -143,6 +172,13 @@ int ShowMessageBox(const AnsiString& text, const AnsiString& caption, unsigned f
     rec.Caption = caption;
     rec.Flags = flags;
     return s->TakeMessageBox(rec);
+  }
+  if (detail::AnswerForNobody()) {
+    TellErrorOutputIfNobodyAnswers(text);
+    // Trying again changes nothing when nobody can act meanwhile: a retry
+    // loop would spin for ever.
+    const int answer = MessageBoxDefault(flags);
+    return answer == IDRETRY ? MessageBoxCancelAnswer(flags) : answer;
   }
   detail::EnsureQtApp();
   WrappingMessageBox box;
@@ -275,6 +311,26 @@ class RussianFileColumns : public QIdentityProxyModel {
   }
 };
 
+// The file list's icons and types from a name alone. The toolkit's own
+// provider opens a file whose name says nothing to read its first bytes:
+// in /proc a read of kmsg waits for ever, on a stalled mount any read does,
+// and the whole dialog waits with it.
+class IconsByName : public QFileIconProvider {
+ public:
+  IconsByName() { setOptions(DontUseCustomDirectoryIcons); }
+  QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override { return QFileIconProvider::icon(info.isDir() ? Folder : File); }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QString::fromUtf16(u"Папка");
+    const QMimeType mime = names_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    if (mime.isDefault()) return QString::fromUtf16(u"Файл");
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QMimeDatabase names_;
+};
+
 // A save dialog that refuses a name in a folder that does not exist there
 // and then, as users know from the desktop's dialogs: the toolkit's own
 // accepts it, and the save would fail only after the dialog has gone. Asked
@@ -329,12 +385,16 @@ bool TOpenDialog::Execute() {
   bool ok = false;
   if (DialogScript* s = DialogScript::Current()) {
     ok = s->TakeFileDialog(rec, chosen);
+  } else if (detail::AnswerForNobody()) {
+    TellErrorOutputIfNobodyAnswers(NotOpened(Title));
   } else {
     detail::EnsureQtApp();
+    IconsByName icons;  // outlives the dialog, which only borrows it
     FileDialog dlg(
         detail::ToQ(Title), [this](const AnsiString& name) { return WithDefaultExt(name); },
         rec.Save && (Options & ofOverwritePrompt));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setIconProvider(&icons);
     // The descriptions already name their patterns ("Файлы *.zrn"): the
     // toolkit would add them a second time in brackets.
     dlg.setOption(QFileDialog::HideNameFilterDetails);
@@ -420,9 +480,12 @@ bool SelectFolder(const AnsiString& title, const AnsiString& initialDir, AnsiStr
   rec.Title = title;
   rec.InitialDir = initialDir;
   if (DialogScript* s = DialogScript::Current()) return s->TakeFileDialog(rec, chosen);
+  if (detail::AnswerForNobody()) return !TellErrorOutputIfNobodyAnswers(NotOpened(title));
   detail::EnsureQtApp();
+  IconsByName icons;  // outlives the dialog, which only borrows it
   QFileDialog dlg(nullptr, detail::ToQ(title));
   dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setIconProvider(&icons);
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
   dlg.setProxyModel(new RussianFileColumns(&dlg));

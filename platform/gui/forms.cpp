@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/menus.h"
@@ -523,6 +524,7 @@ void TForm::SetModalResult(TModalResult r) {
 
 TModalResult TForm::ShowModal() {
   if (Visible() || !Enabled()) throw rtl::EInvalidOperation("Нельзя показать модально окно, которое уже открыто"_cp);
+  if (detail::AnswerForNobody()) return ShowModalWhereAnswered(*this);
   QWidget* w = Handle();
   modalResult_ = mrNone;
   w->setWindowModality(Qt::ApplicationModal);

@@ -24,6 +24,9 @@ namespace gui::detail {
 
 // Creates the Qt application object on first use (every widget needs it).
 void EnsureQtApp();
+// The program's own start-up asked its windows to answer for nobody where
+// no display is (AnswerForNobodyWhereNoDisplay), and nobody can answer.
+bool AnswerForNobody();
 // The cursor the screen's table holds under the number, or null.
 const QCursor* TableCursor(TCursor c);
 

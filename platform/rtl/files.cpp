@@ -261,9 +261,30 @@ int ParamCount() {
 
 AnsiString ProgramFolder() { return ExtractFilePath(ParamStr(0)); }
 
+namespace {
+// A TMPDIR that can stand as the temporary folder: a folder that is not the
+// kernel's or the devices' own. A missing folder or one without the right
+// to write stays: the export that needs it says so, naming it.
+bool ServesAsTemporaryFolder(const char* dir) {
+  if (!dir || !*dir) return false;
+  struct stat st {};
+  if (::stat(dir, &st) != 0) return errno == ENOENT || errno == EACCES;
+  if (!S_ISDIR(st.st_mode)) return false;
+  char* real = ::realpath(dir, nullptr);
+  if (!real) return false;
+  const std::string resolved = real;
+  std::free(real);
+  for (const char* system : {"/proc", "/sys", "/dev"})
+    if (resolved == system || resolved.rfind(std::string(system) + "/", 0) == 0) return false;
+  return true;
+}
+}  // namespace
+
 AnsiString GetTempPath() {
+  // A TMPDIR that cannot serve (a device, a pipe, the kernel's files, a
+  // link loop, a name too long) gives way to the system's folder.
   const char* dir = std::getenv("TMPDIR");
-  AnsiString path = dir && *dir ? FromNativePath(dir) : AnsiString("/tmp");
+  AnsiString path = ServesAsTemporaryFolder(dir) ? FromNativePath(dir) : AnsiString("/tmp");
   return IncludeTrailingPathDelimiter(ExpandFileName(path));
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,32 @@
 #include "platform/rtl/system_errors.h"
 
 namespace rtl {
+
+namespace {
+// A file of the kernel's own file systems (/proc, /sys and their kin) looks
+// regular but holds no data of the user's: a read of /proc/kmsg waits for
+// ever (and takes the log from whoever reads it), others give endless or
+// changing text.
+bool OnKernelFileSystem(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x9fa0UL:      // proc
+    case 0x62656572UL:  // sysfs
+    case 0x64626720UL:  // debugfs
+    case 0x74726163UL:  // tracefs
+    case 0x73636673UL:  // securityfs
+    case 0x27e0ebUL:    // cgroup
+    case 0x63677270UL:  // cgroup2
+    case 0x62656570UL:  // configfs
+    case 0xde5e81e4UL:  // efivarfs
+    case 0x6165676cUL:  // pstore
+    case 0xcafe4a11UL:  // bpf
+      return true;
+    default: return false;
+  }
+}
+}  // namespace
 
 using namespace literals;
 
@@ -156,6 +183,11 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
     throw EFOpenError(directory ? FileOpenErrorText(fileName, EISDIR)
                                 : "Не могу открыть файл \""_cp + fileName +
                                       "\". Это не обычный файл, а устройство или канал"_cp);
+  }
+  if (OnKernelFileSystem(fd_)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw EFOpenError("Не могу открыть файл \""_cp + fileName + "\". Это не файл данных, а файл ядра системы"_cp);
   }
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   // Exclusive or deny-write sharing takes an exclusive advisory lock; the other

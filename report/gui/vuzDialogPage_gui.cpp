@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/gui/answering.h"
 #include "platform/gui/forms.h"
 #include "platform/rtl/scope_guard.h"
 #include "report/gui/vuzUtils_gui.h"
@@ -126,7 +127,7 @@ class TfrxDialogForm final : public TfrxDialogWindow {
     TfrxDialogPage& p = page_;
     form_->OnMoveSizeEnd = [&p](rtl::TObject*) { p.DoModify(); };
     rtl::ScopeGuard stayOnTop([&] { form_->SetFormStyle(gui::fsStayOnTop); });
-    return form_->ShowModal();
+    return gui::ShowModalWhereAnswered(*form_);
   }
   rtl::TModalResult ModalResult() const override { return form_->ModalResult(); }
   void SetModalResult(rtl::TModalResult value) override { form_->SetModalResult(value); }

@@ -39,7 +39,7 @@ void vuzUseGuiHandlers() {
   hooks.CreateProgress = []() -> std::unique_ptr<TfrxCustomProgress> { return std::make_unique<TfrxProgress>(); };
   hooks.AskPassword = [](rtl::WideString& password) {
     TfrxPasswordForm form;
-    if (!form.ShowModal()) return false;
+    if (gui::ShowModalWhereAnswered(*form.Form()) != gui::mrOk) return false;
     password = form.WidePassword();
     return true;
   };

@@ -20,6 +20,7 @@
 #include "export/image/vuzExportImage_gui.h"
 #include "export/text/vuzExportTXT.h"
 #include "export/text/vuzExportTXT_gui.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
@@ -61,7 +62,11 @@ TEST(DialogExit, ASignalEndsEachReportDialogAsCancelledLeavingNoFile) {
 
   std::vector<OpenDialog> dialogs;
   report::TfrxExportFilterCollection& filters = report::vuzExportFilters();
-  for (int i = 0; i < filters.Count(); ++i) {
+  // Offscreen nobody can answer an export's options window: none opens and
+  // the settings hold, so those rows run where a display answers (on Xvfb,
+  // dialog_exit_xvfb).
+  const bool exportWindowsOpen = gui::UserCanAnswer();
+  for (int i = 0; exportWindowsOpen && i < filters.Count(); ++i) {
     report::TfrxCustomExportFilter* filter = filters.GetExportFilterItem(i)->Filter;
     dialogs.push_back({rtl::AnsiToUtf8(filter->GetDescription()), [&r, filter, out] {
                          filter->DefaultPath = out;
@@ -71,7 +76,7 @@ TEST(DialogExit, ASignalEndsEachReportDialogAsCancelledLeavingNoFile) {
   }
   report::TfrxPNGExport png(nullptr);
   png.DefaultPath = out;
-  dialogs.push_back({"picture export", [&] { EXPECT_FALSE(r.Export(&png)); }});
+  if (exportWindowsOpen) dialogs.push_back({"picture export", [&] { EXPECT_FALSE(r.Export(&png)); }});
   report::TfrxTXTExport txt(nullptr);
   dialogs.push_back({"printer-init", [&] { EXPECT_NE(report::vuzShowPrnInitDialog(txt), gui::mrOk); }});
   preview::TfrxPrintSettings settings;
@@ -85,7 +90,7 @@ TEST(DialogExit, ASignalEndsEachReportDialogAsCancelledLeavingNoFile) {
                        bool fromTop = false, matchCase = false;
                        EXPECT_FALSE(preview::vuzShowSearchDialog(text, fromTop, matchCase));
                      }});
-  EXPECT_EQ(dialogs.size(), 13u);
+  EXPECT_EQ(dialogs.size(), exportWindowsOpen ? 13u : 4u);
 
   for (const OpenDialog& d : dialogs) {
     SCOPED_TRACE(d.what);

@@ -1,5 +1,10 @@
 // Process files in and out of the archive and deletion on the computer,
 // through the main window on a simulated recorder with the clock injected.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <random>
 #include <sstream>
 
@@ -8,6 +13,7 @@
 #include "tests/app/header_builder.h"
 #include "tests/app/independent_models.h"
 #include "tests/support/external_tools.h"
+#include "tests/support/watchdog.h"
 
 using namespace rtl::literals;
 using apptest::ArchiveName;
@@ -185,6 +191,49 @@ TEST_F(FilesTest, HostileFilesChangeNothingAndSayWhy) {
     // The open dialog came back (and was cancelled by the script).
     EXPECT_FALSE(dialogs.FileDialogs().back().Accepted) << c.what;
   }
+}
+
+// A name in the open dialog that is no file of data: each is refused at
+// once with one box, "Не могу открыть файл …", nothing is read from it (a
+// pipe or the kernel's log would wait for ever) and nothing changes;
+// Отмена in that box ends the command, with no second box about the
+// file's format.
+TEST_F(FilesTest, ASpecialFileIsRefusedOnceAndCancelEndsTheCommand) {
+  const support::Watchdog watchdog(std::chrono::seconds(60));
+  CreateAndRead();
+  const auto before = Snapshot();
+  const std::filesystem::path pipe = folder / "pipe.zrn", socketPath = folder / "socket.zrn",
+                              loop = folder / "loop.zrn";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink(loop, loop);
+  const std::string paths[] = {pipe.string(),
+                               "/proc/self/status",
+                               "/sys/kernel/mm/transparent_hugepage/enabled",
+                               "/dev/zero",
+                               "/dev/stdin",
+                               "/dev/tty",
+                               socketPath.string(),
+                               loop.string(),
+                               "/proc/",
+                               "/sys/",
+                               (folder / std::string(5000, 'x')).string(),
+                               "/proc/kmsg"};
+  for (const std::string& path : paths) {
+    const int boxes = Boxes();
+    const std::size_t dialogsBefore = dialogs.FileDialogs().size();
+    dialogs.AnswerMessageBox(gui::IDCANCEL);
+    Import(path);
+    ASSERT_EQ(Boxes(), boxes + 1) << path;
+    EXPECT_EQ(LastBox().Text, "Не могу открыть файл "_cp + rtl::FromNativePath(path)) << path;
+    EXPECT_EQ(dialogs.FileDialogs().size(), dialogsBefore + 1) << path << ": the dialog came back";
+    EXPECT_EQ(Snapshot(), before) << path;
+  }
+  ::close(s);
 }
 
 TEST_F(FilesTest, AFileCutShortIsImportedWithItsWholeRecordsAndSaysSo) {

@@ -20,6 +20,7 @@
 
 #include "app/FormMain.h"
 #include "app/ProgramStartup.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
@@ -96,6 +97,17 @@ TEST(ProgramExit, TerminationSignalsCloseTheWindowSavingSettings) {
 // No port named: the start-up asks whether to go on without the recorder.
 // The signal closes that box and the program ends as it would otherwise.
 TEST(ProgramExit, TerminationSignalsEndTheStartUpQuestion) {
+  gui::Application->Initialize();
+  if (!gui::UserCanAnswer()) {
+    // Offscreen nobody can answer: the program writes the question to the
+    // error output and takes its default answer, ending by itself before
+    // any signal. On Xvfb (program_exit_xvfb) the signal ends the box.
+    ScratchFolder folder("zarnik-exit-");
+    EXPECT_NE(RunAndSignal(folder, "", "TERM", 3), 137) << FileText(folder.Folder() / "out.txt");
+    EXPECT_NE(FileText(folder.Folder() / "out.txt").find("Продолжить выполнение?"), std::string::npos)
+        << FileText(folder.Folder() / "out.txt");
+    return;
+  }
   for (const char* signalName : {"TERM", "INT"}) {
     SCOPED_TRACE(signalName);
     ScratchFolder folder("zarnik-exit-");

@@ -22,6 +22,7 @@
 
 #include "app/ProcessReport.h"
 #include "app/ReportEngineStartup.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/extctrls.h"
@@ -214,6 +215,9 @@ TEST_F(RecorderPreview, EscAndTheCloseButtonCancelABuildInsteadOfClosing) {
   } runs[] = {{"Esc in a modal preview", true, true}, {"Esc", false, true}, {"the close button", false, false}};
   for (const auto& run : runs) {
     SCOPED_TRACE(run.name);
+    // Offscreen nobody can answer a modal preview, so none opens (the
+    // error output says so); the modal row runs on Xvfb.
+    if (run.modal && !gui::UserCanAnswer()) continue;
     report.PreviewOptions()->Modal = run.modal;
     preview::TfrxPreviewForm* form = nullptr;
     bool pressed = false, closeRefused = false, done = false, openAfterBuild = false;

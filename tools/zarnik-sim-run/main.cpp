@@ -4,19 +4,31 @@
 // few processes of 3, 4 and 5 channels on a loopback RFC 2217 port, names it
 // COM1 in a ports file of a configuration folder of its own (the user's
 // configuration is never touched), runs the program (offscreen when there is
-// no display) and stops the recorder when the program has ended.
+// no display) and stops the recorder when the program has ended. Ended
+// itself (SIGTERM, SIGINT, SIGHUP when its terminal closes), it passes the
+// signal on to the program, waits for it and only then stops the recorder.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/rtl/files.h"
 #include "platform/serial/rfc2217_server.h"
 #include "tests/support/simulated_recorder.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -29,10 +41,108 @@ void Usage() {
       "  --seconds N     end the program after N seconds\n");
 }
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
+// The program while it runs, and the signal that asked the runner to end.
+volatile sig_atomic_t runningProgram = 0;
+volatile sig_atomic_t endSignal = 0;
+
+void PassOn(int signal) {
+  endSignal = signal;
+  if (runningProgram > 0) ::kill(static_cast<pid_t>(runningProgram), signal);
+}
+
+const int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void BlockEndSignals(int how) {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int s : kEndSignals) ::sigaddset(&set, s);
+  ::sigprocmask(how, &set, nullptr);
+}
+
+// The folder's entries, a line each; a Data that is no folder says so.
+void ListArchive(const fs::path& data) {
+  std::error_code ec;
+  if (!fs::is_directory(data, ec)) {
+    std::printf("  (%s is not a folder)\n", data.c_str());
+    return;
+  }
+  for (fs::directory_iterator it(data, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sizeError;
+    const std::uintmax_t size = it->is_regular_file(sizeError) ? it->file_size(sizeError) : 0;
+    std::printf("  %s  %ju bytes\n", it->path().filename().c_str(), static_cast<std::uintmax_t>(sizeError ? 0 : size));
+  }
+}
+
+// Starts the program in the run folder with its environment, and answers
+// its process id (-1 when it cannot start). Everything the child needs is
+// made before the fork: the recorder's threads run meanwhile.
+pid_t StartProgram(const fs::path& run, const fs::path& config, bool headless) {
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("XDG_CONFIG_HOME=", 0) == 0 || (headless && entry.rfind("QT_QPA_PLATFORM=", 0) == 0)) continue;
+    environment.push_back(entry);
+  }
+  environment.push_back("XDG_CONFIG_HOME=" + config.string());
+  if (headless) environment.push_back("QT_QPA_PLATFORM=offscreen");
+#ifdef ZARNIK_LSAN_SUPPRESSIONS
+  // A sanitizer build: the leaks the font and desktop libraries leave at
+  // every exit are suppressed, so a clean session ends with status 0.
+  if (!std::getenv("LSAN_OPTIONS"))
+    environment.push_back(std::string("LSAN_OPTIONS=suppressions=") + ZARNIK_LSAN_SUPPRESSIONS +
+                          ":print_suppressions=0");
+#endif
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const std::string folder = run.string();
+  char name[] = "zarnik";
+  char* argv[] = {name, nullptr};
+
+  BlockEndSignals(SIG_BLOCK);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int s : kEndSignals) ::sigaction(s, &standard, nullptr);
+    BlockEndSignals(SIG_UNBLOCK);
+    if (::chdir(folder.c_str()) == 0) ::execve("./zarnik", argv, envp.data());
+    ::_exit(127);
+  }
+  if (pid > 0) runningProgram = pid;
+  BlockEndSignals(SIG_UNBLOCK);  // a signal that came meanwhile is passed on now
+  return pid;
+}
+
+// Waits for the program. With a limit, the program is asked to end (SIGTERM)
+// once it has passed; one asked to end that has not after a grace period is
+// killed, so the runner never waits for ever. Answers the wait status.
+int WaitForProgram(pid_t pid, long seconds, bool& timedOut) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto askedAt = Clock::time_point::max();
+  constexpr auto kGrace = std::chrono::seconds(30);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) return 1 << 8;
+    const auto now = Clock::now();
+    if (askedAt == Clock::time_point::max()) {
+      if (endSignal != 0) {
+        askedAt = now;
+      } else if (seconds > 0 && now - start >= std::chrono::seconds(seconds)) {
+        timedOut = true;
+        askedAt = now;
+        ::kill(pid, SIGTERM);
+      }
+    } else if (now - askedAt >= kGrace) {
+      std::fprintf(stderr, "zarnik-sim-run: the program did not end; killed\n");
+      ::kill(pid, SIGKILL);
+      askedAt = Clock::time_point::max() - kGrace;  // killed once
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace
@@ -66,8 +176,14 @@ int main(int argc, char** argv) {
   // The program finds Data and Zarnik.ini beside its own file, so it runs from a copy.
   std::error_code ec;
   fs::create_directories(run / "Data", ec);
-  if (fresh)
-    for (auto& e : fs::directory_iterator(run / "Data")) fs::remove_all(e.path(), ec);
+  // A Data that is no folder stays as it is: the program says it cannot
+  // make its archive folder.
+  if (fresh && fs::is_directory(run / "Data", ec))
+    for (fs::directory_iterator it(run / "Data", ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code removeError;
+      fs::remove_all(it->path(), removeError);
+    }
+  ec.clear();
   // Copied beside and renamed into place: a copy of the program that still
   // runs from the old file keeps it, and writing over it would fail.
   fs::copy_file(program, run / "zarnik.new", fs::copy_options::overwrite_existing, ec);
@@ -94,27 +210,28 @@ int main(int argc, char** argv) {
       << "# written by zarnik-sim-run\nCOM1=rfc2217://127.0.0.1:" << server.BoundPort() << "\n";
 
   const bool headless = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-  std::string command = "cd " + Quote(run.string()) + " && XDG_CONFIG_HOME=" + Quote(config.string());
-  if (headless) command += " QT_QPA_PLATFORM=offscreen";
-#ifdef ZARNIK_LSAN_SUPPRESSIONS
-  // A sanitizer build: the leaks the font and desktop libraries leave at
-  // every exit are suppressed, so a clean session ends with status 0.
-  if (!std::getenv("LSAN_OPTIONS"))
-    command +=
-        " LSAN_OPTIONS=" + Quote(std::string("suppressions=") + ZARNIK_LSAN_SUPPRESSIONS + ":print_suppressions=0");
-#endif
-  if (seconds > 0) command += " timeout " + std::to_string(seconds);
-  command += " ./zarnik";
+  struct sigaction action {};
+  action.sa_handler = PassOn;
+  ::sigemptyset(&action.sa_mask);
+  for (int s : kEndSignals) ::sigaction(s, &action, nullptr);
   std::printf("Recorder on COM1 = rfc2217://127.0.0.1:%d; program in %s%s\n", server.BoundPort(), run.c_str(),
               headless ? " (offscreen: no display)" : "");
   std::fflush(stdout);
-  const int status = std::system(command.c_str());
+  const pid_t pid = StartProgram(run, config, headless);
+  if (pid < 0) {
+    std::fprintf(stderr, "zarnik-sim-run: cannot start the program\n");
+    server.Stop();
+    return 1;
+  }
+  bool timedOut = false;
+  const int status = WaitForProgram(pid, seconds, timedOut);
+  runningProgram = 0;
   server.Stop();
 
   std::printf("Program ended. Archive in %s:\n", (run / "Data").c_str());
-  for (auto& e : fs::directory_iterator(run / "Data"))
-    std::printf("  %s  %ju bytes\n", e.path().filename().c_str(), static_cast<std::uintmax_t>(e.file_size()));
-  // timeout(1) ends the program with 124 when --seconds ran out: that is the plan.
-  const bool timedOut = seconds > 0 && ((status >> 8) & 0xFF) == 124;
-  return status == 0 || timedOut ? 0 : 1;
+  ListArchive(run / "Data");
+  // Ended because --seconds ran out, or passed on the runner's own end: that is the plan.
+  const bool planned = timedOut || endSignal != 0;
+  const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return clean || (planned && WIFSIGNALED(status)) ? 0 : 1;
 }

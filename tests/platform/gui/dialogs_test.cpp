@@ -3,19 +3,27 @@
 #include "platform/gui/dialogs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/gui/application.h"
 #include "platform/gui/qt_bridge_p.h"
@@ -281,6 +289,78 @@ TEST(RealFileDialog, AFolderOfAnyNameIsOpenedAndAnsweredWhole) {
   simulate::PressKeyInNextDialog(VK_RETURN);
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(rtl::NativePath(save.FileName), (folder / "131105_0930.zrn").string());
+}
+
+// Special paths typed into every file dialog and the folder browser: the
+// dialog's file list must not open a file to tell its type (/proc/kmsg
+// blocks a read for ever; a FIFO waits for a writer), so typing such a path
+// leaves the dialog answering and Esc ends it. The type shown for a file
+// without an extension whose bytes look like a PDF is the one its name gives,
+// not the one its bytes would: proof that nothing was read.
+TEST(RealFileDialog, TypingASpecialPathNeverReadsAFile) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  support::ScratchFolder scratch("gui_dialog_test_");
+  std::ofstream(scratch.Folder() / "looks_like_pdf") << "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n";
+  ASSERT_EQ(::mkfifo(scratch.File("pipe").c_str(), 0600), 0);
+  const std::string dir = scratch.Folder().string();
+  const QString pdfType = QMimeDatabase().mimeTypeForName(QStringLiteral("application/pdf")).comment();
+  const QString typed[] = {QStringLiteral("/tmp/"),          QStringLiteral("/tmp/x"),
+                           QStringLiteral("/sys/"),          QStringLiteral("/dev/"),
+                           QStringLiteral("/dev/zero"),      QString::fromStdString(scratch.File("pipe")),
+                           QString::fromStdString(dir + "/")};
+  struct Case {
+    const char* what;
+    std::function<bool()> run;
+  };
+  const Case cases[] = {
+      {"open dialog",
+       [&] {
+         TOpenDialog d;
+         d.InitialDir = dir;
+         return d.Execute();
+       }},
+      {"save dialog",
+       [&] {
+         TSaveDialog d;
+         d.InitialDir = dir;
+         d.Options |= ofOverwritePrompt;
+         return d.Execute();
+       }},
+      {"folder browser",
+       [&] {
+         AnsiString chosen;
+         return SelectFolder("Папка"_cp, dir, chosen);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QString shownType;
+    bool found = false;
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || done) return;
+      done = true;
+      found = true;
+      if (const QAbstractFileIconProvider* icons = dialog->iconProvider())
+        shownType = icons->type(QFileInfo(QString::fromStdString(scratch.File("looks_like_pdf"))));
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      for (const QString& path : typed) {
+        if (name) name->setText(path);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      }
+      dialog->reject();
+    });
+    poll.start();
+    EXPECT_FALSE(c.run());
+    poll.stop();
+    ASSERT_TRUE(found);
+    EXPECT_NE(shownType, pdfType) << "the dialog read the file to tell its type";
+  }
 }
 
 // A message naming a file of the longest name the disk allows (255 bytes,

@@ -5,12 +5,15 @@
 // refusal as one line on the error output with a non-zero exit and nothing
 // left behind.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -302,6 +305,68 @@ TEST(ZarnikReport, WritesOnlyOverARegularFileThatIsNotTheInput) {
   EXPECT_EQ(fs::symlink_status(dir.Folder() / "link.pdf").type(), fs::file_type::symlink);
   EXPECT_EQ(support::ReadFile(dir.File("target.pdf")), "kept");
   EXPECT_EQ(support::ReadFile(process), processBytes);
+}
+
+// Names that are no file of data, as the input, the output and TMPDIR:
+// each run ends within seconds, nothing is read from a device, a pipe or
+// the kernel's log (a read there never ends), nothing is written into one,
+// and an input or output is refused with one line. A TMPDIR that cannot
+// serve gives way to the system's temporary folder: the exports that
+// stage their files there still write.
+TEST(ZarnikReport, SpecialPathsEndAtOnce) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  // The tool's standard input: a pipe that gives nothing and never ends,
+  // so /dev/stdin read as a file would wait for ever.
+  ASSERT_EQ(::mkfifo(dir.File("stdin").c_str(), 0600), 0);
+  const std::string noInput = " 0<>" + Quoted(dir.File("stdin"));
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", dir.File("socket").c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink(dir.Folder() / "loop", dir.Folder() / "loop");
+  const std::string special[] = {"/proc/kmsg",
+                                 "/proc/self/status",
+                                 "/proc/",
+                                 "/sys/",
+                                 "/dev/zero",
+                                 "/dev/stdin",
+                                 "/dev/tty",
+                                 dir.File("fifo"),
+                                 dir.File("socket"),
+                                 dir.File("loop"),
+                                 dir.File(std::string(5000, 'x'))};
+  auto timed = [&](const std::string& commandLine, Result& r) {
+    const auto start = std::chrono::steady_clock::now();
+    r = RunShell(dir, commandLine);
+    return std::chrono::steady_clock::now() - start;
+  };
+  const std::string tool = "timeout 60 '" + std::string(ZARNIK_REPORT_TOOL) + "' ";
+  for (const std::string& path : special) {
+    SCOPED_TRACE(path.substr(0, 80));
+    Result r;
+    EXPECT_LT(timed(tool + Quoted(path) + " -o " + Quoted(dir.File("in.pdf")) + noInput, r), std::chrono::seconds(20));
+    EXPECT_EQ(r.exitCode, 1) << r.errors;
+    EXPECT_NE(r.errors.find("cannot read process file"), std::string::npos) << r.errors;
+    EXPECT_FALSE(fs::exists(dir.File("in.pdf")));
+
+    EXPECT_LT(timed(tool + Quoted(process) + " -f pdf -o " + Quoted(path) + noInput, r), std::chrono::seconds(20));
+    EXPECT_EQ(r.exitCode, 1) << r.errors;
+    EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+
+    for (const char* out : {"t.xls", "t.ods"}) {
+      EXPECT_LT(
+          timed("TMPDIR=" + Quoted(path) + " " + tool + Quoted(process) + " -o " + Quoted(dir.File(out)) + noInput, r),
+          std::chrono::seconds(30));
+      EXPECT_EQ(r.exitCode, 0) << out << ": " << r.errors;
+      EXPECT_TRUE(fs::exists(dir.File(out))) << out;
+      fs::remove(dir.File(out));
+    }
+  }
+  ::close(s);
+  EXPECT_EQ(fs::symlink_status(dir.File("fifo")).type(), fs::file_type::fifo);
 }
 
 // A page's folder of pictures may hold files of the user's: the export
