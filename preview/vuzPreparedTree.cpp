@@ -1,5 +1,6 @@
 #include "preview/vuzPreparedTree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +34,11 @@ int vuzIntProp(const TfrxXMLItem* item, const AnsiString& name, int fallback) {
   const long long v = std::strtoll(text.c_str(), &end, 10);
   if (errno != 0 || end != text.c_str() + text.size() || v < INT32_MIN || v > INT32_MAX) return fallback;
   return static_cast<int>(v);
+}
+
+int vuzAnchorPage(const TfrxXMLItem* anchor) {
+  const long long page = vuzIntProp(anchor, "page") + 1LL;
+  return static_cast<int>(std::clamp<long long>(page, 1, INT32_MAX));
 }
 
 long double vuzFloatProp(const TfrxXMLItem* item, const AnsiString& name, long double fallback) {
@@ -137,7 +143,7 @@ TfrxXMLItem* TfrxPreparedTree::FindAnchor(const AnsiString& text) const {
 
 int TfrxPreparedTree::GetAnchorPage(const AnsiString& text) const {
   const TfrxXMLItem* anchor = FindAnchor(text);
-  return anchor ? vuzIntProp(anchor, "page") + 1 : 1;
+  return anchor ? vuzAnchorPage(anchor) : 1;
 }
 
 int TfrxPreparedTree::GetAnchorCurPosition() const { return Anchors()->Count() - 1; }

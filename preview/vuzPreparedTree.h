@@ -68,7 +68,7 @@ class TfrxPreparedTree {
   void AddAnchor(const AnsiString& text, long double curY);
   // The most recent anchor of that name (case ignored), null when none.
   TfrxXMLItem* FindAnchor(const AnsiString& text) const;
-  // That anchor's page + 1, or 1.
+  // That anchor's page + 1, or 1 (vuzAnchorPage).
   int GetAnchorPage(const AnsiString& text) const;
   int GetAnchorCurPosition() const;
   // The anchors after from move to the next page (or stay on their page when
@@ -121,6 +121,10 @@ AnsiString vuzTextProp(const TfrxXMLItem* item, const AnsiString& name);
 // A number attribute of an element: the text read as an integer, fallback
 // when it is absent, empty or not a number (a damaged file never raises).
 int vuzIntProp(const TfrxXMLItem* item, const AnsiString& name, int fallback = 0);
+// An anchor's 1-based page: its 0-based "page" + 1, kept within 1 and the
+// largest int, so a damaged file's page="2147483647" names the last page
+// there can be instead of wrapping to a negative one.
+int vuzAnchorPage(const TfrxXMLItem* anchor);
 // A float attribute read with vuzStrToFloat; fallback likewise.
 long double vuzFloatProp(const TfrxXMLItem* item, const AnsiString& name, long double fallback = 0);
 

@@ -153,7 +153,7 @@ bool TfrxPreviewPages::ObjectOver(int index, int x, int y, int button, unsigned 
         case TfrxLinkKind::PageNumber: host_->PreviewSetPageNo(link.Page); break;
         case TfrxLinkKind::Anchor:
           if (const TfrxXMLItem* anchor = FindAnchor(link.Anchor))
-            host_->PreviewSetPosition(vuzIntProp(anchor, "page") + 1, vuzIntProp(anchor, "top"));
+            host_->PreviewSetPosition(vuzAnchorPage(anchor), vuzIntProp(anchor, "top"));
           break;
         case TfrxLinkKind::External: host_->OpenExternal(link.Target); break;
         case TfrxLinkKind::None: break;

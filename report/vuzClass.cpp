@@ -309,7 +309,7 @@ struct TfrxBulkRemoval {
 
 bool TfrxComponent::GoesWithClear(const TfrxComponent* object) const {
   for (const TfrxComponent* c = object; c; c = c->parent_)
-    if (c->parent_ == this) return !c->HasState(rtl::csAncestor);
+    if (c->parent_ == this) return !c->GetIsAncestor();
   return false;
 }
 
@@ -351,7 +351,7 @@ void TfrxComponent::AnnounceLeaving(TfrxComponent* child, std::vector<TfrxCompon
 void TfrxComponent::Clear() {
   std::vector<TfrxComponent*> owners, stack;
   for (TfrxComponent* child : objects_)
-    if (!child->HasState(rtl::csAncestor)) AnnounceLeaving(child, owners, stack);
+    if (!child->GetIsAncestor()) AnnounceLeaving(child, owners, stack);
   rtl::ScopeGuard endBulk([&] {
     for (TfrxComponent* owner : owners)
       if (owner->bulk_ && --owner->bulk_->depth == 0) owner->bulk_.reset();
@@ -363,7 +363,7 @@ void TfrxComponent::Clear() {
     i = std::min(i, objects_.size());
     if (i == 0) break;
     TfrxComponent* child = objects_[--i];
-    if (child->HasState(rtl::csAncestor))
+    if (child->GetIsAncestor())
       child->Clear();
     else
       delete child;  // its destructor takes it out of the list

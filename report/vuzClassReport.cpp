@@ -159,6 +159,9 @@ void TfrxReport::SetPreviewPages(std::unique_ptr<TfrxCustomPreviewPages> pages) 
 void TfrxReport::Clear() { DoClear(); }
 
 void TfrxReport::DoClear() {
+  // The report's own Clear frees everything: the parent's objects lose
+  // their ancestor marks first, which a component's Clear would keep.
+  SetParentReport(AnsiString());
   TfrxComponent::Clear();
   dataSets_->Clear();
   variables_->Clear();

@@ -146,7 +146,11 @@ Str ScanBrackets(const Str& str, const Str& open, const Str& close, int& i, int&
   }
   const int lo = static_cast<int>(open.size());
   if (depth > 0) {
-    // Never closed: the rest of the text, j at its end.
+    // Never closed: the rest of the text, j at its end. An opening bracket
+    // that is the text's last character puts j one past the end, so that i
+    // and j still differ and the caller moves on rather than taking the
+    // bracket for no expression at all.
+    if (j == i) j = len + 1;
     return i + lo <= len ? str.substr(static_cast<std::size_t>(i - 1 + lo)) : Str();
   }
   Str result;

@@ -83,7 +83,8 @@ int PosEx(const AnsiString& sub, const AnsiString& s, int offset = 1);
 // bracket and j at the last character of the closing one. Brackets inside
 // quoted strings do not count. A first character that is not an open bracket
 // gives an empty text with j = i; a bracket never closed gives the rest of
-// the text with j at its end.
+// the text with j at its end (one past it when the bracket is the last
+// character, so that i and j always differ for an opening bracket).
 AnsiString vuzGetBrackedVariable(const AnsiString& str, const AnsiString& openBracket, const AnsiString& closeBracket,
                                  int& i, int& j);
 WideString vuzGetBrackedVariableW(const WideString& str, const WideString& openBracket, const WideString& closeBracket,

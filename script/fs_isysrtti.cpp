@@ -29,6 +29,18 @@ std::int64_t ArgInt(TfsMethodHelper* caller, int index) { return Arg(caller, ind
 
 // Floats reach scripts as doubles: scripts know no 80-bit type code.
 Variant Float(long double value) { return Variant(static_cast<double>(value)); }
+// The math functions raise, as the runtime's floating-point unit does, where
+// a result has no number: a NaN or an infinity let through would print as
+// "NAN" and pass silently through every later sum.
+Variant MathResult(long double value, const AnsiString& function) {
+  const double narrowed = static_cast<double>(value);
+  if (std::isnan(narrowed)) throw rtl::EInvalidOp("Недопустимая операция с плавающей точкой"_cp);
+  if (std::isinf(narrowed)) {
+    if (function == "LN") throw rtl::EZeroDivide("Деление на ноль"_cp);
+    throw rtl::EOverflow("Переполнение при операции с плавающей точкой"_cp);
+  }
+  return Variant(narrowed);
+}
 Variant DateValue(double value) { return Variant::FromDate(value); }
 
 // A whole number that must fit a script integer (a result, or an argument
@@ -349,16 +361,16 @@ Variant TfsSysFunctions::CallMethod6(rtl::TObject*, TClass, const AnsiString& na
   long double x = ArgFloat(caller, 0);
   if (name == "ROUND") return Int32Result(rtl::Round(x), "Round");
   if (name == "TRUNC") return Int32Result(rtl::Trunc(x), "Trunc");
-  if (name == "INT") return Float(rtl::Int(x));
-  if (name == "FRAC") return Float(rtl::Frac(x));
-  if (name == "SQRT") return Float(std::sqrt(x));
-  if (name == "ABS") return Float(std::fabs(x));
-  if (name == "SIN") return Float(std::sin(x));
-  if (name == "COS") return Float(std::cos(x));
-  if (name == "ARCTAN") return Float(std::atan(x));
-  if (name == "TAN") return Float(std::sin(x) / std::cos(x));
-  if (name == "EXP") return Float(std::exp(x));
-  if (name == "LN") return Float(std::log(x));
+  if (name == "INT") return MathResult(rtl::Int(x), name);
+  if (name == "FRAC") return MathResult(rtl::Frac(x), name);
+  if (name == "SQRT") return MathResult(std::sqrt(x), name);
+  if (name == "ABS") return MathResult(std::fabs(x), name);
+  if (name == "SIN") return MathResult(std::sin(x), name);
+  if (name == "COS") return MathResult(std::cos(x), name);
+  if (name == "ARCTAN") return MathResult(std::atan(x), name);
+  if (name == "TAN") return MathResult(std::sin(x) / std::cos(x), name);
+  if (name == "EXP") return MathResult(std::exp(x), name);
+  if (name == "LN") return MathResult(std::log(x), name);
   return Variant::Null();
 }
 

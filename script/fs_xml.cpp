@@ -1,6 +1,8 @@
 #include "script/fs_xml.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
@@ -141,12 +143,31 @@ int TfsXMLItem::IndexOf(const TfsXMLItem* item) const {
 }
 
 void TfsXMLItem::Assign(const TfsXMLItem* item) {
+  if (item == this) return;
+  if (!item) {
+    Clear();
+    return;
+  }
+  // The source is copied whole before anything of this item changes: it may
+  // lie inside this item's subtree (Clear would free it) or be one of its
+  // ancestors (copying into the tree being read would never end). The copy
+  // walks the tree without recursion, like deleting and writing.
+  TfsXMLItem copy;
+  std::vector<std::pair<const TfsXMLItem*, TfsXMLItem*>> pending{{item, &copy}};
+  while (!pending.empty()) {
+    auto [from, to] = pending.back();
+    pending.pop_back();
+    to->Name = from->Name;
+    to->Text = from->Text;
+    to->Data = from->Data;
+    for (const TfsXMLItem* child : from->children_) pending.emplace_back(child, to->Add());
+  }
   Clear();
-  if (!item) return;
-  Name = item->Name;
-  Text = item->Text;
-  Data = item->Data;
-  for (const TfsXMLItem* child : item->children_) Add()->Assign(child);
+  Name = copy.Name;
+  Text = copy.Text;
+  Data = copy.Data;
+  children_.swap(copy.children_);
+  for (TfsXMLItem* child : children_) child->parent_ = this;
 }
 
 AnsiString TfsXMLItem::GetProp(std::string_view name) const {

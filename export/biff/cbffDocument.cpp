@@ -7,6 +7,7 @@
 
 #include "export/core/vuzCrypto.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/unicase.h"
 #include "platform/rtl/variant.h"
@@ -173,6 +174,7 @@ void TCbffDir::Flush(rtl::TStream& stream) const {
   vuzCryptoWriteUInt(e, 72, static_cast<std::uint32_t>(RightSibling), 4);
   vuzCryptoWriteUInt(e, 76, static_cast<std::uint32_t>(Child), 4);
   vuzCryptoWriteUInt(e, 116, static_cast<std::uint32_t>(StartSector), 4);
+  vuzCryptoWriteUInt(e, 120, static_cast<std::uint32_t>(DataSize() & 0xFFFFFFFF), 4);
   stream.WriteBuffer(e, 128);
 }
 
@@ -222,9 +224,12 @@ void TCbffDocument::Flush(rtl::TStream& output) {
                      [](const TCbffDir* a, const TCbffDir* b) { return NameBefore(a->Name, b->Name); });
     // Readers refuse a storage with two entries of one name: equal in
     // capitals, or equal in the 31 characters written.
+    // The name goes in its kept form: a message box shows a name that 1251
+    // lacks ("日本") as it is, where WideToAnsi would give "??".
     for (std::size_t k = 1; k < children.size(); ++k)
       if (!NameBefore(children[k - 1]->Name, children[k]->Name))
-        throw rtl::ERangeError(vuzOwnText("zrCompoundSameName", {rtl::WideToAnsi(children[k]->Name)}));
+        throw rtl::ERangeError(
+            vuzOwnText("zrCompoundSameName", {rtl::FromNativePath(rtl::WideToUtf8(children[k]->Name))}));
     for (std::size_t k = 1; k < children.size(); ++k) children[k]->LeftSibling = children[k - 1]->Index;
     if (!children.empty()) d->Child = children.back()->Index;
   }

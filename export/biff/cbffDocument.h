@@ -56,12 +56,14 @@ class TCbffDir {
  public:
   explicit TCbffDir(rtl::WideString name, TCbffDir* parent = nullptr);
   TCbffDir* Add(const rtl::WideString& name);
-  // The entry's 128 bytes.
+  // The entry's 128 bytes, its data size included (the document patches
+  // the start sector, and the root's size, once the data is laid out).
   void Flush(rtl::TStream& stream) const;
   // The stream's bytes come from write, which puts exactly size bytes into
   // the stream it is given, instead of from Data.
   void SetSource(std::int64_t size, std::function<void(rtl::TStream&)> write);
-  std::int64_t DataSize() { return source_ ? sourceSize_ : Data.Size(); }
+  // Measuring moves nothing: Size is only not marked const on streams.
+  std::int64_t DataSize() const { return source_ ? sourceSize_ : const_cast<TBlockStream&>(Data).Size(); }
   // Writes the stream's bytes (Data's or the source's) to out.
   void WriteData(rtl::TStream& out);
 

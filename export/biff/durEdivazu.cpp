@@ -1,10 +1,12 @@
 #include "export/biff/durEdivazu.h"
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "export/biff/biffFileBuffer.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/lists.h"
 #include "report/res/vuzRes.h"
 
 namespace report {
@@ -25,7 +27,9 @@ bool THashTable::SelfTest(std::uint32_t seed, int count) {
   return true;
 }
 
-TListHashTable::TListHashTable() : buckets_(kBuckets, nullptr) {}
+TListHashTable::TListHashTable() : buckets_(new (std::nothrow) TLhtEntry*[kBuckets]()) {
+  if (!buckets_) throw rtl::Exception("Failed to allocate memory");
+}
 TListHashTable::~TListHashTable() = default;
 
 TListHashTable::TLhtEntry* TListHashTable::NewEntry(std::uint32_t key, void* value) {
@@ -39,26 +43,29 @@ TListHashTable::TLhtEntry* TListHashTable::NewEntry(std::uint32_t key, void* val
 }
 
 void TListHashTable::Link(TLhtEntry* entry) {
-  TLhtEntry** p = &buckets_[entry->key & 0xFFFF];
-  while (*p) p = &(*p)->next;
-  *p = entry;
+  const std::uint32_t index = entry->key & 0xFFFF;
+  TLhtEntry* chain = LhtGetEntry(buckets_.get(), index);
+  if (!chain) {
+    LhtSetEntry(buckets_.get(), index, entry);
+    return;
+  }
+  while (chain->next) chain = chain->next;
+  chain->next = entry;
 }
 
 void* TListHashTable::GetValue(std::uint32_t key) const {
-  for (const TLhtEntry* e = buckets_[key & 0xFFFF]; e; e = e->next)
-    if (e->key == key) return e->value;
-  return nullptr;
+  const TLhtEntry* e = LhtFindEntry(LhtGetEntry(buckets_.get(), key & 0xFFFF), key);
+  return e ? e->value : nullptr;
 }
 
 void* TListHashTable::SetValue(std::uint32_t key, void* value) {
-  for (TLhtEntry* e = buckets_[key & 0xFFFF]; e; e = e->next)
-    if (e->key == key) return e->value;
+  if (const TLhtEntry* e = LhtFindEntry(LhtGetEntry(buckets_.get(), key & 0xFFFF), key)) return e->value;
   Link(NewEntry(key, value));
   return nullptr;
 }
 
 void* TListHashTable::FindOrAdd(std::uint32_t key, void* value, const std::function<bool(void*)>& same) {
-  for (TLhtEntry* e = buckets_[key & 0xFFFF]; e; e = e->next)
+  for (TLhtEntry* e = LhtGetEntry(buckets_.get(), key & 0xFFFF); e; e = e->next)
     if (e->key == key && same(e->value)) return e->value;
   Link(NewEntry(key, value));
   return nullptr;
@@ -203,6 +210,11 @@ void TListCache::UnloadObject(std::unique_ptr<rtl::TObject> object, int index) {
 }
 
 void TListCache::Exchange(int i, int j) {
+  // Checked before anything moves: a swap past the end wrote far outside
+  // the list in memory, and swapped the wrong entries in the directory.
+  const int count = GetObjectsCount();
+  if (i < 0 || i >= count) rtl::ListIndexError(i);
+  if (j < 0 || j >= count) rtl::ListIndexError(j);
   if (!IsCaching()) {
     std::swap(list_[static_cast<std::size_t>(i)], list_[static_cast<std::size_t>(j)]);
     return;

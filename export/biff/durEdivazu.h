@@ -67,6 +67,8 @@ class TListHashTable : public THashTable {
   // collide): answers the first stored value under key that same() accepts,
   // or stores value as a further entry of that key and answers nullptr.
   void* FindOrAdd(std::uint32_t key, void* value, const std::function<bool(void*)>& same);
+  // Calls the virtual SetValue, for callers that hold the table as a base.
+  void* SetValueInternal(std::uint32_t key, void* value) { return SetValue(key, value); }
 
  private:
   struct TLhtEntry {
@@ -74,10 +76,18 @@ class TListHashTable : public THashTable {
     std::uint32_t key;
     void* value;
   };
+  // The bucket routines: read a chain's head, write it, and walk a chain to
+  // the first entry of a key (nullptr when none).
+  static TLhtEntry* LhtGetEntry(TLhtEntry* const* buckets, std::uint32_t index) { return buckets[index]; }
+  static void LhtSetEntry(TLhtEntry** buckets, std::uint32_t index, TLhtEntry* entry) { buckets[index] = entry; }
+  static TLhtEntry* LhtFindEntry(TLhtEntry* chain, std::uint32_t key) {
+    while (chain && chain->key != key) chain = chain->next;
+    return chain;
+  }
   TLhtEntry* NewEntry(std::uint32_t key, void* value);
   void Link(TLhtEntry* entry);
 
-  std::vector<TLhtEntry*> buckets_;
+  std::unique_ptr<TLhtEntry*[]> buckets_;
   std::vector<std::unique_ptr<TLhtEntry[]>> arena_;
   int arenaUsed_ = 0;
 };
@@ -117,6 +127,8 @@ class TListCache {
   int Add(std::unique_ptr<rtl::TObject> object);
   rtl::TObject* First() { return GetObject(0); }
   rtl::TObject* Last() { return GetObject(GetObjectsCount() - 1); }
+  // An index outside the list raises the runtime's list index error and
+  // changes nothing.
   void Exchange(int i, int j);
   // A negative count is refused and changes nothing.
   void SetObjectsCount(int n);

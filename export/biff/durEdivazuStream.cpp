@@ -192,7 +192,9 @@ TCachedStream::~TCachedStream() {
   if (ownsTarget_) delete target_;
 }
 
-std::int64_t TCachedStream::Read(void*, std::int64_t) { throw rtl::Exception(vuzOwnText("zrCacheNoRead")); }
+std::int64_t TCachedStream::Read(void*, std::int64_t) {
+  throw rtl::Exception("TCachedStream does not support reading");
+}
 
 std::int64_t TCachedStream::Write(const void* buffer, std::int64_t count) {
   const auto* p = static_cast<const char*>(buffer);

@@ -150,7 +150,8 @@ class TCryptoWhirlpool : public TCryptoHash {
 
   static std::uint8_t Mul4(std::uint8_t a, std::uint8_t b);
   static std::uint8_t Mul8NoCache(std::uint8_t a, std::uint8_t b);
-  // a is a factor of the diffusion matrix, 1 to 9.
+  // The product in GF(2^8); the factors of the diffusion matrix, 1 to 9,
+  // come from a table.
   static std::uint8_t Mul8(std::uint8_t a, std::uint8_t b);
   static const std::array<std::uint8_t, 256>& SBox();
 

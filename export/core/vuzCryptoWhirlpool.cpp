@@ -66,7 +66,11 @@ std::uint8_t TCryptoWhirlpool::Mul8NoCache(std::uint8_t a, std::uint8_t b) {
   return static_cast<std::uint8_t>(r);
 }
 
-std::uint8_t TCryptoWhirlpool::Mul8(std::uint8_t a, std::uint8_t b) { return Tables().mul[a][b]; }
+// The table holds the factors 1..9 the cipher multiplies by; any other factor
+// is multiplied out rather than read past the table.
+std::uint8_t TCryptoWhirlpool::Mul8(std::uint8_t a, std::uint8_t b) {
+  return a >= 1 && a <= 9 ? Tables().mul[a][b] : Mul8NoCache(a, b);
+}
 
 const std::array<std::uint8_t, 256>& TCryptoWhirlpool::SBox() { return Tables().sbox; }
 

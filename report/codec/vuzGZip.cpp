@@ -55,34 +55,39 @@ void vuzCompressStream(rtl::TStream& source, rtl::TStream& dest, TfrxCompression
   std::string name = fileName.empty() ? std::string("1") : fileName;
   name.push_back('\0');
 
+  // The member is put together in memory and written out whole: its header
+  // is patched after the data, which takes reading back and seeking, and the
+  // destination (a file being saved safely, a pipe) may allow neither.
+  rtl::TMemoryStream member;
   const unsigned char head[4] = {0x1F, 0x8B, 0x08, 0x08};
   const unsigned char tail[2] = {0, 0};
-  dest.WriteBuffer(head, 4);
-  dest.WriteBuffer(head, 4);  // placeholder for the time field
-  dest.WriteBuffer(tail, 2);
-  dest.WriteString(name);
+  member.WriteBuffer(head, 4);
+  member.WriteBuffer(head, 4);  // placeholder for the time field
+  member.WriteBuffer(tail, 2);
+  member.WriteString(name);
 
   // The zlib header overwrites the last two bytes of the name field; the
   // Adler-32 trailer is moved into the time field and replaced by CRC and size.
-  dest.Seek(-2, rtl::soCurrent);
+  member.Seek(-2, rtl::soCurrent);
   {
-    TZCompressionStream z(dest, ZLevelOf(level));
+    TZCompressionStream z(member, ZLevelOf(level));
     source.SetPosition(0);
     z.CopyFrom(source, size);
     z.Finish();
   }
   unsigned char adler[4];
-  dest.Seek(-4, rtl::soEnd);
-  dest.ReadBuffer(adler, 4);
-  dest.SetPosition(4);
-  dest.WriteBuffer(adler, 4);
-  dest.SetPosition(10);
-  dest.WriteString(name);
+  member.Seek(-4, rtl::soEnd);
+  member.ReadBuffer(adler, 4);
+  member.SetPosition(4);
+  member.WriteBuffer(adler, 4);
+  member.SetPosition(10);
+  member.WriteString(name);
   unsigned char trailer[8];
   PutLE32(trailer, crc);
   PutLE32(trailer + 4, static_cast<std::uint32_t>(size));
-  dest.Seek(-4, rtl::soEnd);
-  dest.WriteBuffer(trailer, 8);
+  member.Seek(-4, rtl::soEnd);
+  member.WriteBuffer(trailer, 8);
+  dest.WriteBuffer(member.Memory(), member.Size());
 }
 
 void vuzDecompressStream(rtl::TStream& source, rtl::TStream& dest, rtl::AnsiString& fileName, std::size_t limit) {

@@ -496,7 +496,8 @@ TEST(PreparedFile, OddNumbersAndReferencesReadAsAbsentNotAsErrors) {
   const std::string file =
       "<?xml version=\"1.0\" encoding=\"utf-8\"?><preparedreport><previewpages><page0/></previewpages>"
       "<anchors><item text=\"&#x;\" page=\"99999999999999\" top=\"1e999\"/>"
-      "<item text=\"ok\" page=\"-7x\" top=\"12\"/></anchors>"
+      "<item text=\"ok\" page=\"-7x\" top=\"12\"/>"
+      "<item text=\"last\" page=\"2147483647\" top=\"0\"/><item text=\"low\" page=\"-2147483648\"/></anchors>"
       "<logicalpagenumbers><page n=\"&#;\" t=\"2147483648\"/></logicalpagenumbers>"
       "<outline><item text=\"&#zz;\" page=\"\" top=\"1.5\"/></outline></preparedreport>";
   TfrxPreparedTree tree;
@@ -504,6 +505,10 @@ TEST(PreparedFile, OddNumbersAndReferencesReadAsAbsentNotAsErrors) {
   tree.LoadFromStream(in);
   EXPECT_EQ(tree.GetAnchorPage("&#x;"), 1);  // the raw text, page unreadable
   EXPECT_EQ(tree.GetAnchorPage("ok"), 1);
+  // Pages at the ends of the integer range stay within 1 and the largest
+  // int (page + 1 once wrapped to a negative page).
+  EXPECT_EQ(tree.GetAnchorPage("last"), 2147483647);
+  EXPECT_EQ(tree.GetAnchorPage("low"), 1);
   EXPECT_EQ(tree.FindAnchor("ok"), tree.Section("anchors")->Items(1));
   tree.ShiftAnchors(-1, 0);  // the unreadable top counts as 0
   EXPECT_EQ(vuzIntProp(tree.Section("anchors")->Items(1), "top"), 12);

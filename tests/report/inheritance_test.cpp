@@ -122,6 +122,40 @@ TEST_F(Inheritance, ParentObjectsAreAncestorsAndOnlyDifferencesAreSaved) {
   for (TfrxComponent* c : back.GetAllObjects()) EXPECT_FALSE(c->IsAncestor()) << c->Name();
 }
 
+// Clear keeps the objects that come from the parent template, which carry
+// the ancestor flag inheritance sets (nothing sets the runtime's ancestor
+// state, so a band once freed them all); the report's own clear still
+// frees everything, and the report loads a template of its own afterwards.
+TEST_F(Inheritance, ClearKeepsTheParentsObjectsAndTheReportsClearFreesAll) {
+  {
+    TfrxReport parent;
+    Build(parent, {"ParentMemo"});
+    Save(parent, "parent.fr3");
+  }
+  TfrxReport child;
+  child.SetFileName(folder_.File("child.fr3"));
+  child.SetParentReport("parent.fr3");
+  auto* band = child.FindObject("MasterData1");
+  ASSERT_NE(band, nullptr);
+  auto* own = new TfrxMemoView(band);
+  own->SetName("ChildMemo");
+  ASSERT_EQ(band->Objects().size(), 2u);
+
+  band->Clear();
+  ASSERT_EQ(band->Objects().size(), 1u);
+  EXPECT_EQ(band->Objects()[0], Memo(child, "ParentMemo"));
+  EXPECT_EQ(child.FindObject("ChildMemo"), nullptr);
+
+  TfrxReport plain;
+  Build(plain, {"ParentMemo"});
+  const std::string plainPath = Save(plain, "plain.fr3");
+  ASSERT_TRUE(child.LoadFromFile(plainPath));
+  EXPECT_EQ(child.Errors().Count(), 0) << child.Errors().Text();
+  ASSERT_NE(Memo(child, "ParentMemo"), nullptr);
+  EXPECT_FALSE(Memo(child, "ParentMemo")->IsAncestor());
+  EXPECT_EQ(child.ParentReport(), "");
+}
+
 // Reports the program makes or loads have no name: the report itself still
 // finds the parent's report as its ancestor, so its own properties are
 // written only where they differ and a later change of the parent reaches it.

@@ -24,6 +24,7 @@
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzClassServices.h"
 #include "report/vuzDataSet.h"
 #include "report_fakes.h"
 #include "tests/support/external_tools.h"
@@ -739,6 +740,27 @@ TEST_F(ReportObjectOutside, LoadFromFileAnswersWhetherTheFileExisted) {
   EXPECT_EQ(r.PagesCount(), 0);
   EXPECT_EQ(r.FileName(), "");
   EXPECT_THROW(r.LoadFromFile(folder_.File("missing.fr3"), true), rtl::Exception);
+}
+
+// A compressed template saved to a file: the gzip writer patched its header
+// by reading back from the destination, which the safe save's stream cannot
+// do, so every such save failed ("Ошибка чтения: данные кончились раньше,
+// чем ожидалось") and wrote nothing. Python's gzip reads the file, and the
+// report loads it back.
+TEST_F(ReportObjectOutside, ACompressedTemplateSavesToAFileThatGzipReads) {
+  TfrxGZipCompressor compressor(nullptr);
+  TfrxReport r;
+  new TfrxReportPage(&r);
+  r.ReportOptions()->Compressed = true;
+  r.ReportOptions()->Author = "Ivanov";
+  const std::string path = folder_.File("packed.fr3");
+  ASSERT_NO_THROW(r.SaveToFile(path));
+  EXPECT_EQ(Python("gunzip.py", "import gzip, sys\nprint(gzip.open(sys.argv[1]).read().decode('cp1251')[:5])\n", path),
+            "<?xml\n");
+  TfrxReport back;
+  ASSERT_TRUE(back.LoadFromFile(path));
+  EXPECT_EQ(back.ReportOptions()->Author, "Ivanov");
+  EXPECT_EQ(back.PagesCount(), 2);
 }
 
 // Templates written by Python with a password (stored shifted down by ten)

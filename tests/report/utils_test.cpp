@@ -29,6 +29,11 @@ TEST(BracketScan, TableOfCases) {
       {"", "[", "]", 1, "", 1, 1},
       {"[a", "[", "]", 5, "", 5, 5},       // beyond the text
       {"[abc", "[", "]", 1, "abc", 1, 4},  // never closed: the rest, j at the end
+      // An opening bracket that is the last character and never closed:
+      // j one past the end, so i and j differ and a caller moves on.
+      {"[", "[", "]", 1, "", 1, 2},
+      {"ab[", "[", "]", 3, "", 3, 4},
+      {"a[[", "[", "]", 2, "[", 2, 3},
       {"[Page#] of [TotalPages#]", "[", "]", 12, "TotalPages#", 12, 24},
   };
   for (const auto& c : cases) {

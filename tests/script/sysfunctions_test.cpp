@@ -89,12 +89,9 @@ TEST(ScriptSysFunctions, ExpressionTable) {
       {"IsLeapYear(2024)", "True"},
       {"varString + varArray", "8448"},
       {"Tan(0) + Sqrt(16) + Abs(-1)", "5"},
-      // Values that print without an exponent at all.
-      {"FloatToStr(Ln(0))", "-INF"},
-      {"FloatToStr(-Ln(0))", "INF"},
-      {"FloatToStr(Exp(1000))", "INF"},
-      {"FloatToStr(Sqrt(-1))", "NAN"},
-      {"FloatToStr(Ln(0) - Ln(0))", "NAN"},
+      // Results near the edges of a double are numbers still.
+      {"Exp(709) > 1E307", "True"},
+      {"Ln(1E-300) < -690", "True"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expression);
@@ -263,6 +260,34 @@ TEST(ScriptSysFunctions, ErrorsTheLibraryRaisesAreRussian) {
     ASSERT_FALSE(error.empty());
     EXPECT_TRUE(HasCyrillic(error)) << error;
   }
+}
+
+// A math function whose result has no number raises as the runtime's
+// floating-point unit does, with its Russian text and class, instead of
+// answering a NaN or an infinity that would print as "NAN" and then pass
+// silently through every later sum (0/0 already raised).
+TEST(ScriptSysFunctions, MathFunctionsOutsideTheirDomainRaise) {
+  struct Case {
+    const char* program;
+    std::string error;
+  } cases[] = {
+      {"begin Sqrt(-1) end.", "Недопустимая операция с плавающей точкой"_cp},
+      {"begin FloatToStr(Sqrt(-1)) end.", "Недопустимая операция с плавающей точкой"_cp},
+      {"begin Ln(-1) end.", "Недопустимая операция с плавающей точкой"_cp},
+      {"begin Ln(0) end.", "Деление на ноль"_cp},
+      {"begin Exp(1000) end.", "Переполнение при операции с плавающей точкой"_cp},
+      {"begin Exp(710) end.", "Переполнение при операции с плавающей точкой"_cp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(ErrorOfProgram(c.program), c.error);
+  }
+  // The class tells the errors apart for whoever ignores some of them.
+  TfsScript script;
+  script.AddRTTI();
+  EXPECT_THROW(script.Evaluate("Ln(0)"), rtl::EZeroDivide);
+  EXPECT_THROW(script.Evaluate("Exp(1000)"), rtl::EOverflow);
+  EXPECT_THROW(script.Evaluate("Sqrt(-2)"), rtl::EInvalidOp);
 }
 
 // The runtime's conversion errors that scripts meet at every wrong

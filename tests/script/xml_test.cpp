@@ -209,6 +209,48 @@ TEST(ScriptXml, TreeOperations) {
   EXPECT_EQ(c->Parent(), &other);
 }
 
+// Assign from the target's own tree: x.Assign(x.Items(0)) read the child
+// after Clear had freed it, and child.Assign(parent) copied the growing
+// tree into itself without end. Both now copy what the source held before
+// the call; a deep source is copied without recursion.
+TEST(ScriptXml, AssignFromTheTargetsOwnTreeCopiesTheSourceAsItWas) {
+  TfsXMLItem parent;
+  parent.Name = "p";
+  TfsXMLItem* child = parent.Add();
+  child->Name = "c";
+  child->SetProp("k", "v");
+  child->Add()->Name = "grandchild";
+
+  parent.Assign(parent.Items(0));
+  EXPECT_EQ(parent.Name, "c");
+  EXPECT_EQ(parent.GetProp("k"), "v");
+  ASSERT_EQ(parent.Count(), 1);
+  EXPECT_EQ(parent.Items(0)->Name, "grandchild");
+  EXPECT_EQ(parent.Items(0)->Parent(), &parent);
+
+  TfsXMLItem root;
+  root.Name = "root";
+  TfsXMLItem* leaf = root.Add();
+  leaf->Name = "leaf";
+  leaf->Assign(&root);  // the leaf takes the root as it was: root > leaf
+  EXPECT_EQ(leaf->Name, "root");
+  ASSERT_EQ(leaf->Count(), 1);
+  EXPECT_EQ(leaf->Items(0)->Name, "leaf");
+  EXPECT_EQ(leaf->Items(0)->Count(), 0);
+
+  leaf->Assign(leaf);  // itself: nothing changes
+  EXPECT_EQ(leaf->Count(), 1);
+
+  TfsXMLItem deep;
+  TfsXMLItem* at = &deep;
+  for (int i = 0; i < 100000; ++i) at = at->Add();
+  TfsXMLItem copy;
+  copy.Assign(&deep);
+  int depth = 0;
+  for (const TfsXMLItem* p = &copy; p->Count() > 0; p = p->Items(0)) ++depth;
+  EXPECT_EQ(depth, 100000);
+}
+
 // A script's `a.AddItem(a)` hangs the program in Root, and `b.AddItem(d.Root)` under its own child
 // crashes it with a double free when the document is freed.
 TEST(ScriptXml, AddingAnItemUnderItselfOrItsDescendantKeepsTheTreeSound) {

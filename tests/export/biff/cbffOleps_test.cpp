@@ -11,6 +11,7 @@
 #include "export/biff/olepsStream.h"
 #include "export/core/vuzCryptoAssert.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 #include "tests/export/biff/biff_test_util.h"
 
 namespace {
@@ -449,6 +450,30 @@ TEST(CbffDocument, RefusesTwoEntriesOfOneNameInAStorage) {
       EXPECT_EQ(std::string(e.what()).rfind("В одном хранилище составного файла два элемента с именем"_cp, 0), 0u);
     }
     EXPECT_EQ(out.Size(), 0);
+  }
+  // The refusal names the entry as it is, in the kept form that message
+  // boxes and the error output show whole ("日本", not "??").
+  {
+    TCbffDocument doc;
+    doc.Root().Add(u"日本")->Data.WriteBuffer("1", 1);
+    doc.Root().Add(u"日本")->Data.WriteBuffer("2", 1);
+    rtl::TMemoryStream out;
+    try {
+      doc.Flush(out);
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::ERangeError& e) {
+      EXPECT_NE(rtl::NativeText(e.what()).find("\"日本\""), std::string::npos) << rtl::NativeText(e.what());
+    }
+  }
+  // A directory entry flushed on its own carries its data size at offset 120.
+  {
+    TCbffDir root(u"Root Entry");
+    TCbffDir* stream = root.Add(u"Book");
+    stream->Data.WriteBuffer("12345", 5);
+    rtl::TMemoryStream entry;
+    stream->Flush(entry);
+    ASSERT_EQ(entry.Size(), 128);
+    EXPECT_EQ(entry.Bytes().substr(120, 4), std::string("\x05\0\0\0", 4));
   }
   TCbffDocument doc;
   doc.Root().Add(u"same")->Add(u"x")->Data.WriteBuffer("1", 1);

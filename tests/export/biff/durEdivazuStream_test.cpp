@@ -268,7 +268,7 @@ TEST(CachedStream, WritesBehindAndFlushesOnSeekAndDestruction) {
       c.Read(&b, 1);
       FAIL();
     } catch (const rtl::Exception& e) {
-      EXPECT_EQ(std::string(e.what()), rtl::Utf8ToAnsi("Кэширующий поток не поддерживает чтение"));
+      EXPECT_EQ(std::string(e.what()), "TCachedStream does not support reading");
     }
     // The owned target is checked through a second, unowned stream.
     rtl::TMemoryStream peek;

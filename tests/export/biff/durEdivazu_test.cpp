@@ -159,6 +159,27 @@ TEST(ListCache, ANegativeCountIsRefusedAndKeepsTheObjects) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(l.Value(i), i);
 }
 
+// Exchange with an index outside the list: in memory it wrote far past the
+// list (a crash at Exchange(0, 100000000)), and caching, Exchange(-1, 1)
+// swapped items 0 and 1. Both raise the runtime's list index error now and
+// leave every object where it was.
+TEST(ListCache, ExchangeOutsideTheListIsRefusedAndChangesNothing) {
+  const std::pair<int, int> bad[] = {{0, 100000000}, {-1, 1}, {1, -1}, {0, 6}, {6, 0}, {-2147483647 - 1, 0}};
+  TListCache memory;
+  for (int i = 0; i < 6; ++i) memory.Add(std::make_unique<Item>(i));
+  CachingList l;
+  for (int i = 0; i < 6; ++i) l.cache.Add(std::make_unique<Item>(i));
+  for (const auto& [i, j] : bad) {
+    SCOPED_TRACE(std::to_string(i) + ", " + std::to_string(j));
+    EXPECT_THROW(memory.Exchange(i, j), rtl::EListError);
+    EXPECT_THROW(l.cache.Exchange(i, j), rtl::EListError);
+  }
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(static_cast<Item*>(memory.GetObject(i))->value, i);
+    EXPECT_EQ(l.Value(i), i);
+  }
+}
+
 // Random keys crowded into a few buckets, against a plain map: the first
 // value stored under a key stays, and every key is found.
 TEST(ListHashTable, AgreesWithAMapOverCrowdedBuckets) {

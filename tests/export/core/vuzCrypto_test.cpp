@@ -316,6 +316,23 @@ TEST(CryptoTables, SBoxesBeginAsPublished) {
   EXPECT_EQ(report::TCryptoWhirlpool::Mul8(9, 0x80), report::TCryptoWhirlpool::Mul8NoCache(0x80, 9));
 }
 
+// Mul8 is a product in GF(2^8) whatever its first factor: a factor beyond the
+// cached 1..9 once read past the table (Mul8(10, 3) gave 00 for 1e).
+TEST(CryptoTables, Mul8IsTheFieldProductForEveryFactor) {
+  EXPECT_EQ(report::TCryptoWhirlpool::Mul8(10, 3), 0x1e);
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      // Schoolbook multiplication modulo x^8 + x^4 + x^3 + x^2 + 1.
+      unsigned r = 0;
+      for (int bit = 0; bit < 8; ++bit)
+        if (b & (1 << bit)) r ^= static_cast<unsigned>(a) << bit;
+      for (int bit = 15; bit >= 8; --bit)
+        if (r & (1u << bit)) r ^= 0x11Du << (bit - 8);
+      ASSERT_EQ(report::TCryptoWhirlpool::Mul8(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)), r)
+          << a << " * " << b;
+    }
+}
+
 TEST(CryptoAES, Fips197Vectors) {
   const std::string plain = Unhex("00112233445566778899aabbccddeeff");
   struct {
