@@ -117,8 +117,15 @@ class WrappingMessageBox : public QMessageBox {
 };
 }  // namespace
 
+namespace detail {
+int& SimulatedAnswersPending() {
+  static int pending = 0;
+  return pending;
+}
+}  // namespace detail
+
 bool UserCanAnswer() {
-  if (DialogScript::Current()) return true;
+  if (DialogScript::Current() || detail::SimulatedAnswersPending() > 0) return true;
   detail::EnsureQtApp();
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

@@ -408,8 +408,8 @@ const Row kRows[] = {
        app::TfrmNoteEdit d(t.form.get(), *t.form);
        t.ShowDialog(d, inside);
      },
-     Member<app::TfrmNoteEdit>(&app::TfrmNoteEdit::CheckBoxTitle), Place::MainWindowCentre, gui::mrCancel, gui::mrOk,
-     true, false, 0, 0},
+     Member<app::TfrmNoteEdit>(&app::TfrmNoteEdit::EditNote1), Place::MainWindowCentre, gui::mrCancel, gui::mrOk, true,
+     false, 0, 0},
     {"the shrink base", OneUse<app::TfrmShrinkBase>(std::ref(shrinkBaseOfTheRows)),
      Member<app::TfrmShrinkBase>(&app::TfrmShrinkBase::EditShrinkBase), Place::MainWindowCentre, gui::mrCancel,
      gui::mrOk, true, false, 0, 0},

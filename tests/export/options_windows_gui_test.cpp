@@ -30,6 +30,7 @@
 #include "export/pdf/vuzExportPDF_gui.h"
 #include "export/text/vuzExportTXT.h"
 #include "export/text/vuzExportTXT_gui.h"
+#include "platform/gui/answering.h"
 #include "platform/gui/application.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
@@ -206,6 +207,10 @@ class OptionsWindows : public ::testing::Test {
 // (X map state IsUnMapped) and came back only after it was answered, with
 // the focus on its first control.
 TEST_F(OptionsWindows, ARefusedValueKeepsTheWindowUpUnderItsMessage) {
+  // Where nobody can answer (offscreen) the program opens no options window
+  // at all and keeps the filter's settings; the windows are measured on an X
+  // server of their own (options_windows_xvfb).
+  if (!gui::UserCanAnswer()) GTEST_SKIP() << "no one can answer a window here: measured on Xvfb";
   support::XInput input;
   support::XInput* x = OnX() && input.Available() ? &input : nullptr;
   report::TfrxPNGExport png(nullptr);

@@ -406,13 +406,18 @@ TEST(PreviewWindow, TheToolbarsEditFieldsHaveTheWindowColour) {
   const std::uint32_t bgr = gfx::ColorToRGB(gfx::clWindow);
   const std::uint32_t windowColour = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
   const gfx::TRect zoomEdit = preview::TfrxFlatComboGeometry{zoom->Width(), zoom->Height(), 0}.EditRect();
+  // Each box's own edit part: the toolbar's box is wider than the plain one.
+  const gfx::TRect plainEdit = preview::TfrxFlatComboGeometry{onForm->Width(), onForm->Height(), 0}.EditRect();
   struct Field {
     const char* what;
     gui::TControl* control;
     gui::TEdit* edit;
     gfx::TRect area;  // in the control, from the text's end on
   } fields[] = {
-      {"the zoom box on a plain form", onForm, &onForm->Edit(), {zoomEdit.Left, 1, zoomEdit.Right, zoom->Height() - 1}},
+      {"the zoom box on a plain form",
+       onForm,
+       &onForm->Edit(),
+       {plainEdit.Left, 1, plainEdit.Right, onForm->Height() - 1}},
       {"the zoom box in the toolbar", zoom, &zoom->Edit(), {zoomEdit.Left, 1, zoomEdit.Right, zoom->Height() - 1}},
       {"the page number", page, page, {0, 0, page->Width(), page->Height()}},
   };

@@ -58,7 +58,9 @@ TEST_F(DialogObjects, WithoutAWindowSystemEveryDialogAnswersFalseWithOneLine) {
                                 ".Create(nil);\r\n  ok := d.Execute;\r\n  d.Free;\r\nend.");
     EXPECT_EQ(Var("ok"), "False");
     EXPECT_EQ(Lines(err), 1) << err;
-    EXPECT_NE(err.find(std::string(cls) + ".Execute"), std::string::npos) << err;
+    // The line names the dialog, in Russian and as UTF-8 on the error output
+    // ("Нет экрана: диалог TOpenDialog не открыт").
+    EXPECT_NE(err.find(std::string("диалог ") + cls + " "), std::string::npos) << err;
   }
   // Nobody presses a button, nobody types: mrNone, the default, False and
   // the value untouched, each with its line.

@@ -299,6 +299,8 @@ TEST(RealFileDialog, AFolderOfAnyNameIsOpenedAndAnsweredWhole) {
 // not the one its bytes would: proof that nothing was read.
 TEST(RealFileDialog, TypingASpecialPathNeverReadsAFile) {
   support::Watchdog watchdog(std::chrono::seconds(60));
+  // The poll below is a timer: it runs only once the application exists.
+  detail::EnsureQtApp();
   support::ScratchFolder scratch("gui_dialog_test_");
   std::ofstream(scratch.Folder() / "looks_like_pdf") << "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<<>>\nendobj\n";
   ASSERT_EQ(::mkfifo(scratch.File("pipe").c_str(), 0600), 0);
