@@ -104,8 +104,11 @@ class TfrxPreviewForm : public gui::TForm, public report::TfrxCustomPreviewForm,
   report::TfrxCustomPreview* Preview() override { return control_.get(); }
   void Init() override;
   void SetPositionDesigned() override { SetWindowState(gui::wsMaximized); }
-  // Where nobody can answer, the modal preview would wait for ever.
-  void ShowModal() override { gui::ShowModalWhereAnswered(*this); }
+  // Where the program's start-up has the windows answer for nobody (no
+  // display), the form's ShowModal opens nothing and says so on the error
+  // output, as every modal form of the program does; tests that drive the
+  // preview offscreen themselves still see it.
+  void ShowModal() override { gui::TForm::ShowModal(); }
   void ShowModeless(bool) override {
     freeOnClose_ = true;
     Show();

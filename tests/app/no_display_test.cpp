@@ -97,7 +97,10 @@ TEST(NoDisplay, EveryPlaceThatAsksOrTellsEndsAndWritesItsText) {
          TfrxReport report;
          OnePage(report);
          report.PreviewOptions()->Modal = true;
+         // As the program's main sets it: a modal preview is a modal form.
+         gui::AnswerForNobodyWhereNoDisplay(true);
          report.ShowReport();
+         gui::AnswerForNobodyWhereNoDisplay(false);
          return std::string("returned");
        },
        "returned", "\" не открыто\n"},
