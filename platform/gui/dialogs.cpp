@@ -117,15 +117,8 @@ class WrappingMessageBox : public QMessageBox {
 };
 }  // namespace
 
-namespace detail {
-int& SimulatedAnswersPending() {
-  static int pending = 0;
-  return pending;
-}
-}  // namespace detail
-
 bool UserCanAnswer() {
-  if (DialogScript::Current() || detail::SimulatedAnswersPending() > 0) return true;
+  if (DialogScript::Current()) return true;
   detail::EnsureQtApp();
   const QString platform = QGuiApplication::platformName();
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

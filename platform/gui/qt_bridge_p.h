@@ -27,9 +27,6 @@ void EnsureQtApp();
 // The program's own start-up asked its windows to answer for nobody where
 // no display is (AnswerForNobodyWhereNoDisplay), and nobody can answer.
 bool AnswerForNobody();
-// Answers a simulated user has queued for the next dialog (a test's key or
-// typing): while one is pending someone will answer, display or not.
-int& SimulatedAnswersPending();
 // The cursor the screen's table holds under the number, or null.
 const QCursor* TableCursor(TCursor c);
 

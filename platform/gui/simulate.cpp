@@ -273,21 +273,12 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
   // is never freed); each pending timer holds it strongly until it runs.
   auto step = std::make_shared<std::function<void()>>();
   std::weak_ptr<std::function<void()>> weak = step;
-  // Counted as a pending answer until it acts, or gives up and is freed.
-  struct PendingAnswer {
-    PendingAnswer() { ++detail::SimulatedAnswersPending(); }
-    ~PendingAnswer() { --detail::SimulatedAnswersPending(); }
-    PendingAnswer(const PendingAnswer&) = delete;
-    PendingAnswer& operator=(const PendingAnswer&) = delete;
-  };
-  auto pending = std::make_shared<std::unique_ptr<PendingAnswer>>(std::make_unique<PendingAnswer>());
-  *step = [act = std::move(act), key, tries, weak, seen, pngPath, messageBoxOnly, pending] {
+  *step = [act = std::move(act), key, tries, weak, seen, pngPath, messageBoxOnly] {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || (messageBoxOnly && !qobject_cast<QMessageBox*>(modal))) {
       if (auto self = weak.lock(); self && ++*tries < 500) QTimer::singleShot(2, [self] { (*self)(); });
       return;
     }
-    pending->reset();
     seen->Seen = true;
     seen->Title = detail::FromQ(modal->windowTitle());
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {

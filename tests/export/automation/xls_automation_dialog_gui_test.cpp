@@ -30,6 +30,9 @@ TEST(XlsExportDialogGui, EscapeCancelsAndEnterKeepsTheValuesShown) {
   f.EmptyLines = false;
   f.PageNumbers = "2-3";
   f.AsText = true;
+  // Someone answers: the keys below are pressed in the window, which the
+  // program opens only where a user can answer.
+  gui::DialogScript answering;
   gui::simulate::PressKeyInNextDialog(gui::VK_ESCAPE);
   EXPECT_EQ(f.ShowModal(), gui::mrCancel);
   EXPECT_EQ(f.PageNumbers, "2-3");
