@@ -407,6 +407,7 @@ void TfrxReport::ReportErrors() {
 
 void TfrxReport::LoadFromStream(rtl::TStream& stream) {
   errors_->Clear();
+  passwordRefused_ = false;
   rtl::TStream* source = &stream;
 
   std::unique_ptr<TfrxCustomCompressor> compressor = CreateRegistered<TfrxCustomCompressor>(vuzCompressorClass());
@@ -508,10 +509,12 @@ void TfrxReport::LoadFromStream(rtl::TStream& stream) {
   }
   restore();
 
-  if (!reportOptions_->InfoOnly &&
-      (reloading_ || engineOptions_->EnableThreadSafe || decrypted || reportOptions_->CheckPassword())) {
+  if (reportOptions_->InfoOnly) {
+    DoClear();
+  } else if (reloading_ || engineOptions_->EnableThreadSafe || decrypted || reportOptions_->CheckPassword()) {
     ReportErrors();
   } else {
+    passwordRefused_ = true;
     DoClear();
   }
 }
@@ -558,6 +561,12 @@ bool TfrxReport::LoadFromFile(const AnsiString& fileName, bool exceptionIfNotFou
     rtl::TFileStream stream(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     fileName_ = fileName;
     LoadFromStream(stream);
+  }
+  // A report whose password was not given is no report of that file: the
+  // caller is told, and saving would not quietly overwrite the file.
+  if (passwordRefused_) {
+    fileName_.clear();
+    return false;
   }
   return exists;
 }

@@ -309,7 +309,11 @@ class TfrxReport : public TfrxComponent, public TfrxReportServices {
   void LoadFromStream(rtl::TStream& stream) override;
   void SaveToStream(rtl::TStream& stream, bool saveChildren = true, bool saveDefaultValues = false,
                     bool useGetAncestor = false) override;
+  // Whether the file existed; false too when its password was not given (the
+  // report is then empty, its file name forgotten, "Неверный пароль" listed).
   bool LoadFromFile(const AnsiString& fileName, bool exceptionIfNotFound = false);
+  // True when the last load was refused for its password: nothing was kept.
+  bool PasswordRefused() const { return passwordRefused_; }
   void SaveToFile(const AnsiString& fileName);
   const AnsiString& FileName() const { return fileName_; }
   void SetFileName(const AnsiString& value) { fileName_ = value; }
@@ -543,6 +547,7 @@ class TfrxReport : public TfrxComponent, public TfrxReportServices {
   AnsiString version_ = "4.14";
   TfrxXMLSerializer* activeSerializer_ = nullptr;
   bool loading_ = false;
+  bool passwordRefused_ = false;
   // Owned last so that they go first: the engine and pages refer to the rest.
   std::unique_ptr<TfrxCustomPreviewPages> previewPages_;
   std::unique_ptr<TfrxCustomEngine> engine_;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/rtl/files.h"
+#include "platform/rtl/shell.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDialogPage.h"
 #include "report/vuzPassw.h"
@@ -109,6 +110,11 @@ std::unique_ptr<TfrxCustomProgress> vuzCreateProgress() {
 std::unique_ptr<TfrxDialogWindow> vuzCreateDialogWindow(TfrxDialogPage& page) {
   if (const auto& create = vuzGuiHooks().CreateDialogWindow) return create(page);
   return std::make_unique<TfrxHeadlessDialogWindow>();
+}
+
+bool vuzOpenFileForUser(const AnsiString& file) {
+  if (const auto& open = vuzGuiHooks().OpenFile) return open(file);
+  return rtl::ShellOpen(file);
 }
 
 std::unique_ptr<TfrxTimer> vuzCreateTimer() {

@@ -48,8 +48,15 @@ struct TfrxGuiHooks {
   std::function<bool(gfx::TFont& font)> ChooseFont;
   // The start timer of ShowReport.
   std::function<std::unique_ptr<TfrxTimer>()> CreateTimer;
+  // Opens a file the user asked to see (an export's "open after export") in
+  // the desktop's viewer; true when the viewer was started.
+  std::function<bool(const AnsiString& file)> OpenFile;
 };
 TfrxGuiHooks& vuzGuiHooks();
+
+// Opens a written file for the user to see: through the GUI's handler, or
+// without one in the desktop's viewer (rtl::ShellOpen).
+bool vuzOpenFileForUser(const AnsiString& file);
 
 // Writes the text (1251) to the error output as a line of UTF-8.
 void vuzWriteErrorOutput(const AnsiString& text);

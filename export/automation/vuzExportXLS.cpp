@@ -21,13 +21,13 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/scope_guard.h"
-#include "platform/rtl/shell.h"
 #include "platform/rtl/system_errors.h"
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/typinfo.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzGuiHooks.h"
 #include "report/vuzProgress.h"
 #include "report/vuzUtils.h"
 
@@ -405,7 +405,7 @@ void TfrxXLSExport::Save(TfrxExcel& excel) {
     throw rtl::Exception(vuzOwnText("zrXlsNotSaved", {target, failure}));
   }
   FileName = target;
-  if (OpenExcelAfterExport) rtl::ShellOpen(target);
+  if (OpenExcelAfterExport) vuzOpenFileForUser(target);
 }
 
 // ---------------------------------------------------------------- both writers

@@ -15,11 +15,11 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
-#include "platform/rtl/shell.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
+#include "report/vuzGuiHooks.h"
 #include "report/vuzProgress.h"
 #include "report/vuzUtils.h"
 
@@ -283,7 +283,7 @@ void TfrxBIFFExport::Finish(bool completed) {
     AddSheet(options, false);
   }
   WriteFile();
-  if (OpenAfterExport && !Stream) rtl::ShellOpen(FileName);
+  if (OpenAfterExport && !Stream) vuzOpenFileForUser(FileName);
 }
 
 void TfrxBIFFExport::WriteFile() {

@@ -12,13 +12,13 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
-#include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
+#include "report/vuzGuiHooks.h"
 #include "report/vuzProgress.h"
 
 namespace report {
@@ -281,7 +281,7 @@ void TfrxHTMLExport::FinishFiles(bool completed) {
     staging_->Commit();
   }
   if (OpenAfterExport && !Stream)
-    rtl::ShellOpen(Multipage && !Navigator ? staging_->FinalPath(PicsLeaf() + "1.html") : FileName);
+    vuzOpenFileForUser(Multipage && !Navigator ? staging_->FinalPath(PicsLeaf() + "1.html") : FileName);
 }
 
 void TfrxHTMLExport::SavePicture(const gfx::TGraphic& graphic, const AnsiString& leafName) {

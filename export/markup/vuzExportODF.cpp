@@ -31,7 +31,6 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/format_settings.h"
 #include "platform/rtl/scope_guard.h"
-#include "platform/rtl/shell.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
@@ -41,6 +40,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzClassView.h"
+#include "report/vuzGuiHooks.h"
 #include "report/vuzProgress.h"
 #include "report/vuzUtils.h"
 
@@ -520,7 +520,7 @@ void TfrxODFExport::Finish(bool completed) {
   }
   zip.SaveToFile(FileName);  // through a temporary file and a rename
   // Only a file that was written is opened: a failed or stopped run left none.
-  if (OpenAfterExport) rtl::ShellOpen(FileName);
+  if (OpenAfterExport) vuzOpenFileForUser(FileName);
 }
 
 void TfrxODFExport::WritePackageFiles(const std::string& folder) {

@@ -14,7 +14,6 @@
 #include "export/pdf/vuzMD5.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
-#include "platform/rtl/shell.h"
 #include "platform/rtl/stringlists.h"
 #include "preview/vuzLinks.h"
 #include "preview/vuzPreviewObjects.h"
@@ -24,6 +23,7 @@
 #include "report/codec/vuzZLib.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
+#include "report/vuzGuiHooks.h"
 #include "report/vuzUtils.h"
 
 namespace report {
@@ -534,7 +534,7 @@ void TfrxPDFExport::SaveOutput() {
     return;
   }
   rtl::SaveFileAtomically(target_, [&document](rtl::TStream& s) { document.WriteTo(s); });
-  if (OpenAfterExport) rtl::ShellOpen(target_);
+  if (OpenAfterExport) vuzOpenFileForUser(target_);
 }
 
 // ---------------------------------------------------------------- registration

@@ -10,7 +10,6 @@
 #include "platform/rtl/classes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
-#include "platform/rtl/shell.h"
 #include "platform/rtl/typinfo.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassBands.h"
@@ -18,6 +17,7 @@
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzClassView.h"
+#include "report/vuzGuiHooks.h"
 #include "report/vuzUtils.h"
 
 namespace report {
@@ -157,7 +157,7 @@ void TfrxRTFExport::WriteDocument() {
   } catch (const TCancelled&) {
     return;
   }
-  if (OpenAfterExport) rtl::ShellOpen(FileName);
+  if (OpenAfterExport) vuzOpenFileForUser(FileName);
 }
 
 // ---------------------------------------------------------------- published properties

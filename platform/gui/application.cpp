@@ -106,6 +106,13 @@ void EndWhenTheDisplayIsGone(QtMsgType type, const QMessageLogContext& context, 
     std::fflush(nullptr);
     std::_Exit(1);
   }
+  // Without a display the offscreen platform notes each window it cannot
+  // raise or size for a window manager; the error output is where a
+  // program without a screen tells its user what happened, so these notes
+  // about nothing the user did stay out of it.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen") &&
+      message.startsWith(QLatin1String("This plugin does not support")))
+    return;
   if (previousMessageHandler) {
     previousMessageHandler(type, context, message);
   } else {

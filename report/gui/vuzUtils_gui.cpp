@@ -6,6 +6,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
+#include "platform/rtl/shell.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
@@ -17,6 +18,8 @@
 #include "report/vuzUtils.h"
 
 namespace report {
+
+using rtl::operator""_cp;
 
 void vuzUseGuiHandlers() {
   TfrxGuiHooks& hooks = vuzGuiHooks();
@@ -67,6 +70,12 @@ void vuzUseGuiHandlers() {
   };
   hooks.CreateDialogWindow = vuzCreateDialogForm;
   hooks.CreateTimer = vuzCreateGuiTimer;
+  // Where nobody sees the screen, a viewer would open for no one (and stay
+  // running): the file is named on the error output instead.
+  hooks.OpenFile = [](const AnsiString& file) {
+    if (gui::TellErrorOutputIfNobodyAnswers("Нет экрана: файл \""_cp + file + "\" не открыт"_cp)) return false;
+    return rtl::ShellOpen(file);
+  };
 }
 
 void vuzUpdateControl(gui::TWinControl* control, bool repaint) {
