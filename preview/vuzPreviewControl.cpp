@@ -552,7 +552,10 @@ void TfrxPreview::LoadFromFile(const AnsiString& fileName) {
     First();
   };
   try {
-    PreviewPages->LoadFromFile(fileName, false);
+    // A name the user chose that is no file (a folder, a link loop, a name
+    // too long, a file gone) says why, in the words of the file it could not
+    // open, instead of doing nothing.
+    PreviewPages->LoadFromFile(fileName, true);
   } catch (...) {
     after();
     throw;

@@ -5,10 +5,22 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <random>
 #include <sstream>
 
 #include "app/ProcessFile.h"
+#include "app/ProcessHeader.h"
+#include "app/ProgramStartup.h"
+#include "app/ReportEngineStartup.h"
+#include "export/image/vuzExportImage.h"
+#include "report/vuzClassBands.h"
+#include "report/vuzClassMemo.h"
+#include "report/vuzClassPage.h"
+#include "report/vuzClassReport.h"
+#include "report/vuzDsgnIntf.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/header_builder.h"
 #include "tests/app/independent_models.h"
@@ -234,6 +246,237 @@ TEST_F(FilesTest, ASpecialFileIsRefusedOnceAndCancelEndsTheCommand) {
     EXPECT_EQ(Snapshot(), before) << path;
   }
   ::close(s);
+}
+
+namespace {
+
+// Whether the text says something in Russian (a 1251 letter).
+bool Russian(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0xC0) return true;
+  return false;
+}
+
+// A prepared report of one page, its errors kept in its list.
+std::unique_ptr<report::TfrxReport> OnePageReport() {
+  auto r = std::make_unique<report::TfrxReport>();
+  r->SetShowProgress(false);
+  r->EngineOptions()->NewSilentMode = report::simSilent;
+  auto* page = new report::TfrxReportPage(r.get());
+  page->SetName("Page1");
+  auto* title = new report::TfrxReportTitle(page);
+  title->SetName("ReportTitle1");
+  title->SetBounds(0, 0, 500, 40);
+  auto* memo = new report::TfrxMemoView(title);
+  memo->SetName("Memo1");
+  memo->SetBounds(0, 0, 400, 20);
+  memo->SetText(u"Отчёт");
+  EXPECT_TRUE(r->PrepareReport()) << r->Errors().Text();
+  return r;
+}
+
+// What a place answered: whether it took the name, and what it said.
+struct Outcome {
+  bool taken = false;
+  std::string said;
+};
+
+}  // namespace
+
+// Every place of the program that takes a file or folder name, given each
+// name that is no file of data: each ends within seconds, says why in
+// Russian where it refuses, reads nothing for ever and writes nothing into
+// a device, a pipe or a socket. The file dialogs hand a typed name on as it
+// is (RealFileDialog.TypingASpecialPathNeverReadsAFile: typing it reads
+// nothing); here the name reaches each place that uses it. A FIFO stands in
+// for /proc/kmsg (a read there never ends, and would take the kernel's log);
+// a folder without the right to read is the report tool's row, run as
+// another user (ZarnikReport.AFolderWithoutTheRightToReadEndsAtOnce), since
+// this process runs as whoever runs the tests and root reads every folder.
+// The devices are named through links in the test's folder (each place
+// follows a link as it follows the name itself): a place that makes a name
+// of its own from the one given (a default extension, a page's number)
+// then makes it there, not among the devices, where root may write.
+TEST_F(FilesTest, EveryPlaceThatTakesANameEndsWithinSecondsSayingSo) {
+  const support::Watchdog watchdog(std::chrono::seconds(400));
+  const app::TProgramStartup startup;
+  CreateAndRead();
+  app::TReportEngineStartup engine;  // the window's filters, as the tool makes them too
+  const std::filesystem::path pipe = folder / "kmsg-stand-in", socketPath = folder / "socket", loop = folder / "loop";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink(loop, loop);
+  const std::string longName = (folder / std::string(5000, 'x')).string();
+  for (const char* device : {"zero", "stdin", "tty"})
+    std::filesystem::create_symlink(std::string("/dev/") + device, folder / device);
+  const std::string paths[] = {"/proc/",
+                               pipe.string(),
+                               "/sys/",
+                               (folder / "zero").string(),
+                               (folder / "stdin").string(),
+                               (folder / "tty").string(),
+                               socketPath.string(),
+                               loop.string(),
+                               longName};
+  auto typeOf = [](const std::string& p) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(p, ec).type();
+  };
+  std::map<std::string, std::filesystem::file_type> typesBefore;
+  for (const std::string& p : paths) typesBefore[p] = typeOf(p);
+
+  struct Place {
+    std::string what;
+    std::function<Outcome(const std::string& path)> run;
+    // Whether it takes the name: never; where it makes a name of its own
+    // from it; always (a temporary folder that gives way).
+    enum class Takes { Never, OwnName, Always } takes;
+    // Whether it says why it refused; the report object's LoadFromFile
+    // answers False instead (a script reads that), or raises the file's
+    // error where the file is there but no file of data.
+    bool says = true;
+  };
+  std::vector<Place> places = {
+      {"main window: open a process file",
+       [&](const std::string& path) {
+         dialogs.AnswerMessageBox(gui::IDCANCEL);
+         const int boxes = Boxes();
+         Import(path);
+         return Outcome{Boxes() == boxes, Boxes() > boxes ? std::string(LastBox().Text) : std::string()};
+       },
+       Place::Takes::Never},
+      {"main window: save a process file",
+       [&](const std::string& path) {
+         form->StringGridProcessList->SetRow(1);
+         dialogs.ChooseFile(rtl::FromNativePath(path));
+         dialogs.AnswerMessageBox(gui::IDCANCEL);
+         const int boxes = Boxes();
+         form->AFileSaveExecute(form->AFileSave);
+         return Outcome{Boxes() == boxes, Boxes() > boxes ? std::string(LastBox().Text) : std::string()};
+       },
+       Place::Takes::OwnName},  // a name without ".zrn" gets it
+      {"data folder",
+       [&](const std::string& path) {
+         // The archive folder beside the program is the name (a link to
+         // it), or lies inside it where the name is a folder's.
+         static int programs = 0;
+         const std::filesystem::path program = folder / ("program" + std::to_string(++programs));
+         std::filesystem::create_directory(program);
+         std::error_code ec;
+         std::filesystem::create_symlink(path, program / "Data", ec);
+         const rtl::AnsiString before = rtl::ParamStr(0);
+         rtl::SetProgramFileName(
+             rtl::FromNativePath(((ec ? std::filesystem::path(path) : program) / "zarnik").string()));
+         dialogs.AnswerMessageBox(gui::IDCANCEL);
+         const int boxes = Boxes();
+         const bool made = app::EnsureDataFolder();
+         rtl::SetProgramFileName(before);
+         return Outcome{made, Boxes() > boxes ? std::string(LastBox().Text) : std::string()};
+       },
+       Place::Takes::Never},
+      {"report template: load",
+       [&](const std::string& path) {
+         report::TfrxReport r;
+         r.EngineOptions()->NewSilentMode = report::simSilent;
+         try {
+           const bool loaded = r.LoadFromFile(rtl::FromNativePath(path));
+           return Outcome{loaded && r.Errors().Count() == 0, std::string(r.Errors().Text())};
+         } catch (const std::exception& e) {
+           return Outcome{false, e.what()};
+         }
+       },
+       Place::Takes::Never, false},
+      {"prepared report: open",
+       [&](const std::string& path) {
+         auto r = OnePageReport();
+         try {
+           // As the preview's open command asks (PreviewControl.
+           // OpeningANameThatIsNoFileSaysWhyAndKeepsThePages).
+           const bool loaded = r->PreviewPages()->LoadFromFile(rtl::FromNativePath(path), true);
+           return Outcome{loaded, std::string(r->Errors().Text())};
+         } catch (const std::exception& e) {
+           return Outcome{false, e.what()};
+         }
+       },
+       Place::Takes::Never},
+      {"prepared report: save",
+       [&](const std::string& path) {
+         auto r = OnePageReport();
+         try {
+           r->PreviewPages()->SaveToFile(rtl::FromNativePath(path));
+           return Outcome{true, std::string()};
+         } catch (const std::exception& e) {
+           return Outcome{false, e.what()};
+         }
+       },
+       Place::Takes::Never},
+  };
+  // Every export of the window and a picture export, given the name as its
+  // save dialog answers it.
+  std::vector<report::TfrxCustomExportFilter*> filters;
+  for (int i = 0; i < report::vuzExportFilters().Count(); ++i)
+    filters.push_back(report::vuzExportFilters().GetExportFilterItem(i)->Filter);
+  report::TfrxPNGExport png(nullptr);
+  filters.push_back(&png);
+  for (report::TfrxCustomExportFilter* filter : filters)
+    places.push_back({"export " + rtl::AnsiToUtf8(filter->GetDescription()),
+                      [filter](const std::string& path) {
+                        auto r = OnePageReport();
+                        filter->ShowDialog = false;
+                        filter->FileName = rtl::FromNativePath(path);
+                        const bool exported = r->Export(filter);
+                        return Outcome{exported, std::string(r->Errors().Text())};
+                      },
+                      // a picture's name carries its page
+                      filter == &png ? Place::Takes::OwnName : Place::Takes::Never});
+  // The exports that stage files in the temporary folder, with TMPDIR the
+  // name: the system's folder takes its place and the file is written.
+  for (report::TfrxCustomExportFilter* filter : filters)
+    places.push_back({"TMPDIR for export " + rtl::AnsiToUtf8(filter->GetDescription()),
+                      [filter, this](const std::string& path) {
+                        const char* had = std::getenv("TMPDIR");
+                        const std::string previous = had ? had : "";
+                        ::setenv("TMPDIR", path.c_str(), 1);
+                        auto r = OnePageReport();
+                        filter->ShowDialog = false;
+                        const std::filesystem::path out = folder / ("tmpdir-export" + filter->DefaultExt);
+                        filter->FileName = rtl::FromNativePath(out.string());
+                        const bool exported = r->Export(filter);
+                        if (had)
+                          ::setenv("TMPDIR", previous.c_str(), 1);
+                        else
+                          ::unsetenv("TMPDIR");
+                        return Outcome{exported, std::string(r->Errors().Text())};
+                      },
+                      Place::Takes::Always});
+
+  for (const Place& place : places)
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(place.what + " | " + path.substr(0, 60));
+      const auto start = std::chrono::steady_clock::now();
+      const Outcome o = place.run(path);
+      const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      std::printf("%s | %s | %s%s | %.1f s\n", place.what.c_str(), path.substr(0, 40).c_str(),
+                  o.taken ? "taken" : "refused",
+                  o.said.empty() ? "" : (": " + rtl::AnsiToUtf8(o.said.substr(0, 120))).c_str(), seconds);
+      EXPECT_LT(seconds, 10.0);
+      if (!o.taken && place.says) {
+        EXPECT_TRUE(Russian(o.said)) << rtl::AnsiToUtf8(o.said);
+      }
+      if (place.takes == Place::Takes::Never) {
+        EXPECT_FALSE(o.taken);
+      }
+      if (place.takes == Place::Takes::Always) {
+        EXPECT_TRUE(o.taken) << rtl::AnsiToUtf8(o.said);
+      }
+      for (const std::string& p : paths) EXPECT_EQ(typeOf(p), typesBefore[p]) << p << " changed its kind";
+    }
+  ::close(s);
+  form.reset();  // before the program's start-up goes
 }
 
 TEST_F(FilesTest, AFileCutShortIsImportedWithItsWholeRecordsAndSaysSo) {

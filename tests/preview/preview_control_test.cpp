@@ -18,6 +18,8 @@
 #include "store_fixture.h"
 #include "tests/support/scratch_folder.h"
 
+using rtl::operator""_cp;
+
 namespace preview_test {
 
 namespace {
@@ -353,6 +355,29 @@ TEST(PreviewControl, OpeningAReportOfNoPagesEmptiesTheView) {
   ASSERT_EQ(p.preview.PageCount(), 0);
   EXPECT_EQ(p.preview.MainWorkspace().Pages.Count(), 0);
   EXPECT_EQ(p.preview.ThumbnailWorkspace().Pages.Count(), 0);
+}
+
+// A name chosen in the open dialog that is no file of a report (a folder of
+// the kernel's, a link loop, a name too long, a file gone) says why in
+// Russian, through the error the command's handler shows, at once, and the
+// pages shown stay.
+TEST(PreviewControl, OpeningANameThatIsNoFileSaysWhyAndKeepsThePages) {
+  support::ScratchFolder folder("preview-nofile-");
+  std::filesystem::create_symlink(folder.Folder() / "loop", folder.Folder() / "loop");
+  const std::string names[] = {"/proc/", "/sys/", folder.File("loop"), folder.File(std::string(5000, 'x')),
+                               folder.File("gone.fp3")};
+  PreviewFixture p(3);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name.substr(0, 60));
+    std::string said;
+    try {
+      p.preview.LoadFromFile(rtl::FromNativePath(name));
+    } catch (const rtl::Exception& e) {
+      said = e.Message();
+    }
+    EXPECT_EQ(said.rfind("Не могу открыть файл"_cp, 0), 0u) << said;
+    EXPECT_EQ(p.preview.PageCount(), 3);
+  }
 }
 
 // Clear called while a report is built empties the pages the engine is

@@ -369,6 +369,65 @@ TEST(ZarnikReport, SpecialPathsEndAtOnce) {
   EXPECT_EQ(fs::symlink_status(dir.File("fifo")).type(), fs::file_type::fifo);
 }
 
+// A folder without the right to read, as the input's folder, the output's
+// and TMPDIR: each run ends at once, the input and output refused with one
+// line. Root reads every folder, so the tool runs as another user (nobody)
+// where the tests run as root.
+TEST(ZarnikReport, AFolderWithoutTheRightToReadEndsAtOnce) {
+  const std::string setpriv = support::FindTool("setpriv");
+  if (::geteuid() != 0) GTEST_SKIP() << "runs the tool as nobody, which only root may";
+  if (setpriv.empty()) GTEST_SKIP() << support::Missing("setpriv", "util-linux");
+  support::ScratchFolder dir("zarnik-report-");
+  fs::permissions(dir.Folder(), fs::perms::all);
+  const std::string process = TwoPageProcess(dir);
+  fs::permissions(process, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory(dir.Folder() / "out");
+  fs::permissions(dir.Folder() / "out", fs::perms::all);
+  // The folder keeps its files from anyone but its owner (root).
+  const fs::path locked = dir.Folder() / "locked";
+  fs::create_directory(locked);
+  fs::copy_file(process, locked / "p.bin");
+  fs::permissions(locked, fs::perms::owner_all);
+  const std::string asNobody = "timeout 60 '" + setpriv + "' --reuid=65534 --regid=65534 --clear-groups '" +
+                               std::string(ZARNIK_REPORT_TOOL) + "' ";
+  auto timed = [&](const std::string& commandLine, Result& r) {
+    const auto start = std::chrono::steady_clock::now();
+    r = RunShell(dir, commandLine);
+    return std::chrono::steady_clock::now() - start;
+  };
+  Result r;
+  // Nobody can run the tool and read the process where it is open to all.
+  ASSERT_LT(timed(asNobody + Quoted(process) + " -o " + Quoted(dir.File("out/open.pdf")), r), std::chrono::seconds(30));
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+
+  EXPECT_LT(timed(asNobody + Quoted((locked / "p.bin").string()) + " -o " + Quoted(dir.File("out/in.pdf")), r),
+            std::chrono::seconds(20));
+  EXPECT_EQ(r.exitCode, 1) << r.errors;
+  EXPECT_NE(r.errors.find("cannot read process file"), std::string::npos) << r.errors;
+  EXPECT_FALSE(fs::exists(dir.File("out/in.pdf")));
+
+  EXPECT_LT(timed(asNobody + Quoted(process) + " -f pdf -o " + Quoted((locked / "r.pdf").string()), r),
+            std::chrono::seconds(20));
+  EXPECT_EQ(r.exitCode, 1) << r.errors;
+  EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+
+  for (const char* out : {"out/t.xls", "out/t.ods"}) {
+    EXPECT_LT(
+        timed("TMPDIR=" + Quoted(locked.string()) + " " + asNobody + Quoted(process) + " -o " + Quoted(dir.File(out)),
+              r),
+        std::chrono::seconds(30));
+    // A temporary folder nobody may use says so, naming it, or gives way.
+    if (r.exitCode == 0) {
+      EXPECT_TRUE(fs::exists(dir.File(out))) << out;
+    } else {
+      EXPECT_EQ(r.exitCode, 1) << out;
+      EXPECT_NE(r.errors.find(locked.string()), std::string::npos) << out << ": " << r.errors;
+      EXPECT_FALSE(fs::exists(dir.File(out))) << out;
+    }
+    std::printf("TMPDIR without the right to read, %s: exit %d %s\n", out, r.exitCode, r.errors.c_str());
+  }
+}
+
 // A page's folder of pictures may hold files of the user's: the export
 // replaces only the pictures it writes, each whole and with the permissions
 // the user gave it, and the rest of the folder stays, also when the new page
