@@ -12,7 +12,9 @@
 // stop came within a second of the current step (the recorder's on its
 // clock, the others in real time), that the program takes its commands
 // again, and runs the same operation again whole. A new long operation
-// joins the table.
+// joins the table. ctest runs it once more on Xvfb under openbox
+// (progress_cancel_xvfb), where an Esc waits for its window to hold the
+// keyboard, as a user's key goes where the window manager put the focus.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -156,9 +158,9 @@ class Stopper {
   void Seen() {
     if (!delivered_ || stoppedSeen_ || !place_.stopped(test_)) return;
     stoppedSeen_ = true;
-    tookMs_ = place_.recorderClock ? double(clock_.NowMs() - sentMs_)
-                                   : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent_)
-                                         .count();
+    tookMs_ = place_.recorderClock
+                  ? double(clock_.NowMs() - sentMs_)
+                  : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent_).count();
   }
   bool Delivered() const { return delivered_; }
   bool StoppedSeen() const { return stoppedSeen_; }
@@ -326,7 +328,7 @@ std::vector<Place> Places() {
        [](T& t) -> gui::TControl* {
          // One process deleted, the next under way.
          return t.Busy() && t.deletionsBefore >= 0 && t.Sent(0x07, 0x07) > t.deletionsBefore ? t.form->btnLinkCancel
-                                                                                               : nullptr;
+                                                                                             : nullptr;
        },
        mainWindow, linkIdle, true,
        [](T& t) {
@@ -380,9 +382,7 @@ std::vector<Place> Places() {
          });
        },
        BuildCancel,
-       [](T& t) -> gui::TForm* {
-         return BuildCancel(t) ? &preview::vuzPreviewFormWindow(*OpenPreview()) : nullptr;
-       },
+       [](T& t) -> gui::TForm* { return BuildCancel(t) ? &preview::vuzPreviewFormWindow(*OpenPreview()) : nullptr; },
        [](T&) {
          preview::TfrxPreviewForm* p = OpenPreview();
          return !p || !preview::vuzPreviewFormControl(*p).Building();
