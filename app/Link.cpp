@@ -225,7 +225,13 @@ TWaitResult TRecorderLink::WaitForBytes(int n) {
     } else {
       const std::uint32_t silent = rtl::GetTickCount() - lastActivity_;
       if (silent > kSilenceTimeoutMs) return TWaitResult::TimedOut;
-      if (silent > kSilenceTimeoutMs / 2) LampRed();
+      // The window paints and hears Отмена and Esc also while the recorder
+      // is silent: they were handled only once the lamp turned red, a second
+      // into the wait.
+      if (silent > kSilenceTimeoutMs / 2)
+        LampRed();
+      else
+        view_.ProcessMessages();
     }
     rtl::Sleep(1);
   }

@@ -39,6 +39,11 @@ class TfrxCustomProgress {
   // few dozen times a second: a step longer than a bar's step (a page of
   // many rows) still hears Cancel and Esc. Without a window, nothing.
   virtual void HandleMessages() {}
+  // Handles the window messages waiting, now: a click on Отмена or an Esc
+  // that came with a phase's last step is heard before the caller lets the
+  // window go (a window that goes drops the input still waiting for it, and
+  // a bar at its end handles none). Without a window, nothing.
+  virtual void Settle() {}
   // Called when the user stops the work (Cancel or Esc), at once: a print
   // or export stops before its next page instead of at its next progress step.
   std::function<void()> OnTerminate;
@@ -62,6 +67,7 @@ class TfrxProgress final : public TfrxCustomProgress {
   // One step on while below the maximum.
   void Tick() override;
   void HandleMessages() override;
+  void Settle() override;
   void Reset() { SetPosition(0); }
   void SetPosition(int value);
   int Position() const;

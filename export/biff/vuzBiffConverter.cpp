@@ -191,6 +191,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
       }
       StepProgress(r + 1, 128);
     }
+    EndPhase();
   }
   SetColWidths(sheet);
   SetRowHeights(sheet);
@@ -202,6 +203,7 @@ void TfrxBiffConverter::Convert(TBiffSheet& sheet) {
     AddImage(sheet, o_.PictureList ? (*o_.PictureList)[static_cast<std::size_t>(i)] : i);
     StepProgress(i + 1, 128);
   }
+  EndPhase();
 }
 
 std::unique_ptr<TBiffCell> TfrxBiffConverter::CreateCell(int row, int column, TfrxIEMObject* object,
@@ -382,6 +384,7 @@ void TfrxBiffConverter::SetColWidths(TBiffSheet& sheet) {
     sheet.SetColWidth(o_.SheetColumn + i, static_cast<int>(std::clamp<long long>(width, 0, kMaxColumnWidth)));
     StepProgress(i + 1, 100);
   }
+  EndPhase();
 }
 
 void TfrxBiffConverter::SetRowHeights(TBiffSheet& sheet) {
@@ -401,6 +404,7 @@ void TfrxBiffConverter::SetRowHeights(TBiffSheet& sheet) {
     sheet.SetRowHeight(o_.SheetRow + i, static_cast<int>(std::clamp<long long>(height, 0, kMaxRowHeight)));
     StepProgress(i + 1, 100);
   }
+  EndPhase();
 }
 
 void TfrxBiffConverter::AddImage(TBiffSheet& sheet, int id) {
@@ -438,6 +442,12 @@ void TfrxBiffConverter::InitProgressBar(int count, const char* phase) {
 }
 
 void TfrxBiffConverter::FreeProgressBar() { progress_.reset(); }
+
+void TfrxBiffConverter::EndPhase() const {
+  if (!progress_) return;
+  progress_->Settle();
+  BreakIfTerminated();
+}
 
 void TfrxBiffConverter::BreakIfTerminated() const {
   if (progress_ && progress_->Terminated()) throw ETerminated();

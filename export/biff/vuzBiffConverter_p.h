@@ -45,6 +45,9 @@ class TfrxBiffConverter {
   void NormaliseBlock();
   void InitProgressBar(int count, const char* phase);
   void FreeProgressBar();
+  // The phase's last word before its window goes: a stop that came with
+  // its last step ends the conversion here.
+  void EndPhase() const;
   void BreakIfTerminated() const;
   // Moves the bar one step after every `every` items done; then a pressed
   // Cancel ends the work.

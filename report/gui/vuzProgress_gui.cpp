@@ -155,6 +155,11 @@ void TfrxProgress::HandleMessages() {
   gui::Application->ProcessMessages();
 }
 
+void TfrxProgress::Settle() {
+  impl_->handled = std::chrono::steady_clock::now();
+  gui::Application->ProcessMessages();
+}
+
 void TfrxProgress::SetPosition(int value) {
   impl_->position = value;
   impl_->bar->SetPosition(value);

@@ -121,7 +121,8 @@ void PostEsc(gui::TForm& fallback) {
 
 // Stops the export the second time the wanted window is seen on top (the
 // first is when it appears: the export has not started its loop yet), and
-// for a window with a bar once its bar has moved.
+// for a window with a bar once its bar has moved; Esc once that window
+// holds the keyboard.
 class StopMidExport {
  public:
   StopMidExport(std::function<bool(const AnsiString&)> wanted, Where where, bool bar, Stop how)
@@ -147,6 +148,11 @@ class StopMidExport {
     bar_ = std::max(bar_, top.bar);
     // With a bar: once it has moved, so the loop is under way.
     if (delivered_ || ++sightings_ < 2 || (needBar_ && top.bar <= 0)) return;
+    // A key goes where the keyboard is: under a window manager a window
+    // just shown holds it some milliseconds later (the manager's answer),
+    // and until then the key lands in the preview it covers, disabled and
+    // blocked, as a user's would.
+    if (how_ == Stop::Esc && QApplication::activeWindow() != top.form->Handle()) return;
     delivered_ = true;
     deliveredIn_ = top.message;
     if (how_ == Stop::Click)
