@@ -24,6 +24,7 @@
 #include "export/pdf/vuzExportPDF.h"
 #include "export/rtf/vuzExportRTF.h"
 #include "export/text/vuzExportTXT.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassReport.h"
