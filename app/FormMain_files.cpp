@@ -86,12 +86,15 @@ void TForm1::AFileSaveExecute(TObject*) {
 namespace {
 
 // The notes of a process go into a file of their own beside the target and
-// replace the old note file only once the archive file is in place.
+// replace the old note file only once the archive file is in place. That
+// file is claimed under a fresh name of the program's own: a file left by a
+// save that was killed is never written into, and a file of the user's in
+// the folder is never taken for one.
 bool PrepareNoteFile(const AnsiString& noteFile, const AnsiString notes[2], AnsiString& prepared) {
   prepared.clear();
   if (notes[0].empty() && notes[1].empty()) return true;
-  prepared = noteFile + ".new";
-  rtl::DeleteFile(prepared);
+  prepared = rtl::CreateFileBeside(noteFile, ".tmp");
+  if (prepared.empty()) return false;
   for (int i = 0; i < 2; ++i) {
     if (notes[i].empty()) continue;
     if (!rtl::WritePrivateProfileString("Note", i == 0 ? "Note1" : "Note2", notes[i].c_str(), prepared.c_str())) {

@@ -58,14 +58,14 @@ void TForm1::AFlashExecute(TObject*) {
   std::unique_ptr<rtl::TFileStream> file;
   const AnsiString path = rtl::ProgramFolder() + "Flash.bin";
   // The copy is written beside the previous one and takes its place only
-  // when it is complete: a cancelled or failed dump keeps the old copy.
-  const AnsiString partPath = path + ".part";
+  // when it is complete: a cancelled or failed dump keeps the old copy. The
+  // file it is written into is claimed under a fresh name of the program's
+  // own, so no other file in the folder is written into or removed.
+  AnsiString partPath;
   auto ending = [&] {
     LampIdle();
-    if (file) {
-      file.reset();
-      rtl::DeleteFile(partPath);
-    }
+    file.reset();
+    if (!partPath.empty()) rtl::DeleteFile(partPath);
     ShowProgressBar(false);
     ShowCancelButton(false);
     busy.Release();
@@ -82,7 +82,8 @@ void TForm1::AFlashExecute(TObject*) {
   ShowProgressBar(true);
   ShowCancelButton(true);
   try {
-    if (CopyCanReplace(path)) file = std::make_unique<rtl::TFileStream>(partPath, rtl::fmCreate);
+    if (CopyCanReplace(path)) partPath = rtl::CreateFileBeside(path, ".part");
+    if (!partPath.empty()) file = std::make_unique<rtl::TFileStream>(partPath, rtl::fmOpenWrite);
   } catch (const std::exception&) {
   }
   if (!file) {
@@ -143,10 +144,10 @@ void TForm1::AFlashExecute(TObject*) {
   link.SendCommand({0xFF, 0xFF, 0xFF});
   file.reset();
   if (!ReplaceArchiveFile(path, partPath)) {
-    rtl::DeleteFile(partPath);
     Ask("Не удается записать файл "_cp + path, MB_OK);
     return ending();
   }
+  partPath.clear();  // it is Flash.bin now
   SetPanelText(0, "Flash считана в файл "_cp + path);
 
   // The sensor fitted now, from the header of the diagnostics answer.

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/typinfo.h"
 #include "preview/vuzExportPages.h"
@@ -37,7 +38,7 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
   if (filter->CurPage)
     filter->PageNumbers = host_->HasPreview() ? AnsiString(std::to_string(CurPreviewPage)) : AnsiString("1");
 
-  bool result = true;
+  bool result = true, wrote = false;
   host_->SetTerminated(false);
   ExportRun run{filter, {}, nullptr};
   const bool dotMatrix = host_->IsDotMatrixFilter(filter);
@@ -52,7 +53,8 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
     for (int index : indices) run.wanted.insert(index + 1);
     if (!run.wanted.empty()) run.last = *run.wanted.rbegin() - 1;
     // A filter that refuses to start has exported nothing: that is no success.
-    if (!ExportPages(run)) result = false;
+    wrote = ExportPages(run);
+    if (!wrote) result = false;
   } catch (const report::EExportTerminated&) {
     // The user stopped it: the pages so far are written, no error.
   } catch (const std::exception& e) {
@@ -62,6 +64,10 @@ bool TfrxPreviewPages::Export(TfrxCustomExportFilter* filter) {
     ReportExportError(report::vuzExceptionText(e));
   }
   if (dotMatrix) host_->AfterPrintReport();
+  // The file claimed in the temporary folder is the program's own: a run
+  // that wrote nothing (stopped, failed, refused) leaves none behind.
+  if (!wrote && !filter->ClaimedFile.empty()) rtl::DeleteFile(filter->ClaimedFile);
+  filter->ClaimedFile.clear();
   return result;
 }
 

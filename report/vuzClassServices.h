@@ -217,6 +217,11 @@ class TfrxCustomExportFilter : public rtl::TComponent {
   void HandleWriteFailure(const rtl::Exception& e);
   // Set by HandleWriteFailure; the export driver clears it when a run starts.
   bool WriteFailed = false;
+  // A file the filter claimed in the temporary folder for its output (an
+  // export for the program to open, an automatic name): the program's own,
+  // so the export driver removes it when the run writes nothing, and lets
+  // go of it either way.
+  AnsiString ClaimedFile;
 
   bool CurPage = false;
   bool ExportNotPrintable = false;

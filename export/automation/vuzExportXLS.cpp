@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
-#include <random>
 
 #include "export/automation/vuzExportXLSExcel.h"
 #include "export/core/vuzAutomation.h"
@@ -86,8 +85,7 @@ rtl::WideString MemoText(const TfrxIEMObject& object) {
 // that no file of the user's has it: the save goes there first and, should
 // it fail, only that is removed. "" when the folder takes no new file.
 AnsiString TemporaryName(const AnsiString& fileName, const AnsiString& ext) {
-  std::random_device random;
-  return rtl::CreateUniqueFile(rtl::ExtractFilePath(fileName), "~zarnik-" + std::to_string(random() % 1000000), ext);
+  return rtl::CreateFileBeside(fileName, ext);
 }
 
 // Cuts a text to the longest a cell gets, never between the two halves of a

@@ -3,6 +3,7 @@
 #include "export/core/vuzExportRes.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "report/codec/vuzTempFiles.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzUtils.h"
@@ -86,11 +87,7 @@ AnsiString vuzBIFFSaveName(const TfrxBIFFExport& f) {
   return name.empty() ? name : rtl::ChangeFileExt(name, f.DefaultExt);
 }
 
-AnsiString vuzBIFFAutoFileName(const TfrxBIFFExport& f) {
-  const AnsiString reserved = GetTempFile();
-  rtl::DeleteFile(reserved);
-  return reserved + f.DefaultExt;
-}
+AnsiString vuzBIFFAutoFileName(const TfrxBIFFExport& f) { return vuzClaimTempFile(AnsiString(), f.DefaultExt); }
 
 bool vuzBIFFPageNumberKey(char key) { return vuzPageNumberKey(key); }
 

@@ -36,8 +36,9 @@ int vuzBIFFChunkRows(const AnsiString& text);
 // The save dialog's first name: FileName, or the report's file name without
 // its folder and with ".xls".
 AnsiString vuzBIFFSaveName(const TfrxBIFFExport& filter);
-// A new file name in the temporary folder with the filter's extension; no
-// file is left behind for the name (automatic file creation).
+// A new file in the temporary folder with the filter's extension, claimed
+// by creating it (automatic file creation): the filter's ClaimedFile, which
+// the export driver removes when the run writes nothing.
 AnsiString vuzBIFFAutoFileName(const TfrxBIFFExport& filter);
 // The page-number edit takes the keys of every export dialog's page numbers
 // (vuzPageNumberKey: digits, ",", "-", backspace, Tab).

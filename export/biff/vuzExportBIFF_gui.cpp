@@ -177,6 +177,7 @@ int RunDialog(TfrxBIFFExport& filter) {
   if (filter.ExportToTemp) return gui::mrOk;
   if (values.autoCreateFile) {
     filter.FileName = vuzBIFFAutoFileName(filter);
+    filter.ClaimedFile = filter.FileName;
     return gui::mrOk;
   }
   gui::TSaveDialog save;

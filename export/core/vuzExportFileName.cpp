@@ -8,13 +8,9 @@
 namespace report {
 
 rtl::AnsiString vuzTemporaryExportName(const rtl::AnsiString& reportFileName, const rtl::AnsiString& ext) {
-  const rtl::AnsiString name = rtl::ExtractFileName(reportFileName);
-  if (!name.empty()) return GetTemporaryFolder() + rtl::ChangeFileExt(name, ext);
-  // A fresh name from an empty file made to be unique; the file itself goes,
-  // or every export that never wrote would leave one behind.
-  const rtl::AnsiString reserved = GetTempFile();
-  rtl::DeleteFile(reserved);
-  return rtl::ChangeFileExt(reserved, ext);
+  // Claimed by creating it: a file of that name (the user's, or a link
+  // someone placed in the shared folder) is never written over or followed.
+  return vuzClaimTempFile(rtl::ChangeFileExt(rtl::ExtractFileName(reportFileName), ""), ext);
 }
 
 rtl::AnsiString vuzInDefaultFolder(const rtl::AnsiString& fileName, const rtl::AnsiString& defaultPath) {
@@ -26,6 +22,7 @@ void vuzSettleExportFileName(TfrxCustomExportFilter& filter, const rtl::AnsiStri
   if (filter.ExportToTemp) {
     auto* report = dynamic_cast<TfrxReport*>(filter.Report);
     filter.FileName = vuzTemporaryExportName(report ? report->FileName() : rtl::AnsiString(), ext);
+    filter.ClaimedFile = filter.FileName;
   }
   filter.FileName = vuzInDefaultFolder(filter.FileName, filter.DefaultPath);
 }

@@ -10,8 +10,11 @@ namespace report {
 class TfrxCustomExportFilter;
 
 // The temporary name: the report file's name (folder dropped) with ext, in
-// the temporary folder; a fresh temporary name with ext when the report
-// has no file name.
+// the temporary folder ("-2", "-3"... added when taken); a fresh temporary
+// name with ext when the report has no file name. The file is claimed by
+// creating it, empty and the user's alone; vuzSettleExportFileName makes it
+// the filter's ClaimedFile, which the export driver removes when the run
+// writes nothing. Raises EFCreateError when no file can be created.
 rtl::AnsiString vuzTemporaryExportName(const rtl::AnsiString& reportFileName, const rtl::AnsiString& ext);
 
 // fileName in defaultPath when it names no folder of its own ("/" or "\"

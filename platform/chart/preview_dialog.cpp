@@ -49,7 +49,8 @@ AnsiString PrintFileStem() {
 bool DefaultSink(const std::string& pdf) {
   const AnsiString folder = rtl::GetTempPath();
   const AnsiString stem = PrintFileStem();
-  const AnsiString name = rtl::CreateUniqueFile(folder, stem, ".pdf");
+  // The user's alone: the shared folder's other users see no chart.
+  const AnsiString name = rtl::CreateTemporaryFile(stem, ".pdf");
   const unsigned warning = gui::MB_OK | gui::MB_ICONWARNING;
   if (name.empty()) {
     gui::MessageBox("Не могу записать файл "_cp + folder + stem + ".pdf", gui::Application->Title(), warning);

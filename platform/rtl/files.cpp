@@ -297,18 +297,49 @@ AnsiString GetTempFileName(std::string_view folder, std::string_view prefix) {
   return FromNativePath(pattern);
 }
 
-AnsiString CreateUniqueFile(std::string_view folder, std::string_view stem, std::string_view ext) {
+namespace {
+
+// stem + ext in folder, or stem + "-N" + ext, created exclusively with mode;
+// "" with errno EEXIST when every name is taken.
+AnsiString ClaimNumberedName(std::string_view folder, std::string_view stem, std::string_view ext, mode_t mode) {
   const AnsiString base = IncludeTrailingPathDelimiter(folder) + AnsiString(stem);
   for (int n = 1; n <= 1000; ++n) {
     const AnsiString name = base + (n == 1 ? AnsiString() : "-" + std::to_string(n)) + AnsiString(ext);
-    const int fd = ::open(NativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(NativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       ::close(fd);
       return name;
     }
     if (errno != EEXIST) return {};
   }
+  errno = EEXIST;
   return {};
+}
+
+// prefix + six random letters + ext in folder, created exclusively (0600).
+AnsiString ClaimRandomName(std::string_view folder, std::string_view prefix, std::string_view ext) {
+  std::string pattern = NativePath(IncludeTrailingPathDelimiter(folder) + AnsiString(prefix)) + "XXXXXX";
+  const std::string nativeExt = NativePath(ext);
+  pattern += nativeExt;
+  const int fd = ::mkstemps(pattern.data(), static_cast<int>(nativeExt.size()));
+  if (fd < 0) return {};
+  ::close(fd);
+  return FromNativePath(pattern);
+}
+
+}  // namespace
+
+AnsiString CreateUniqueFile(std::string_view folder, std::string_view stem, std::string_view ext) {
+  return ClaimNumberedName(folder, stem, ext, 0644);
+}
+
+AnsiString CreateTemporaryFile(std::string_view stem, std::string_view ext) {
+  const AnsiString folder = GetTempPath();
+  if (!stem.empty()) {
+    const AnsiString name = ClaimNumberedName(folder, stem, ext, 0600);
+    if (!name.empty() || errno != EEXIST) return name;
+  }
+  return ClaimRandomName(folder, "fr", ext);
 }
 
 AnsiString GetCurrentDir() {
@@ -524,6 +555,22 @@ AnsiString FileToReplace(std::string_view name) {
   std::string path;
   if (const int why = NativeFileToReplace(name, path)) throw EFCreateError(CannotReplaceText(name, why));
   return FromNativePath(path);
+}
+
+AnsiString CreateFileBeside(std::string_view name, std::string_view ext) {
+  // Beside the file a link leads to, where it will be renamed: a rename
+  // cannot cross from one file system to another.
+  std::string target;
+  AnsiString folder =
+      ExtractFilePath(NativeFileToReplace(name, target) == 0 ? FromNativePath(target) : AnsiString(name));
+  if (folder.empty()) folder = "./";
+  const AnsiString claimed = ClaimRandomName(folder, "~zarnik-", ext);
+  if (claimed.empty()) return claimed;
+  // The mode any new file gets, as the user's mask allows.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(NativePath(claimed).c_str(), 0666 & ~mask);
+  return claimed;
 }
 
 void SaveFileAtomically(std::string_view name, const std::function<void(TStream&)>& writer) {

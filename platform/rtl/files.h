@@ -76,6 +76,20 @@ AnsiString GetTempFileName(std::string_view folder, std::string_view prefix);
 // too: the name is claimed by creating the file), and answers its full name;
 // "" when none can be created.
 AnsiString CreateUniqueFile(std::string_view folder, std::string_view stem, std::string_view ext);
+// A new empty file of this user's alone (mode 0600) in the temporary folder,
+// claimed by creating it, so that no file of anybody's of that name is
+// written over and no link another user placed there is followed: stem +
+// ext, or stem + "-2" + ext and so on when taken; a name of random letters
+// + ext when stem is empty or every numbered name is taken. "" when none
+// can be created. Removing it, when it is not wanted after all, is the
+// caller's task.
+AnsiString CreateTemporaryFile(std::string_view stem, std::string_view ext);
+// A new empty file of the program's own in the folder of name (of the file
+// a link of that name leads to), a short name (~zarnik-XXXXXX + ext) claimed
+// by creating it, with the mode a new file gets: something to write aside
+// and then put in name's place with ReplaceFile. "" when none can be
+// created.
+AnsiString CreateFileBeside(std::string_view name, std::string_view ext);
 AnsiString GetCurrentDir();
 bool SetCurrentDir(std::string_view dir);
 

@@ -24,4 +24,14 @@ rtl::AnsiString vuzCreateTempFile(const rtl::AnsiString& folder) {
   return name;
 }
 
+rtl::AnsiString vuzClaimTempFile(const rtl::AnsiString& stem, const rtl::AnsiString& ext) {
+  const rtl::AnsiString name = rtl::CreateTemporaryFile(stem, ext);
+  if (name.empty()) {
+    const int error = errno;
+    throw rtl::EFCreateError("Не удалось создать временный файл в папке \""_cp + GetTemporaryFolder() +
+                             "\": " + rtl::SystemErrorText(error));
+  }
+  return name;
+}
+
 }  // namespace report

@@ -13,5 +13,10 @@ rtl::AnsiString GetTempFile();
 // The same in the given folder (the system's when empty). A file that cannot
 // be created raises EFCreateError.
 rtl::AnsiString vuzCreateTempFile(const rtl::AnsiString& folder);
+// A new, empty file of this user's alone in the system temporary folder,
+// named stem + ext (stem + "-2" + ext... when taken; random letters when
+// stem is empty), claimed by creating it: an output the program writes
+// there never replaces a file of anybody's. Raises EFCreateError.
+rtl::AnsiString vuzClaimTempFile(const rtl::AnsiString& stem, const rtl::AnsiString& ext);
 
 }  // namespace report

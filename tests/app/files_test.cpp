@@ -579,6 +579,32 @@ TEST_F(FilesTest, AnArchiveFileIsNotImportedOntoItself) {
   EXPECT_EQ(app::TForm1::ReadNote(name, 1), "");
 }
 
+// The import writes the notes aside before they replace the note file: a
+// file in the Data folder named like the old work file (the user's, or one a
+// killed import left) is neither deleted nor mixed into the notes, and
+// nothing of the import's own is left beside the process.
+TEST_F(FilesTest, ImportWritesItsNotesAsideWithoutTouchingOtherFiles) {
+  CreateAndRead();
+  const std::string name = form->RowFileName(1);
+  const std::string note = name.substr(0, name.size() - 3) + "note";
+  app::TForm1::WriteNote(name, 1, "новая"_cp);
+  const auto path = Export(1, "with-note.zrn");
+  std::filesystem::remove(DataFile(note));
+  const std::string stale = "[Note]\r\nNote2=stale\r\n";
+  Write(DataFile(note + ".new"), stale);
+  const auto before = DataFiles();
+  Import(path);
+  EXPECT_EQ(app::TForm1::ReadNote(name, 1), "новая"_cp);
+  EXPECT_EQ(app::TForm1::ReadNote(name, 2), "");
+  EXPECT_EQ(ReadFile(DataFile(note + ".new")), stale);
+  std::vector<std::string> after = DataFiles();
+  std::vector<std::string> expected = before;
+  expected.push_back(note);
+  std::sort(after.begin(), after.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(after, expected);
+}
+
 TEST_F(FilesTest, AFailedWriteKeepsTheOldProcess) {
   CreateAndRead();
   const std::string name = form->RowFileName(1);

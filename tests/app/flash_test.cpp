@@ -1,5 +1,7 @@
 // The flash dump from the simulated recorder and taking processes out of a
 // flash copy, through the main window with the clock injected.
+#include <set>
+
 #include "app/FlashImage.h"
 #include "app/GetSHTType.h"
 #include "support/scoped_mount.h"
@@ -132,10 +134,16 @@ TEST_F(FlashTest, BadEchoesCountAsFailuresAGoodPageResetsThem) {
   for (const auto& b : dialogs.MessageBoxes()) EXPECT_NE(b.Text, "Ошибка чтения данных из прибора"_cp);
 }
 
+// A cancelled dump keeps the previous copy, and every file beside it: one
+// named like the dump's work file (the user's) is neither written nor
+// removed, and nothing of the dump's own is left.
 TEST_F(FlashTest, CancelledDumpKeepsThePreviousCopy) {
   Create();
   const std::string previous(app::kFlashSize, '\x3C');
   std::ofstream(FlashFile(), std::ios::binary) << previous;
+  std::ofstream(folder / "Flash.bin.part", std::ios::binary) << "mine";
+  std::set<std::string> before;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) before.insert(e.path().filename().string());
   int pages = 0;
   line->onWrite = [&](apptest::FakeLine& l) {
     if (l.written.size() >= 2 && l.written.back() == 0x0C && l.written[l.written.size() - 2] == 0x0C && ++pages == 10)
@@ -144,7 +152,10 @@ TEST_F(FlashTest, CancelledDumpKeepsThePreviousCopy) {
   Dump();
   EXPECT_EQ(Panel(1), "Чтение прервано"_cp);
   EXPECT_EQ(ReadFile(FlashFile()), previous);
-  EXPECT_FALSE(std::filesystem::exists(folder / "Flash.bin.part"));
+  EXPECT_EQ(ReadFile(folder / "Flash.bin.part"), "mine");
+  std::set<std::string> after;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) after.insert(e.path().filename().string());
+  EXPECT_EQ(after, before);
   EXPECT_FALSE(form->Link().Busy());
   EXPECT_FALSE(form->Link().Cancelled());
 }

@@ -39,7 +39,9 @@
 #include "platform/gui/simulate.h"
 #include "platform/print/print_destinations.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/inifiles.h"
 #include "platform/rtl/scope_guard.h"
+#include "platform/rtl/stringlists.h"
 #include "preview/vuzPreviewForm_gui.h"
 #include "preview/vuzPrinter.h"
 #include "report/gui/vuzClass_gui.h"
@@ -544,6 +546,12 @@ TEST_F(ReportWindow, EveryWritingPlaceReplacesOnlyItsOwnFileAndWritesThroughALin
       const fs::path at = folder / "places" / "TfrxPNGExport";
       places.push_back({"TfrxPNGExport", at / "picture.png", at / "picture.1.png", {}, exportWith(png), true});
     }
+  places.push_back({"TfrxPreview.SaveToFile",
+                    folder / "places" / "prepared" / "report.fp3",
+                    folder / "places" / "prepared" / "report.fp3",
+                    {},
+                    [&control](const fs::path& given) { control->SaveToFile(rtl::FromNativePath(given.string())); },
+                    true});
   places.push_back({"Сохранить…",
                     folder / "places" / "save" / "process.zrn",
                     folder / "places" / "save" / "process.zrn",
@@ -570,6 +578,60 @@ TEST_F(ReportWindow, EveryWritingPlaceReplacesOnlyItsOwnFileAndWritesThroughALin
                     note,
                     {},
                     [](const fs::path&) { app::TForm1::WriteNote("991231_2359.bin", 1, "written"); },
+                    false});
+  places.push_back({"TfrxReport.SaveToFile",
+                    folder / "places" / "template" / "report.fr3",
+                    folder / "places" / "template" / "report.fr3",
+                    {},
+                    [&](const fs::path& given) { form->vuzReport1->SaveToFile(rtl::FromNativePath(given.string())); },
+                    false});
+  places.push_back({"TMemIniFile.UpdateFile",
+                    folder / "places" / "ini" / "settings.ini",
+                    folder / "places" / "ini" / "settings.ini",
+                    {},
+                    [](const fs::path& given) {
+                      rtl::TMemIniFile ini(rtl::FromNativePath(given.string()));
+                      ini.WriteString("Places", "Written", "yes");
+                      ini.UpdateFile();
+                    },
+                    false});
+  places.push_back({"TStringList.SaveToFile",
+                    folder / "places" / "list" / "lines.txt",
+                    folder / "places" / "list" / "lines.txt",
+                    {},
+                    [](const fs::path& given) {
+                      rtl::TStringList lines;
+                      lines.Add("written");
+                      lines.SaveToFile(rtl::FromNativePath(given.string()));
+                    },
+                    false});
+  // The archive file an import writes: a process saved to a file of its
+  // own, then opened again.
+  const AnsiString archived = form->RowFileName(2);
+  const fs::path processFile = folder / "places" / "import" / "process.zrn";
+  fs::create_directories(processFile.parent_path());
+  dialogs.ChooseFile(rtl::FromNativePath(processFile.string()));
+  form->StringGridProcessList->SetRow(2);
+  form->AFileSave->Execute();
+  ASSERT_TRUE(fs::exists(processFile));
+  places.push_back({"Открыть… (the archive)",
+                    processFile,
+                    folder / "Data" / archived.c_str(),
+                    {},
+                    [&](const fs::path& given) {
+                      dialogs.ChooseFile(rtl::FromNativePath(given.string()));
+                      form->AFileOpen->Execute();
+                      EXPECT_EQ(dialogs.PendingAnswers(), 0);
+                    },
+                    false});
+  places.push_back({"Flash.bin",
+                    folder / "Flash.bin",
+                    folder / "Flash.bin",
+                    {},
+                    [&](const fs::path&) {
+                      clock.Advance(3000);
+                      form->AFlashExecute(form->AFlash);
+                    },
                     false});
   places.push_back({"Zarnik.ini",
                     folder / "Zarnik.ini",
@@ -601,8 +663,10 @@ TEST_F(ReportWindow, EveryWritingPlaceReplacesOnlyItsOwnFileAndWritesThroughALin
       EXPECT_GT(std::distance(fs::directory_iterator(p.pictures), fs::directory_iterator()), 1)
           << "the page's pictures are there too";
     }
-    for (const auto& e : fs::directory_iterator(p.file.parent_path()))
+    for (const auto& e : fs::directory_iterator(p.file.parent_path())) {
       EXPECT_EQ(e.path().filename().string().find(".zarnik"), std::string::npos) << e.path();
+      EXPECT_EQ(e.path().filename().string().find("~zarnik"), std::string::npos) << e.path();
+    }
   };
   auto throughALink = [&](const TPlace& p) {
     SCOPED_TRACE(p.what + " through a link");

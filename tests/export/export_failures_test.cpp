@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@
 #include "export/pdf/vuzExportPDF.h"
 #include "export/rtf/vuzExportRTF.h"
 #include "export/text/vuzExportTXT.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassReport.h"
 #include "tests/export/export_tools.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -142,6 +145,66 @@ TEST_F(ExportFailures, AReportOfNoPageIsNoExport) {
               std::string::npos)
         << r.b.Report().Errors().Text();
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+  }
+}
+
+// An export for the program to open (ExportToTemp) writes into the shared
+// temporary folder under the report's name: a file of the user's of that
+// name, and a link someone placed under the next one, stay as they were;
+// the export claims a name of its own, the user's alone. A run that writes
+// nothing removes the file it claimed, and nothing else.
+TEST_F(ExportFailures, EveryFilterForTheProgramToOpenWritesOnlyAFileOfItsOwn) {
+  TwoPages r;
+  r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
+  r.b.Report().SetFileName("/reports/day.fr3");
+  const std::string tmp = dir.File("tmp"), elsewhere = dir.File("elsewhere");
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  rtl::ScopeGuard restore([&] {
+    if (before)
+      ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  });
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp)) names.insert(e.path().filename().string());
+    return names;
+  };
+  for (const FilterKind& kind : kFilters) {
+    SCOPED_TRACE(kind.name);
+    fs::remove_all(tmp);
+    fs::remove_all(elsewhere);
+    fs::create_directories(tmp);
+    fs::create_directories(elsewhere);
+    std::unique_ptr<TfrxCustomExportFilter> f = kind.make();
+    const std::string ext = rtl::AnsiToUtf8(f->DefaultExt);
+    const std::string users = tmp + "/day" + ext, linked = tmp + "/day-2" + ext, target = elsewhere + "/target";
+    support::WriteFile(users, "mine");
+    support::WriteFile(target, "theirs");
+    fs::create_symlink(target, linked);
+    const std::set<std::string> beforeRuns = listing();
+
+    // Refused (a page list of no page): the claimed file goes, nothing else.
+    f->ExportToTemp = true;
+    EXPECT_FALSE(Export(r, *f, "", "7"));
+    EXPECT_EQ(listing(), beforeRuns);
+    EXPECT_EQ(f->ClaimedFile, "");
+
+    f->ExportToTemp = true;
+    ASSERT_TRUE(Export(r, *f, "", "1-")) << rtl::AnsiToUtf8(r.b.Report().Errors().Text());
+    const std::string written = rtl::NativePath(f->FileName);
+    EXPECT_EQ(fs::path(written).parent_path(), fs::path(tmp));
+    EXPECT_NE(written, users);
+    EXPECT_NE(written, linked);
+    EXPECT_EQ(support::ReadFile(users), "mine");
+    EXPECT_EQ(support::ReadFile(target), "theirs");
+    EXPECT_TRUE(fs::is_symlink(linked));
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(written))) << written;
+    EXPECT_GT(fs::file_size(written), 0u);
+    EXPECT_EQ(fs::status(written).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+        << "the user's alone";
   }
 }
 

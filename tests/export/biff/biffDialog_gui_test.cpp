@@ -143,6 +143,61 @@ for t in (si.get(2), si.get(4), si.get(6), dsi.get(15)):
   EXPECT_EQ(bifftest::RunPython(folder, check, xls), hex + "\n" + hex + "\n" + hex + "\n" + hex + "\n");
 }
 
+// "Создать файл автоматически" writes into the shared temporary folder: the
+// workbook goes into a file the export claimed there, the user's alone; a
+// run that writes nothing (a page list of no page) removes that file and
+// leaves the folder as it was.
+TEST(BiffDialogGui, TheAutomaticFileIsOfTheUsersAloneAndGoesWhenNothingIsWritten) {
+  export_test::PdfScope scope;
+  vuzExportBIFFGuiStartup();
+  vuzLoadExportResources();
+  export_test::PdfReport report;
+  ASSERT_TRUE(report.Report().PrepareReport(true));
+  report.Report().EngineOptions()->NewSilentMode = simSilent;
+  support::ScratchFolder tmp;
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ::setenv("TMPDIR", tmp.Path().c_str(), 1);
+  struct Restore {
+    const char* before;
+    std::string saved;
+    ~Restore() {
+      if (before)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+      else
+        ::unsetenv("TMPDIR");
+    }
+  } restore{before, saved};
+  for (const char* pages : {"", "7"}) {
+    SCOPED_TRACE(std::string("pages ") + pages);
+    TfrxBIFFExport f;
+    f.ShowProgress = false;
+    f.PageNumbers = pages;
+    gui::DialogScript script;
+    script.OnModal([](gui::TForm& form) {
+      Control<gui::TCheckBox>(form, "cbAutoCreateFile").SetChecked(true);
+      form.SetModalResult(gui::mrOk);
+    });
+    const bool exported = report.Report().Export(&f);
+    EXPECT_EQ(script.FileDialogs().size(), 0u);
+    std::vector<std::filesystem::path> left;
+    for (const auto& e : std::filesystem::directory_iterator(tmp.Folder())) left.push_back(e.path());
+    if (*pages) {
+      EXPECT_FALSE(exported);
+      EXPECT_TRUE(left.empty()) << left.front();
+      continue;
+    }
+    ASSERT_TRUE(exported);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0], std::filesystem::path(rtl::NativePath(f.FileName)));
+    EXPECT_EQ(left[0].extension(), ".xls");
+    EXPECT_GT(std::filesystem::file_size(left[0]), 0u);
+    EXPECT_EQ(std::filesystem::status(left[0]).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::remove(left[0]);
+  }
+}
+
 // Runs the toolkit's events for a while: what the keys and clicks just sent
 // through the X server do is done.
 void Settle(int ms = 300) {

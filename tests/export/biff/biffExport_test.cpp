@@ -182,11 +182,18 @@ TEST(BiffExport, DialogValues) {
   EXPECT_EQ(f.PageNumbers, "1-3");
   EXPECT_FALSE(f.SingleSheet);
 
-  // The automatic file leaves no empty file behind for its name.
-  const AnsiString name = vuzBIFFAutoFileName(f);
+  // The automatic file is claimed by creating it, the user's alone, under a
+  // name nobody could foresee; the file that made it unique is all there is.
+  const AnsiString name = vuzBIFFAutoFileName(f), again = vuzBIFFAutoFileName(f);
   EXPECT_EQ(rtl::ExtractFileExt(name), ".xls");
-  EXPECT_FALSE(fs::exists(std::string(name)));
-  EXPECT_FALSE(fs::exists(std::string(name.substr(0, name.size() - 4))));
+  EXPECT_NE(name, again);
+  for (const AnsiString& n : {name, again}) {
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(rtl::NativePath(n)))) << n;
+    EXPECT_EQ(fs::file_size(rtl::NativePath(n)), 0u);
+    EXPECT_EQ(fs::status(rtl::NativePath(n)).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(rtl::NativePath(rtl::ChangeFileExt(n, ".tmp"))));
+    rtl::DeleteFile(n);
+  }
   EXPECT_TRUE(vuzBIFFPageNumberKey('7'));
   EXPECT_TRUE(vuzBIFFPageNumberKey(','));
   EXPECT_TRUE(vuzBIFFPageNumberKey('\t'));

@@ -21,6 +21,7 @@
 #include "platform/rtl/files.h"
 #include "report/codec/vuzTempFiles.h"
 #include "report/vuzClassReport.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 
 namespace export_test {
@@ -54,43 +55,71 @@ TEST(ExportFileName, JoinsABareNameWithTheDefaultFolder) {
   }
 }
 
-TEST(ExportFileName, TemporaryNamesFollowTheReport) {
+// TMPDIR pointed at a scratch folder while it lives.
+class TemporaryFolderHere {
+ public:
+  TemporaryFolderHere() {
+    const char* saved = std::getenv("TMPDIR");
+    had_ = saved != nullptr;
+    if (had_) old_ = saved;
+    setenv("TMPDIR", dir_.Path().c_str(), 1);
+  }
+  ~TemporaryFolderHere() {
+    if (had_)
+      setenv("TMPDIR", old_.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+  }
+  const support::ScratchFolder& Dir() const { return dir_; }
+
+ private:
+  support::ScratchFolder dir_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// The temporary name follows the report's, and is claimed by creating the
+// file, empty and the user's alone: a file of that name (the user's, a link
+// anybody placed in the shared folder) is passed by, never written over.
+TEST(ExportFileName, TemporaryNamesFollowTheReportAndClaimAFileOfTheirOwn) {
+  TemporaryFolderHere here;
   const AnsiString temp = GetTemporaryFolder();
+  ASSERT_EQ(temp, rtl::FromNativePath(here.Dir().Path()));
+  support::WriteFile(here.Dir().File("taken.pdf"), "mine");
+  std::filesystem::create_symlink(here.Dir().File("elsewhere"), here.Dir().File("taken-2.pdf"));
   struct Case {
     AnsiString report, ext, expected;
   } cases[] = {
       {"/reports/Отчет.fr3", ".pdf", temp + "Отчет.pdf"},
       {"C:\\reports\\day.fr3", ".html", temp + "day.html"},
       {"day", ".txt", temp + "day.txt"},
+      {"day", ".txt", temp + "day-2.txt"},  // claimed by the run before
+      {"/reports/taken.fr3", ".pdf", temp + "taken-3.pdf"},
   };
-  for (const Case& c : cases) EXPECT_EQ(vuzTemporaryExportName(c.report, c.ext), c.expected) << c.report;
-  // No report file: a fresh temporary name each time, with the extension.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    const AnsiString name = vuzTemporaryExportName(c.report, c.ext);
+    EXPECT_EQ(name, c.expected);
+    const std::string native = rtl::NativePath(name);
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(native)));
+    EXPECT_EQ(std::filesystem::file_size(native), 0u);
+    EXPECT_EQ(std::filesystem::status(native).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  EXPECT_EQ(support::ReadFile(here.Dir().File("taken.pdf")), "mine");
+  EXPECT_FALSE(std::filesystem::exists(here.Dir().File("elsewhere"))) << "the link was followed";
+  // No report file: a fresh name of random letters each time, with the extension.
   const AnsiString first = vuzTemporaryExportName("", ".xls"), second = vuzTemporaryExportName("", ".xls");
-  EXPECT_EQ(rtl::ExtractFilePath(first), rtl::ExtractFilePath(temp + "x"));
+  EXPECT_EQ(rtl::ExtractFilePath(first), temp);
   EXPECT_EQ(rtl::ExtractFileExt(first), ".xls");
   EXPECT_NE(first, second);
-}
-
-// Naming an export reserves no file: a run that never writes (cancelled,
-// failed) leaves nothing in the temporary folder.
-TEST(ExportFileName, ATemporaryNameLeavesNoFileBehind) {
-  support::ScratchFolder dir;
-  const char* saved = std::getenv("TMPDIR");
-  const std::string oldTmp = saved ? saved : "";
-  setenv("TMPDIR", dir.Path().c_str(), 1);
-  const AnsiString name = vuzTemporaryExportName("", ".pdf");
-  if (saved)
-    setenv("TMPDIR", oldTmp.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
-  EXPECT_EQ(rtl::ExtractFilePath(name), rtl::FromNativePath(dir.Path()));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Folder()))
-      << "left " << std::filesystem::directory_iterator(dir.Folder())->path();
+  EXPECT_TRUE(rtl::FileExists(first));
 }
 
 // Each filter's Start() settles its name alike: in the default folder, or
 // in the temporary folder after the report's name.
 TEST(ExportFileName, EveryFilterSettlesItsNameAlike) {
+  TemporaryFolderHere here;
   support::ScratchFolder dir;
   const AnsiString out = rtl::FromNativePath(dir.Path());
   TfrxReport report;
@@ -132,7 +161,9 @@ TEST(ExportFileName, EveryFilterSettlesItsNameAlike) {
     ASSERT_TRUE(filter->Start());
     EXPECT_EQ(rtl::ExtractFilePath(filter->FileName), rtl::ExtractFilePath(GetTemporaryFolder() + "x"));
     EXPECT_EQ(rtl::ChangeFileExt(rtl::ExtractFileName(filter->FileName), ""), "day");
+    EXPECT_EQ(filter->ClaimedFile, filter->FileName);
     filter->Finish(false);
+    rtl::DeleteFile(filter->ClaimedFile);  // as the driver does after a run that wrote nothing
   }
 }
 

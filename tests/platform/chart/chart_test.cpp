@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/chart/preview_dialog.h"
 #include "platform/gfx/bitmap.h"
@@ -373,6 +374,9 @@ TEST_F(ChartPrintToFile, EachPrintHasItsOwnFileAndTheUserIsToldWhere) {
     EXPECT_EQ(stem.substr(0, 13), "zarnik-chart-") << stem;
     EXPECT_EQ(stem.substr(13, 4), rtl::FormatDateTime("yyyy", rtl::Now())) << stem;
     EXPECT_EQ(support::ReadFile(rtl::NativePath(name)).substr(0, 5), "%PDF-");
+    // In the shared temporary folder, readable by the user alone.
+    EXPECT_EQ(std::filesystem::status(rtl::NativePath(name)).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_EQ(script.MessageBoxes().size(), 1u);
     const gui::MessageBoxRecord& box = script.MessageBoxes()[0];
     EXPECT_NE(box.Text.find(name), std::string::npos) << box.Text;

@@ -184,6 +184,22 @@ TEST(Paths, UniqueFilesClaimTheirNameAndNeverReuseOne) {
   for (const auto& name : names) EXPECT_EQ(FileSize(name), 0);
   EXPECT_EQ(support::ReadFile(NativePath(dir.Path() + "zarnik-chart-3.pdf")), "kept");
   EXPECT_EQ(CreateUniqueFile(dir.Path() + "missing/", "x", ".pdf"), "");
+  // A work file beside a file: a fresh name of the program's own each time,
+  // with the mode any new file gets; nothing of the user's is touched.
+  const AnsiString beside = CreateFileBeside(dir.Path() + "zarnik-chart.pdf", ".part");
+  const AnsiString again = CreateFileBeside(dir.Path() + "zarnik-chart.pdf", ".part");
+  EXPECT_NE(beside, again);
+  for (const AnsiString& name : {beside, again}) {
+    EXPECT_EQ(ExtractFilePath(name), dir.Path());
+    EXPECT_EQ(ExtractFileName(name).substr(0, 8), "~zarnik-");
+    EXPECT_EQ(ExtractFileExt(name), ".part");
+    EXPECT_EQ(FileSize(name), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<mode_t>(std::filesystem::status(NativePath(name)).permissions()), 0666 & ~mask);
+  }
+  EXPECT_EQ(support::ReadFile(NativePath(dir.Path() + "zarnik-chart-3.pdf")), "kept");
+  EXPECT_EQ(CreateFileBeside(dir.Path() + "missing/x.pdf", ".part"), "");
 }
 
 TEST(Files, ExistenceFoldersRenameDelete) {
