@@ -200,12 +200,8 @@ int TfrxBiffStyles::CreateFont(const gfx::TFont* font) {
   auto f = std::make_unique<TBiffFont>();
   // A font given by its size keeps its twentieths of a point; one given by
   // its cell height, or by Height 0, has no size of its own and is written
-  // at the size the preview draws it at, as every writer gives it. Worked
-  // in 64 bits: the least height's negation does not fit int.
-  const long long ppi = font->PixelsPerInch() > 0 ? font->PixelsPerInch() : 96;
-  const long long twips = font->Height() < 0 ? (-static_cast<long long>(font->Height()) * 1440 + ppi / 2) / ppi
-                                             : 20LL * vuzFontPoints(*font);
-  f->Height = static_cast<int>(std::min<long long>(twips, 20LL * kMaxFontPoints));
+  // at the size the preview draws it at, as every writer gives it.
+  f->Height = vuzFontTwips(*font);
   const gfx::TFontStyles st = font->Style();
   f->Options =
       static_cast<std::uint16_t>((st.Contains(gfx::fsItalic) ? 2 : 0) | (st.Contains(gfx::fsStrikeOut) ? 8 : 0));

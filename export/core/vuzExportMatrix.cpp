@@ -103,8 +103,17 @@ int vuzFontPoints(const gfx::TFont& font) {
   return std::clamp(gfx::PointSizeOf(font), 1, kMaxFontPoints);
 }
 
+int vuzFontTwips(const gfx::TFont& font) {
+  if (font.Height() < 0) {
+    const long long ppi = font.PixelsPerInch() > 0 ? font.PixelsPerInch() : 96;
+    const long long twips = (-static_cast<long long>(font.Height()) * 1440 + ppi / 2) / ppi;
+    return static_cast<int>(std::min<long long>(twips, 20LL * kMaxFontPoints));
+  }
+  return 20 * vuzFontPoints(font);
+}
+
 bool TfrxIEMStyle::SameAs(const TfrxIEMStyle& o) const {
-  return Font->Size() == o.Font->Size() && HAlign == o.HAlign && VAlign == o.VAlign &&
+  return vuzFontTwips(*Font) == vuzFontTwips(*o.Font) && HAlign == o.HAlign && VAlign == o.VAlign &&
          Font->Color() == o.Font->Color() && Font->Name() == o.Font->Name() && Font->Style() == o.Font->Style() &&
          FrameSides == o.FrameSides && FrameLineWidth == o.FrameLineWidth && FrameLineColor == o.FrameLineColor &&
          FrameLineStyle == o.FrameLineStyle && Color == o.Color && DisplayFormat->Kind() == o.DisplayFormat->Kind() &&
@@ -117,7 +126,7 @@ bool TfrxIEMStyle::SameAs(const TfrxIEMStyle& o) const {
 // Over exactly the fields SameAs compares, so equal styles hash alike.
 std::size_t TfrxIEMStyle::Hash() const {
   std::size_t h = 0;
-  HashValue(h, Font->Size());
+  HashValue(h, vuzFontTwips(*Font));
   HashValue(h, static_cast<int>(HAlign));
   HashValue(h, static_cast<int>(VAlign));
   HashValue(h, Font->Color());
@@ -415,6 +424,10 @@ int TfrxIEMatrix::AddStyle(TfrxView* view) {
   style->FrameLineWidth = static_cast<float>(frame->Width());
   style->FrameLineColor = frame->Color();
   style->FrameLineStyle = frame->Style();
+  // A frame the preview does not draw (no colour, or no width) is no frame
+  // in any writer either: a cell border of clNone would be written white, and
+  // one of width 0 as the writer's thinnest line.
+  if (!IsLine(view) && (frame->Color() == clTransparent || frame->Width() == 0)) style->FrameSides = 0;
   return StoreStyle(style);
 }
 

@@ -109,6 +109,12 @@ class TfrxIEMStyle {
 // arithmetic round nor writes a size of 0.
 inline constexpr int kMaxFontPoints = 1638;
 int vuzFontPoints(const gfx::TFont& font);
+// The same size in twentieths of a point, for the writers that keep a font
+// given by its size to the twentieth (the workbook): the exact size of a
+// negative Height, 20 x vuzFontPoints otherwise. Two styles share a font
+// size only when this is equal, so no writer gives one font the size of
+// another that merely rounds to the same whole points.
+int vuzFontTwips(const gfx::TFont& font);
 
 // ---------------------------------------------------------------- object
 

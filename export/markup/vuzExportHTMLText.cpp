@@ -196,12 +196,14 @@ std::string HtmlStyleBlock(const TfrxIEMStyle& s, int n) {
     out += std::string("  text-indent: ") + gap + "px;";
   }
   if (s.FrameSides != 0) {
-    out += " border-color:" + HtmlColor(s.FrameLineColor) + "; border-style: solid;";
+    out += " border-color:" + HtmlColor(s.FrameLineColor) + "; border-style: " + CssBorderStyle(s.FrameLineStyle) + ";";
     const char* sides[] = {"left", "right", "top", "bottom"};
     for (int b = 0; b < 4; ++b) {
       out += std::string(" border-") + sides[b] + "-width: ";
       // CSS lengths other than 0 need their unit.
-      out += (s.FrameSides & (1u << b)) ? std::to_string(Round(s.FrameLineWidth)) + "px;" : std::string("0px;");
+      out += (s.FrameSides & (1u << b))
+                 ? std::to_string(Round(CssBorderWidth(s.FrameLineStyle, s.FrameLineWidth))) + "px;"
+                 : std::string("0px;");
     }
   }
   const char* h = s.HAlign == haRight    ? "Right"

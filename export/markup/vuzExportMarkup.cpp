@@ -11,6 +11,22 @@ std::string HtmlColor(gfx::TColor color) {
   return buf;
 }
 
+const char* CssBorderStyle(TfrxFrameStyle style) {
+  switch (style) {
+    case fsDash:
+    case fsDashDot:
+    case fsDashDotDot: return "dashed";
+    case fsDot:
+    case fsAltDot:
+    case fsSquare: return "dotted";
+    case fsDouble: return "double";
+    case fsSolid: break;
+  }
+  return "solid";
+}
+
+long double CssBorderWidth(TfrxFrameStyle style, long double width) { return style == fsDouble ? 3 * width : width; }
+
 std::string HtmlEscape(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() + utf8.size() / 8);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/gfx/colors.h"
+#include "report/vuzClassView.h"
 
 namespace report {
 
@@ -21,5 +22,13 @@ std::string HtmlEscape(std::string_view utf8);
 std::string UrlPath(std::string_view utf8);
 // A colour as "#rrggbb" (lower case, red first).
 std::string HtmlColor(gfx::TColor color);
+// A frame's pattern as a CSS (and OpenDocument fo:border) border style, the
+// nearest to the preview's: dashes "dashed", dots "dotted", the double line
+// "double"; solid otherwise.
+const char* CssBorderStyle(TfrxFrameStyle style);
+// The width such a border is given for a frame line of the width: the
+// preview draws a double line as two lines of the width with a gap of it
+// between, so a double border spans three widths.
+long double CssBorderWidth(TfrxFrameStyle style, long double width);
 
 }  // namespace report

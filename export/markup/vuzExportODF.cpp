@@ -750,8 +750,9 @@ void TfrxODFExport::ContentDocument::WriteCellStyle(int id, const TfrxIEMStyle& 
   const char* sides[] = {"left", "right", "top", "bottom"};
   for (int b = 0; b < 4; ++b)
     if (s->FrameSides & (1u << b))
-      styles_ += std::string(" fo:border-") + sides[b] + "=\"" + Cm(s->FrameLineWidth) + " " +
-                 (s->FrameLineStyle == fsDouble ? "double" : "solid") + " " + HtmlColor(s->FrameLineColor) + "\"";
+      styles_ += std::string(" fo:border-") + sides[b] + "=\"" +
+                 Cm(CssBorderWidth(s->FrameLineStyle, s->FrameLineWidth)) + " " + CssBorderStyle(s->FrameLineStyle) +
+                 " " + HtmlColor(s->FrameLineColor) + "\"";
   if (s->WordWrap) styles_ += " fo:wrap-option=\"wrap\"";
   styles_ += "/></style:style>";
 }

@@ -275,7 +275,7 @@ class TfrxPDFExport : public TfrxCustomExportFilter {
   void DrawTextShadow(const TfrxFrame& frame, const TextBox& box);
   double LayOutText(TfrxCustomMemoView& memo, const TextBox& box);
   void RotateTextSpace(const TextBox& box);
-  void DrawTextUnderlines(const TfrxFrame& frame, const TextBox& box, double lineHeight);
+  void DrawTextUnderlines(const TfrxFrame& frame, const TextBox& box, double lineHeight, double lineSpacing);
   void DrawTextLines(TfrxCustomMemoView& memo, const TextBox& box, double lineHeight);
   void DrawLineView(TfrxCustomLineView& line);
   void DrawArrow(double ox, double oy, double tx, double ty, TfrxCustomLineView& line);

@@ -290,7 +290,9 @@ void TfrxPDFExport::DrawFrame(TfrxView& view) {
 
 void TfrxPDFExport::DrawFrame(TfrxView& view, double left, double top) {
   const TfrxFrame& frame = *view.Frame();
-  if (frame.Typ() == 0 || frame.Color() == gfx::clTransparent) return;
+  // No frame where the preview draws none: a width of 0 would be the
+  // device's thinnest line here.
+  if (frame.Typ() == 0 || frame.Color() == gfx::clTransparent || frame.Width() == 0) return;
   // A shadow lies inside the object's bounds: the frame runs round the rest,
   // as the preview draws it and as the fill is laid.
   const double shadow = frame.DropShadow() ? static_cast<double>(frame.ShadowWidth()) : 0;
@@ -331,10 +333,42 @@ void TfrxPDFExport::DrawFrame(TfrxView& view, double left, double top) {
     put(" l\r\nS\r\n");
     c.append(text, p);
   };
-  if (HasSide(frame.Typ(), ftTop)) side(*frame.TopLine(), l, t, r, t);
-  if (HasSide(frame.Typ(), ftRight)) side(*frame.RightLine(), r, t, r, b);
-  if (HasSide(frame.Typ(), ftBottom)) side(*frame.BottomLine(), l, b, r, b);
-  if (HasSide(frame.Typ(), ftLeft)) side(*frame.LeftLine(), l, t, l, b);
+  // The preview draws a double line as two lines of the width, one a width
+  // outside the side and one a width inside it; where a framed side meets it,
+  // the outer line reaches round the corner and the inner one stops short.
+  auto doubleSide = [&](const TfrxFrameLine& line, double ax, double ay, double bx, double by, double nx, double ny,
+                        bool startMeets, bool endMeets) {
+    const double d = static_cast<double>(line.Width()) * 0.75;
+    const double ux = ax == bx ? 0 : (bx > ax ? 1 : -1), uy = ay == by ? 0 : (by > ay ? 1 : -1);
+    c += "[] 0 d\r\n";
+    c += PdfSetLineWidth(d);
+    for (const double sign : {1.0, -1.0}) {
+      const double sa = startMeets ? sign * d : 0, sb = endMeets ? sign * d : 0;
+      c += PdfMove(ax + sign * d * nx - ux * sa, ay + sign * d * ny - uy * sa);
+      c += PdfLine(bx + sign * d * nx + ux * sb, by + sign * d * ny + uy * sb);
+      c += "S\r\n";
+    }
+    widthOf = std::numeric_limits<double>::quiet_NaN();
+  };
+  const TfrxFrameTypes typ = frame.Typ();
+  const bool hasTop = HasSide(typ, ftTop), hasRight = HasSide(typ, ftRight), hasBottom = HasSide(typ, ftBottom),
+             hasLeft = HasSide(typ, ftLeft);
+  if (hasTop && frame.TopLine()->Style() == fsDouble)
+    doubleSide(*frame.TopLine(), x1, y1, x2, y1, 0, 1, hasLeft, hasRight);
+  else if (hasTop)
+    side(*frame.TopLine(), l, t, r, t);
+  if (hasRight && frame.RightLine()->Style() == fsDouble)
+    doubleSide(*frame.RightLine(), x2, y1, x2, y2, 1, 0, hasTop, hasBottom);
+  else if (hasRight)
+    side(*frame.RightLine(), r, t, r, b);
+  if (hasBottom && frame.BottomLine()->Style() == fsDouble)
+    doubleSide(*frame.BottomLine(), x1, y2, x2, y2, 0, -1, hasLeft, hasRight);
+  else if (hasBottom)
+    side(*frame.BottomLine(), l, b, r, b);
+  if (hasLeft && frame.LeftLine()->Style() == fsDouble)
+    doubleSide(*frame.LeftLine(), x1, y1, x1, y2, -1, 0, hasTop, hasBottom);
+  else if (hasLeft)
+    side(*frame.LeftLine(), l, t, l, b);
 }
 
 void TfrxPDFExport::DrawArrow(double ox, double oy, double tx, double ty, TfrxCustomLineView& line) {
@@ -615,7 +649,9 @@ void TfrxPDFExport::DrawText(TfrxCustomMemoView& memo) {
     }
     DrawFrame(memo, box.left, box.top);
     if (box.rotated) RotateTextSpace(box);
-    if (memo.Underlines() && lh > 0) DrawTextUnderlines(*memo.Frame(), box, lh);
+    // Ruled as the preview rules them: a turned text has none.
+    if (memo.Underlines() && lh > 0 && memo.Rotation() == 0)
+      DrawTextUnderlines(*memo.Frame(), box, lh, static_cast<double>(memo.LineSpacing()));
     DrawTextLines(memo, box, lh);
   } catch (...) {
     c += "Q\r\n";  // the graphics state is closed whatever failed
@@ -703,11 +739,13 @@ void TfrxPDFExport::RotateTextSpace(const TextBox& b) {
               PdfNum(std::cos(theta)) + " " + PdfNum(cx) + " " + PdfNum(cy) + " cm" + kEol;
 }
 
-// The ruled lines of a memo with Underlines, one under every line height.
+// The ruled lines of a memo with Underlines, one under every line height,
+// where the preview rules them: the first a line height below the top gap
+// less the line spacing, the last above the box's bottom (the shadow's top).
 // Only those that fall on the page are written: a box far taller than the
 // page, or far above it, would give millions of lines no one can see.
-void TfrxPDFExport::DrawTextUnderlines(const TfrxFrame& frame, const TextBox& b, double lh) {
-  const double from = b.top + b.gapY + 1;
+void TfrxPDFExport::DrawTextUnderlines(const TfrxFrame& frame, const TextBox& b, double lh, double lineSpacing) {
+  const double from = b.top + b.gapY - lineSpacing + 1;
   // The page runs from Y = page height (report position -top offset / 0.75)
   // down to Y = 0.
   const double pageTop = -marginTop_ / 0.75, pageBottom = (pageHeight_ - marginTop_) / 0.75;
@@ -715,7 +753,8 @@ void TfrxPDFExport::DrawTextUnderlines(const TfrxFrame& frame, const TextBox& b,
   // With a shadow the lines stay above it and stop at its left edge, as in
   // the preview.
   const bool shadow = frame.DropShadow();
-  const double last = std::min(std::floor((shadow ? b.hShadow : b.height) / lh), std::floor((pageBottom - from) / lh));
+  const double bottom = b.top + (shadow ? b.hShadow : b.height);
+  const double last = std::min(std::ceil((bottom - from) / lh) - 1, std::floor((pageBottom - from) / lh));
   const double span = last - first;  // the lines on the page, less one
   if (!(span >= 0)) return;
   const double xa = X(b.left), xb = X(b.left + (shadow ? b.wShadow : b.width));
@@ -723,7 +762,7 @@ void TfrxPDFExport::DrawTextUnderlines(const TfrxFrame& frame, const TextBox& b,
   const auto count = static_cast<long long>(std::min(span, kMaxUnderlines - 1));
   for (long long k = 0; k <= count; ++k) {
     const double i = first + static_cast<double>(k);
-    const double y = Y(b.top + b.gapY + 1 + i * lh);
+    const double y = Y(from + i * lh);
     content_ += GetPDFColor(frame.Color()) + " RG" + kEol + PdfNum(b.fw * 0.75) + " w" + kEol + PdfMove(xa, y) +
                 PdfLine(xb, y) + "S" + kEol;
   }

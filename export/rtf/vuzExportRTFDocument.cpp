@@ -366,11 +366,13 @@ class Writer {
 
   std::string Borders(const TfrxIEMStyle* s) {
     if (!s || s->FrameSides == 0) return {};
-    const std::string part = "\\brdrs\\brdrw" + N(Round(s->FrameLineWidth * 20.0L)) + "\\brdrcf" +
-                             N(tables_.AddColor(s->FrameLineColor)) +
-                             (s->FrameLineStyle == fsDouble  ? "\\brdrdb"
-                              : s->FrameLineStyle == fsSolid ? ""
-                                                             : "\\brdrdashsm");
+    const std::string part =
+        "\\brdrs\\brdrw" + N(Round(s->FrameLineWidth * 20.0L)) + "\\brdrcf" + N(tables_.AddColor(s->FrameLineColor)) +
+        (s->FrameLineStyle == fsDouble  ? "\\brdrdb"
+         : s->FrameLineStyle == fsSolid ? ""
+         : s->FrameLineStyle == fsDot || s->FrameLineStyle == fsAltDot || s->FrameLineStyle == fsSquare
+             ? "\\brdrdot"
+             : "\\brdrdashsm");
     std::string out;
     const std::pair<TfrxFrameType, const char*> sides[] = {
         {ftTop, "\\clbrdrt"}, {ftLeft, "\\clbrdrl"}, {ftBottom, "\\clbrdrb"}, {ftRight, "\\clbrdrr"}};

@@ -12,12 +12,16 @@
 // blank, the same as the preview, never as a missing-glyph box.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "export/automation/vuzExportXLS.h"
@@ -113,8 +117,186 @@ elif kind == "pdf":
     out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
                          capture_output=True).stdout.decode("latin-1")
     sizes = re.findall(r"/F\w*\s+([0-9.]+)\s+Tf", out)
-    if sizes:
-        done(sizes[0])
+    # The texts are drawn in their order down the page: the marker's is the
+    # one at its line among the lines poppler reads.
+    lines = [l for l in subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
+                                       text=True).stdout.splitlines() if l.strip()]
+    # (A text too large for the page is not read: the page's only text.)
+    at = next((i for i, l in enumerate(lines) if marker in l), 0)
+    if at < len(sizes):
+        done(sizes[at])
+print("none")
+)PY";
+
+// Prints how the text holding the marker looks in the writer's file, as the
+// reader finds it: "text=RRGGBB fill=RRGGBB frame=STYLE:RRGGBB", where a fill
+// or a frame the file does not give is "none" and STYLE is solid, dash, dot,
+// double or dashdot. A picture (the preview's own drawing) answers by its
+// pixels: the fill is the commonest colour, the text the commonest one after
+// the fill, page and frame; the frame "drawn:RRGGBB" when its colour is there.
+const char kLookReader[] = R"PY(
+import sys, re, zipfile, subprocess
+kind, path, marker, framecolour = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4].lower()
+import os, glob
+if not os.path.exists(path):  # a picture export numbers its pages
+    path = (sorted(glob.glob(os.path.splitext(path)[0] + "*")) + [path])[0]
+def hexof(rgb):
+    return "%02x%02x%02x" % tuple(rgb[:3])
+def done(text, fill, frame):
+    print("text=%s fill=%s frame=%s" % (text, fill, frame))
+    sys.exit(0)
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path, formatting_info=True)
+    def col(i):
+        v = b.colour_map.get(i)
+        return hexof(v) if v else "auto"
+    styles = {1: "solid", 2: "solid", 5: "solid", 3: "dash", 8: "dash", 4: "dot", 7: "dot", 6: "double"}
+    for s in b.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                if marker in str(s.cell_value(r, c)):
+                    xf = b.xf_list[s.cell_xf_index(r, c)]
+                    text = col(b.font_list[xf.font_index].colour_index)
+                    fill = col(xf.background.pattern_colour_index) if xf.background.fill_pattern else "none"
+                    ls = xf.border.left_line_style
+                    frame = "none" if ls == 0 else styles.get(ls, "dashdot") + ":" + col(xf.border.left_colour_index)
+                    done(text, fill, frame)
+elif kind in ("ods", "odt"):
+    import xml.etree.ElementTree as ET
+    NS = {"style": "urn:oasis:names:tc:opendocument:xmlns:style:1.0",
+          "fo": "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0",
+          "table": "urn:oasis:names:tc:opendocument:xmlns:table:1.0",
+          "text": "urn:oasis:names:tc:opendocument:xmlns:text:1.0"}
+    q = lambda p, n: "{%s}%s" % (NS[p], n)
+    z = zipfile.ZipFile(path)
+    styles = {}
+    for part in ("styles.xml", "content.xml"):
+        for st in ET.fromstring(z.read(part)).iter(q("style", "style")):
+            styles[st.get(q("style", "name"))] = st
+    content = ET.fromstring(z.read("content.xml"))
+    parent = {c: p for p in content.iter() for c in p}
+    for e in content.iter():
+        if marker in "".join(e.itertext()) and not any(marker in "".join(c.itertext()) for c in e):
+            text, fill, frame = "auto", "none", "none"
+            while e is not None:
+                st = styles.get(e.get(q("table", "style-name")) or e.get(q("text", "style-name")))
+                if st is not None:
+                    tp = st.find(q("style", "text-properties"))
+                    if text == "auto" and tp is not None and tp.get(q("fo", "color")):
+                        text = tp.get(q("fo", "color")).lstrip("#").lower()
+                    cp = st.find(q("style", "table-cell-properties"))
+                    if e.tag == q("table", "table-cell") and cp is not None:
+                        bg = cp.get(q("fo", "background-color"), "transparent")
+                        fill = "none" if bg == "transparent" else bg.lstrip("#").lower()
+                        border = cp.get(q("fo", "border-left")) or cp.get(q("fo", "border")) or "none"
+                        words = border.split()
+                        kinds = {"solid": "solid", "dashed": "dash", "dotted": "dot", "double": "double"}
+                        kind_ = next((kinds[w] for w in words if w in kinds), None)
+                        colour = next((w.lstrip("#").lower() for w in words if w.startswith("#")), "")
+                        frame = kind_ + ":" + colour if kind_ else "none"
+                e = parent.get(e)
+            done(text, fill, frame)
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    table = re.search(r"\{\\colortbl;([^}]*)\}", data)
+    colours = [None] + [ "%02x%02x%02x" % tuple(int(x) for x in m)
+                         for m in re.findall(r"\\red(\d+)\\green(\d+)\\blue(\d+);", table.group(1))] if table else [None]
+    at = data.find(marker)
+    if at >= 0:
+        cf = re.findall(r"\\cf(\d+)", data[:at])
+        text = colours[int(cf[-1])] if cf and int(cf[-1]) < len(colours) and int(cf[-1]) > 0 else "auto"
+        row = data.rfind("\\trowd", 0, at)
+        fill, frame = "none", "none"
+        if row >= 0:
+            cell = data[row:data.find("\\cellx", row)]
+            pat = re.search(r"\\clcbpat(\d+)", cell)
+            if pat:
+                fill = colours[int(pat.group(1))]
+            left = re.search(r"\\clbrdrl((?:\\brdr\w+)+)", cell)
+            if left:
+                words = re.findall(r"\\brdr([a-z]+)(\d*)", left.group(1))
+                style = "solid"
+                colour = ""
+                for w, n in words:
+                    if w == "db": style = "double"
+                    elif w in ("dash", "dashsm", "dashd"): style = "dash"
+                    elif w == "dot": style = "dot"
+                    elif w == "cf": colour = colours[int(n)]
+                frame = style + ":" + colour
+        done(text, fill, frame)
+elif kind == "html":
+    from html.parser import HTMLParser
+    data = open(path, encoding="utf-8", errors="replace").read()
+    class P(HTMLParser):
+        def __init__(self):
+            super().__init__()
+            self.classes, self.found = [], None
+        def handle_starttag(self, tag, attrs):
+            self.classes.append(dict(attrs).get("class"))
+        def handle_endtag(self, tag):
+            if self.classes:
+                self.classes.pop()
+        def handle_data(self, d):
+            if marker in d and self.found is None:
+                self.found = [c for c in reversed(self.classes) if c]
+    p = P()
+    p.feed(data)
+    if p.found:
+        props = {}
+        for cls in reversed(p.found):
+            m = re.search(r"\." + re.escape(cls) + r"\s*\{([^}]*)\}", data)
+            for k, v in re.findall(r"([\w-]+)\s*:\s*([^;]+);", m.group(1) if m else ""):
+                props[k.strip()] = v.strip()
+        text = props.get("color", "auto").lstrip("#").lower()
+        bg = props.get("background-color", "transparent")
+        fill = "none" if bg == "transparent" else bg.lstrip("#").lower()
+        width = props.get("border-left-width", "0px")
+        kinds = {"solid": "solid", "dashed": "dash", "dotted": "dot", "double": "double"}
+        style = kinds.get(props.get("border-style", "none"))
+        frame = "none" if not style or re.match(r"0(px)?$", width) else style + ":" + props.get("border-color", "").lstrip("#").lower()
+        done(text, fill, frame)
+elif kind == "pdf":
+    out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                         capture_output=True).stdout.decode("latin-1")
+    # Components are written in hundredths: read back to the nearest byte.
+    def part(x):
+        return max(0, min(255, int(round(float(x) * 255))))
+    def colour(nums):
+        return "%02x%02x%02x" % tuple(part(x) for x in nums)
+    stroke, fillc, dash, width = None, None, [], None
+    text, fill, frames, widths = "auto", "none", [], []
+    stack = []
+    for tok in re.findall(r"\[[^\]]*\]|\([^)]*\)|<[^>]*>|[^\s\[\]()<>]+", out):
+        if tok == "RG": stroke = colour(stack[-3:])
+        elif tok == "rg": fillc = colour(stack[-3:])
+        elif tok == "d": dash = stack[-2].strip("[]").split()
+        elif tok == "w": width = float(stack[-1])
+        elif tok in ("f", "B", "f*") and fill == "none": fill = fillc
+        elif tok == "S": frames.append((len(dash), stroke)); widths.append(width)
+        elif tok in ("Tj", "TJ") and text == "auto": text = fillc
+        stack.append(tok)
+    frame = "none"
+    close = lambda a, b: all(abs(int(a[i:i + 2], 16) - int(b[i:i + 2], 16)) <= 2 for i in (0, 2, 4))
+    drawn = [f for f, w in zip(frames, widths) if close(f[1], framecolour)]
+    if drawn:
+        n, c = drawn[0]
+        style = {0: "solid", 1: "dash", 2: "dot"}.get(n, "dashdot")
+        if style == "solid" and len(drawn) >= 8: style = "double"
+        frame = style + ":" + c
+    done(text, fill, frame)
+elif kind in ("png", "bmp"):
+    from PIL import Image
+    from collections import Counter
+    im = Image.open(path).convert("RGB")
+    counts = Counter(im.getdata())
+    frame = "drawn:" + framecolour if counts.get(tuple(int(framecolour[i:i + 2], 16) for i in (0, 2, 4)), 0) > 20 else "none"
+    fill_rgb, n = next(((c, k) for c, k in counts.most_common(2) if c != (255, 255, 255)), ((255, 255, 255), 0))
+    if n <= 20000:
+        fill_rgb = (255, 255, 255)
+    fill = hexof(fill_rgb) if fill_rgb != (255, 255, 255) else "none"
+    rest = [c for c, k in counts.most_common(6) if c not in (fill_rgb, (255, 255, 255)) and hexof(c) != framecolour]
+    done(hexof(rest[0]) if rest else "auto", fill, frame)
 print("none")
 )PY";
 
@@ -151,15 +333,22 @@ class EveryWriter : public ::testing::Test {
   }
   void TearDown() override { report::BiffExcelStandInShutdown(); }
 
-  // A page with one text in the given font, exported by the filter.
-  void Export(TfrxCustomExportFilter& f, const std::string& file, const std::function<void(gfx::TFont&)>& font,
-              const std::string& text) {
+  // One text of a page: what it says and how its memo looks.
+  struct Text {
+    std::string text;
+    std::function<void(report::TfrxMemoView&)> look;
+  };
+
+  // A page with the texts one below the other, exported by the filter.
+  void Export(TfrxCustomExportFilter& f, const std::string& file, const std::vector<Text>& texts) {
     engine_test::ReportBuilder b;
     report::TfrxReportPage* page = b.AddPage();
-    auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 120);
-    report::TfrxMemoView* memo = b.AddMemo(band, 0, 0, 400, 100, text);
-    memo->Font()->SetName("Arial");
-    font(*memo->Font());
+    auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 120.0L * static_cast<long double>(texts.size()));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      report::TfrxMemoView* memo = b.AddMemo(band, 0, 120.0L * static_cast<long double>(i), 400, 100, texts[i].text);
+      memo->Font()->SetName("Arial");
+      texts[i].look(*memo);
+    }
     ASSERT_TRUE(b.Prepare()) << b.Errors();
     f.ShowDialog = false;
     f.ShowProgress = false;
@@ -168,6 +357,12 @@ class EveryWriter : public ::testing::Test {
     f.Report = &b.Report();
     b.Report().EngineOptions()->NewSilentMode = report::simReThrow;
     ASSERT_TRUE(b.Store().Export(&f)) << b.Errors();
+  }
+
+  // A page with one text in the given font, exported by the filter.
+  void Export(TfrxCustomExportFilter& f, const std::string& file, const std::function<void(gfx::TFont&)>& font,
+              const std::string& text) {
+    Export(f, file, {{text, [&font](report::TfrxMemoView& m) { font(*m.Font()); }}});
   }
 
   engine_test::EngineScope scope;
@@ -206,6 +401,236 @@ TEST_F(EveryWriter, WritesAFontAtTheSizeThePreviewDrawsItAt) {
       const std::string read = RunPython(dir, kReader, std::string(w.kind) + " " + Quote(file) + " Sized");
       EXPECT_EQ(read, w.written(points) + "\n") << "the size of a font the preview draws at " << points << " points";
     }
+  }
+}
+
+// Two fonts of one page that the preview draws at different sizes keep them
+// in every writer: the style a writer shares between equal-looking texts
+// tells fonts apart by the size it writes, not by a coarser size (heights
+// -18 and -19 are 13.5 and 14.25 points, both 14 when rounded; cell heights
+// 18 and 19 round alike as well, but their em differs).
+TEST_F(EveryWriter, GivesEachFontOfAPageTheSizeItHasAlone) {
+  if (!exporttest::PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  if (exporttest::Shell("qpdf --version") != 0) GTEST_SKIP() << "needs qpdf";
+  const int pairs[][2] = {{-18, -19}, {18, 19}, {19, 18}};
+  int n = 0;
+  for (const auto& pair : pairs) {
+    for (const Writer& w : kSizedWriters) {
+      SCOPED_TRACE(std::string(w.kind) + ", heights " + std::to_string(pair[0]) + " and " + std::to_string(pair[1]));
+      const char* markers[2] = {"First", "Second"};
+      auto text = [&](int i) {
+        const int height = pair[i];
+        return Text{markers[i], [height](report::TfrxMemoView& m) { m.Font()->SetHeight(height); }};
+      };
+      const std::string both = dir.File("both" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), both, {text(0), text(1)});
+      for (int i = 0; i < 2; ++i) {
+        const std::string alone = dir.File("alone" + std::to_string(n++) + "." + w.ext);
+        Export(*w.make(), alone, {text(i)});
+        const std::string args = std::string(w.kind) + " " + Quote(alone) + " " + markers[i];
+        const std::string expected = RunPython(dir, kReader, args);
+        EXPECT_NE(expected, "none\n");
+        EXPECT_EQ(RunPython(dir, kReader, std::string(w.kind) + " " + Quote(both) + " " + markers[i]), expected)
+            << markers[i] << " beside the other font";
+      }
+    }
+  }
+}
+
+// Every writer that gives a text's colours and frame, and the preview's own
+// drawing (the picture export) as the reference. `styled` is false for a
+// writer that says only whether a side is framed: the automation workbook
+// frames every side with the workbook's thin black line, and a picture's
+// pixels give the frame's colour but not its pattern.
+struct LookWriter {
+  const char* kind;
+  const char* ext;
+  std::function<std::unique_ptr<TfrxCustomExportFilter>()> make;
+  bool styled;
+  bool framecoloured;
+};
+
+const LookWriter kLookWriters[] = {
+    {"png", "png", Make<report::TfrxPNGExport>(), false, true},
+    {"xls", "xls", Make<report::TfrxBIFFExport>(), true, true},
+    {"xlsa", "xls", Make<report::TfrxXLSExport>(), false, false},
+    {"ods", "ods", Make<report::TfrxODSExport>(), true, true},
+    {"odt", "odt", Make<report::TfrxODTExport>(), true, true},
+    {"rtf", "rtf", Make<report::TfrxRTFExport>(), true, true},
+    {"html", "html", Make<report::TfrxHTMLExport>(), true, true},
+    {"pdf", "pdf", Make<report::TfrxPDFExport>(), true, true},
+};
+
+// A colour as the reader prints it: "rrggbb".
+std::string Hex(gfx::TColor colour) {
+  const gfx::TColorRef rgb = gfx::ColorToRGB(colour);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02x%02x%02x", gfx::GetRValue(rgb), gfx::GetGValue(rgb), gfx::GetBValue(rgb));
+  return text;
+}
+
+// Whether two looks as the reader prints them are the same, where the
+// colours may differ by the tolerance in each part: the PDF writes a colour
+// in hundredths, which reads back within 2 of the byte.
+bool LooksAlike(const std::string& read, const std::string& expected, int tolerance) {
+  if (read.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (read[i] == expected[i]) continue;
+    // Within a colour: compare the two hexadecimal digits of its part.
+    const std::size_t from = expected.find_last_of("=:", i) + 1;
+    const std::size_t start = from + (i - from) / 2 * 2;
+    auto value = [start](const std::string& s) { return std::strtol(s.substr(start, 2).c_str(), nullptr, 16); };
+    if (!std::isxdigit(static_cast<unsigned char>(read[i])) || std::labs(value(read) - value(expected)) > tolerance)
+      return false;
+  }
+  return true;
+}
+
+bool HaveLookReaders() {
+  return exporttest::PythonHas("xlrd") && exporttest::PythonHas("PIL") && exporttest::Shell("qpdf --version") == 0;
+}
+
+// The frame of a text, as the preview draws it, in every writer: its pattern
+// and colour, and no frame where the preview draws none (a frame of width 0
+// or of colour clNone).
+TEST_F(EveryWriter, FramesATextAsThePreviewDoes) {
+  if (!HaveLookReaders()) GTEST_SKIP() << "needs python3-xlrd, PIL and qpdf";
+  const struct {
+    const char* what;
+    report::TfrxFrameStyle style;
+    long double width;
+    gfx::TColor colour;
+    const char* drawn;  // the pattern the preview draws, "none" for no frame
+  } frames[] = {
+      {"solid, width 1", report::fsSolid, 1, gfx::clRed, "solid"},
+      {"solid, width 1.5", report::fsSolid, 1.5, gfx::clRed, "solid"},
+      {"solid, width 40", report::fsSolid, 40, gfx::clRed, "solid"},
+      {"dashed", report::fsDash, 1, gfx::clRed, "dash"},
+      {"dotted", report::fsDot, 1, gfx::clRed, "dot"},
+      {"double, width 2", report::fsDouble, 2, gfx::clRed, "double"},
+      {"of a system colour", report::fsSolid, 2, gfx::clHighlight, "solid"},
+      {"of width 0", report::fsSolid, 0, gfx::clRed, "none"},
+      {"of colour clNone", report::fsSolid, 2, gfx::clNone, "none"},
+  };
+  int n = 0;
+  for (const auto& frame : frames) {
+    for (const LookWriter& w : kLookWriters) {
+      const std::string colour = Hex(frame.colour == gfx::clNone ? gfx::clRed : frame.colour);
+      SCOPED_TRACE(std::string(w.kind) + ", a frame " + frame.what);
+      const std::string file = dir.File("frame" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), file, {{"Framed", [&frame](report::TfrxMemoView& m) {
+                                  m.Frame()->SetTyp(15);
+                                  m.Frame()->SetStyle(frame.style);
+                                  m.Frame()->SetWidth(frame.width);
+                                  m.Frame()->SetColor(frame.colour);
+                                }}});
+      const std::string read =
+          RunPython(dir, kLookReader, std::string(w.kind) + " " + Quote(file) + " Framed " + colour);
+      const std::string::size_type at = read.find("frame=");
+      ASSERT_NE(at, std::string::npos) << read;
+      std::string got = read.substr(at + 6, read.size() - at - 7);
+      std::string expected = frame.drawn;
+      if (expected != "none") expected = (w.styled ? expected : std::string("drawn")) + ":" + colour;
+      // The automation workbook's frame is its own thin black line: only
+      // whether it is there counts.
+      if (!w.framecoloured) {
+        if (got != "none") got = "drawn";
+        expected = expected.substr(0, expected.find(':'));
+        if (expected != "none") expected = "drawn";
+      }
+      EXPECT_TRUE(LooksAlike(got, expected, std::string(w.kind) == "pdf" ? 2 : 0))
+          << got << " where the preview draws " << expected;
+    }
+  }
+}
+
+// The colours of a text, as the preview draws them, in every writer: the
+// text's and the fill's, a system colour resolved as the preview resolves
+// it, and no fill where the preview lays none (clNone).
+TEST_F(EveryWriter, ColoursATextAsThePreviewDoes) {
+  if (!HaveLookReaders()) GTEST_SKIP() << "needs python3-xlrd, PIL and qpdf";
+  const struct {
+    const char* what;
+    gfx::TColor text, fill;
+  } cases[] = {
+      {"red on yellow", gfx::clRed, gfx::clYellow},
+      {"in system colours", gfx::clHighlight, gfx::clBtnFace},
+      {"blue without a fill", gfx::clBlue, gfx::clNone},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const LookWriter& w : kLookWriters) {
+      SCOPED_TRACE(std::string(w.kind) + ", a text " + c.what);
+      const std::string file = dir.File("colour" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), file, {{"Coloured", [&c](report::TfrxMemoView& m) {
+                                  m.Font()->SetSize(40);
+                                  m.Font()->SetColor(c.text);
+                                  m.SetColor(c.fill);
+                                }}});
+      const std::string read =
+          RunPython(dir, kLookReader, std::string(w.kind) + " " + Quote(file) + " Coloured 000000");
+      const std::string fill = c.fill == gfx::clNone ? std::string("none") : Hex(c.fill);
+      const std::string expected = "text=" + Hex(c.text) + " fill=" + fill;
+      EXPECT_TRUE(LooksAlike(read.substr(0, read.find(" frame=")), expected, std::string(w.kind) == "pdf" ? 2 : 0))
+          << read << "where the preview draws " << expected;
+    }
+  }
+}
+
+// The ruled lines of a text with Underlines lie where the preview rules
+// them: the page as the picture export draws it and the PDF as poppler draws
+// it at the same resolution have their red rows at the same heights, and a
+// turned text is ruled by neither (no red rows, no red columns).
+const char kRuleReader[] = R"PY(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+w, h = im.size
+px = im.load()
+rows = [y for y in range(h) if sum(1 for x in range(w) if px[x, y][0] > 200 and px[x, y][1] < 90 and px[x, y][2] < 90) > 100]
+red = lambda p: p[0] > 200 and p[1] < 90 and p[2] < 90
+cols = [x for x in range(w) if sum(1 for y in range(h) if red(px[x, y])) > 60]
+print(" ".join(map(str, rows)), "| columns", len(cols))
+)PY";
+
+TEST_F(EveryWriter, RulesATextWhereThePreviewDoes) {
+  if (!exporttest::PythonHas("PIL")) GTEST_SKIP() << "needs PIL";
+  if (exporttest::Shell("pdftoppm -v") != 0) GTEST_SKIP() << "needs pdftoppm";
+  const struct {
+    const char* what;
+    long double lineSpacing;
+    int rotation;
+  } cases[] = {{"at the usual line spacing", 2, 0}, {"at a line spacing of 9", 9, 0}, {"turned by 90 degrees", 2, 90}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string rows[2];
+    const char* kinds[2] = {"png", "pdf"};
+    for (int i = 0; i < 2; ++i) {
+      const fs::path folder = dir.File("rules" + std::to_string(n++));
+      fs::create_directories(folder);
+      const std::string file = (folder / (std::string("r.") + kinds[i])).string();
+      std::unique_ptr<TfrxCustomExportFilter> f;
+      if (i == 0)
+        f = std::make_unique<report::TfrxPNGExport>(nullptr);
+      else
+        f = std::make_unique<report::TfrxPDFExport>(nullptr);
+      Export(*f, file, {{"Ruled\r\nlines", [&c](report::TfrxMemoView& m) {
+                           m.Font()->SetSize(14);
+                           m.SetUnderlines(true);
+                           m.SetLineSpacing(c.lineSpacing);
+                           m.SetRotation(c.rotation);
+                           m.Frame()->SetColor(gfx::clRed);
+                         }}});
+      std::string drawn;
+      for (const auto& e : fs::directory_iterator(folder)) drawn = e.path().string();
+      if (i == 1) {
+        ASSERT_EQ(exporttest::Shell("pdftoppm -r 96 -png " + Quote(file) + " " + Quote(file)), 0);
+        drawn = file + "-1.png";
+      }
+      rows[i] = exporttest::RunPython(dir, kRuleReader, Quote(drawn));
+    }
+    EXPECT_EQ(rows[1], rows[0]) << "the PDF's ruled rows against the preview's";
   }
 }
 

@@ -472,7 +472,9 @@ TEST_F(PdfContent, UnderlinesAreRuledOnlyOnThePage) {
     long double top, height, lineSpacing;
     int lines;
   } cases[] = {
-      {"five lines", 0, 5 * lh + 1, 0, 5},
+      // Ruled as the preview rules: the last line above the box's bottom.
+      {"five lines", 0, 5 * lh + probe.GapY() + 2, 0, 5},
+      {"four lines in five line heights", 0, 5 * lh + probe.GapY() + 1, 0, 4},
       {"1e300 high", 0, 1e300L, 0, onPage},
       {"from 1e9 above the page to 1e9 below", -1e9L, 2e9L, 0, onPage},
       {"below the page", 2000, 1e6L, 0, 0},
