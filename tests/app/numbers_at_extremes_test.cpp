@@ -36,6 +36,9 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/stringlists.h"
+#include "platform/rtl/textcase.h"
 #include "preview/vuzPageSettings_gui.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
@@ -43,9 +46,6 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
 #include "report/vuzUtils.h"
-#include "platform/rtl/format.h"
-#include "platform/rtl/stringlists.h"
-#include "platform/rtl/textcase.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/recorder_report_of.h"
 #include "tests/preview/recording_printer.h"
@@ -59,8 +59,9 @@ using rtl::AnsiString;
 
 // The values every numeric field is walked with; each field adds its own
 // limits and the values just beyond them.
-const char* const kExtremes[] = {"1e40",       "-1e40", "1e-50", "-0",  "0",  "12345678901234567890", "2147483648",
-                                 "-2147483649", "NaN",   "inf",   "INF", "", "1,5",                 " 7 "};
+const char* const kExtremes[] = {"1e40",       "-1e40",       "1e-50", "-0",  "0",   "12345678901234567890",
+                                 "2147483648", "-2147483649", "NaN",   "inf", "INF", "",
+                                 "1,5",        " 7 "};
 
 // A result the caller takes: empty when sound, else what is wrong.
 using Verdict = std::function<std::string()>;
@@ -157,13 +158,6 @@ void Pump() {
   for (int i = 0; i < 5; ++i) gui::Application->ProcessMessages();
 }
 
-// Left for now: a page list pasted whole (the key filter lets only digits,
-// commas and dashes be typed) that holds other text or a number beyond the
-// int range is taken, and the export then stops with the runtime's English
-// conversion error; the print dialog's copies keep the earlier count for a
-// text that is no count and take up to 99999.
-bool PageListLeft(const Field& field, const std::string&) { return field.name == "page numbers"; }
-
 class NumbersAtTheirExtremes : public apptest::FormFixture {
  protected:
   void SetUp() override {
@@ -176,8 +170,8 @@ class NumbersAtTheirExtremes : public apptest::FormFixture {
 
   // One value into one field, then OK: what happened, or the fault.
   void Walk(const Place& place, const Field& field, const std::string& value, Entry entry) {
-    const std::string where = place.name + " / " + field.name + " / \"" + value + "\" " +
-                              (entry == Entry::Typed ? "typed" : "pasted");
+    const std::string where =
+        place.name + " / " + field.name + " / \"" + value + "\" " + (entry == Entry::Typed ? "typed" : "pasted");
     SCOPED_TRACE(where);
     if (place.reset) place.reset();
     gui::DialogScript script;
@@ -224,8 +218,10 @@ class NumbersAtTheirExtremes : public apptest::FormFixture {
     place.open();
     ASSERT_NE(refusal, Missing) << "the field is not in the dialog";
     std::vector<std::string> faults;
-    if (refusal == Silent) faults.push_back("refused without a word: the field is not red and no Russian message shows");
-    if (const std::string fault = place.result(); !fault.empty()) faults.push_back("the dialog gave its caller " + fault);
+    if (refusal == Silent)
+      faults.push_back("refused without a word: the field is not red and no Russian message shows");
+    if (const std::string fault = place.result(); !fault.empty())
+      faults.push_back("the dialog gave its caller " + fault);
     if (refusal == None && field.value) {
       const std::string t = rtl::Trim(shown);
       char* end = nullptr;
@@ -265,21 +261,22 @@ class NumbersAtTheirExtremes : public apptest::FormFixture {
   // edits.
   void CheckEditsKnown(const Place& place) {
     gui::DialogScript script;
-    script.OnModal([&](gui::TForm& f) {
-      std::vector<gui::TEdit*> edits;
-      Edits(f, edits);
-      std::set<gui::TEdit*> numeric;
-      for (const Field& field : place.fields) {
-        gui::TEdit* e = field.edit(f);
-        EXPECT_NE(e, nullptr) << place.name << ": no field " << field.name;
-        numeric.insert(e);
-      }
-      int others = 0;
-      for (gui::TEdit* e : edits) others += !numeric.count(e);
-      EXPECT_EQ(others, place.textEdits)
-          << place.name << ": an edit the table does not know; a numeric one joins the table as a field";
-      f.SetModalResult(gui::mrCancel);
-    });
+    script.OnModal(
+        [&](gui::TForm& f) {
+          std::vector<gui::TEdit*> edits;
+          Edits(f, edits);
+          std::set<gui::TEdit*> numeric;
+          for (const Field& field : place.fields) {
+            gui::TEdit* e = field.edit(f);
+            EXPECT_NE(e, nullptr) << place.name << ": no field " << field.name;
+            numeric.insert(e);
+          }
+          int others = 0;
+          for (gui::TEdit* e : edits) others += !numeric.count(e);
+          EXPECT_EQ(others, place.textEdits)
+              << place.name << ": an edit the table does not know; a numeric one joins the table as a field";
+          f.SetModalResult(gui::mrCancel);
+        });
     if (place.reset) place.reset();
     place.open();
   }
@@ -312,8 +309,9 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
       d.ShowModal();
     };
     auto of = [](gui::TForm& f) -> app::TfrmJob& { return dynamic_cast<app::TfrmJob&>(f); };
-    p.fields = {{"duration", [of](gui::TForm& f) { return of(f).EditDuration; }, {"0", "1", "1000", "1001"}, "48"},
-                {"period", [of](gui::TForm& f) { return of(f).EditPointPeriod; }, {"0", "1", "240", "241", "256"}, "2"}};
+    p.fields = {
+        {"duration", [of](gui::TForm& f) { return of(f).EditDuration; }, {"0", "1", "1000", "1001"}, "48"},
+        {"period", [of](gui::TForm& f) { return of(f).EditPointPeriod; }, {"0", "1", "240", "241", "256"}, "2"}};
     p.textEdits = 2;  // the point count and the memory share, shown only
     p.result = [&] {
       std::string s = Within("period", job.Period, 1, app::kJobPeriodByteMax);
@@ -372,9 +370,19 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
     p.name = "print";
     p.reset = [&] { print = {}; };
     p.open = [&] { preview::vuzShowPrintDialog(&r, print); };
-    p.fields = {{"copies", ByName("CopiesE"), {"0", "1", "32767", "32768"}, "3", nullptr,
-                 [&] { return static_cast<long double>(print.Copies); }, 1, 32767},
+    p.fields = {{"copies",
+                 ByName("CopiesE"),
+                 {"0", "1", "32767", "32768"},
+                 "3",
+                 nullptr,
+                 [&] { return static_cast<long double>(print.Copies); },
+                 1,
+                 32767},
                 {"page numbers", ByName("PageNumbersE"), {"1-2147483647", "2147483648-1"}, "1-2"}};
+    // Left for now: a page list pasted past the key filter ("1e40", a page
+    // beyond the int range) is taken and the print stops with the
+    // runtime's English conversion error; the copies keep the earlier
+    // count for a text that is no count and take up to 99999.
     p.known = [](const Field&, const std::string&) { return true; };
     p.result = [&] {
       std::string s = Within("copies", print.Copies, 1, 32767);
@@ -442,9 +450,14 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
         }}},
       {"TfrxBIFFExport",
        {{pages,
-         {"rows a sheet", ByName("edChunk"), {"0", "1", "65536", "65537"}, "50",
+         {"rows a sheet",
+          ByName("edChunk"),
+          {"0", "1", "65536", "65537"},
+          "50",
           [](gui::TForm& f) { Named<gui::TRadioButton>(f, "rbChunks")->SetChecked(true); },
-          [&] { return static_cast<long double>(biff->ChunkSize()); }, 1, 65536}},
+          [&] { return static_cast<long double>(biff->ChunkSize()); },
+          1,
+          65536}},
         11,  // nine document texts and two passwords
         [&](report::TfrxCustomExportFilter& f) {
           std::string s = pageResult(f);
@@ -489,7 +502,6 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
     p.open = [filter] { filter->ShowModal(); };
     p.fields = row->second.fields;
     p.textEdits = row->second.textEdits;
-    p.known = PageListLeft;
     auto result = row->second.result;
     p.result = [filter, result] { return result(*filter); };
     places.push_back(p);
@@ -503,10 +515,10 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
     p.name = "picture export";
     p.open = [&] { report::vuzShowIMGExportDialog(jpeg); };
     p.reset = [&] { jpeg.PageNumbers.clear(); };
-    p.known = PageListLeft;
     p.fields = {pages,
                 {"quality", ByName("Quality"), quality, "80"},
-                {"resolution", ByName("Resolution"),
+                {"resolution",
+                 ByName("Resolution"),
                  {std::to_string(report::TfrxCustomImageExport::kMinResolution - 1),
                   std::to_string(report::TfrxCustomImageExport::kMinResolution),
                   std::to_string(report::TfrxCustomImageExport::kMaxResolution),
@@ -529,8 +541,14 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
     p.name = "text export printer";
     p.open = [&] { report::vuzShowPrnInitDialog(txt); };
     p.reset = [&] { txt.Copies = 1; };
-    p.fields = {{"copies", ByName("E1"), {"0", "1", "9999", "10000", "99999"}, "3", nullptr,
-                 [&] { return static_cast<long double>(txt.Copies); }, 1, 9999}};
+    p.fields = {{"copies",
+                 ByName("E1"),
+                 {"0", "1", "9999", "10000", "99999"},
+                 "3",
+                 nullptr,
+                 [&] { return static_cast<long double>(txt.Copies); },
+                 1,
+                 9999}};
     p.result = [&] { return Within("copies", txt.Copies, 1, 9999); };
     places.push_back(p);
   }
@@ -540,8 +558,7 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
     CheckEditsKnown(place);
     WalkAll(place);
   }
-  std::cout << "cases: " << cases_ << " in " << places.size() << " dialogs, " << known_ << " known faults"
-            << std::endl;
+  std::cout << "cases: " << cases_ << " in " << places.size() << " dialogs, " << known_ << " known faults" << std::endl;
   preview::vuzResetPrinters();
 }
 
