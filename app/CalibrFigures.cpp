@@ -1,6 +1,7 @@
 #include "app/CalibrFigures.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/rtl/format.h"
@@ -41,7 +42,18 @@ float WordFloat(std::uint32_t w) {
   return f;
 }
 
-AnsiString CoefficientText(std::uint32_t word) { return rtl::FormatFloat("0.0000000", WordFloat(word)); }
+AnsiString CoefficientText(std::uint32_t word) {
+  // A word that is no finite float (an erased or damaged recorder) is shown
+  // as the word, as the markers are: "NAN" or "INF" would tell nothing.
+  if (!CoefficientFinite(word)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(word));
+    return text;
+  }
+  return rtl::FormatFloat("0.0000000", WordFloat(word));
+}
+
+bool CoefficientFinite(std::uint32_t word) { return std::isfinite(WordFloat(word)); }
 
 bool CoefficientFromText(const AnsiString& text, std::uint32_t& word) {
   rtl::FormatSettings fs = rtl::CurrentFormatSettings();

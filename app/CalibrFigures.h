@@ -23,8 +23,10 @@ AnsiString CalibrModeText(TCalibrMode mode);
 
 std::uint32_t FloatWord(float f);
 float WordFloat(std::uint32_t w);
-// A coefficient as the edits show it, "0.0000000" (decimal comma).
+// A coefficient as the edits show it, "0.0000000" (decimal comma); a word
+// that is no finite float as the word, "0x7FC00000".
 AnsiString CoefficientText(std::uint32_t word);
+bool CoefficientFinite(std::uint32_t word);
 // An edit's text as a coefficient: "." or "," as the decimal point, a finite
 // single-precision value; false when it does not convert.
 bool CoefficientFromText(const AnsiString& text, std::uint32_t& word);

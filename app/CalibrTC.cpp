@@ -129,6 +129,9 @@ void TfrmCalibrTC::ARdIntoGaugeExecute(TObject*) {
     if (mode == TCalibrMode::T) {
       EditA1->SetText(CoefficientText(a1));
       EditA0->SetText(CoefficientText(a0));
+      // Red like a text that does not convert: it is never written back.
+      EditA1->Font().SetColor(CoefficientFinite(a1) ? clWindowText : clRed);
+      EditA0->Font().SetColor(CoefficientFinite(a0) ? clWindowText : clRed);
     }
   }
   main_.SetPanelText(1, "");

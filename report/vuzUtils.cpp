@@ -228,6 +228,33 @@ int PageNumber(const AnsiString& digits) { return rtl::StrToInt(digits); }
 
 }  // namespace
 
+bool vuzPageNumbersReadable(const AnsiString& pages) {
+  AnsiString s;
+  for (char c : pages)
+    if (c != ' ') s.push_back(c);
+  if (s.empty()) return true;
+  if (s.back() == '-') s += '1';  // runs to the last page
+  auto number = [](std::string_view digits) {
+    if (digits.empty() || digits.size() > 10) return false;
+    long long n = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    return n <= 2147483647LL;
+  };
+  std::string_view rest = s;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view part = rest.substr(0, comma);
+    const std::size_t dash = part.find('-');
+    if (!number(part.substr(0, dash))) return false;
+    if (dash != std::string_view::npos && !number(part.substr(dash + 1))) return false;
+    if (comma == std::string_view::npos) return true;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
 void vuzParsePageNumbers(const AnsiString& pages, rtl::TStrings& list, int total) {
   list.Clear();
   AnsiString s;

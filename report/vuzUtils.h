@@ -125,6 +125,10 @@ AnsiString GetAppPath();
 // that is not a number raises EConvertError.
 inline constexpr int kMaxPageRange = 1000000;
 void vuzParsePageNumbers(const AnsiString& pages, rtl::TStrings& list, int total);
+// True when vuzParsePageNumbers reads the list without an error: numbers and
+// ranges between commas, each number of 1 to 10 digits within the int range.
+// A dialog refuses any other list on OK (a pasted text passes the key filter).
+bool vuzPageNumbersReadable(const AnsiString& pages);
 // The pieces between separators, no quoting; a separator at the end adds nothing.
 void vuzSetCommaText(const AnsiString& text, rtl::TStrings& list, char separator = ';');
 

@@ -79,7 +79,7 @@ int RunDialog(TfrxXLSExport& filter) {
   XlsDialog dialog;
   TfrxXLSDialogValues values = vuzXLSDialogLoad(filter);
   dialog.Show(values);
-  if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+  if (vuzShowOptionsDialog(*dialog.form, [](TfrxOptionsRefusal&) { return true; }) != gui::mrOk) return gui::mrCancel;
   dialog.Read(values);
   vuzXLSDialogApply(values, filter);
   return vuzAskExportFileName(filter, vuzGet(TfrxTextId::XlsFilter), vuzGet(TfrxTextId::XlsExtension)) ? gui::mrOk

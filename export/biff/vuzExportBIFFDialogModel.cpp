@@ -10,6 +10,8 @@
 
 namespace report {
 
+using namespace rtl::literals;
+
 TfrxBIFFDialogValues vuzBIFFDialogLoad(const TfrxBIFFExport& f) {
   TfrxBIFFDialogValues v;
   v.openAfterEnabled = !f.ExportToTemp;
@@ -47,7 +49,17 @@ bool vuzBIFFDialogValidate(const TfrxBIFFDialogValues& v, AnsiString& error) {
     error = vuzBIFFPasswordTooLongText(static_cast<int>(v.password.size()));
     return false;
   }
+  if (!vuzBIFFChunkValid(v)) {
+    error = "Число строк на листе должно быть целым числом от 1 до 65536"_cp;
+    return false;
+  }
   return true;
+}
+
+bool vuzBIFFChunkValid(const TfrxBIFFDialogValues& v) {
+  if (v.grouping != TfrxBIFFDialogValues::grChunks) return true;
+  const int rows = vuzBIFFChunkRows(v.chunk);
+  return rows >= 1 && rows <= kBIFFChunkRowsMax;
 }
 
 int vuzBIFFChunkRows(const AnsiString& text) {

@@ -28,7 +28,12 @@ TfrxBIFFDialogValues vuzBIFFDialogLoad(const TfrxBIFFExport& filter);
 // False with the message the dialog shows when OK cannot be taken: the
 // confirmation differs from the password (text 9179; the dialog stays open
 // and asks again), or the password is too long (text 9180).
+// So is a chunk of rows that is no whole number from 1 to the rows of a
+// sheet (a bad value made the export one sheet a page without a word).
 bool vuzBIFFDialogValidate(const TfrxBIFFDialogValues& values, AnsiString& error);
+constexpr int kBIFFChunkRowsMax = 65536;
+// False when the chunks are chosen and their rows are refused.
+bool vuzBIFFChunkValid(const TfrxBIFFDialogValues& values);
 // Writes valid values back into the filter.
 void vuzBIFFDialogApply(const TfrxBIFFDialogValues& values, TfrxBIFFExport& filter);
 // The chunk edit's rows: a whole number, else 0; negative numbers give 0.

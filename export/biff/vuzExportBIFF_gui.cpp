@@ -164,12 +164,16 @@ int RunDialog(TfrxBIFFExport& filter) {
   const int result = vuzShowOptionsDialog(*dialog.form, [&](TfrxOptionsRefusal& refusal) {
     dialog.Read(values);
     if (vuzBIFFDialogValidate(values, refusal.Text)) return true;
-    // A mismatched or too long password: say so and ask again, so that the
+    // A mismatched or too long password, or rows a sheet that are no
+    // number: say so and ask again, so that the
     // export never runs with settings the user did not confirm. A mismatch
     // is corrected in the confirmation, a long password where it was typed.
     refusal.Caption = vuzGet(TfrxTextId::BiffCaption);
     refusal.Flags = gui::MB_OK | gui::MB_ICONERROR;
-    refusal.Control = values.password != values.confirmation ? dialog.pass2 : dialog.pass1;
+    // A chunk of rows that is no number is corrected in its edit.
+    refusal.Control = values.password != values.confirmation ? dialog.pass2
+                      : values.password.size() >= 256        ? dialog.pass1
+                                                             : dialog.chunk;
     return false;
   });
   if (result != gui::mrOk) return gui::mrCancel;

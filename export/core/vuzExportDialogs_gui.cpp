@@ -6,6 +6,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/rtl/scope_guard.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzUtils.h"
 
 namespace report {
 
@@ -52,6 +53,22 @@ void FocusForCorrection(gui::TControl* control) {
 }
 }  // namespace
 
+namespace {
+// The page numbers the window exports, when it has them: a list the export
+// cannot read (pasted past the key filter: "1e40", a page beyond the int
+// range) is refused here, as in every options window, instead of stopping
+// the export later with the runtime's conversion error.
+bool PageListReadable(gui::TForm& form, TfrxOptionsRefusal& refusal) {
+  auto* numbers = dynamic_cast<gui::TRadioButton*>(form.FindComponent("PageNumbersRB"));
+  if (!numbers) numbers = dynamic_cast<gui::TRadioButton*>(form.FindComponent("rbNumbers"));
+  auto* edit = dynamic_cast<gui::TEdit*>(form.FindComponent(numbers ? "PageNumbersE" : "E_Range"));
+  if (!edit || (numbers && !numbers->Checked()) || vuzPageNumbersReadable(edit->Text())) return true;
+  refusal.Text = vuzGet(TfrxTextId::RangeNumbersHint);
+  refusal.Control = edit;
+  return false;
+}
+}  // namespace
+
 int vuzShowOptionsDialog(gui::TForm& form, const std::function<bool(TfrxOptionsRefusal&)>& accept) {
   // The refusal is given while the window is still shown (its close is
   // refused), so the message stands above it and the window never goes
@@ -63,7 +80,7 @@ int vuzShowOptionsDialog(gui::TForm& form, const std::function<bool(TfrxOptionsR
     if (previous) previous(sender, canClose);
     if (!canClose || form.ModalResult() != gui::mrOk) return;
     TfrxOptionsRefusal refusal;
-    if (accept(refusal)) return;
+    if (PageListReadable(form, refusal) && accept(refusal)) return;
     canClose = false;
     if (!refusal.Text.empty()) {
       if (refusal.Caption.empty())

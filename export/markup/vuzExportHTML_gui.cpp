@@ -72,7 +72,7 @@ int RunHTMLDialog(TfrxHTMLExport& filter) {
   navigator->SetEnabled(v.navigatorEnabled);
   multipage->SetEnabled(v.multipageEnabled);
   background->SetEnabled(v.backgroundEnabled);
-  if (d.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+  if (vuzShowOptionsDialog(*d.form, [](TfrxOptionsRefusal&) { return true; }) != gui::mrOk) return gui::mrCancel;
   v.pages = d.range.Selected();
   v.pageNumbers = d.range.PageNumbers->Text();
   v.styles = styles->Checked();
@@ -97,7 +97,7 @@ int RunODFDialog(TfrxODFExport& filter) {
   gui::TCheckBox* background = d.Check(0, 1, TfrxTextId::OdfBackground, v.background);
   gui::TCheckBox* open = d.Check(3, -1, TfrxTextId::OpenAfterExport, v.openAfter);
   open->SetVisible(v.openAfterVisible);
-  if (d.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+  if (vuzShowOptionsDialog(*d.form, [](TfrxOptionsRefusal&) { return true; }) != gui::mrOk) return gui::mrCancel;
   v.pages = d.range.Selected();
   v.pageNumbers = d.range.PageNumbers->Text();
   v.wysiwyg = wysiwyg->Checked();

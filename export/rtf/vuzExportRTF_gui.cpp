@@ -75,7 +75,7 @@ int RunDialog(TfrxRTFExport& filter) {
   RtfDialog dialog;
   TfrxRTFDialogValues values = vuzRTFDialogLoad(filter);
   dialog.Show(values);
-  if (dialog.form->ShowModal() != gui::mrOk) return gui::mrCancel;
+  if (vuzShowOptionsDialog(*dialog.form, [](TfrxOptionsRefusal&) { return true; }) != gui::mrOk) return gui::mrCancel;
   dialog.Read(values);
   vuzRTFDialogApply(values, filter);
   return vuzAskExportFileName(filter, vuzGet(TfrxTextId::RtfFilter), vuzGet(TfrxTextId::RtfExtension)) ? gui::mrOk

@@ -349,13 +349,26 @@ class PrnInitDialog {
   // Ends the dialog: the copies on OK, the first printer back otherwise.
   void Close(int modalResult) { model_.Close(modalResult, Copies()); }
 
+  // OK takes a copy count from 1 to 9999 only: twenty digits became 1 and
+  // 99999 became 9999 without a word, so the user printed what he had not
+  // asked for.
+  bool Accept(TfrxOptionsRefusal& refusal) const {
+    if (Copies() > 0) return true;
+    refusal.Text = "Число копий должно быть целым числом от 1 до 9999"_cp;
+    refusal.Control = copiesEdit_;
+    return false;
+  }
+
  private:
-  // The number typed; the mask's blanks and anything not a number count as 1.
+  // The number typed (the mask's blanks are not part of it); 0 when it is
+  // none or outside 1 to 9999.
   int Copies() const {
-    AnsiString digits;
-    for (char c : copiesEdit_->Text())
-      if (c >= '0' && c <= '9') digits += c;
-    return std::clamp(rtl::StrToIntDef(digits, 1), 1, 9999);
+    const AnsiString text = rtl::Trim(copiesEdit_->Text());
+    int copies = 0;
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != AnsiString::npos ||
+        !rtl::TryStrToInt(text, copies) || copies < 1)
+      return 0;
+    return copies;
   }
 
   void FillCommands() {
@@ -425,7 +438,8 @@ int vuzShowTXTExportDialog(TfrxTXTExport& filter) {
 
 int vuzShowPrnInitDialog(TfrxTXTExport& filter) {
   PrnInitDialog dialog(filter);
-  const int result = dialog.form->ShowModal();
+  const int result =
+      vuzShowOptionsDialog(*dialog.form, [&](TfrxOptionsRefusal& refusal) { return dialog.Accept(refusal); });
   dialog.Close(result);
   return result;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <cmath>
 
 #include "app/CalibrTC.h"
 #include "app/Job.h"
@@ -12,6 +13,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/inifiles.h"
+#include "platform/rtl/textcase.h"
 #include "tests/app/form_fixture.h"
 
 using namespace rtl::literals;
@@ -208,6 +210,53 @@ TEST_F(DialogsTest, CalibrationModesFromTheRecorder) {
     EXPECT_EQ(d.EditA1->Enabled(), c.enabled);
     EXPECT_EQ(Panel(0), "Коэффициенты термопары считаны"_cp);
     EXPECT_FALSE(form->Link().Busy());
+  }
+}
+
+// A word that is no finite float (an erased or damaged recorder) is shown
+// as the word itself, as the markers are, in red: "NAN" or "INF" in the
+// edit told nothing, and such a text is never written back.
+TEST_F(DialogsTest, CalibrationWordsThatAreNoNumberShowAsWordsInRed) {
+  Create();
+  struct Case {
+    std::uint32_t a1, a0;
+    const char *textA1, *textA0;
+    bool redA1, redA0;
+  } cases[] = {
+      {0x7FC00000, app::FloatWord(2.0f), "0x7FC00000", "2,0000000", true, false},
+      {app::FloatWord(1.5f), 0x7F800000, "1,5000000", "0x7F800000", false, true},
+      {0xFF800000, 0xFFC00001, "0xFF800000", "0xFFC00001", true, true},
+      {0x7F7FFFFF, 0x00000001, nullptr, nullptr, false, false},  // the largest and smallest floats
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a1) + " " + std::to_string(c.a0));
+    line->model.a1 = c.a1;
+    line->model.a0 = c.a0;
+    app::TfrmCalibrTC d(form.get(), *form);
+    EXPECT_EQ(d.CheckedMode(), app::TCalibrMode::T);
+    for (gui::TEdit* e : {d.EditA1, d.EditA0}) {
+      const rtl::AnsiString t = rtl::UpperCase(e->Text());
+      EXPECT_EQ(t.find("NAN"), rtl::AnsiString::npos) << t;
+      EXPECT_EQ(t.find("INF"), rtl::AnsiString::npos) << t;
+    }
+    if (c.textA1) {
+      EXPECT_EQ(d.EditA1->Text(), c.textA1);
+    }
+    if (c.textA0) {
+      EXPECT_EQ(d.EditA0->Text(), c.textA0);
+    }
+    EXPECT_EQ(d.EditA1->Font().Color(), c.redA1 ? gui::clRed : gui::clWindowText);
+    EXPECT_EQ(d.EditA0->Font().Color(), c.redA0 ? gui::clRed : gui::clWindowText);
+    // What is shown is written back only where it is a number.
+    const int before = Sent(0x0A, 0xF5);
+    d.AWriteToGaugeExecute(d.btnWrite);
+    const bool refused = c.redA1 || c.redA0;
+    EXPECT_EQ(Sent(0x0A, 0xF5), before + (refused ? 0 : 1));
+    if (refused) {
+      EXPECT_EQ(line->model.a1, c.a1);
+      EXPECT_EQ(line->model.a0, c.a0);
+    }
+    EXPECT_TRUE(std::isfinite(app::WordFloat(line->model.a1)) || refused);
   }
 }
 
