@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/drawn_text_p.h"
 #include "platform/rtl/plural.h"
 
 namespace gfx {
@@ -890,9 +891,11 @@ void TCairoCanvas::FillRegion(const TRegion& region) {
 
 // ------------------------------------------------------------ text
 
-std::vector<int> TCairoCanvas::DrawnAdvances(std::u16string_view text) const {
+std::vector<int> DrawnAdvances(const TCanvas& canvas, std::u16string_view text) {
+  const TFontInstancePtr font = canvas.FontInstance();
+  if (!dynamic_cast<const TCairoCanvas*>(&canvas)) return font->Advances(text);
   std::vector<TFontInstancePtr> faces;
-  return FacesOf(*FontInstance(), text, faces);
+  return FacesOf(*font, text, faces);
 }
 
 void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::u16string_view text,

@@ -34,7 +34,6 @@ class TCairoCanvas : public TCanvas {
   void FrameRect(const TRect& r) override;
   void FillRegion(const TRegion& region) override;
   void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::u16string_view text, const int* dx) override;
-  std::vector<int> DrawnAdvances(std::u16string_view text) const override;
   void DrawBitmap(const TRect& dest, const TBitmap& bitmap, const TRect& src, TCopyMode rop) override;
   void DrawBitmapTransparent(const TRect& dest, const TBitmap& bitmap, const TRect& src,
                              TColor transparentColor) override;

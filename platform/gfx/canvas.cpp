@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/drawn_text_p.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 
@@ -143,19 +144,17 @@ TSize TCanvas::TextExtent(std::string_view text) const { return TextExtentW(Ansi
 
 TSize TCanvas::TextExtentW(std::u16string_view text) const {
   int width = 0;
-  for (int a : DrawnAdvances(text)) width += a;
+  for (int a : DrawnAdvances(*this, text)) width += a;
   return {width, FontInstance()->TextMetrics().tmHeight};
 }
 
 std::vector<int> TCanvas::GetTextExtentExPoint(std::u16string_view text) const {
-  std::vector<int> a = DrawnAdvances(text);
+  std::vector<int> a = DrawnAdvances(*this, text);
   for (std::size_t i = 1; i < a.size(); ++i) a[i] += a[i - 1];
   return a;
 }
 
-std::vector<int> TCanvas::GetCharAdvances(std::u16string_view text) const { return DrawnAdvances(text); }
-
-std::vector<int> TCanvas::DrawnAdvances(std::u16string_view text) const { return FontInstance()->Advances(text); }
+std::vector<int> TCanvas::GetCharAdvances(std::u16string_view text) const { return DrawnAdvances(*this, text); }
 
 TCanvas::TTextPlacement TCanvas::PlaceText(int x, int y, int width, const TTextMetric& tm) const {
   double ox = x, oy = y;

@@ -205,10 +205,6 @@ class TCanvas {
   std::vector<int> GetTextExtentExPoint(std::u16string_view text) const;
   // Per-unit advances, as ExtTextOut's dx expects.
   std::vector<int> GetCharAdvances(std::u16string_view text) const;
-  // The advance each character is drawn at: the font's, unless the canvas
-  // draws a character the font lacks with another face (TCairoCanvas). The
-  // measures above are made of these, so a text measures as it is drawn.
-  virtual std::vector<int> DrawnAdvances(std::u16string_view text) const;
   // The 8-bit text of the font's code page as UTF-16.
   std::u16string AnsiToFontText(std::string_view text) const;
 
