@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/gfx/font_families.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/textcase.h"
 
@@ -21,11 +22,10 @@ bool Same(const AnsiString& a, const AnsiString& b) { return rtl::AnsiCompareTex
 std::vector<TfrxFontItem> vuzScreenFonts() {
   std::vector<TfrxFontItem> out;
   for (const gfx::TFontFamily& f : gfx::ListFontFamilies()) {
-    AnsiString name = rtl::Utf8ToAnsi(f.Name);
-    // A name 1251 cannot hold comes back with '?' in it: no such font could
-    // be chosen by name, so it is not offered.
-    if (name.empty() || rtl::AnsiToUtf8(name) != f.Name) continue;
-    if (name.size() > kMaxFaceName) name.resize(kMaxFaceName);
+    // A name 1251 cannot spell is held with kept bytes, as a file's name:
+    // the box shows it whole and the name chosen finds the face again.
+    AnsiString name = rtl::LeftOfText(rtl::FromNativeText(f.Name), kMaxFaceName);
+    if (name.empty()) continue;
     out.push_back({name, f.Scalable ? kTrueTypeFontType : kRasterFontType});
   }
   return out;
@@ -54,7 +54,7 @@ void TfrxFontList::Populate(const std::vector<TfrxFontItem>& screen,
   items_.clear();
   for (TfrxFontItem& f : all) {
     if (f.Name.empty()) continue;
-    if (f.Name.size() > kMaxFaceName) f.Name.resize(kMaxFaceName);
+    f.Name = rtl::LeftOfText(f.Name, kMaxFaceName);
     if (items_.empty() || !Same(items_.back().Name, f.Name)) items_.push_back(f);
   }
   mruCount_ = -1;

@@ -22,7 +22,8 @@ struct TfrxFontItem {
 };
 
 // The machine's font families as items (outline families are TrueType, the
-// others raster); a family whose name Windows-1251 cannot hold is left out.
+// others raster); a family whose name Windows-1251 cannot spell keeps what
+// 1251 lacks as a file name does (rtl/files.h).
 std::vector<TfrxFontItem> vuzScreenFonts();
 
 // Where the recent fonts are kept when no key is given (below the user's root).

@@ -64,7 +64,8 @@ void TfrxCustomPrinter::RecreateCanvas() {
   canvas_.reset();
   docStream_.Clear();
   canvas_ = std::make_unique<TfrxPrinterCanvas>(this, docStream_, dpiX_ > 0 ? dpiX_ : 96, dpiY_ > 0 ? dpiY_ : 96);
-  if (!DocumentTitle().empty()) canvas_->SetTitle(rtl::AnsiToUtf8(DocumentTitle()));
+  // A title naming a file (kept bytes) names the job as the file is named.
+  if (!DocumentTitle().empty()) canvas_->SetTitle(rtl::NativeText(DocumentTitle()));
 }
 
 int TfrxCustomPrinter::BinNameToNumber(const AnsiString& name) const {
@@ -398,7 +399,7 @@ void TfrxPrinter::SendDocument(const std::string& bytes, bool raw) {
     return;
   }
   const std::string destination = vuzQueueOfPrinterName(name_);
-  const std::string title = rtl::AnsiToUtf8(DocumentTitle());
+  const std::string title = rtl::NativeText(DocumentTitle());
   std::vector<std::pair<int, TfrxJobSettings>> runs = runs_;
   if (raw) {
     // A raw document had no pages laid out: it carries only what the

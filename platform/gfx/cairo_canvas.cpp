@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/drawn_text_p.h"
 #include "platform/rtl/plural.h"
 
 namespace gfx {
@@ -99,6 +100,29 @@ TFontInstancePtr FallbackFor(const TFontInstance& font, char32_t ch) {
   std::lock_guard lock(m);
   found[key] = fallback;
   return fallback;
+}
+
+// The advances a text is drawn at, each character the font lacks at the
+// advance of the face that draws it (that face in faces, at the character's
+// first unit), so that what is measured is what is drawn.
+std::vector<int> FacesOf(const TFontInstance& font, std::u16string_view text, std::vector<TFontInstancePtr>& faces) {
+  std::vector<int> advances = font.Advances(text);
+  faces.assign(text.size(), nullptr);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
+    if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+    if (c >= 0x20 && font.GlyphIndex(c) == 0) {
+      faces[i] = FallbackFor(font, c);
+      if (faces[i]) {
+        const std::vector<int> own = faces[i]->Advances(text.substr(i, pair ? 2 : 1));
+        advances[i] = own[0];
+        if (pair) advances[i + 1] = own.size() > 1 ? own[1] : 0;
+      }
+    }
+    if (pair) ++i;
+  }
+  return advances;
 }
 
 // Pixel patterns of cosmetic dashed pens, on and off lengths in pixels.
@@ -867,6 +891,13 @@ void TCairoCanvas::FillRegion(const TRegion& region) {
 
 // ------------------------------------------------------------ text
 
+std::vector<int> DrawnAdvances(const TCanvas& canvas, std::u16string_view text) {
+  const TFontInstancePtr font = canvas.FontInstance();
+  if (!dynamic_cast<const TCairoCanvas*>(&canvas)) return font->Advances(text);
+  std::vector<TFontInstancePtr> faces;
+  return FacesOf(*font, text, faces);
+}
+
 void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::u16string_view text,
                               const int* dx) {
   if (!Begin()) return;
@@ -884,28 +915,13 @@ void TCairoCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect,
   }
   TFontInstancePtr font = FontInstance();
   const TTextMetric& tm = font->TextMetrics();
-  std::vector<int> advances = dx ? std::vector<int>(dx, dx + text.size()) : font->Advances(text);
   // A character the font lacks is drawn by a face that has it, at that
   // face's advance unless the caller gave the advances.
   const bool glyphIndexes = options & ETO_GLYPH_INDEX;
-  std::vector<TFontInstancePtr> faces(text.size());
-  if (!glyphIndexes) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      char32_t c = text[i];
-      const bool pair =
-          c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000;
-      if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      if (c >= 0x20 && font->GlyphIndex(c) == 0) {
-        faces[i] = FallbackFor(*font, c);
-        if (faces[i] && !dx) {
-          const std::vector<int> own = faces[i]->Advances(text.substr(i, pair ? 2 : 1));
-          advances[i] = own[0];
-          if (pair) advances[i + 1] = own.size() > 1 ? own[1] : 0;
-        }
-      }
-      if (pair) ++i;
-    }
-  }
+  std::vector<TFontInstancePtr> faces;
+  std::vector<int> advances = glyphIndexes ? font->Advances(text) : FacesOf(*font, text, faces);
+  if (dx) advances.assign(dx, dx + text.size());
+  faces.resize(text.size());
   int width = 0;
   for (int a : advances) width += a;
   const TTextPlacement place = PlaceText(x, y, width, tm);

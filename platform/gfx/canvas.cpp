@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/drawn_text_p.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/files.h"
 
 namespace gfx {
 
@@ -85,6 +87,10 @@ void TCanvas::DrawFocusRect(const TRect& rc) {
 
 std::u16string TCanvas::AnsiToFontText(std::string_view text) const {
   unsigned cp = CharsetToCodePage(state_.font.Charset());
+  // A name held with kept bytes (a file's, a printer's) is drawn as the name
+  // itself, as the windows' controls show it.
+  if (cp == rtl::CP_1251 && text.find('\x98') != std::string_view::npos && !FontInstance()->IsSymbolFont())
+    return rtl::Utf8ToWide(rtl::NativeText(text));
   if (cp == 0 || FontInstance()->IsSymbolFont()) {
     std::u16string w;
     w.reserve(text.size());
@@ -136,15 +142,19 @@ TTextMetric TCanvas::GetTextMetrics() const { return FontInstance()->TextMetrics
 
 TSize TCanvas::TextExtent(std::string_view text) const { return TextExtentW(AnsiToFontText(text)); }
 
-TSize TCanvas::TextExtentW(std::u16string_view text) const { return FontInstance()->TextExtent(text); }
+TSize TCanvas::TextExtentW(std::u16string_view text) const {
+  int width = 0;
+  for (int a : DrawnAdvances(*this, text)) width += a;
+  return {width, FontInstance()->TextMetrics().tmHeight};
+}
 
 std::vector<int> TCanvas::GetTextExtentExPoint(std::u16string_view text) const {
-  std::vector<int> a = FontInstance()->Advances(text);
+  std::vector<int> a = DrawnAdvances(*this, text);
   for (std::size_t i = 1; i < a.size(); ++i) a[i] += a[i - 1];
   return a;
 }
 
-std::vector<int> TCanvas::GetCharAdvances(std::u16string_view text) const { return FontInstance()->Advances(text); }
+std::vector<int> TCanvas::GetCharAdvances(std::u16string_view text) const { return DrawnAdvances(*this, text); }
 
 TCanvas::TTextPlacement TCanvas::PlaceText(int x, int y, int width, const TTextMetric& tm) const {
   double ox = x, oy = y;

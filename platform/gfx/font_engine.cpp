@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 
+#include "platform/rtl/files.h"
 #include "platform/rtl/textcase.h"
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -422,7 +423,8 @@ struct TFontInstance::Impl {
 
 TFontRequest TFontRequest::FromFont(const TFont& font) {
   TFontRequest r;
-  r.family = rtl::AnsiToUtf8(font.Name());
+  // A family named beyond 1251 is held with kept bytes, as a file's name.
+  r.family = rtl::NativeText(font.Name());
   r.height = font.Height();
   r.weight = font.Style().Contains(fsBold) ? 700 : 400;
   r.italic = font.Style().Contains(fsItalic);

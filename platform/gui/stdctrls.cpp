@@ -127,7 +127,21 @@ TEdit::TEdit(TComponent* owner, bool) : TControl(owner) {
   auto* e = new QLineEdit;
   Attach(e);
   e->resize(121, 21);
-  QObject::connect(e, &QLineEdit::textChanged, context_, [this] {
+  QObject::connect(e, &QLineEdit::textChanged, context_, [this, e](const QString& text) {
+    // The toolkit cuts what is typed or pasted at the maximum length, also
+    // between the halves of a character beyond the basic plane (an emoji):
+    // such a half is no character, so it goes, and the change is the text
+    // without it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text.at(i).isHighSurrogate() && (i + 1 == text.size() || !text.at(i + 1).isLowSurrogate())) {
+        QString whole = text;
+        whole.remove(i, 1);
+        const int cursor = e->cursorPosition();
+        e->setText(whole);
+        e->setCursorPosition(cursor > i ? cursor - 1 : cursor);
+        return;
+      }
+    }
     Guarded([&] {
       if (OnChange) OnChange(this);
     });
@@ -138,7 +152,9 @@ AnsiString TEdit::Caption() const { return FromQ(static_cast<QLineEdit*>(Handle(
 
 void TEdit::SetCaption(const AnsiString& text) {
   auto* e = static_cast<QLineEdit*>(Handle());
-  QString q = ToQ(maxLength_ > 0 && static_cast<int>(text.size()) > maxLength_ ? text.substr(0, maxLength_) : text);
+  // The maximum counts characters as shown: a name's kept character is one
+  // (two for one beyond the basic plane), and it is never cut in its middle.
+  QString q = ToQ(maxLength_ > 0 ? rtl::LeftOfText(text, static_cast<std::size_t>(maxLength_)) : text);
   if (e->text() != q) e->setText(q);
 }
 
@@ -147,7 +163,8 @@ rtl::WideString TEdit::WideText() const { return static_cast<QLineEdit*>(Handle(
 void TEdit::SetWideText(const rtl::WideString& text) {
   auto* e = static_cast<QLineEdit*>(Handle());
   QString q = QString::fromStdU16String(text);
-  if (maxLength_ > 0 && q.size() > maxLength_) q.truncate(maxLength_);
+  if (maxLength_ > 0 && q.size() > maxLength_)
+    q.truncate(q.at(maxLength_ - 1).isHighSurrogate() ? maxLength_ - 1 : maxLength_);
   if (e->text() != q) e->setText(q);
 }
 

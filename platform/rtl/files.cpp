@@ -152,6 +152,32 @@ AnsiString FromNativePath(std::string_view native) { return KeptFromUtf8(native,
 
 AnsiString FromNativeText(std::string_view native) { return KeptFromUtf8(native, false); }
 
+AnsiString LeftOfText(std::string_view text, std::size_t maxUnits) {
+  std::size_t i = 0, units = 0;
+  while (i < text.size()) {
+    std::size_t end = i + 1, size = 1;
+    if (IsKeptByte(text, i)) {
+      // One character is its lead kept byte and the continuation kept bytes
+      // after it.
+      const int lead = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
+      const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      std::size_t have = 1;
+      end = i + 3;
+      while (have < length && end < text.size() && IsKeptByte(text, end)) {
+        const int next = HexValue(text[end + 1]) * 16 + HexValue(text[end + 2]);
+        if (next < 0x80 || next > 0xBF) break;
+        end += 3;
+        ++have;
+      }
+      size = length == 4 && have == 4 ? 2 : 1;
+    }
+    if (units + size > maxUnits) break;
+    units += size;
+    i = end;
+  }
+  return AnsiString(text.substr(0, i));
+}
+
 AnsiString ToSlashes(std::string_view name) {
   AnsiString s(name);
   std::replace(s.begin(), s.end(), '\\', '/');

@@ -37,6 +37,11 @@ std::string NativeText(std::string_view text);
 // 1251 text: what 1251 lacks is kept as in FromNativePath, so NativeText
 // gives the text back whole; "\" stays itself.
 AnsiString FromNativeText(std::string_view native);
+// The start of a 1251 text that may hold kept bytes, at most maxUnits
+// UTF-16 units long as shown (a character beyond the basic plane takes two,
+// as an edit's maximum length counts), cut only between whole characters:
+// never inside a kept character.
+AnsiString LeftOfText(std::string_view text, std::size_t maxUnits);
 
 // ---- path texts ----
 AnsiString ToSlashes(std::string_view name);

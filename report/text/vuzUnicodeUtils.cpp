@@ -252,13 +252,15 @@ void TWideStrings::LoadFromWStream(rtl::TStream& stream) { SetTextStr(FromUtf16L
 void TWideStrings::SaveToStream(rtl::TStream& stream) const { stream.WriteString(ToUtf16LE(GetTextStr())); }
 
 void TWideStrings::LoadFromFile(const WideString& fileName) {
-  rtl::TFileStream f(rtl::WideToAnsi(fileName, GetACP()), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  // A name 1251 cannot spell reaches its file through its kept bytes.
+  rtl::TFileStream f(rtl::FromNativePath(rtl::WideToUtf8(fileName)), rtl::fmOpenRead | rtl::fmShareDenyWrite);
   LoadFromStream(f);
 }
 
 void TWideStrings::SaveToFile(const WideString& fileName) const {
   // As TStrings does: a failed write leaves the old file as it was.
-  rtl::SaveFileAtomically(rtl::WideToAnsi(fileName, GetACP()), [this](rtl::TStream& out) { SaveToStream(out); });
+  rtl::SaveFileAtomically(rtl::FromNativePath(rtl::WideToUtf8(fileName)),
+                          [this](rtl::TStream& out) { SaveToStream(out); });
 }
 
 std::vector<std::string> TWideStrings::GetUTF8Lines() const {

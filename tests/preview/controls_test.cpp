@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/registry.h"
 #include "preview/vuzCtrls.h"
 #include "preview/vuzFontList.h"
@@ -221,7 +222,7 @@ TEST(ScreenFonts, ListsInstalledFamiliesInWindows1251) {
   ASSERT_FALSE(fonts.empty());
   bool dejaVu = false;
   for (const TfrxFontItem& f : fonts) {
-    EXPECT_LE(f.Name.size(), 32u);
+    EXPECT_EQ(rtl::LeftOfText(f.Name, 32), f.Name);  // 32 characters as shown at most
     dejaVu = dejaVu || f.Name == "DejaVu Sans";
   }
   EXPECT_TRUE(dejaVu);

@@ -3,6 +3,7 @@
 // (printer, mode with its sheet, copies, duplex, print to file, cancelling),
 // the page settings dialog keeps itself open until every field is a number,
 // and the search dialog remembers the last confirmed text.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -14,17 +15,20 @@
 #include <QStyleOptionComboBox>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/gfx/font_engine.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/print/print_destinations.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
 #include "preview/vuzCtrls_gui.h"
@@ -797,6 +801,60 @@ TEST(ControlWidgets, FlatComboAndFontBox) {
   edit->OnButtonClick = [&](gui::TObject*) { ++pressed; };
   edit->Button().Click();
   EXPECT_EQ(pressed, 1);
+  rtl::SetSettingsFolder("");
+}
+
+// A font whose family 1251 cannot spell (a CJK face, a designer's "é") is
+// listed by the font box as its name, and the name chosen draws with that
+// face. The machine's fonts are all named in ASCII here, so a copy of one is
+// installed for this process under such a name.
+TEST(ControlWidgets, FontBoxListsAFamilyNamedBeyond1251AsItself) {
+  const std::string family =
+      "\xD0\xA8\xD1\x80\xD0\xB8\xD1\x84\xD1\x82 B\xC3\xBCro \xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80";
+  support::ScratchFolder folder("font-box-names-");
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, wanted, &result);
+  FcChar8* file = nullptr;
+  ASSERT_TRUE(match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch);
+  const std::filesystem::path copy = folder.Folder() / "renamed.ttf";
+  std::filesystem::copy_file(reinterpret_cast<const char*>(file), copy);
+  FcPatternDestroy(match);
+  FcPatternDestroy(wanted);
+  const std::string rename =
+      "<?xml version=\"1.0\"?><fontconfig><match target=\"scan\"><test name=\"file\">"
+      "<string>" +
+      copy.string() +
+      "</string></test><edit name=\"family\" mode=\"assign_replace\">"
+      "<string>" +
+      family + "</string></edit></match></fontconfig>";
+  ASSERT_TRUE(
+      FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(rename.c_str()), FcTrue));
+  ASSERT_TRUE(FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(copy.c_str())));
+
+  support::ScratchFolder settings("font-box-settings-");
+  rtl::SetSettingsFolder(settings.Path());
+  gui::TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* fonts = new preview::TfrxFontComboBox(&form);
+  fonts->SetParent(&form);
+  fonts->PopulateList();
+  const AnsiString held = rtl::FromNativeText(family);
+  const int at = fonts->List().IndexOf(held);
+  ASSERT_GE(at, 0) << "the family is not listed";
+  auto* box = fonts->Handle()->findChild<QComboBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->itemText(at).toStdString(), family);
+  for (int i = 0; i < box->count(); ++i) EXPECT_FALSE(box->itemText(i).contains(QChar('?'))) << i;
+
+  fonts->CloseUp(at);
+  EXPECT_EQ(fonts->Caption(), held);
+  gfx::TFont chosen;
+  chosen.SetName(fonts->Caption());
+  chosen.SetHeight(-20);
+  EXPECT_EQ(gfx::TFontInstance::Get(chosen)->FamilyName(), family);
   rtl::SetSettingsFolder("");
 }
 

@@ -672,7 +672,8 @@ TEST_F(SystemPrinter, ChosenPaperIsThePrintersAndTheRawJobs) {
   const TfrxPrinterProperty* media = PropertyOf(again, "media");
   ASSERT_NE(media, nullptr);
   EXPECT_EQ(media->Items[static_cast<std::size_t>(media->ItemIndex)], "A5");
-  p.Title = "Отчёт"_cp;
+  // A title naming a file beyond 1251 (kept bytes) names the job as itself.
+  p.Title = "Отчёт "_cp + rtl::FromNativeText("B\xC3\xBCro_\xC3\xA9\xF0\x9F\x98\x80");
   p.BeginRAWDoc();
   p.WriteRAWDoc("text\f");
   p.EndRAWDoc();
@@ -682,7 +683,7 @@ TEST_F(SystemPrinter, ChosenPaperIsThePrintersAndTheRawJobs) {
   const std::string job = server_->JobAttributes(p.LastJobs()[0]);
   EXPECT_EQ(JobAttribute(job, "media"), "iso_a5_148x210mm") << job;
   EXPECT_EQ(JobAttribute(job, "sides"), "two-sided-short-edge") << job;
-  EXPECT_EQ(JobAttribute(job, "job-name"), "Отчёт") << job;
+  EXPECT_EQ(JobAttribute(job, "job-name"), "Отчёт B\xC3\xBCro_\xC3\xA9\xF0\x9F\x98\x80") << job;
 }
 
 // A queue's PPD may offer more: resolutions, its own options. They are

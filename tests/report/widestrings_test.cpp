@@ -139,6 +139,15 @@ TEST(WideStrings, TextAndStreams) {
   EXPECT_EQ(support::ReadFile(dir / "lines.txt"), before);
   l.Delete(l.Count() - 1);
 
+  // A file whose name 1251 cannot spell is written and read under that name.
+  const std::string named = "\xE6\x97\xA5\xE6\x9C\xAC_\xC3\xA9\xF0\x9F\x98\x80.txt";
+  l.SaveToFile(rtl::Utf8ToWide((dir / named).string()));
+  EXPECT_EQ(support::ReadFile(dir / named), support::ReadFile(dir / "lines.txt"));
+  // It opens again by that name (its bytes read as the file's have always read).
+  TWideStrings fromNamed;
+  EXPECT_NO_THROW(fromNamed.LoadFromFile(rtl::Utf8ToWide((dir / named).string())));
+  EXPECT_GT(fromNamed.Count(), 0);
+
   const auto utf8 = l.GetUTF8Lines();
   EXPECT_EQ(utf8.back(), "Привет");
   fromFile.SetUTF8Lines(utf8);

@@ -10,6 +10,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/cairo_canvas.h"
 #include "platform/gfx/recording_canvas.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 
 using namespace gfx;
@@ -373,6 +374,49 @@ TEST(BitmapCanvas, ACharacterTheFontLacksIsDrawnByAFaceThatHasIt) {
   }
   // A character the font has is its own glyph, unchanged.
   EXPECT_NE(draw(u"A", false), box);
+}
+
+// The canvas measures a text as it draws it, also where a face other than
+// the font's draws a character: the ink ends where the measure says, the
+// advances add up to the width, and the pen moves on by it. A name held with
+// kept bytes is drawn and measured as the name itself.
+TEST(BitmapCanvas, TextIsMeasuredAsDrawnWithCharactersOfOtherFaces) {
+  const std::u16string wide = u"B\u00FCro_\u00E9\U0001F600\U0001F600\U0001F600\u2603\u2603\u2603|";
+  const std::string held = rtl::FromNativeText(rtl::WideToUtf8(wide));
+  TBitmap probe(1, 1);
+  probe.Canvas().Font().SetName("Arial");
+  if (probe.Canvas().FontInstance()->GlyphIndex(0x1F600) != 0) GTEST_SKIP() << "the font has the characters";
+  const int height = 24, width = 300;
+  auto draw = [&](const std::function<void(TCanvas&)>& put) {
+    auto b = std::make_unique<TBitmap>(width, height);
+    TCanvas& c = b->Canvas();
+    c.Font().SetName("Arial");
+    c.Font().SetHeight(-16);
+    c.Brush().SetStyle(bsClear);
+    put(c);
+    return b;
+  };
+  int measured = 0, summed = 0, narrow = 0, pen = 0;
+  const auto shown = draw([&](TCanvas& c) {
+    measured = c.TextWidthW(wide);
+    narrow = c.TextWidth(held);
+    for (int a : c.GetCharAdvances(wide)) summed += a;
+    c.TextOutW(2, 2, wide);
+    pen = c.PenPos().X;
+  });
+  int inkRight = -1;
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y)
+      if (shown->PixelColor(x, y) != clWhite) inkRight = x;
+  // The final "|" puts ink at the very end of the text.
+  EXPECT_LE(inkRight, 2 + measured);
+  EXPECT_GE(inkRight, 2 + measured - 6);
+  EXPECT_EQ(summed, measured);
+  EXPECT_EQ(narrow, measured);
+  EXPECT_EQ(pen, 2 + measured);
+  const auto fromHeld = draw([&](TCanvas& c) { c.TextOut(2, 2, held); });
+  for (int x = 0; x < width; ++x)
+    for (int y = 0; y < height; ++y) ASSERT_EQ(fromHeld->PixelColor(x, y), shown->PixelColor(x, y)) << x << "," << y;
 }
 
 TEST(BitmapCanvas, AdvanceArrayPlacesCharacters) {

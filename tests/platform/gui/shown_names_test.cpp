@@ -32,6 +32,7 @@
 #include "platform/gui/grids.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/qt_bridge_p.h"
+#include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/files.h"
 
@@ -269,6 +270,52 @@ TEST(ShownNames, AStatusPanelMeasuresAndDrawsTheName) {
       if (shot.pixel(x, y) != background) inkRight = x;
   EXPECT_LE(inkRight, 3 + advance + 2);
   EXPECT_GE(inkRight, 3 + advance / 2);
+}
+
+// An edit with a maximum length cuts a name only between whole characters,
+// whichever way the name comes in: set by the program as kept bytes or in
+// UTF-16, typed, or pasted. The maximum counts what the edit shows (one unit
+// per character, two beyond the basic plane).
+TEST(ShownNames, AnEditWithAMaximumCutsOnlyBetweenWholeCharacters) {
+  const QString whole = QString::fromStdString(kShown);
+  const struct {
+    const char* way;
+    std::function<void(gui::TEdit&)> put;
+    // Typing goes on after a character that did not fit: a shorter one after
+    // it may still fit.
+    bool typed;
+  } ways[] = {
+      {"set", [](gui::TEdit& e) { e.SetText(kHeld); }, false},
+      {"set wide", [&](gui::TEdit& e) { e.SetWideText(whole.toStdU16String()); }, false},
+      {"typed", [](gui::TEdit& e) { gui::simulate::TypeText(e, kHeld); }, true},
+      {"pasted",
+       [](gui::TEdit& e) {
+         gui::Clipboard().SetAsText(kHeld);
+         gui::simulate::PressKey(e, 'V', gui::ssCtrl);
+       },
+       false},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    for (int max = 1; max <= whole.size(); ++max) {
+      SCOPED_TRACE(max);
+      gui::TForm form(nullptr);
+      auto* e = Put<gui::TEdit>(form);
+      e->SetMaxLength(max);
+      form.Show();
+      e->SetFocus();
+      w.put(*e);
+      // The longest start of the name that fits and ends on a whole
+      // character; typed, every later character that still fits.
+      const int fits = whole.at(max - 1).isHighSurrogate() ? max - 1 : max;
+      QString expected = whole.left(fits);
+      for (qsizetype i = fits; w.typed && i < whole.size(); ++i)
+        if (!whole.at(i).isSurrogate() && expected.size() < max) expected += whole.at(i);
+      EXPECT_EQ(static_cast<QLineEdit*>(e->Handle())->text().toStdString(), expected.toStdString());
+      EXPECT_EQ(e->Text(), rtl::FromNativeText(expected.toStdString()));
+      EXPECT_EQ(e->WideText(), expected.toStdU16String());
+    }
+  }
 }
 
 }  // namespace

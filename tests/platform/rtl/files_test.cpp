@@ -122,6 +122,35 @@ TEST(Paths, NativeTextsKeepWhat1251Lacks) {
   }
 }
 
+// A text is cut between whole characters as the user sees them: a kept
+// character is never split, and one beyond the basic plane counts two.
+TEST(Paths, LeftOfTextCutsOnlyWholeCharacters) {
+  const AnsiString held = "\xCA" + FromNativeText("\xC3\xBC\xF0\x9F\x98\x80") + "z";  // "Кü😀z"
+  const struct {
+    std::size_t units;
+    std::string native;
+  } cases[] = {
+      {0, ""},
+      {1, "\xD0\x9A"},
+      {2, "\xD0\x9A\xC3\xBC"},
+      {3, "\xD0\x9A\xC3\xBC"},
+      {4, "\xD0\x9A\xC3\xBC\xF0\x9F\x98\x80"},
+      {5, "\xD0\x9A\xC3\xBC\xF0\x9F\x98\x80z"},
+      {99, "\xD0\x9A\xC3\xBC\xF0\x9F\x98\x80z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    EXPECT_EQ(NativeText(LeftOfText(held, c.units)), c.native);
+  }
+  // A lone kept byte and a 0x98 of 1251 text count one each.
+  EXPECT_EQ(LeftOfText("\x98"
+                       "80ab",
+                       2),
+            "\x98"
+            "80a");
+  EXPECT_EQ(LeftOfText("\x98xy", 2), "\x98x");
+}
+
 // Every file operation reaches a folder whose name 1251 cannot spell, and
 // lists such names so that they open again.
 TEST(Files, WorkInAFolderOfAnyName) {
