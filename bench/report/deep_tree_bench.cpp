@@ -26,9 +26,8 @@ void BM_DeepTreeBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(last);
     owner.reset();
   }
-  state.counters["s_per_level"] =
-      benchmark::Counter(static_cast<double>(depth), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["s_per_level"] = benchmark::Counter(
+      static_cast<double>(depth), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DeepTreeBuild)
     ->ArgName("depth")
