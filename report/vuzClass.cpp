@@ -1,6 +1,7 @@
 #include "report/vuzClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 #include <unordered_map>
@@ -52,6 +53,11 @@ namespace {
 // Moves of any object of any tree; a kept GetAllObjects list is good while
 // this has not changed.
 std::uint64_t g_treeGeneration = 1;
+
+// Moves that change the top of objects other than the one moved (it had
+// objects of its own); the tops objects keep are good while this has not
+// changed. Atomic: trees of separate reports may change in other threads.
+std::atomic<std::uint64_t> g_topGeneration{1};
 
 AnsiString Key(const AnsiString& name) { return rtl::AnsiUpperCase(name); }
 
@@ -137,10 +143,17 @@ TfrxComponent::~TfrxComponent() {
   font_->OnChange = nullptr;
 }
 
-TfrxComponent* TfrxComponent::TreeTop() {
-  TfrxComponent* t = this;
-  while (t->parent_) t = t->parent_;
-  return t;
+const TfrxComponent* TfrxComponent::KeptTop() const {
+  const std::uint64_t now = g_topGeneration.load(std::memory_order_relaxed);
+  // Up to the top, or to the first object that still knows it.
+  const TfrxComponent* c = this;
+  while (c->parent_ && c->topGeneration_ != now) c = c->parent_;
+  const TfrxComponent* top = c->parent_ ? c->keptTop_ : c;
+  for (const TfrxComponent* p = this; p != c; p = p->parent_) {
+    p->keptTop_ = top;
+    p->topGeneration_ = now;
+  }
+  return top;
 }
 
 TfrxNameIndex* TfrxComponent::IndexFor(const TfrxComponent* scope) {
@@ -179,6 +192,10 @@ void TfrxComponent::SetParent(TfrxComponent* parent) {
   }
   nameIndex_.reset();
   parent_ = parent;
+  // The objects inside this one have a new top; this one learns its own
+  // from its new parent.
+  if (!objects_.empty()) g_topGeneration.fetch_add(1, std::memory_order_relaxed);
+  topGeneration_ = 0;
   if (parent_) {
     ++parent_->childrenVersion_;
     // Room for a band's row of objects at once rather than by doubling.
@@ -272,8 +289,7 @@ TfrxComponent* TfrxComponent::GetReport() const {
   // Reports do not nest, so the report is the top of the tree: one class
   // test there instead of a name comparison at every level (the engine asks
   // for every object of every row).
-  const TfrxComponent* top = this;
-  while (top->parent_) top = top->parent_;
+  const TfrxComponent* top = KeptTop();
   if (top->IsKind(ckReport)) return const_cast<TfrxComponent*>(top);
   for (const TfrxComponent* c = this; c; c = c->parent_)
     if (c->IsKind(ckReport)) return const_cast<TfrxComponent*>(c);

@@ -342,7 +342,11 @@ class TfrxComponent : public rtl::TComponent {
   // The attributes the serializer writes for this object alone (no
   // children): its element without the class name and the closing "/>".
   AnsiString StoredAttributes();
-  TfrxComponent* TreeTop();
+  TfrxComponent* TreeTop() { return const_cast<TfrxComponent*>(KeptTop()); }
+  // The top of the tree, kept by each object while no move can have
+  // changed it (topGeneration_): a walk up to the top for each object made
+  // building a deep tree quadratic.
+  const TfrxComponent* KeptTop() const;
   // Of a tree's top: the names of the components it owns that stand on no
   // report's tree (taken off, not yet freed), except one; only those equal
   // to name unless it is empty.
@@ -358,6 +362,8 @@ class TfrxComponent : public rtl::TComponent {
   mutable std::vector<TfrxComponent*> allObjects_;
   mutable std::uint64_t allObjectsGeneration_ = 0;
   TfrxComponent* parent_ = nullptr;
+  mutable const TfrxComponent* keptTop_ = nullptr;
+  mutable std::uint64_t topGeneration_ = 0;
   long double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   bool parentFont_ = false;
   int groupIndex_ = 0;

@@ -566,9 +566,15 @@ TModalResult TForm::ShowModal() {
     if (!can || action == caNone) {
       modalResult_ = mrNone;
       // Under a test script the window that stayed open (a value refused)
-      // is answered again by the next script queued, as a user answers it.
+      // is answered again by the next script queued, as a user answers it;
+      // with none left it is cancelled, as a form nobody answers is when
+      // first shown (it waited for ever).
       if (scripting && scripting->TakeModal(script))
         QTimer::singleShot(0, context_, [this, script] { detail::Guarded([&] { script(*this); }); });
+      else if (scripting)
+        QTimer::singleShot(0, context_, [this] {
+          if (modalResult_ == mrNone) SetModalResult(mrCancel);
+        });
       continue;
     }
     break;

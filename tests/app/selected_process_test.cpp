@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -568,10 +569,32 @@ const Case kCases[] = {
        t.ClickRow(4);
      },
      false},
+    // The chart's title on ("Показывать заголовок графика"): the printed
+    // chart names its process, and the window is freed with a title drawn.
+    {"the chart title on, row 1 given note 1, sorted by note 1", nullptr,
+     [](SelectedProcess& t) {
+       t.form->AGraphTitle->Execute();
+       t.ClickRow(1);
+       t.Note(1, "1");
+       t.form->ASortByNote1->Execute();
+     },
+     true},
+    {"the chart title on, a damaged file clicked after a process",
+     [](SelectedProcess& t) { t.WriteArchiveFile("131301_0000.bin", ArchiveBytes(13, 13, 1, 0, 0, 4)); },
+     [](SelectedProcess& t) {
+       t.form->AGraphTitle->Execute();
+       t.dialogs.AnswerOtherMessageBoxes(gui::IDOK);
+       t.ClickRow(1);
+       t.ClickRow(4);
+     },
+     false},
     {"a file shorter than a header sorts first, row 2 clicked",
      [](SelectedProcess& t) { t.WriteArchiveFile("000101_0000.bin", "short"); },
      [](SelectedProcess& t) { t.ClickRow(2); }, true},
 };
+
+// Named in messages by its name (its raw bytes include padding nobody set).
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
   std::string s;

@@ -384,26 +384,47 @@ TEST_F(PreviewOnX, TheZoomListShowsEveryItemWhole) {
 // A zoom chosen from the list with the real pointer, clicked or dragged
 // to: the list is the font's text height a row, eight rows and a one-pixel
 // frame high; after the choice the keys go to the pages and the box goes
-// dark again, its border the button face, though the pointer never left it
-// through the box (it kept its lit frame until the pointer passed over it
-// again). Back over the box, it lights up.
+// dark again: its outer frame, read from the screen, is the button face
+// all round, with no pixel of the lit frame's highlight (308CC6) left,
+// though the pointer never left it through the box (it kept its lit frame
+// until the pointer passed over it again). Here the toolkit tells the box
+// the pointer left as the list takes it; the last way has the box miss
+// that, as it did, so the box must judge by where the pointer is when the
+// list closes. Back over the box, the whole frame lights up.
 TEST_F(PreviewOnX, TheZoomBoxGoesDarkAfterAChoiceFromItsList) {
-  support::Watchdog watchdog(std::chrono::seconds(90));
+  support::Watchdog watchdog(std::chrono::seconds(120));
   preview::TfrxPreviewForm& f = Open(200, false);
   auto* zoom = dynamic_cast<preview::TfrxComboBox*>(Named(Window(), "ZoomCB"));
   ASSERT_NE(zoom, nullptr);
-  const std::uint32_t bgr = gfx::ColorToRGB(gfx::clBtnFace);
-  const std::uint32_t face = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  auto rgb = [](gfx::TColor c) {
+    const std::uint32_t bgr = gfx::ColorToRGB(c);
+    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  };
+  const std::uint32_t face = rgb(gfx::clBtnFace), lit = rgb(gfx::clHighlight);
+  ASSERT_NE(face, lit);
+  // The pixels of the box's outer one-pixel frame, as the screen shows them,
+  // that have the colour.
+  const auto frameOf = [&](std::uint32_t colour) {
+    const QImage shown = ScreenPixels(QRect(Global(*zoom, 0, 0), QSize(zoom->Width(), zoom->Height())));
+    int n = 0;
+    for (int px = 0; px < shown.width(); ++px)
+      for (int py : {0, shown.height() - 1}) n += (shown.pixel(px, py) & 0xFFFFFFu) == colour;
+    for (int py = 1; py < shown.height() - 1; ++py)
+      for (int px : {0, shown.width() - 1}) n += (shown.pixel(px, py) & 0xFFFFFFu) == colour;
+    return n;
+  };
+  const int framePixels = 2 * zoom->Width() + 2 * (zoom->Height() - 2);
   const int row = preview::vuzGetFontHeight(gfx::TFont());  // the box keeps the default font
   struct Way {
     const char* what;
     int item;
     const char* zoom;
-    bool drag, steps;
+    bool drag, steps, leaveMissed;
   } ways[] = {
-      {"clicked", 1, "50%", false, false},
-      {"reached in small steps and clicked", 4, "150%", false, true},
-      {"dragged to from the arrow", 0, "25%", true, true},
+      {"clicked", 1, "50%", false, false, false},
+      {"reached in small steps and clicked", 4, "150%", false, true, false},
+      {"dragged to from the arrow", 0, "25%", true, true, false},
+      {"clicked, the box never told the pointer left", 2, "75%", false, true, true},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
@@ -421,6 +442,9 @@ TEST_F(PreviewOnX, TheZoomBoxGoesDarkAfterAChoiceFromItsList) {
     const QPoint item = list->mapToGlobal(list->actionGeometry(list->actions().at(way.item)).center());
     if (way.steps)
       for (int i = 1; i <= 8; ++i) x.MoveTo(arrow + (item - arrow) * i / 8);
+    // The box believes the pointer is still over it, as when the pointer's
+    // leave is not passed on while the list holds the pointer.
+    if (way.leaveMissed) static_cast<gui::TControl&>(*zoom).MouseEnter();
     if (way.drag)
       x.Up();
     else
@@ -430,12 +454,12 @@ TEST_F(PreviewOnX, TheZoomBoxGoesDarkAfterAChoiceFromItsList) {
     EXPECT_EQ(preview::vuzPreviewFormZoomText(f), way.zoom);
     EXPECT_FALSE(zoom->Focused());
     EXPECT_EQ(zoom->PaintState(), preview::cpsNormal);
-    const QImage shown = ScreenPixels(QRect(Global(*zoom, 0, 0), QSize(zoom->Width(), zoom->Height())));
-    for (const auto& [px, py] : {std::pair{0, 0}, {zoom->Width() / 2, 0}, {0, zoom->Height() / 2}})
-      EXPECT_EQ(shown.pixel(px, py) & 0xFFFFFFu, face) << px << "," << py;
+    EXPECT_EQ(frameOf(lit), 0) << "pixels of the lit frame after the choice";
+    EXPECT_EQ(frameOf(face), framePixels);
     x.MoveTo(Global(*zoom, zoom->Width() / 2, zoom->Height() / 2));
     x.Settle(200);
     EXPECT_EQ(zoom->PaintState(), preview::cpsHot);
+    EXPECT_EQ(frameOf(lit), framePixels) << "the lit frame, read where it was looked for";
     x.MoveTo(Global(*zoom, zoom->Width() / 2, 200));
     x.Settle(200);
   }

@@ -2,7 +2,12 @@
 #include "export/biff/durEdivazu.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +47,37 @@ TEST(ListHashTable, FindOrAddSeparatesCollisions) {
   EXPECT_EQ(table.FindOrAdd(7, &b, same(&b)), nullptr);
   EXPECT_EQ(table.FindOrAdd(7, &b2, same(&b2)), &b);
   EXPECT_EQ(table.FindOrAdd(7, &a, same(&a)), &a);
+}
+
+// Without memory for its 65,536 buckets the table raises the runtime's
+// "Failed to allocate memory" (it let the standard library's bad_alloc
+// through). The memory runs out for real: the test program, started afresh
+// for this test, limits its own address space to a little more than it uses,
+// so the half-megabyte bucket array cannot be mapped, while the message's
+// few bytes still come from the heap's free room.
+TEST(ListHashTableDeathTest, NoMemoryForTheBucketsRaisesTheRuntimesError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps its own address space; the limit would stop it, not the table";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto limitedRun = [] {
+    // Every allocation of 64 KiB or more is mapped on its own, never taken
+    // from room the heap kept.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    if (pages == 0) std::_Exit(3);
+    const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+    const rlimit limit{used + 128 * 1024, used + 128 * 1024};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
+    const std::string error = support::ErrorOf([] { TListHashTable table; });
+    std::_Exit(error == "Failed to allocate memory" ? 0 : 1);
+  };
+  EXPECT_EXIT(limitedRun(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 class Item : public rtl::TObject {

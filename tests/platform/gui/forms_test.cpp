@@ -15,6 +15,7 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/exceptions.h"
+#include "tests/support/watchdog.h"
 
 using namespace gui;
 using namespace rtl::literals;
@@ -115,9 +116,29 @@ TEST(FormModal, CloseQueryCanRefuseAndOnCloseSeesTheEnd) {
   };
   DialogScript script;
   script.OnModal([&](TForm& f) { f.SetModalResult(mrOk); });
+  // The form that stayed open is the timer's to answer, not the script's.
+  script.OnModal([](TForm&) {});
   EXPECT_EQ(d.form.ShowModal(), mrNo);
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(closed, 1);
+}
+
+// A form that refused to close takes the next script; with none left the
+// script cancels it, as it cancels a form nobody answers (the test waited
+// for ever on the window left open).
+TEST(FormModal, AFormLeftOpenAfterARefusalIsCancelledWithoutAScript) {
+  support::Watchdog watchdog;
+  for (const bool answeredAgain : {true, false}) {
+    SCOPED_TRACE(answeredAgain ? "answered again" : "no script left");
+    Dialog d;
+    int asked = 0;
+    d.form.OnCloseQuery = [&](TObject*, bool& can) { can = ++asked > 1 || d.form.ModalResult() != mrOk; };
+    DialogScript script;
+    script.OnModal([](TForm& f) { f.SetModalResult(mrOk); });
+    if (answeredAgain) script.OnModal([](TForm& f) { f.SetModalResult(mrOk); });
+    EXPECT_EQ(d.form.ShowModal(), answeredAgain ? mrOk : mrCancel);
+    EXPECT_EQ(asked, 2);
+  }
 }
 
 TEST(FormModal, UnscriptedModalFormUnderATestScriptIsCancelled) {
