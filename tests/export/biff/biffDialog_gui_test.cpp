@@ -27,6 +27,7 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/shell.h"
 #include "report/res/vuzRes.h"
 #include "tests/export/biff/biff_test_util.h"
 #include "tests/export/biff/xls_dump.h"
@@ -168,6 +169,12 @@ TEST(BiffDialogGui, TheAutomaticFileIsOfTheUsersAloneAndGoesWhenNothingIsWritten
         ::unsetenv("TMPDIR");
     }
   } restore{before, saved};
+  // The automatic file is opened after the export: no real viewer may start
+  // here (it would also leave its own files in the folder being checked).
+  rtl::SetShellOpenProgram("true");
+  struct RestoreOpener {
+    ~RestoreOpener() { rtl::SetShellOpenProgram(""); }
+  } restoreOpener;
   for (const char* pages : {"", "7"}) {
     SCOPED_TRACE(std::string("pages ") + pages);
     TfrxBIFFExport f;
