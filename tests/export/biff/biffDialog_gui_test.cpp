@@ -155,6 +155,8 @@ TEST(BiffDialogGui, TheAutomaticFileIsOfTheUsersAloneAndGoesWhenNothingIsWritten
   export_test::PdfReport report;
   ASSERT_TRUE(report.Report().PrepareReport(true));
   report.Report().EngineOptions()->NewSilentMode = simSilent;
+  support::ScratchFolder runtime;
+  std::filesystem::permissions(runtime.Folder(), std::filesystem::perms::owner_all);
   support::ScratchFolder tmp;
   const char* before = std::getenv("TMPDIR");
   const std::string saved = before ? before : "";
@@ -169,6 +171,21 @@ TEST(BiffDialogGui, TheAutomaticFileIsOfTheUsersAloneAndGoesWhenNothingIsWritten
         ::unsetenv("TMPDIR");
     }
   } restore{before, saved};
+  // The toolkit makes its runtime folder in TMPDIR when XDG_RUNTIME_DIR is
+  // unset (as under ctest): give it one of its own, outside the folder checked.
+  const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+  const std::string runtimeSaved = runtimeBefore ? runtimeBefore : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  struct RestoreRuntime {
+    const char* before;
+    std::string saved;
+    ~RestoreRuntime() {
+      if (before)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+      else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  } restoreRuntime{runtimeBefore, runtimeSaved};
   // The automatic file is opened after the export: no real viewer may start
   // here (it would also leave its own files in the folder being checked).
   rtl::SetShellOpenProgram("true");
