@@ -157,6 +157,9 @@ void TfrxProgress::HandleMessages() {
 
 void TfrxProgress::Settle() {
   impl_->handled = std::chrono::steady_clock::now();
+  // A second pass hears input posted while the first one ran (a click that
+  // came with the phase's last step), before the window goes.
+  gui::Application->ProcessMessages();
   gui::Application->ProcessMessages();
 }
 
