@@ -4,17 +4,26 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzPaperSizes.h"
+#include "report/vuzUtils.h"
 
 namespace preview {
 
+using namespace rtl::literals;
+
 namespace {
-bool ParseCount(const AnsiString& text, int& value) {
+// A count as typed, blanks around it allowed; within 1 to the up-down's
+// maximum.
+bool ParseCount(const AnsiString& typed, int& value) {
+  const AnsiString text = rtl::Trim(typed);
   if (text.empty() || text.size() > 5) return false;
   for (char c : text)
     if (c < '0' || c > '9') return false;
-  value = std::atoi(text.c_str());
+  const int n = std::atoi(text.c_str());
+  if (n < 1 || n > TfrxPrintDialogModel::kMaxCopies) return false;
+  value = n;
   return true;
 }
 }  // namespace
@@ -136,6 +145,15 @@ bool TfrxPrintDialogModel::Accept(TfrxPrintSettings& s, int currentPage,
   s.PrintMode = state_.PrintMode;
   s.PrintOnSheet = Current() ? ChosenSheet() : report::DMPAPER_USER;
   return true;
+}
+
+AnsiString TfrxPrintDialogModel::Refusal(bool& copiesWrong) const {
+  int copies = 0;
+  copiesWrong = !ParseCount(state_.Copies, copies);
+  if (copiesWrong) return "Число копий должно быть целым числом от 1 до 32767"_cp;
+  if (state_.Pages == pcNumbers && !report::vuzPageNumbersReadable(state_.PageNumbers))
+    return report::vuzGet(report::TfrxTextId::RangeNumbersHint);
+  return {};
 }
 
 void TfrxPrintDialogModel::Cancel() {

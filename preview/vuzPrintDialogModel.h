@@ -61,6 +61,15 @@ class TfrxPrintDialogModel {
   // A copies field that is empty counts as 1; one that is no number keeps
   // the copies the settings had.
   bool Accept(TfrxPrintSettings& settings, int currentPage, const std::function<bool(AnsiString& file)>& askFile);
+  // What OK must refuse, said in the user's words: a copies field that is
+  // not a whole number from 1 to kMaxCopies (empty included: the window
+  // never prints a count the user did not see), or, with "Номера:" chosen, a
+  // page list the print cannot read (pasted past the key filter: "1e40", a
+  // page beyond the int range). Empty when the controls can be taken;
+  // copiesWrong tells which field to correct.
+  AnsiString Refusal(bool& copiesWrong) const;
+  static constexpr int kMaxCopies = 32767;  // the up-down's range, a 16-bit count
+
   // Cancel or close: the printer current before the dialog comes back.
   void Cancel();
 

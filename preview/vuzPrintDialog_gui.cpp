@@ -243,6 +243,24 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxPrintDialogModel& model, int currentPage)
     model_.PropertiesChosen(p->Duplex());
     Push();
   };
+  // OK refuses what cannot be printed as the user sees it, while the window
+  // is still up, so the message stands above it and the field is corrected
+  // in place: a count that is none kept the earlier count, 99999 printed
+  // that many, and a pasted "1e40" page stopped the print later in the
+  // runtime's English.
+  OnCloseQuery = [this](gui::TObject*, bool& canClose) {
+    if (!canClose || ModalResult() != gui::mrOk) return;
+    Pull();
+    bool copiesWrong = false;
+    const AnsiString refusal = model_.Refusal(copiesWrong);
+    if (refusal.empty()) return;
+    canClose = false;
+    gui::ShowMessage(refusal);
+    gui::TEdit* wrong = copiesWrong ? copies_ : pageNumbers_;
+    SetFocus();  // the window first: it lost the keys to the message
+    if (wrong->CanFocus()) wrong->SetFocus();
+    wrong->SelectAll();
+  };
   OnKeyDown = [](gui::TObject*, gui::Word& key, gui::TShiftState) {
     if (key == gui::VK_F1) report::vuzResources().Help("TfrxPrintDialog");
   };

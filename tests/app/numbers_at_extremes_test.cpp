@@ -379,11 +379,6 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
                  1,
                  32767},
                 {"page numbers", ByName("PageNumbersE"), {"1-2147483647", "2147483648-1"}, "1-2"}};
-    // Left for now: a page list pasted past the key filter ("1e40", a page
-    // beyond the int range) is taken and the print stops with the
-    // runtime's English conversion error; the copies keep the earlier
-    // count for a text that is no count and take up to 99999.
-    p.known = [](const Field&, const std::string&) { return true; };
     p.result = [&] {
       std::string s = Within("copies", print.Copies, 1, 32767);
       if (s.empty()) s = PageList("page numbers", print.PageNumbers);

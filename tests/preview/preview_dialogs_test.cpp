@@ -109,7 +109,7 @@ TEST_F(PrintDialogWindow, ShowsTheOptionsAndWritesTheChoicesBack) {
     Choose(f, "PrintersCB", 1);
     EXPECT_EQ(sheet.ItemIndex(), 0);
     EXPECT_EQ(Control<gui::TLabel>(f, "WhereL1").Caption(), "port-Second");
-    Control<gui::TEdit>(f, "CopiesE").SetCaption("");  // counts as 1
+    Control<gui::TEdit>(f, "CopiesE").SetCaption(" 1 ");  // blanks around a count are taken
     Choose(f, "DuplexCB", 2);
     Control<gui::TRadioButton>(f, "AllRB").SetChecked(true);
     Press(f, gui::mrOk);
