@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -37,6 +38,7 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/stringlists.h"
 #include "platform/rtl/textcase.h"
 #include "preview/vuzPageSettings_gui.h"
@@ -554,6 +556,79 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
     WalkAll(place);
   }
   std::cout << "cases: " << cases_ << " in " << places.size() << " dialogs, " << known_ << " known faults" << std::endl;
+  preview::vuzResetPrinters();
+}
+
+// A page list that does not read ("1e40", a page beyond the int range, text)
+// reaching each caller of the page-list reader past the dialogs (a report's
+// print options, an export filter's PageNumbers as a script or the program
+// sets them): the reader raises the runtime's English conversion error, and
+// every caller must turn it into a Russian text the user reads, with nothing
+// printed and no file left.
+TEST_F(NumbersAtTheirExtremes, EveryCallerOfAPageListSaysWhyInRussian) {
+  const app::TProgramStartup startup;
+  app::TReportEngineStartup engine;
+  preview::vuzResetPrinters();
+  auto printer = std::make_unique<preview_test::RecordingPrinter>(true, "Recorder");
+  preview_test::RecordingPrinter& recording = *printer;
+  preview::vuzPrinters().AddPrinter(std::move(printer));
+  preview::vuzPrinters().SetPrinterIndex(0);
+  apptest::RecorderReportOf rr(scratch.Path(), 100);
+  ASSERT_TRUE(rr.Loaded());
+  report::TfrxReport& r = rr.Report();
+  ASSERT_TRUE(rr.Prepare()) << r.Errors().Text();
+
+  struct Caller {
+    std::string name;
+    // Runs the caller with the list; true when it went ahead.
+    std::function<bool(const AnsiString&)> run;
+    // Whether it left anything: a job, a file.
+    std::function<bool()> left;
+  };
+  std::vector<Caller> callers;
+  callers.push_back({"print",
+                     [&](const AnsiString& pages) {
+                       r.PrintOptions()->ShowDialog = false;
+                       r.PrintOptions()->PageNumbers = pages;
+                       return r.Print();
+                     },
+                     [&] { return !recording.log.empty(); }});
+  report::TfrxExportFilterCollection& filters = report::vuzExportFilters();
+  for (int i = 0; i < filters.Count(); ++i) {
+    report::TfrxCustomExportFilter* filter = filters.GetExportFilterItem(i)->Filter;
+    const std::string ext = filter->DefaultExt.rfind('.', 0) == 0 ? filter->DefaultExt : "." + filter->DefaultExt;
+    const std::string file = (folder / ("out-" + std::to_string(i) + ext)).string();
+    callers.push_back({std::string("export ") + filter->ClassName(),
+                       [&r, filter, file](const AnsiString& pages) {
+                         filter->ShowDialog = false;
+                         filter->ExportToTemp = false;
+                         filter->FileName = rtl::FromNativePath(file);
+                         filter->PageNumbers = pages;
+                         return r.Export(filter);
+                       },
+                       [file] { return std::filesystem::exists(file); }});
+  }
+  for (const char* pages :
+       {"1e40", "2147483648", "-2147483649", "12345678901234567890", "NaN", "inf", "a", "1,,2", "-0", "1-2147483648"}) {
+    for (const Caller& c : callers) {
+      SCOPED_TRACE(c.name + " \"" + pages + "\"");
+      recording.log.clear();
+      r.Errors().Clear();
+      gui::DialogScript script;
+      bool ran = false;
+      try {
+        ran = c.run(pages);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "raised to the caller: " << e.what();
+      }
+      std::string said = r.Errors().Text();
+      for (const auto& box : script.MessageBoxes()) said += box.Text;
+      EXPECT_FALSE(ran);
+      EXPECT_FALSE(c.left()) << "something was left";
+      EXPECT_TRUE(Russian(said)) << "the user reads: " << rtl::AnsiToUtf8(said);
+      EXPECT_EQ(said.find("valid"), std::string::npos) << rtl::AnsiToUtf8(said);
+    }
+  }
   preview::vuzResetPrinters();
 }
 
