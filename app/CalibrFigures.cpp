@@ -75,6 +75,11 @@ TCalibrWords CalibrWordsFor(TCalibrMode mode, const AnsiString& a1Text, const An
     default:
       w.A1Bad = !CoefficientFromText(a1Text, w.A1);
       w.A0Bad = !CoefficientFromText(a0Text, w.A0);
+      // The recorder tells the mode by A1 alone: in mode T an A1 that is
+      // another mode's marker (0, or 1e-50 that becomes 0, is mode U; 0.5
+      // the debug mode; -3.69731403e28 the NoDS1820 word) would switch the
+      // recorder's mode. It is refused like a text that does not convert.
+      if (mode == TCalibrMode::T && !w.A1Bad && CalibrModeFromA1(w.A1) != TCalibrMode::T) w.A1Bad = true;
       break;
   }
   return w;

@@ -38,8 +38,8 @@
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/rtl/format.h"
-#include "platform/rtl/strings.h"
 #include "platform/rtl/stringlists.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "preview/vuzPageSettings_gui.h"
 #include "preview/vuzPrintDialog_gui.h"
@@ -354,12 +354,19 @@ TEST_F(NumbersAtTheirExtremes, EveryNumericEditOfEveryDialog) {
     auto of = [](gui::TForm& f) -> app::TfrmCalibrTC& { return dynamic_cast<app::TfrmCalibrTC&>(f); };
     auto modeT = [of](gui::TForm& f) { of(f).RadioButtonT->Click(); };
     p.ok = [of](gui::TForm& f, gui::TEdit&) { of(f).btnWrite->Click(); };
-    p.fields = {{"A1", [of](gui::TForm& f) { return of(f).EditA1; }, {"3.4e38", "3.5e38", "1e-45"}, "2.5", modeT},
+    p.fields = {{"A1",
+                 [of](gui::TForm& f) { return of(f).EditA1; },
+                 {"3.4e38", "3.5e38", "1e-45", "0.5", "0,5", "0.0", "-0", "-3.69731403e28"},
+                 "2.5",
+                 modeT},
                 {"A0", [of](gui::TForm& f) { return of(f).EditA0; }, {"-3.4e38", "-3.5e38"}, "-0,125", modeT}};
     p.result = [&] {
+      // Every case writes in mode T: an A1 the recorder reads as another
+      // mode's marker (0 is mode U, 0.5 the debug mode) changes the mode.
+      if (app::CalibrModeFromA1(line->model.a1) != app::TCalibrMode::T)
+        return "another mode's marker as A1: " + std::string(app::CoefficientText(line->model.a1));
       for (std::uint32_t w : {line->model.a1, line->model.a0})
-        if (!std::isfinite(app::WordFloat(w)) && app::CalibrModeFromA1(line->model.a1) == app::TCalibrMode::T)
-          return std::string("a coefficient that is no number");
+        if (!std::isfinite(app::WordFloat(w))) return std::string("a coefficient that is no number");
       return std::string();
     };
     places.push_back(p);
