@@ -2,6 +2,7 @@
 // and exit.
 #include "app/FormMain.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "app/About_gui.h"
@@ -303,8 +304,10 @@ void TForm1::IniWrite(const char* section, const char* key, const AnsiString& va
 }
 
 void TForm1::ApplyConfiguration() {
-  const int uses = IniReadInt("Config", "Uses", 0);
-  IniWrite("Config", "Uses", rtl::IntToStr(std::int64_t(uses) + 1));
+  // A count of start-ups: one stored below 0 counts from 0, so the key
+  // always holds a count (it went on from -21474836 or wrote 0).
+  const int uses = std::max(0, IniReadInt("Config", "Uses", 0));
+  IniWrite("Config", "Uses", rtl::IntToStr(uses < INT_MAX ? uses + 1 : uses));
 
   const int screenW = Screen->Width(), screenH = Screen->Height();
   int width = std::min(IniReadInt("FormMain", "Width", 0), screenW);

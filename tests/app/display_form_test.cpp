@@ -3,16 +3,24 @@
 // both views, the view options with their keys, the zero shift and the base
 // dialog, and the chart under the mouse.
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
 #include <vector>
 
+#include "app/ProgramStartup.h"
 #include "app/ShrinkBase.h"
+#include "app/frmSelfTest.h"
 #include "platform/gui/clipboard.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
+#include "tests/support/watchdog.h"
 
 using namespace rtl::literals;
 
@@ -284,6 +292,174 @@ TEST_F(DisplayTest, ShrinkBaseAtItsExtremesIsRefusedWhereverItEnters) {
     EXPECT_EQ(form->ShrinkBaseMicrometres(), 160000.0f) << "typed " << value;
     noNumberGarbage("typed", value);
   }
+}
+
+// Every key of Zarnik.ini that the program reads as a number, stored at the
+// extremes of numbers: the window starts from it (the program's start-up
+// objects, offscreen) and must come up whole, on the screen, drawing the
+// process with no "NAN" or "INF" in the table, the copied table or the
+// chart's axes; each key's value is refused (its default) or bounded, what
+// the program writes back reads again, and a second start from the file the
+// first one left recovers alike. A numeric key added to the start-up joins
+// the table.
+TEST_F(DisplayTest, EveryNumericKeyOfTheIniAtItsExtremes) {
+  support::Watchdog watchdog(std::chrono::minutes(8));
+  const char* const extremes[] = {"1e40",       "-1e40",       "1e-50", "-0",  "0",   "12345678901234567890",
+                                  "2147483648", "-2147483649", "NaN",   "inf", "INF", "",
+                                  "2147483647", "-2147483648", " 7 ",   "1,5"};
+  // A whole number as the program writes one, within [low, high].
+  auto whole = [](const std::string& text, long long low, long long high) {
+    if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos || text.size() > 11) return false;
+    const long long v = std::atoll(text.c_str());
+    return std::to_string(v) == text && v >= low && v <= high;
+  };
+  struct Key {
+    const char* section;
+    const char* key;
+    const char* others;  // keys that make this one count
+    std::vector<std::string> limits;
+    // The key's own result after a start; empty when sound.
+    std::function<std::string(DisplayTest&)> check;
+  };
+  auto screenBounds = [](DisplayTest&) { return std::string(); };  // the common checks measure the window
+  const std::vector<Key> keys = {
+      {"FormMain", "Width", "", {"359", "360", "800", "801"}, screenBounds},
+      {"FormMain", "Height", "", {"439", "440", "600", "601"}, screenBounds},
+      {"FormMain", "Left", "Width=400\n", {"-1", "0", "400", "401"}, screenBounds},
+      {"FormMain", "Top", "Height=500\n", {"-1", "0", "100", "101"}, screenBounds},
+      {"FormMain", "Maximized", "", {"1", "2"}, screenBounds},
+      {"FormMain", "GraphVisible", "", {"1", "2"}, screenBounds},
+      {"Config",
+       "Uses",
+       "",
+       {"-1", "0", "2147483646"},
+       [this, whole](DisplayTest&) {
+         // Counted once each start; it must read back as a count.
+         const std::string uses = Ini("Config", "Uses");
+         return whole(uses, 1, 2147483647) ? std::string() : "Uses written as " + uses;
+       }},
+      {"Config",
+       "COMPortNumber",
+       "",
+       {"0", "1", "50", "51"},
+       [this, whole](DisplayTest& t) {
+         const std::string port = Ini("Config", "COMPortNumber");
+         if (!whole(port, 1, 50)) return "COMPortNumber written as " + port;
+         // The ports the fake system lists open; another one is asked about
+         // and, answered Ignore, stays closed under its stored number.
+         if ((port == "1" || port == "3") && t.line->deviceName != "\\\\.\\COM" + port)
+           return "the port opened is " + t.line->deviceName;
+         return std::string();
+       }},
+      {"Config",
+       "ShrinkZoom",
+       "",
+       {"1", "2", "5", "10", "20"},
+       [](DisplayTest& t) {
+         int checked = 0;
+         for (auto* a : {t.form->AZoom5mm, t.form->AZoom10mm, t.form->AZoom20mm, t.form->AZoomAuto})
+           checked += a->Checked();
+         return checked == 1 ? std::string() : std::to_string(checked) + " zooms checked";
+       }},
+      {"Config",
+       "ShrinkBase",
+       "ShrinkUnit=Proc\n",
+       {"0.0005", "0.001", "340282346638528859811704183484516925", "99999999"},
+       [](DisplayTest& t) {
+         const float base = t.form->ShrinkBaseMicrometres();
+         return std::isfinite(base) && base > 0 ? std::string() : "a base of " + std::to_string(base) + " µm";
+       }},
+      {"Config",
+       "ShrinkShift",
+       "UseShrinkShift=Y\n",
+       {"+99.999", "-99.999", "+100.000", "-00.000", "+00.0001"},
+       [](DisplayTest& t) {
+         // The shift shows in the shrink column: millimetres with three
+         // decimals, never beyond the mask's ±99.999 mm from the data.
+         const std::string cell = t.form->StringGridData->Cells(4, 1);
+         char* end = nullptr;
+         const std::string dotted = rtl::StringReplace(cell, ",", ".", rtl::rfReplaceAll);
+         const double v = std::strtod(dotted.c_str(), &end);
+         if (cell.empty() || *end || !std::isfinite(v) || std::fabs(v) > 200) return "the first shrink cell " + cell;
+         return std::string();
+       }},
+      {"SelfTest",
+       "Period",
+       "",
+       {"0", "9", "10", "-1"},
+       [](DisplayTest& t) {
+         app::TfrmTest test(t.form.get(), *t.form);
+         const int index = test.ComboBoxPeriod->ItemIndex();
+         test.Timer1->SetEnabled(false);
+         if (index < 0 || index >= static_cast<int>(test.ComboBoxPeriod->Items().size()))
+           return "the period list shows item " + std::to_string(index);
+         return std::string();
+       }},
+  };
+  // What every start must give, whatever the key.
+  auto whole_window = [&](const std::string& where) {
+    SCOPED_TRACE(where);
+    const int w = gui::Screen->Width(), h = gui::Screen->Height();
+    if (form->WindowState() != rtl::wsMaximized) {
+      EXPECT_GE(form->Left(), 0);
+      EXPECT_GE(form->Top(), 0);
+      EXPECT_LE(form->Left() + form->Width(), w);
+      EXPECT_LE(form->Top() + form->Height(), h);
+      EXPECT_GE(form->Width(), form->Constraints().MinWidth);
+      EXPECT_GE(form->Height(), form->Constraints().MinHeight);
+    }
+    Select(1);
+    EXPECT_GT(form->Series1->Count(), 0) << "the chart draws nothing";
+    EXPECT_GT(form->StringGridData->RowCount(), 1) << "the table shows nothing";
+    for (int r = 0; r < form->StringGridData->RowCount(); ++r)
+      for (int c = 0; c < form->StringGridData->ColCount(); ++c) {
+        const std::string cell = rtl::AnsiUpperCase(form->StringGridData->Cells(c, r));
+        ASSERT_TRUE(cell.find("NAN") == std::string::npos && cell.find("INF") == std::string::npos)
+            << "cell " << c << "," << r << ": " << cell;
+      }
+    gui::Clipboard().Clear();
+    form->ACopyData->Execute();
+    const std::string copied = rtl::AnsiUpperCase(gui::Clipboard().AsText());
+    EXPECT_TRUE(copied.find("NAN") == std::string::npos && copied.find("INF") == std::string::npos);
+    for (chart::TChartAxis* axis : {&Chart().LeftAxis(), &Chart().RightAxis(), &Chart().BottomAxis()}) {
+      EXPECT_TRUE(std::isfinite(axis->Minimum()) && std::isfinite(axis->Maximum()));
+      EXPECT_LT(axis->Minimum(), axis->Maximum());
+    }
+  };
+  const app::TProgramStartup startup;
+  // A port the system lacks is asked about: the user goes on without it.
+  dialogs.AnswerOtherMessageBoxes(gui::IDIGNORE);
+  // The processes downloaded once: every start below lists them from Data.
+  Create();
+  FirstTick();
+  ASSERT_EQ(DataFiles().size(), 3u);
+  int cases = 0;
+  for (const Key& k : keys) {
+    std::vector<std::string> values(std::begin(extremes), std::end(extremes));
+    values.insert(values.end(), k.limits.begin(), k.limits.end());
+    for (const std::string& value : values) {
+      const std::string where = std::string(k.section) + "/" + k.key + "=\"" + value + "\"";
+      std::filesystem::remove(folder / "Zarnik.ini");
+      std::ofstream(folder / "Zarnik.ini") << "[" << k.section << "]\n" << k.others << k.key << "=" << value << "\n";
+      // The others of a [Config] key sit in its section; the window keys'
+      // in [FormMain].
+      for (int start = 1; start <= 2; ++start) {
+        Create();
+        form->Show();
+        form->FormResize(form.get());
+        gui::Application->ProcessMessages();
+        whole_window(where + (start == 1 ? "" : ", restarted"));
+        const std::string fault = k.check(*this);
+        EXPECT_EQ(fault, "") << where << (start == 1 ? "" : ", restarted");
+        if (HasFatalFailure()) return;
+        // The program's own end, which stores the window's keys.
+        gui::TCloseAction action = gui::caFree;
+        form->FormClose(form.get(), action);
+      }
+      ++cases;
+    }
+  }
+  std::cout << "ini cases: " << cases << " over " << keys.size() << " keys" << std::endl;
 }
 
 TEST_F(DisplayTest, DoubleClicksResetAxisEnds) {

@@ -237,6 +237,70 @@ TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
   }
 }
 
+// Every option of the tool that takes a number, given the numbers at their
+// extremes: the page list is its only one (the process, the output, the
+// format and the password are names and text). Each run ends within the
+// tool's watchdog (timeout 60); a value is refused with one line on the error
+// output, a non-zero exit and nothing written, or taken as the pages of the
+// report it names, and no output or message holds "nan" or "inf" of the
+// tool's own making.
+TEST(ZarnikReport, EveryNumericOptionAtItsExtremes) {
+  support::ScratchFolder dir("zarnik-report-");
+  const std::string process = TwoPageProcess(dir);
+  const std::vector<std::string> before = Names(dir.Folder());
+  struct Case {
+    const char* pages;
+    std::vector<std::string> written;  // empty: refused
+  } cases[] = {
+      {"1e40", {}},
+      {"-1e40", {}},
+      {"1e-50", {}},
+      {"-0", {}},
+      {"0", {}},
+      {"12345678901234567890", {}},
+      {"2147483648", {}},
+      {"-2147483649", {}},
+      {"NaN", {}},
+      {"inf", {}},
+      {"", {"p.1.png", "p.2.png"}},  // every page
+      {"2147483647", {}},
+      {"1-2147483647", {"p.1.png", "p.2.png"}},
+      {"2147483647-", {}},
+      {"1-2147483648", {}},
+      {"3", {}},  // the page count + 1
+      {"2", {"p.2.png"}},
+      {"1", {"p.1.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("--pages \"") + c.pages + "\"");
+    const auto started = std::chrono::steady_clock::now();
+    const Result r = RunTool(dir, Quoted(process) + " --pages '" + c.pages + "' -o " + Quoted(dir.File("p.png")));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << "the run did not end";
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), c.written.begin(), c.written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.Folder()), expected);
+    if (c.written.empty()) {
+      EXPECT_EQ(r.exitCode, 1) << r.errors;
+      EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << r.errors;
+    }
+    std::string lower = r.errors;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string given = [&] {
+      std::string g = c.pages;
+      for (char& ch : g) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return g;
+    }();
+    if (given.find("nan") == std::string::npos && given.find("inf") == std::string::npos) {
+      EXPECT_EQ(lower.find("nan"), std::string::npos) << r.errors;
+      EXPECT_EQ(lower.find("inf"), std::string::npos) << r.errors;
+    }
+    for (const std::string& name : c.written) fs::remove(dir.Folder() / name);
+  }
+}
+
 TEST(ZarnikReport, NamesAndPasswordsBeyondWindows1251) {
   support::ScratchFolder dir("zarnik-report-");
   const std::string process = TwoPageProcess(dir);
