@@ -31,9 +31,11 @@ bool IsSystemFolder(const AnsiString& folder) {
 bool EnsureDataFolder() {
   const AnsiString folder = DataFolder();
   for (;;) {
-    // A system folder can hold no archive: refused as one that cannot be made.
+    // A system folder can hold no archive, nor can one the user may not
+    // list or write into: refused as one that cannot be made.
     const bool usable = !IsSystemFolder(folder) &&
-                        (rtl::DirectoryExists(folder) || rtl::CreateDir(rtl::ExcludeTrailingPathDelimiter(folder)));
+                        (rtl::DirectoryExists(folder) || rtl::CreateDir(rtl::ExcludeTrailingPathDelimiter(folder))) &&
+                        rtl::MayUseFolder(folder);
     if (usable) return true;
     const int answer =
         gui::MessageBox("Не могу создать папку "_cp + folder, gui::Application->Title(),

@@ -179,6 +179,13 @@ class TForm1 : public gui::TForm, public TLinkView {
   bool GaugeDeletionRefused() const { return deletionRefused_; }
   // Tests replace the final rename to see its failure handled.
   static std::function<bool(const AnsiString& target, const AnsiString& replacement)> ReplaceArchiveFile;
+  // The work file a process is written into before it takes its archive
+  // name (that name with ".b"). Only a file the program made is ever taken
+  // over: none there, or a download's leftover (empty, or beginning with
+  // this process's header). Anything else of that name (a file of the
+  // user's, a link, a folder) is left alone and the file counts as one that
+  // cannot be created (raises EFCreateError).
+  static std::unique_ptr<rtl::TFileStream> CreateArchiveWorkFile(const AnsiString& name, const TProcessHeader& header);
 
   // --- process files and deletion on the computer (FormMain_files.cpp) ---
   // The archive file name an exported file's header gives, "" when refused.

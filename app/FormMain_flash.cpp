@@ -278,7 +278,7 @@ TForm1::TFlashImport TForm1::ImportFlashImage(const std::string& image, int mark
     while (!done && answer == TFileAnswer::Retry) {
       std::unique_ptr<rtl::TFileStream> file;
       try {
-        file = std::make_unique<rtl::TFileStream>(tempName, rtl::fmCreate);
+        file = CreateArchiveWorkFile(tempName, header);
       } catch (const std::exception&) {
         answer = ask("Не удается создать файл архива "_cp);
         continue;

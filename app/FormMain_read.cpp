@@ -1,5 +1,6 @@
 // Reading every new process from the recorder into the archive folder, at
 // start-up and on demand, and deleting processes in the recorder.
+#include <algorithm>
 #include <memory>
 
 #include "app/FormMain.h"
@@ -16,6 +17,24 @@ using namespace gui;
 
 std::function<bool(const AnsiString&, const AnsiString&)> TForm1::ReplaceArchiveFile =
     [](const AnsiString& target, const AnsiString& replacement) { return rtl::ReplaceFile(target, replacement); };
+
+std::unique_ptr<rtl::TFileStream> TForm1::CreateArchiveWorkFile(const AnsiString& name, const TProcessHeader& header) {
+  if (!rtl::CreateNewFile(name)) {
+    bool leftover = false;
+    if (rtl::IsPlainFile(name)) {
+      const std::int64_t size = rtl::FileSize(name);
+      if (size == 0) {
+        leftover = true;
+      } else if (size >= 16) {
+        rtl::TFileStream old(name, rtl::fmOpenRead | rtl::fmShareDenyNone);
+        std::uint8_t start[16];
+        leftover = old.Read(start, 16) == 16 && std::equal(start, start + 16, header.Bytes.begin());
+      }
+    }
+    if (!leftover) throw rtl::EFCreateError("Не могу создать файл \""_cp + name + "\". Файл с этим именем уже есть"_cp);
+  }
+  return std::make_unique<rtl::TFileStream>(name, rtl::fmCreate);
+}
 
 void TForm1::Timer1Timer(TObject*) {
   Timer1->SetEnabled(false);
@@ -139,7 +158,7 @@ TForm1::Step TForm1::DownloadProcess(int entry, long& counted) {
   std::unique_ptr<rtl::TFileStream> file;
   for (;;) {
     try {
-      file = std::make_unique<rtl::TFileStream>(tempName, rtl::fmCreate);
+      file = CreateArchiveWorkFile(tempName, header);
       break;
     } catch (const std::exception&) {
     }

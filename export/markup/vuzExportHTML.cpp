@@ -1,8 +1,10 @@
 #include "export/markup/vuzExportHTML.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 #include "export/core/vuzExportFileName.h"
 #include "export/core/vuzExportMatrix.h"
@@ -13,6 +15,7 @@
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
+#include "platform/rtl/system_errors.h"
 #include "platform/rtl/textcase.h"
 #include "report/res/vuzRes.h"
 #include "report/vuzClassPage.h"
@@ -22,6 +25,8 @@
 #include "report/vuzProgress.h"
 
 namespace report {
+
+using namespace rtl::literals;
 
 namespace {
 
@@ -139,9 +144,14 @@ bool TfrxHTMLExport::Start() {
   ClearRun();
   if (ExportToTemp) {
     OpenAfterExport = Navigator = Multipage = Background = false;
-    ExportPictures = PicsInSameFolder = true;
+    // The pictures go into a folder of the run's own: beside the page in
+    // the shared folder, under names of their own, they would write over
+    // any file of those names there.
+    ExportPictures = true;
+    PicsInSameFolder = false;
   }
   vuzSettleExportFileName(*this, DefaultExt);
+  if (ExportToTemp && !FileName.empty()) ClaimTemporaryPicturesFolder();
   if (FileName.empty() && !Stream) {
     CreatedFiles->Clear();
     return false;
@@ -174,9 +184,36 @@ bool TfrxHTMLExport::Start() {
   return true;
 }
 
+void TfrxHTMLExport::ClaimTemporaryPicturesFolder() {
+  std::vector<AnsiString> passed;
+  rtl::ScopeGuard dropPassed([&passed] {
+    for (const AnsiString& name : passed) rtl::DeleteFile(name);
+  });
+  for (int tries = 0;; ++tries) {
+    const AnsiString folder = rtl::ChangeFileExt(FileName, ".files");
+    if (rtl::CreatePrivateDir(folder)) {
+      claimedPictures_ = folder;
+      return;
+    }
+    if (tries == 100) {
+      const int error = errno;
+      passed.push_back(FileName);
+      FileName.clear();
+      ClaimedFile.clear();
+      throw rtl::EFCreateError("Не удалось создать папку \""_cp + folder + "\": " + rtl::SystemErrorText(error));
+    }
+    passed.push_back(FileName);
+    FileName = vuzTemporaryExportName(ReportFileName(), DefaultExt);
+    ClaimedFile = FileName;
+  }
+}
+
 void TfrxHTMLExport::ClearRun() {
   matrix_.reset();
   staging_.reset();  // removes what an unfinished export wrote
+  // Gone again when no picture went into it.
+  if (!claimedPictures_.empty()) rtl::RemoveDir(claimedPictures_);
+  claimedPictures_.clear();
   progress_.reset();
   pageHasBackground_ = false;
 }

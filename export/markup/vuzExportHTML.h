@@ -87,8 +87,13 @@ class TfrxHTMLExport : public TfrxCustomExportFilter {
   void WritePageFile(int pageNumber);
   void WriteNavigatorAndFrameset();
   void ClearRun();
+  // For the program to open: the pictures' folder beside the claimed page in
+  // the shared temporary folder, made by this run (the page moves to the
+  // next free name when a folder of that name is there already).
+  void ClaimTemporaryPicturesFolder();
 
   std::unique_ptr<TfrxIEMatrix> matrix_;
+  AnsiString claimedPictures_;  // the folder ClaimTemporaryPicturesFolder made, until the run ends
   std::unique_ptr<TfrxExportStaging> staging_;
   std::unique_ptr<TfrxCustomProgress> progress_;
   gfx::TBitmap background_;

@@ -375,6 +375,24 @@ AnsiString GetCurrentDir() {
 
 bool SetCurrentDir(std::string_view dir) { return ::chdir(NativePath(dir).c_str()) == 0; }
 
+bool CreateNewFile(std::string_view name) {
+  const int fd = ::open(NativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool MayUseFolder(std::string_view dir) {
+  struct stat st;
+  return ::stat(NativePath(dir).c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::faccessat(AT_FDCWD, NativePath(dir).c_str(), R_OK | W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool IsPlainFile(std::string_view name) {
+  struct stat st;
+  return ::lstat(NativePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool FileExists(std::string_view name) {
   struct stat st;
   return Stat(name, st) && !S_ISDIR(st.st_mode);
@@ -386,6 +404,7 @@ bool DirectoryExists(std::string_view name) {
 }
 
 bool CreateDir(std::string_view dir) { return ::mkdir(NativePath(dir).c_str(), 0777) == 0; }
+bool CreatePrivateDir(std::string_view dir) { return ::mkdir(NativePath(dir).c_str(), 0700) == 0; }
 bool RemoveDir(std::string_view dir) { return ::rmdir(NativePath(dir).c_str()) == 0; }
 
 bool ForceDirectories(std::string_view dir) {

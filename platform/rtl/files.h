@@ -95,6 +95,16 @@ AnsiString CreateTemporaryFile(std::string_view stem, std::string_view ext);
 // and then put in name's place with ReplaceFile. "" when none can be
 // created.
 AnsiString CreateFileBeside(std::string_view name, std::string_view ext);
+// Creates name itself, new and empty with the mode a new file gets; false
+// when anything is there already (a file, a folder, a link, even one that
+// leads nowhere) or it cannot be made: nothing of anybody's is written over.
+bool CreateNewFile(std::string_view name);
+// True when name is a regular file itself: not a link, folder, device, pipe
+// or socket.
+bool IsPlainFile(std::string_view name);
+// True when dir is a folder this process may list, enter and write into,
+// with the rights the file system applies to it.
+bool MayUseFolder(std::string_view dir);
 AnsiString GetCurrentDir();
 bool SetCurrentDir(std::string_view dir);
 
@@ -102,6 +112,9 @@ bool SetCurrentDir(std::string_view dir);
 bool FileExists(std::string_view name);       // a file, not a folder
 bool DirectoryExists(std::string_view name);  // a folder
 bool CreateDir(std::string_view dir);
+// A new folder only its owner may enter (mode 0700); false when anything
+// is there already or it cannot be made.
+bool CreatePrivateDir(std::string_view dir);
 bool RemoveDir(std::string_view dir);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool ForceDirectories(std::string_view dir);

@@ -1,5 +1,6 @@
 // Process files in and out of the archive and deletion on the computer,
 // through the main window on a simulated recorder with the clock injected.
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,11 +17,13 @@
 #include "app/ProgramStartup.h"
 #include "app/ReportEngineStartup.h"
 #include "export/image/vuzExportImage.h"
+#include "platform/rtl/scope_guard.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
+#include "script/fs_iinterpreter.h"
 #include "tests/app/form_fixture.h"
 #include "tests/app/header_builder.h"
 #include "tests/app/independent_models.h"
@@ -281,6 +284,20 @@ struct Outcome {
   std::string said;
 };
 
+// Runs fn with the file system rights of an ordinary user (nobody) in this
+// thread, where the tests run as root, whom no folder's permissions stop.
+template <class F>
+auto AsNobody(F&& fn) {
+  if (::geteuid() != 0) return fn();
+  ::setfsgid(65534);
+  ::setfsuid(65534);
+  rtl::ScopeGuard back([] {
+    ::setfsuid(0);
+    ::setfsgid(0);
+  });
+  return fn();
+}
+
 }  // namespace
 
 // Every place of the program that takes a file or folder name, given each
@@ -290,9 +307,9 @@ struct Outcome {
 // is (RealFileDialog.TypingASpecialPathNeverReadsAFile: typing it reads
 // nothing); here the name reaches each place that uses it. A FIFO stands in
 // for /proc/kmsg (a read there never ends, and would take the kernel's log);
-// a folder without the right to read is the report tool's row, run as
-// another user (ZarnikReport.AFolderWithoutTheRightToReadEndsAtOnce), since
-// this process runs as whoever runs the tests and root reads every folder.
+// a folder without the right to read, and a name in it, are tried with an
+// ordinary user's rights (root reads every folder), as the report tool's
+// row is (ZarnikReport.AFolderWithoutTheRightToReadEndsAtOnce).
 // The devices are named through links in the test's folder (each place
 // follows a link as it follows the name itself): a place that makes a name
 // of its own from the one given (a default extension, a page's number)
@@ -311,6 +328,14 @@ TEST_F(FilesTest, EveryPlaceThatTakesANameEndsWithinSecondsSayingSo) {
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   std::filesystem::create_symlink(loop, loop);
   const std::string longName = (folder / std::string(5000, 'x')).string();
+  // A folder nobody but root may read, enter or write, and a name in it;
+  // their cells run with an ordinary user's rights (AsNobody), for which the
+  // test's folder is opened to everybody.
+  const std::filesystem::path noRead = folder / "no-right-to-read";
+  std::filesystem::create_directory(noRead);
+  std::filesystem::permissions(noRead, std::filesystem::perms::none);
+  std::filesystem::permissions(folder, std::filesystem::perms::all);
+  const std::string unreadable[] = {noRead.string(), (noRead / "inside.zrn").string()};
   for (const char* device : {"zero", "stdin", "tty"})
     std::filesystem::create_symlink(std::string("/dev/") + device, folder / device);
   const std::string paths[] = {"/proc/",
@@ -321,7 +346,9 @@ TEST_F(FilesTest, EveryPlaceThatTakesANameEndsWithinSecondsSayingSo) {
                                (folder / "tty").string(),
                                socketPath.string(),
                                loop.string(),
-                               longName};
+                               longName,
+                               unreadable[0],
+                               unreadable[1]};
   auto typeOf = [](const std::string& p) {
     std::error_code ec;
     return std::filesystem::symlink_status(p, ec).type();
@@ -414,6 +441,23 @@ TEST_F(FilesTest, EveryPlaceThatTakesANameEndsWithinSecondsSayingSo) {
          }
        },
        Place::Takes::Never},
+      {"script: TFileStream.Create(name, fmCreate)",
+       [&](const std::string& path) {
+         report::TfrxReport r;
+         script::TfsScript program(nullptr);
+         program.ParentScript = r.Script();
+         program.SyntaxType = "PascalScript";
+         program.Lines.SetText("var f: TFileStream;\nbegin\n  f := TFileStream.Create('" + rtl::FromNativePath(path) +
+                               "', fmCreate);\n  f.Free;\nend.");
+         if (!program.Compile()) return Outcome{false, std::string(program.ErrorMessage)};
+         try {
+           program.Execute();
+           return Outcome{true, std::string()};
+         } catch (const std::exception& e) {
+           return Outcome{false, e.what()};
+         }
+       },
+       Place::Takes::Never},
   };
   // Every export of the window and a picture export, given the name as its
   // save dialog answers it.
@@ -458,7 +502,8 @@ TEST_F(FilesTest, EveryPlaceThatTakesANameEndsWithinSecondsSayingSo) {
     for (const std::string& path : paths) {
       SCOPED_TRACE(place.what + " | " + path.substr(0, 60));
       const auto start = std::chrono::steady_clock::now();
-      const Outcome o = place.run(path);
+      const bool asNobody = path == unreadable[0] || path == unreadable[1];
+      const Outcome o = asNobody ? AsNobody([&] { return place.run(path); }) : place.run(path);
       const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       std::printf("%s | %s | %s%s | %.1f s\n", place.what.c_str(), path.substr(0, 40).c_str(),
                   o.taken ? "taken" : "refused",
@@ -470,7 +515,10 @@ TEST_F(FilesTest, EveryPlaceThatTakesANameEndsWithinSecondsSayingSo) {
       if (place.takes == Place::Takes::Never) {
         EXPECT_FALSE(o.taken);
       }
-      if (place.takes == Place::Takes::Always) {
+      // A TMPDIR the user may not write into is an export error, as a
+      // missing or read-only one is (AnOpenDocumentWithoutATemporaryFolder-
+      // IsAnExportError): said in Russian, above.
+      if (place.takes == Place::Takes::Always && !asNobody) {
         EXPECT_TRUE(o.taken) << rtl::AnsiToUtf8(o.said);
       }
       for (const std::string& p : paths) EXPECT_EQ(typeOf(p), typesBefore[p]) << p << " changed its kind";

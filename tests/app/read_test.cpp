@@ -360,3 +360,70 @@ TEST_F(DeleteTest, DeviceActionsAreRefusedWhileAReadRuns) {
   EXPECT_TRUE(dialogs.MessageBoxes().empty());
   form->Link().SetBusy(false);
 }
+
+// The download writes a process under its archive name with ".b" first.
+// Whatever of the user's already has that name stays as it was: the process
+// is then one whose file cannot be created (the box, Ignore goes on). Only
+// what a download left behind (an interrupted program's file: empty, or
+// starting with the process's header) is taken over, and the read completes.
+TEST_F(ReadTest, WhatStandsAtTheWorkNameIsTakenOverOnlyWhenADownloadLeftIt) {
+  namespace fs = std::filesystem;
+  Create();
+  const fs::path work = DataFile("130307_0905.b");
+  const fs::path elsewhere = DataFile("..") / "elsewhere.txt";
+  const std::string header = ExpectedArchive(line->model, 2).substr(0, 16);
+  struct TCase {
+    std::string what;
+    std::function<void()> place;  // puts it at the work name
+    bool takenOver;
+  };
+  const std::vector<TCase> cases = {
+      {"a file of the user's", [&] { std::ofstream(work, std::ios::binary) << "mine"; }, false},
+      {"a copy that begins with other bytes", [&] { std::ofstream(work, std::ios::binary) << std::string(40, 'Z'); },
+       false},
+      {"a link to a file of the user's that begins with the header",
+       [&] {
+         std::ofstream(elsewhere, std::ios::binary) << header + "mine";
+         fs::create_symlink(elsewhere, work);
+       },
+       false},
+      {"a link that leads nowhere yet", [&] { fs::create_symlink(elsewhere, work); }, false},
+      {"a folder", [&] { fs::create_directory(work); }, false},
+      {"an empty file a killed download left", [&] { std::ofstream(work, std::ios::binary).flush(); }, true},
+      {"a half download a killed program left",
+       [&] { std::ofstream(work, std::ios::binary) << header + std::string(30, '\x01'); }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(DataFile(""))) fs::remove_all(e.path());
+    fs::remove(elsewhere);
+    form->RefreshProcessList();
+    c.place();
+    const bool link = fs::is_symlink(work);
+    const std::string before = fs::is_regular_file(work) ? ReadFile(work) : std::string();
+    const std::string elsewhereBefore = fs::exists(elsewhere) ? ReadFile(elsewhere) : std::string("none");
+    const std::size_t boxes = dialogs.MessageBoxes().size();
+    if (!c.takenOver) dialogs.AnswerMessageBox(gui::IDIGNORE);
+    clock.Advance(5000);
+    form->ADataReadExecute(form->ADataRead);
+    EXPECT_EQ(Panel(1), "Чтение завершено"_cp);
+    ExpectArchiveComplete(0);
+    ExpectArchiveComplete(1);
+    if (c.takenOver) {
+      ExpectArchiveComplete(2);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(work)));
+      EXPECT_EQ(dialogs.MessageBoxes().size(), boxes);
+      continue;
+    }
+    EXPECT_FALSE(fs::exists(DataFile(ArchiveName(line->model, 2))));
+    ASSERT_EQ(dialogs.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(dialogs.MessageBoxes().back().Text,
+              "Не удается создать файл архива прибора "_cp + rtl::FromNativePath(DataFile("130307_0905.bin").string()));
+    EXPECT_EQ(fs::is_symlink(work), link);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(work)));
+    if (!link && fs::is_regular_file(work)) {
+      EXPECT_EQ(ReadFile(work), before);
+    }
+    EXPECT_EQ(fs::exists(elsewhere) ? ReadFile(elsewhere) : std::string("none"), elsewhereBefore);
+  }
+}

@@ -48,6 +48,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzClassServices.h"
 #include "report/vuzDsgnIntf.h"
+#include "script/fs_iinterpreter.h"
 #include "script/fs_xml.h"
 #include "tests/app/form_fixture.h"
 #include "tests/platform/print/private_print_server.h"
@@ -570,6 +571,22 @@ TEST_F(ReportWindow, EveryWritingPlaceReplacesOnlyItsOwnFileAndWritesThroughALin
                       script::TfsXMLDocument doc;
                       doc.Root()->Name = "written";
                       doc.SaveToFile(rtl::FromNativePath(given.string()));
+                    },
+                    false});
+  // A script's own file, made with fmCreate as its author asks.
+  places.push_back({"TFileStream.Create(fmCreate) in a script",
+                    folder / "places" / "stream" / "out.bin",
+                    folder / "places" / "stream" / "out.bin",
+                    {},
+                    [&](const fs::path& given) {
+                      script::TfsScript program(nullptr);
+                      program.ParentScript = form->vuzReport1->Script();
+                      program.SyntaxType = "PascalScript";
+                      program.Lines.SetText("var f: TFileStream;\nbegin\n  f := TFileStream.Create('" +
+                                            rtl::FromNativePath(given.string()) +
+                                            "', fmCreate);\n  f.Write('written', 7);\n  f.Free;\nend.");
+                      ASSERT_TRUE(program.Compile()) << rtl::AnsiToUtf8(program.ErrorMessage);
+                      program.Execute();
                     },
                     false});
   const fs::path note = folder / "Data" / app::TForm1::NoteFileName("991231_2359.bin").c_str();

@@ -24,12 +24,15 @@
 #include "export/pdf/vuzExportPDF.h"
 #include "export/rtf/vuzExportRTF.h"
 #include "export/text/vuzExportTXT.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
+#include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "tests/export/export_tools.h"
 #include "tests/support/files.h"
+#include "tests/support/html_links.h"
 
 namespace {
 
@@ -65,6 +68,17 @@ struct TwoPages {
     band->SetStartNewPage(true);
     b.AddMemo(band, 0, 0, 200, 20, "Row [Rows.\"N\"]");
     b.Report().EngineOptions()->PrintIfEmpty = rows > 0;
+    EXPECT_TRUE(b.Prepare()) << b.Errors();
+  }
+  // A picture beside the first page's text, which some filters write as a
+  // file of its own.
+  void AddPicture() {
+    auto* picture = new report::TfrxPictureView(b.Report().FindObject("Memo1")->Parent());
+    picture->SetBounds(300, 0, 40, 30);
+    gfx::TBitmap bmp(40, 30);
+    bmp.Canvas().Brush().SetColor(0x00FF00);
+    bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
+    picture->Picture()->SetGraphic(&bmp);
     EXPECT_TRUE(b.Prepare()) << b.Errors();
   }
   engine_test::ReportBuilder b;
@@ -151,10 +165,13 @@ TEST_F(ExportFailures, AReportOfNoPageIsNoExport) {
 // An export for the program to open (ExportToTemp) writes into the shared
 // temporary folder under the report's name: a file of the user's of that
 // name, and a link someone placed under the next one, stay as they were;
-// the export claims a name of its own, the user's alone. A run that writes
-// nothing removes the file it claimed, and nothing else.
+// the export claims a name of its own, the user's alone. So do the pictures
+// a page links to: they go into a folder the run made, never over the
+// user's files or into the user's folder under the names they would take. A
+// run that writes nothing removes the file it claimed, and nothing else.
 TEST_F(ExportFailures, EveryFilterForTheProgramToOpenWritesOnlyAFileOfItsOwn) {
   TwoPages r;
+  r.AddPicture();
   r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
   r.b.Report().SetFileName("/reports/day.fr3");
   const std::string tmp = dir.File("tmp"), elsewhere = dir.File("elsewhere");
@@ -184,6 +201,12 @@ TEST_F(ExportFailures, EveryFilterForTheProgramToOpenWritesOnlyAFileOfItsOwn) {
     support::WriteFile(users, "mine");
     support::WriteFile(target, "theirs");
     fs::create_symlink(target, linked);
+    // Where the pictures of the next free name would go, beside the page or
+    // in its folder of pictures.
+    const std::string besidePage = tmp + "/day-3.img0.png", inFolder = tmp + "/day-3.files/img0.png";
+    support::WriteFile(besidePage, "mine");
+    fs::create_directories(tmp + "/day-3.files");
+    support::WriteFile(inFolder, "mine");
     const std::set<std::string> beforeRuns = listing();
 
     // Refused (a page list of no page): the claimed file goes, nothing else.
@@ -205,6 +228,21 @@ TEST_F(ExportFailures, EveryFilterForTheProgramToOpenWritesOnlyAFileOfItsOwn) {
     EXPECT_GT(fs::file_size(written), 0u);
     EXPECT_EQ(fs::status(written).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
         << "the user's alone";
+    EXPECT_EQ(support::ReadFile(besidePage), "mine");
+    EXPECT_EQ(support::ReadFile(inFolder), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp + "/day-3.files"), fs::directory_iterator()), 1);
+    if (kind.name != std::string("html")) continue;
+    const std::vector<fs::path> pictures = support::LinkedFiles(written);
+    ASSERT_FALSE(pictures.empty()) << support::ReadFile(written).substr(0, 3000);
+    for (const fs::path& p : pictures) {
+      SCOPED_TRACE(p.string());
+      EXPECT_TRUE(fs::is_regular_file(p));
+      EXPECT_EQ(beforeRuns.count(p.parent_path().filename().string()), 0u) << "in a folder the run made";
+      EXPECT_EQ(p.parent_path().parent_path(), fs::path(tmp));
+      EXPECT_EQ(fs::status(p.parent_path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                fs::perms::none)
+          << "the user's alone";
+    }
   }
 }
 

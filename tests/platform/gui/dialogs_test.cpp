@@ -2,8 +2,11 @@
 // recorded, scripted answers come back, unscripted ones take the default.
 #include "platform/gui/dialogs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -21,9 +24,16 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "platform/gui/application.h"
 #include "platform/gui/qt_bridge_p.h"
@@ -362,6 +372,138 @@ TEST(RealFileDialog, TypingASpecialPathNeverReadsAFile) {
     poll.stop();
     ASSERT_TRUE(found);
     EXPECT_NE(shownType, pdfType) << "the dialog read the file to tell its type";
+  }
+}
+
+// A mount that never answers, as a network share whose server went away: a
+// connection of the kernel's user-space file systems whose server reads no
+// request. Every look at a name there waits until the connection closes,
+// which Release does (and, as a bound, a thread of its own after the limit).
+// Needs root and /dev/fuse.
+class StalledMount {
+ public:
+  StalledMount(const std::string& at, std::chrono::seconds limit) : at_(at) {
+    fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) return;
+    const std::string options = "fd=" + std::to_string(fd_) + ",rootmode=40000,user_id=0,group_id=0";
+    mounted_ = ::mount("zarnik-stalled", at.c_str(), "fuse.zarnik-stalled", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    if (!mounted_) return;
+    bound_ = std::thread([this, limit] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!released_.wait_for(lock, limit, [this] { return fd_ < 0; })) CloseLocked();
+    });
+  }
+  ~StalledMount() {
+    Release();
+    if (bound_.joinable()) bound_.join();
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  StalledMount(const StalledMount&) = delete;
+  StalledMount& operator=(const StalledMount&) = delete;
+  bool Mounted() const { return mounted_; }
+  // Closing the connection ends every wait on it with an error.
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    CloseLocked();
+    released_.notify_all();
+  }
+
+ private:
+  void CloseLocked() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  std::string at_;
+  int fd_ = -1;
+  bool mounted_ = false;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::thread bound_;
+};
+
+// A name on a mount that never answers, typed into each file dialog and the
+// folder browser: the window should keep answering (its timers run) while
+// the name is looked at, and Esc should end the dialog at once. The mount is
+// closed after 20 s at the latest, so a dialog that waits shows as a long
+// pause here instead of a hang. Not run by default: today every dialog
+// stops answering until the mount closes (the toolkit looks at a typed name
+// in the window's own thread: a pause of 20 s in each of the three), an open
+// fault; --gtest_also_run_disabled_tests measures it.
+TEST(RealFileDialog, DISABLED_ANameOnAMountThatNeverAnswersLeavesTheDialogAnswering) {
+  support::Watchdog watchdog(std::chrono::seconds(90));
+  detail::EnsureQtApp();
+  support::ScratchFolder scratch("gui_dialog_test_");
+  std::filesystem::create_directory(scratch.Folder() / "share");
+  const std::string dir = scratch.Folder().string(), share = scratch.File("share");
+  struct Case {
+    const char* what;
+    std::function<bool()> run;
+  };
+  const Case cases[] = {
+      {"open dialog",
+       [&] {
+         TOpenDialog d;
+         d.InitialDir = dir;
+         return d.Execute();
+       }},
+      {"save dialog",
+       [&] {
+         TSaveDialog d;
+         d.InitialDir = dir;
+         d.Options |= ofOverwritePrompt;
+         return d.Execute();
+       }},
+      {"folder browser",
+       [&] {
+         AnsiString chosen;
+         return SelectFolder("Папка"_cp, dir, chosen);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StalledMount mount(share, std::chrono::seconds(20));
+    if (!mount.Mounted()) GTEST_SKIP() << "needs root and /dev/fuse to make a mount that never answers";
+    qint64 longestPause = 0, endedAfter = -1;
+    bool found = false, done = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      longestPause = std::max(longestPause, clock.elapsed() - lastTick);
+      lastTick = clock.elapsed();
+    });
+    QTimer poll;
+    poll.setInterval(20);
+    qint64 rejectedAt = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog || done) return;
+      done = found = true;
+      lastTick = clock.elapsed();
+      ticks.start();
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      for (const QString& path : {QString::fromStdString(share + "/"), QString::fromStdString(share + "/x.zrn")}) {
+        if (name) name->setText(path);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      }
+      rejectedAt = clock.elapsed();
+      dialog->reject();
+    });
+    poll.start();
+    EXPECT_FALSE(c.run());
+    endedAfter = clock.elapsed() - rejectedAt;
+    poll.stop();
+    ticks.stop();
+    mount.Release();
+    ASSERT_TRUE(found);
+    std::printf("%s: longest pause %lld ms, ended %lld ms after Esc\n", c.what, static_cast<long long>(longestPause),
+                static_cast<long long>(endedAfter));
+    EXPECT_LT(longestPause, 2000) << "the window stopped answering";
+    EXPECT_LT(endedAfter, 2000) << "the dialog waited for the mount to end";
   }
 }
 
