@@ -343,9 +343,11 @@ class EveryWriter : public ::testing::Test {
   void Export(TfrxCustomExportFilter& f, const std::string& file, const std::vector<Text>& texts) {
     engine_test::ReportBuilder b;
     report::TfrxReportPage* page = b.AddPage();
-    auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 120.0L * static_cast<long double>(texts.size()));
+    const long double step = boxHeight + 20;
+    auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, step * static_cast<long double>(texts.size()));
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      report::TfrxMemoView* memo = b.AddMemo(band, 0, 120.0L * static_cast<long double>(i), 400, 100, texts[i].text);
+      report::TfrxMemoView* memo =
+          b.AddMemo(band, 0, step * static_cast<long double>(i), boxWidth, boxHeight, texts[i].text);
       memo->Font()->SetName("Arial");
       texts[i].look(*memo);
     }
@@ -367,6 +369,8 @@ class EveryWriter : public ::testing::Test {
 
   engine_test::EngineScope scope;
   exporttest::TempDir dir;
+  // The size of each text's box, in pixels.
+  long double boxWidth = 400, boxHeight = 100;
 };
 
 TEST_F(EveryWriter, WritesAFontAtTheSizeThePreviewDrawsItAt) {
@@ -631,6 +635,118 @@ TEST_F(EveryWriter, RulesATextWhereThePreviewDoes) {
       rows[i] = exporttest::RunPython(dir, kRuleReader, Quote(drawn));
     }
     EXPECT_EQ(rows[1], rows[0]) << "the PDF's ruled rows against the preview's";
+  }
+}
+
+// Prints the direction the text holding the marker is turned to, in whole
+// degrees anticlockwise from 0 to 359, as the reader finds it: a workbook's
+// cell format (its code 91..180 turns clockwise, 255 is "stacked"), an
+// OpenDocument cell's rotation angle, the PDF's text space, "picture" when
+// the writer drew the text as a picture, and for a picture (the preview's own
+// drawing) "axis=A": the line its dark pixels lie along, 0 to 179.
+const char kTurnReader[] = R"PY(
+import sys, re, zipfile, subprocess, math, os, glob
+kind, path, marker = sys.argv[1], sys.argv[2], sys.argv[3]
+if not os.path.exists(path):  # a picture export numbers its pages
+    path = (sorted(glob.glob(os.path.splitext(path)[0] + "*")) + [path])[0]
+def done(v):
+    print(v)
+    sys.exit(0)
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path, formatting_info=True)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                if marker in str(s.cell_value(r, c)):
+                    code = b.xf_list[s.cell_xf_index(r, c)].alignment.rotation
+                    if code == 255: done("stacked")
+                    done(code if code <= 90 else (360 - (code - 90)) % 360)
+elif kind in ("ods", "odt"):
+    import xml.etree.ElementTree as ET
+    S = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
+    T = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+    z = zipfile.ZipFile(path)
+    angles = {}
+    for part in ("styles.xml", "content.xml"):
+        for st in ET.fromstring(z.read(part)).iter(S + "style"):
+            cp = st.find(S + "table-cell-properties")
+            angles[st.get(S + "name")] = cp.get(S + "rotation-angle", "0") if cp is not None else "0"
+    content = ET.fromstring(z.read("content.xml"))
+    parent = {c: p for p in content.iter() for c in p}
+    for e in content.iter():
+        if marker in "".join(e.itertext()) and not any(marker in "".join(c.itertext()) for c in e):
+            while e is not None and e.tag != T + "table-cell":
+                e = parent.get(e)
+            done(int(float(re.sub("[a-z]+$", "", angles.get(e.get(T + "style-name"), "0")))) % 360 if e is not None else "none")
+elif kind in ("rtf", "html"):
+    data = open(path, "rb").read().decode("latin-1")
+    if marker in data:
+        done(0)
+    if (kind == "rtf" and "\\pict" in data) or (kind == "html" and "<img" in data.lower()):
+        done("picture")
+elif kind == "pdf":
+    out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                         capture_output=True).stdout.decode("latin-1")
+    if " Tj" not in out and "TJ" not in out:
+        done("none")
+    for m in re.finditer(r"([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm", out):
+        a, b = float(m.group(1)), float(m.group(2))
+        if abs(b) > 1e-6 or a < 0:
+            done(int(round(math.degrees(math.atan2(b, a)))) % 360)
+    done(0)
+elif kind in ("png", "bmp"):
+    from PIL import Image
+    im = Image.open(path).convert("L")
+    w, h = im.size
+    px = im.load()
+    pts = [(x, y) for y in range(h) for x in range(w) if px[x, y] < 128]
+    if not pts:
+        done("none")
+    n = len(pts)
+    mx = sum(p[0] for p in pts) / n
+    my = sum(p[1] for p in pts) / n
+    sxx = sum((p[0] - mx) ** 2 for p in pts) / n
+    syy = sum((p[1] - my) ** 2 for p in pts) / n
+    sxy = sum((p[0] - mx) * (p[1] - my) for p in pts) / n
+    # The picture's rows run down: its anticlockwise angle has y turned.
+    a = math.degrees(0.5 * math.atan2(-2 * sxy, sxx - syy)) % 180
+    done("axis=%d" % (int(round(a / 15.0)) * 15 % 180))
+print("none")
+)PY";
+
+// A turned text, as the preview turns it, in every writer: the preview draws
+// it along the angle taken modulo 360 (a negative angle is kept with its
+// sign and turns the text clockwise). A writer whose file holds the angle
+// writes that angle; the workbook's cell holds only -90..90, so a text the
+// preview turns beyond a quarter lies along the same line there, read from
+// its other end (180 is written level, 135 as -45); RTF and HTML have no
+// turned text and draw it as a picture; the picture export is the preview.
+TEST_F(EveryWriter, TurnsATextAsThePreviewDoes) {
+  if (!HaveLookReaders()) GTEST_SKIP() << "needs python3-xlrd, PIL and qpdf";
+  const int angles[] = {0, 45, 90, 135, 180, 225, 270, 315, -90, -45};
+  // A square box: a text turned by 45 degrees starts from the corner of a box
+  // as tall as it is wide, and would start below a wide box's bottom.
+  boxWidth = boxHeight = 300;
+  int n = 0;
+  for (const int angle : angles) {
+    const int turned = ((angle % 360) + 360) % 360;
+    for (const LookWriter& w : kLookWriters) {
+      const std::string kind = w.kind;
+      SCOPED_TRACE(kind + ", turned by " + std::to_string(angle) + " degrees");
+      const std::string file = dir.File("turn" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), file, {{"Turned", [angle](report::TfrxMemoView& m) {
+                                  m.Font()->SetSize(20);
+                                  m.SetRotation(angle);
+                                }}});
+      std::string expected = std::to_string(turned);
+      if (kind == "png") expected = "axis=" + std::to_string(turned % 180);
+      if ((kind == "rtf" || kind == "html") && turned != 0) expected = "picture";
+      if ((kind == "xls" || kind == "xlsa") && turned > 90 && turned < 270)
+        expected = std::to_string((turned + 180) % 360);
+      EXPECT_EQ(RunPython(dir, kTurnReader, kind + " " + Quote(file) + " Turned"), expected + "\n")
+          << "the preview turns the text by " << turned << " degrees";
+    }
   }
 }
 
