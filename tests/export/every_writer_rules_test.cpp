@@ -9,7 +9,9 @@
 // and the picture exports (the preview's own drawing) take none.
 //
 // And a tab inside a text: every writer that draws the text draws it as a
-// blank, the same as the preview, never as a missing-glyph box.
+// blank, the same as the preview, never as a missing-glyph box. And the
+// turn, the drop shadow and the conversions of a text (its tags, its page
+// total) against the preview's.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -746,6 +748,242 @@ TEST_F(EveryWriter, TurnsATextAsThePreviewDoes) {
         expected = std::to_string((turned + 180) % 360);
       EXPECT_EQ(RunPython(dir, kTurnReader, kind + " " + Quote(file) + " Turned"), expected + "\n")
           << "the preview turns the text by " << turned << " degrees";
+    }
+  }
+}
+
+// Prints "drawn" when the file lays the colour given as a fill somewhere
+// (a cell's, a table cell's, a filled rectangle's, or the picture's pixels),
+// "none" when nowhere.
+const char kShadowReader[] = R"PY(
+import sys, re, zipfile, subprocess, os, glob
+kind, path, colour = sys.argv[1], sys.argv[2], sys.argv[3].lower()
+if not os.path.exists(path):  # a picture export numbers its pages
+    path = (sorted(glob.glob(os.path.splitext(path)[0] + "*")) + [path])[0]
+rgb = tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))
+close = lambda c: c is not None and all(abs(c[i] - rgb[i]) <= 2 for i in range(3))
+def done(found):
+    print("drawn" if found else "none")
+    sys.exit(0)
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path, formatting_info=True)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                xf = b.xf_list[s.cell_xf_index(r, c)]
+                if xf.background.fill_pattern and close(b.colour_map.get(xf.background.pattern_colour_index)):
+                    done(True)
+    done(False)
+elif kind in ("ods", "odt"):
+    z = zipfile.ZipFile(path)
+    text = (z.read("styles.xml") + z.read("content.xml")).decode("utf-8").lower()
+    done("fo:background-color=\"#" + colour + "\"" in text)
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    table = re.search(r"\{\\colortbl;([^}]*)\}", data)
+    colours = [None] + [tuple(int(x) for x in m) for m in
+                        re.findall(r"\\red(\d+)\\green(\d+)\\blue(\d+);", table.group(1))] if table else [None]
+    done(any(close(colours[int(n)]) for n in re.findall(r"\\clcbpat(\d+)", data) if int(n) < len(colours)))
+elif kind == "html":
+    data = open(path, encoding="utf-8", errors="replace").read().lower()
+    done(re.search(r"background-color:\s*#" + colour, data) is not None)
+elif kind == "pdf":
+    out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                         capture_output=True).stdout.decode("latin-1")
+    fillc, stack, found = None, [], False
+    for tok in re.findall(r"\[[^\]]*\]|\([^)]*\)|<[^>]*>|[^\s\[\]()<>]+", out):
+        if tok == "rg": fillc = tuple(int(round(float(x) * 255)) for x in stack[-3:])
+        elif tok in ("f", "B", "f*", "b") and close(fillc): found = True
+        stack.append(tok)
+    done(found)
+elif kind in ("png", "bmp"):
+    from PIL import Image
+    im = Image.open(path).convert("RGB")
+    done(sum(1 for p in im.getdata() if close(p)) > 20)
+print("none")
+)PY";
+
+// The drop shadow of a text, as the preview draws it, in every writer: in
+// its colour (a system colour resolved as the preview resolves it), and
+// nowhere when the preview draws none (no drop shadow, clNone). A shadow of
+// width 0 is the preview's one-pixel line, as every line of width 0 is.
+// Known and not mended: the workbook's grid joins lines closer than its
+// Inaccuracy (10 pixels by default), and a shadow strip narrower than that
+// goes with them; the workbook and RTF grids hold no strip of width 0.
+TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
+  if (!HaveLookReaders()) GTEST_SKIP() << "needs python3-xlrd, PIL and qpdf";
+  const struct {
+    const char* what;
+    bool dropped;
+    long double width;
+    gfx::TColor colour;
+    bool drawn;
+  } cases[] = {
+      {"of width 4", true, 4, gfx::clLime, true},
+      {"of width 12", true, 12, gfx::clLime, true},
+      {"of a system colour", true, 6, gfx::clHighlight, true},
+      {"not dropped", false, 6, gfx::clLime, false},
+      {"of width 0", true, 0, gfx::clLime, true},
+      {"of colour clNone", true, 6, gfx::clNone, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const LookWriter& w : kLookWriters) {
+      SCOPED_TRACE(std::string(w.kind) + ", a shadow " + c.what);
+      const std::string file = dir.File("shadow" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), file, {{"Shadowed", [&c](report::TfrxMemoView& m) {
+                                  m.Font()->SetSize(20);
+                                  m.Frame()->SetDropShadow(c.dropped);
+                                  m.Frame()->SetShadowWidth(c.width);
+                                  m.Frame()->SetShadowColor(c.colour);
+                                }}});
+      const std::string colour = Hex(c.colour == gfx::clNone ? gfx::clLime : c.colour);
+      const std::string kind = w.kind;
+      bool drawn = c.drawn;
+      if (kind == "xls" && c.width < 10) drawn = false;  // known, see above
+      if ((kind == "xls" || kind == "xlsa" || kind == "rtf") && c.width == 0) drawn = false;
+      EXPECT_EQ(RunPython(dir, kShadowReader, kind + " " + Quote(file) + " " + colour),
+                std::string(drawn ? "drawn" : "none") + "\n");
+    }
+  }
+}
+
+// Prints the text a reader sees in the writer's file, in the order the file
+// gives it: a workbook's cells, the OpenDocument paragraphs (their blanks and
+// tabs counted), the RTF's text less its control words, the HTML as a browser
+// reads it (tags applied, references resolved), the PDF as poppler reads it,
+// the text export's characters and the metafile's text records.
+const char kTextReader[] = R"PY(
+import sys, re, zipfile, subprocess
+kind, path = sys.argv[1], sys.argv[2]
+out = []
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            out += [str(v) for v in s.row_values(r) if v != ""]
+elif kind in ("ods", "odt"):
+    import xml.etree.ElementTree as ET
+    TX = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+    def walk(e):
+        t = e.text or ""
+        for c in e:
+            if c.tag == TX + "s": t += " " * int(c.get(TX + "c", "1"))
+            elif c.tag == TX + "tab": t += "\t"
+            elif c.tag == TX + "line-break": t += "\n"
+            else: t += walk(c)
+            t += c.tail or ""
+        return t
+    root = ET.fromstring(zipfile.ZipFile(path).read("content.xml"))
+    out = [walk(p) for p in root.iter(TX + "p")]
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    t = re.sub(r"\\'([0-9a-f]{2})", lambda m: bytes([int(m.group(1), 16)]).decode("cp1251"), data)
+    t = re.sub(r"\\u(-?\d+)\s?\??", lambda m: chr(int(m.group(1)) % 65536), t)
+    t = t.replace("\\\\", "\x01").replace("\\{", "\x02").replace("\\}", "\x03")
+    t = re.sub(r"\\(par|line)\b ?", "\n", t)
+    t = re.sub(r"\\tab\b ?", "\t", t)
+    t = re.sub(r"\\[a-z]+-?\d* ?", "", t)
+    t = re.sub(r"[{}\r\n]", "", t.replace("\n", "\x04")).replace("\x04", "\n")
+    out = [t.replace("\x01", "\\").replace("\x02", "{").replace("\x03", "}")]
+elif kind == "html":
+    from html.parser import HTMLParser
+    class P(HTMLParser):
+        def handle_data(self, d):
+            out.append(d)
+    P().feed(open(path, encoding="utf-8", errors="replace").read())
+    out = ["".join(out)]
+elif kind == "pdf":
+    out = [subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, text=True).stdout]
+    if re.search(rb"/Subtype\s*/Image|\nBI\b", subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                                                     capture_output=True).stdout):
+        out.append("[picture]")
+elif kind == "txt":
+    out = [open(path, "rb").read().decode("cp1251", errors="replace")]
+elif kind == "emf":
+    import struct
+    data = open(path, "rb").read()
+    at, texts = 0, []
+    while at + 8 <= len(data):
+        kind_, size = struct.unpack_from("<II", data, at)
+        if kind_ == 84:  # a wide text record: its characters, where it says
+            n, off = struct.unpack_from("<II", data, at + 44)
+            texts.append(data[at + off:at + off + 2 * n].decode("utf-16-le", errors="replace"))
+        if size < 8:
+            break
+        at += size
+    out = ["".join(texts)]
+print("\n".join(out))
+)PY";
+
+// A text's conversions, as the preview makes them, in every writer that
+// writes its characters: with AllowHTMLTags the tags the preview knows (b, i,
+// u, sub, sup, strike, nowrap, font color) are taken away and every other
+// character, an unknown tag or a character reference among them, is shown as
+// written; without it the tags are shown too; a page total is the number of
+// pages. The PDF draws a text with tags as the preview's picture of it (its
+// HTMLTags option); the text export takes the tags away when asked to
+// (StripHTMLTags, off unless chosen), as it is here.
+TEST_F(EveryWriter, ConvertsATextAsThePreviewDoes) {
+  if (!exporttest::PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  if (exporttest::Shell("pdftotext -v") != 0) GTEST_SKIP() << "needs pdftotext";
+  const struct {
+    const char* what;
+    const char* text;
+    bool tags;
+    const char* shown;
+  } cases[] = {
+      {"with known tags", "<b>Tagged</b> <i>and</i> <strike>struck</strike>", true, "Tagged and struck"},
+      {"with a colour tag", "<font color=\"#FF0000\">Red</font> and <sub>low</sub>", true, "Red and low"},
+      {"with tags not allowed", "<b>Kept</b> as written", false, "<b>Kept</b> as written"},
+      {"with an unknown tag", "An <x>unknown</x> tag", true, "An <x>unknown</x> tag"},
+      {"with a character reference", "Tom &amp; Jerry &lt;3", true, "Tom &amp; Jerry &lt;3"},
+      {"with a page total", "Pages: [TOTALPAGES#]", false, "Pages: 1"},
+      // A tab is the preview's blank, or a document's own tab stop.
+      {"with a tab", "Tab\tstop", false, "Tab stop"},
+  };
+  const struct {
+    const char* kind;
+    const char* ext;
+    std::function<std::unique_ptr<TfrxCustomExportFilter>()> make;
+  } writers[] = {
+      {"xls", "xls", Make<report::TfrxBIFFExport>()},
+      {"xlsa", "xls", Make<report::TfrxXLSExport>()},
+      {"ods", "ods", Make<report::TfrxODSExport>()},
+      {"odt", "odt", Make<report::TfrxODTExport>()},
+      {"rtf", "rtf", Make<report::TfrxRTFExport>()},
+      {"html", "html", Make<report::TfrxHTMLExport>()},
+      {"pdf", "pdf", Make<report::TfrxPDFExport>()},
+      {"txt", "txt",
+       [] {
+         auto f = std::make_unique<report::TfrxTXTExport>(nullptr);
+         f->StripHTMLTags = true;
+         return std::unique_ptr<TfrxCustomExportFilter>(std::move(f));
+       }},
+      {"emf", "emf", Make<report::TfrxEMFExport>()},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const auto& w : writers) {
+      SCOPED_TRACE(std::string(w.kind) + ", a text " + c.what);
+      const fs::path folder = dir.File("conv" + std::to_string(n++));
+      fs::create_directories(folder);
+      const std::string file = (folder / (std::string("c.") + w.ext)).string();
+      Export(*w.make(), file, {{c.text, [&c](report::TfrxMemoView& m) {
+                                  m.Font()->SetSize(10);
+                                  m.SetAllowHTMLTags(c.tags);
+                                }}});
+      std::string written;
+      for (const auto& e : fs::directory_iterator(folder)) written = e.path().string();
+      const std::string read = RunPython(dir, kTextReader, std::string(w.kind) + " " + Quote(written));
+      std::string shown = c.shown;
+      if (std::string(w.kind) == "pdf" && c.tags && std::string(c.text).find('<') != std::string::npos)
+        shown = "[picture]";
+      const bool tabbed = shown == "Tab stop" && read.find("Tab\tstop") != std::string::npos;
+      EXPECT_TRUE(read.find(shown) != std::string::npos || tabbed) << "the preview shows \"" << shown << "\"; read:\n"
+                                                                   << read;
     }
   }
 }
