@@ -287,6 +287,49 @@ elif kind == "pdf":
         if style == "solid" and len(drawn) >= 8: style = "double"
         frame = style + ":" + c
     done(text, fill, frame)
+elif kind == "txt":
+    # A grid of characters has no colours: a frame is its line characters.
+    data = open(path, "rb").read().decode("cp1251", errors="replace")
+    done("auto", "none", "drawn" if any(c in data for c in "|-+") else "none")
+elif kind == "emf":
+    # The metafile's records as a player would follow them: the pens and
+    # brushes made and selected, the text colour set, and the shapes filled
+    # and lines drawn with them.
+    import struct
+    data = open(path, "rb").read()
+    def ref(c):
+        return "%02x%02x%02x" % (c & 255, (c >> 8) & 255, (c >> 16) & 255)
+    stock = {0x80000000: ("brush", "ffffff"), 0x80000004: ("brush", "000000"), 0x80000005: ("brush", None),
+             0x80000006: ("pen", "ffffff"), 0x80000007: ("pen", "000000"), 0x80000008: ("pen", None)}
+    objects, pen, brush = {}, ("pen", "000000"), ("brush", "ffffff")
+    text, fill, frame, textc = "auto", "none", "none", "000000"
+    at = 0
+    while at + 8 <= len(data):
+        k, size = struct.unpack_from("<II", data, at)
+        if size < 8: break
+        if k == 95:  # a pen: its style and colour (a null pen draws nothing)
+            ih, style, colour = struct.unpack_from("<I", data, at + 8)[0], struct.unpack_from("<I", data, at + 28)[0], struct.unpack_from("<I", data, at + 40)[0]
+            objects[ih] = ("pen", None if style & 15 == 5 else ref(colour))
+        elif k == 38:
+            ih, style = struct.unpack_from("<II", data, at + 8)
+            objects[ih] = ("pen", None if style & 15 == 5 else ref(struct.unpack_from("<I", data, at + 24)[0]))
+        elif k == 39:
+            ih, style, colour = struct.unpack_from("<III", data, at + 8)
+            objects[ih] = ("brush", None if style == 1 else ref(colour))
+        elif k == 37:
+            o = stock.get(struct.unpack_from("<I", data, at + 8)[0]) or objects.get(struct.unpack_from("<I", data, at + 8)[0])
+            if o and o[0] == "pen": pen = o
+            if o and o[0] == "brush": brush = o
+        elif k == 24:
+            textc = ref(struct.unpack_from("<I", data, at + 8)[0])
+        elif k == 84 and text == "auto":
+            text = textc
+        elif k in (43, 86, 3, 56, 76) and fill == "none" and brush[1] is not None:  # 76: a block laid with the brush
+            fill = brush[1]
+        elif k in (54, 87, 2, 88, 7) and pen[1] is not None and frame == "none" and pen[1] == framecolour:
+            frame = "drawn:" + pen[1]
+        at += size
+    done(text, fill, frame)
 elif kind in ("png", "bmp"):
     from PIL import Image
     from collections import Counter
@@ -458,6 +501,7 @@ struct LookWriter {
 
 const LookWriter kLookWriters[] = {
     {"png", "png", Make<report::TfrxPNGExport>(), false, true},
+    {"emf", "emf", Make<report::TfrxEMFExport>(), false, true},
     {"xls", "xls", Make<report::TfrxBIFFExport>(), true, true},
     {"xlsa", "xls", Make<report::TfrxXLSExport>(), false, false},
     {"ods", "ods", Make<report::TfrxODSExport>(), true, true},
@@ -518,9 +562,19 @@ TEST_F(EveryWriter, FramesATextAsThePreviewDoes) {
       {"of width 0", report::fsSolid, 0, gfx::clRed, "none"},
       {"of colour clNone", report::fsSolid, 2, gfx::clNone, "none"},
   };
+  // The text export draws frames with line characters when asked to
+  // (Borders): whether a frame is there is all it can show.
+  std::vector<LookWriter> writers(std::begin(kLookWriters), std::end(kLookWriters));
+  writers.push_back({"txt", "txt",
+                     [] {
+                       auto f = std::make_unique<report::TfrxTXTExport>(nullptr);
+                       f->Borders = true;
+                       return std::unique_ptr<TfrxCustomExportFilter>(std::move(f));
+                     },
+                     false, false});
   int n = 0;
   for (const auto& frame : frames) {
-    for (const LookWriter& w : kLookWriters) {
+    for (const LookWriter& w : writers) {
       const std::string colour = Hex(frame.colour == gfx::clNone ? gfx::clRed : frame.colour);
       SCOPED_TRACE(std::string(w.kind) + ", a frame " + frame.what);
       const std::string file = dir.File("frame" + std::to_string(n++) + "." + w.ext);
@@ -697,6 +751,22 @@ elif kind == "pdf":
         if abs(b) > 1e-6 or a < 0:
             done(int(round(math.degrees(math.atan2(b, a)))) % 360)
     done(0)
+elif kind == "emf":
+    # The escapement, in tenths of a degree, of the font selected when the
+    # metafile's first text is drawn.
+    import struct
+    data = open(path, "rb").read()
+    fonts, font, at = {}, 0, 0
+    while at + 8 <= len(data):
+        k, size = struct.unpack_from("<II", data, at)
+        if size < 8: break
+        if k == 82:
+            fonts[struct.unpack_from("<I", data, at + 8)[0]] = struct.unpack_from("<i", data, at + 20)[0]
+        elif k == 37:
+            font = fonts.get(struct.unpack_from("<I", data, at + 8)[0], font)
+        elif k == 84:
+            done(int(round(font / 10.0)) % 360)
+        at += size
 elif kind in ("png", "bmp"):
     from PIL import Image
     im = Image.open(path).convert("L")
@@ -742,7 +812,7 @@ TEST_F(EveryWriter, TurnsATextAsThePreviewDoes) {
                                   m.SetRotation(angle);
                                 }}});
       std::string expected = std::to_string(turned);
-      if (kind == "png") expected = "axis=" + std::to_string(turned % 180);
+      if (kind == "png") expected = "axis=" + std::to_string(turned % 180);  // the metafile gives its angle
       if ((kind == "rtf" || kind == "html") && turned != 0) expected = "picture";
       if ((kind == "xls" || kind == "xlsa") && turned > 90 && turned < 270)
         expected = std::to_string((turned + 180) % 360);
@@ -797,6 +867,30 @@ elif kind == "pdf":
         elif tok in ("f", "B", "f*", "b") and close(fillc): found = True
         stack.append(tok)
     done(found)
+elif kind == "emf":
+    # A pen of the colour that draws a line, or a brush of it that lays a
+    # block or fills a shape.
+    import struct
+    data = open(path, "rb").read()
+    ref = lambda c: (c & 255, (c >> 8) & 255, (c >> 16) & 255)
+    objects, pen, brush, at = {}, None, None, 0
+    while at + 8 <= len(data):
+        k, size = struct.unpack_from("<II", data, at)
+        if size < 8: break
+        if k == 95:
+            objects[struct.unpack_from("<I", data, at + 8)[0]] = ("pen", ref(struct.unpack_from("<I", data, at + 40)[0]))
+        elif k == 38:
+            objects[struct.unpack_from("<I", data, at + 8)[0]] = ("pen", ref(struct.unpack_from("<I", data, at + 24)[0]))
+        elif k == 39:
+            objects[struct.unpack_from("<I", data, at + 8)[0]] = ("brush", ref(struct.unpack_from("<I", data, at + 16)[0]))
+        elif k == 37:
+            o = objects.get(struct.unpack_from("<I", data, at + 8)[0])
+            if o and o[0] == "pen": pen = o[1]
+            if o and o[0] == "brush": brush = o[1]
+        elif (k in (54, 87, 2, 88, 7) and close(pen)) or (k in (43, 86, 3, 56, 76) and close(brush)):
+            done(True)
+        at += size
+    done(False)
 elif kind in ("png", "bmp"):
     from PIL import Image
     im = Image.open(path).convert("RGB")
