@@ -458,8 +458,13 @@ void TfrxXLSExport::WriteStyles(TfrxExcel& excel, TfrxCustomProgress* progress, 
       OlePut(OleGet(style, "Interior"), "Color", static_cast<std::int32_t>(gfx::ColorToRGB(s->Color)));
     OlePut(style, "VerticalAlignment", VAlignValue(s->VAlign));
     OlePut(style, "HorizontalAlignment", HAlignValue(s->HAlign));
-    if (fast && s->Rotation >= 1 && s->Rotation <= 90) OlePut(style, "Orientation", s->Rotation);
-    if (fast && s->Rotation >= 270 && s->Rotation <= 359) OlePut(style, "Orientation", s->Rotation - 360);
+    // The preview turns a text by its angle modulo 360; a cell holds -90..90,
+    // so a text turned beyond a quarter lies along the same line, read from
+    // its other end (135 as -45, 180 level).
+    int turned = ((s->Rotation % 360) + 360) % 360;
+    if (turned > 90 && turned < 270) turned -= 180;
+    if (turned > 180) turned -= 360;
+    if (fast && turned != 0) OlePut(style, "Orientation", turned);
   }
 }
 

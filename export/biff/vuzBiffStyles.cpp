@@ -41,9 +41,13 @@ int BiffRotation(int degrees) {
   int r = degrees % 360;
   if (r < 0) r += 360;
   if (r > 180) r -= 360;
-  if (r >= 1 && r <= 90) return r;
+  if (r >= 0 && r <= 90) return r;
   if (r >= -90 && r <= -1) return 90 - r;
-  return 0;
+  // A cell holds no text turned beyond a quarter: the text lies along the
+  // same line, read from its other end (135 as -45, 180 level), so it takes
+  // the room and the wrapping width the preview gives it.
+  r += r > 0 ? -180 : 180;
+  return r >= 0 ? r : 90 - r;
 }
 
 TBiffLineStyle BiffLineStyle(TfrxFrameStyle style, double width) {

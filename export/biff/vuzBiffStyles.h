@@ -53,7 +53,8 @@ class TfrxBiffStyles {
 };
 
 // The rotation code of a cell format for an anticlockwise angle in degrees:
-// 0..90 anticlockwise, 91..180 for 1..90 clockwise, 0 for what a cell cannot show.
+// 0..90 anticlockwise, 91..180 for 1..90 clockwise; an angle beyond a quarter
+// turn takes the code of the same line read from its other end (135 as -45).
 int BiffRotation(int degrees);
 // The border line for a frame style and width in pixels (lsNone for no width).
 TBiffLineStyle BiffLineStyle(TfrxFrameStyle style, double width);

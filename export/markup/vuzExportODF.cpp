@@ -742,8 +742,9 @@ void TfrxODFExport::ContentDocument::WriteCellStyle(int id, const TfrxIEMStyle& 
   styles_ += "<style:table-cell-properties fo:background-color=\"" +
              (s->Color == gfx::clTransparent ? std::string("transparent") : HtmlColor(s->Color)) +
              "\" style:repeat-content=\"false\"";
-  if (s->Rotation > 0)
-    styles_ += " style:rotation-angle=\"" + std::to_string(s->Rotation) + "\" style:rotation-align=\"none\"";
+  // The preview turns a text by its angle modulo 360, a negative one too.
+  const int turned = ((s->Rotation % 360) + 360) % 360;
+  if (turned > 0) styles_ += " style:rotation-angle=\"" + std::to_string(turned) + "\" style:rotation-align=\"none\"";
   if (s->VAlign == vaCenter) styles_ += " style:vertical-align=\"middle\"";
   if (s->VAlign == vaTop) styles_ += " style:vertical-align=\"top\"";
   if (s->VAlign == vaBottom) styles_ += " style:vertical-align=\"bottom\"";

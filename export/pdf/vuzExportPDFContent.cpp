@@ -621,7 +621,8 @@ TfrxPDFExport::TextBox TfrxPDFExport::TextBoxOf(TfrxCustomMemoView& memo) const 
     b.h = b.hShadow * 0.75;
     b.y2 = Y(b.top + b.hShadow);
   }
-  b.rotation = memo.Rotation();
+  // The preview turns a text by its angle modulo 360, a negative one too.
+  b.rotation = ((memo.Rotation() % 360) + 360) % 360;
   b.rotated = b.rotation > 0;
   b.swapped = (b.rotation >= 45 && b.rotation <= 135) || (b.rotation >= 225 && b.rotation <= 315);
   return b;

@@ -226,7 +226,10 @@ void TfrxTXTExport::ExportObject(TfrxComponent* object) {
       o.top = top;
       o.width = width;
       o.height = height;
-      o.frame = frame;
+      // No line characters where the preview draws no frame: a frame of width
+      // 0 or of no colour has its sides but no line.
+      const TfrxFrame* f = memo->Frame();
+      o.frame = f && (f->Width() == 0 || f->Color() == gfx::clTransparent) ? 0 : frame;
       o.vAlign = memo->VAlign();
       o.hAlign = memo->HAlign();
       o.order = static_cast<int>(objects_.size());

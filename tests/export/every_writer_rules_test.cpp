@@ -9,7 +9,9 @@
 // and the picture exports (the preview's own drawing) take none.
 //
 // And a tab inside a text: every writer that draws the text draws it as a
-// blank, the same as the preview, never as a missing-glyph box.
+// blank, the same as the preview, never as a missing-glyph box. And the
+// turn, the drop shadow and the conversions of a text (its tags, its page
+// total) against the preview's.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -285,6 +287,49 @@ elif kind == "pdf":
         if style == "solid" and len(drawn) >= 8: style = "double"
         frame = style + ":" + c
     done(text, fill, frame)
+elif kind == "txt":
+    # A grid of characters has no colours: a frame is its line characters.
+    data = open(path, "rb").read().decode("cp1251", errors="replace")
+    done("auto", "none", "drawn" if any(c in data for c in "|-+") else "none")
+elif kind == "emf":
+    # The metafile's records as a player would follow them: the pens and
+    # brushes made and selected, the text colour set, and the shapes filled
+    # and lines drawn with them.
+    import struct
+    data = open(path, "rb").read()
+    def ref(c):
+        return "%02x%02x%02x" % (c & 255, (c >> 8) & 255, (c >> 16) & 255)
+    stock = {0x80000000: ("brush", "ffffff"), 0x80000004: ("brush", "000000"), 0x80000005: ("brush", None),
+             0x80000006: ("pen", "ffffff"), 0x80000007: ("pen", "000000"), 0x80000008: ("pen", None)}
+    objects, pen, brush = {}, ("pen", "000000"), ("brush", "ffffff")
+    text, fill, frame, textc = "auto", "none", "none", "000000"
+    at = 0
+    while at + 8 <= len(data):
+        k, size = struct.unpack_from("<II", data, at)
+        if size < 8: break
+        if k == 95:  # a pen: its style and colour (a null pen draws nothing)
+            ih, style, colour = struct.unpack_from("<I", data, at + 8)[0], struct.unpack_from("<I", data, at + 28)[0], struct.unpack_from("<I", data, at + 40)[0]
+            objects[ih] = ("pen", None if style & 15 == 5 else ref(colour))
+        elif k == 38:
+            ih, style = struct.unpack_from("<II", data, at + 8)
+            objects[ih] = ("pen", None if style & 15 == 5 else ref(struct.unpack_from("<I", data, at + 24)[0]))
+        elif k == 39:
+            ih, style, colour = struct.unpack_from("<III", data, at + 8)
+            objects[ih] = ("brush", None if style == 1 else ref(colour))
+        elif k == 37:
+            o = stock.get(struct.unpack_from("<I", data, at + 8)[0]) or objects.get(struct.unpack_from("<I", data, at + 8)[0])
+            if o and o[0] == "pen": pen = o
+            if o and o[0] == "brush": brush = o
+        elif k == 24:
+            textc = ref(struct.unpack_from("<I", data, at + 8)[0])
+        elif k == 84 and text == "auto":
+            text = textc
+        elif k in (43, 86, 3, 56, 76) and fill == "none" and brush[1] is not None:  # 76: a block laid with the brush
+            fill = brush[1]
+        elif k in (54, 87, 2, 88, 7) and pen[1] is not None and frame == "none" and pen[1] == framecolour:
+            frame = "drawn:" + pen[1]
+        at += size
+    done(text, fill, frame)
 elif kind in ("png", "bmp"):
     from PIL import Image
     from collections import Counter
@@ -343,9 +388,11 @@ class EveryWriter : public ::testing::Test {
   void Export(TfrxCustomExportFilter& f, const std::string& file, const std::vector<Text>& texts) {
     engine_test::ReportBuilder b;
     report::TfrxReportPage* page = b.AddPage();
-    auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, 120.0L * static_cast<long double>(texts.size()));
+    const long double step = boxHeight + 20;
+    auto* band = b.AddBand<report::TfrxReportTitle>(page, 0, step * static_cast<long double>(texts.size()));
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      report::TfrxMemoView* memo = b.AddMemo(band, 0, 120.0L * static_cast<long double>(i), 400, 100, texts[i].text);
+      report::TfrxMemoView* memo =
+          b.AddMemo(band, 0, step * static_cast<long double>(i), boxWidth, boxHeight, texts[i].text);
       memo->Font()->SetName("Arial");
       texts[i].look(*memo);
     }
@@ -367,6 +414,8 @@ class EveryWriter : public ::testing::Test {
 
   engine_test::EngineScope scope;
   exporttest::TempDir dir;
+  // The size of each text's box, in pixels.
+  long double boxWidth = 400, boxHeight = 100;
 };
 
 TEST_F(EveryWriter, WritesAFontAtTheSizeThePreviewDrawsItAt) {
@@ -452,6 +501,7 @@ struct LookWriter {
 
 const LookWriter kLookWriters[] = {
     {"png", "png", Make<report::TfrxPNGExport>(), false, true},
+    {"emf", "emf", Make<report::TfrxEMFExport>(), false, true},
     {"xls", "xls", Make<report::TfrxBIFFExport>(), true, true},
     {"xlsa", "xls", Make<report::TfrxXLSExport>(), false, false},
     {"ods", "ods", Make<report::TfrxODSExport>(), true, true},
@@ -512,9 +562,19 @@ TEST_F(EveryWriter, FramesATextAsThePreviewDoes) {
       {"of width 0", report::fsSolid, 0, gfx::clRed, "none"},
       {"of colour clNone", report::fsSolid, 2, gfx::clNone, "none"},
   };
+  // The text export draws frames with line characters when asked to
+  // (Borders): whether a frame is there is all it can show.
+  std::vector<LookWriter> writers(std::begin(kLookWriters), std::end(kLookWriters));
+  writers.push_back({"txt", "txt",
+                     [] {
+                       auto f = std::make_unique<report::TfrxTXTExport>(nullptr);
+                       f->Borders = true;
+                       return std::unique_ptr<TfrxCustomExportFilter>(std::move(f));
+                     },
+                     false, false});
   int n = 0;
   for (const auto& frame : frames) {
-    for (const LookWriter& w : kLookWriters) {
+    for (const LookWriter& w : writers) {
       const std::string colour = Hex(frame.colour == gfx::clNone ? gfx::clRed : frame.colour);
       SCOPED_TRACE(std::string(w.kind) + ", a frame " + frame.what);
       const std::string file = dir.File("frame" + std::to_string(n++) + "." + w.ext);
@@ -631,6 +691,394 @@ TEST_F(EveryWriter, RulesATextWhereThePreviewDoes) {
       rows[i] = exporttest::RunPython(dir, kRuleReader, Quote(drawn));
     }
     EXPECT_EQ(rows[1], rows[0]) << "the PDF's ruled rows against the preview's";
+  }
+}
+
+// Prints the direction the text holding the marker is turned to, in whole
+// degrees anticlockwise from 0 to 359, as the reader finds it: a workbook's
+// cell format (its code 91..180 turns clockwise, 255 is "stacked"), an
+// OpenDocument cell's rotation angle, the PDF's text space, "picture" when
+// the writer drew the text as a picture, and for a picture (the preview's own
+// drawing) "axis=A": the line its dark pixels lie along, 0 to 179.
+const char kTurnReader[] = R"PY(
+import sys, re, zipfile, subprocess, math, os, glob
+kind, path, marker = sys.argv[1], sys.argv[2], sys.argv[3]
+if not os.path.exists(path):  # a picture export numbers its pages
+    path = (sorted(glob.glob(os.path.splitext(path)[0] + "*")) + [path])[0]
+def done(v):
+    print(v)
+    sys.exit(0)
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path, formatting_info=True)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                if marker in str(s.cell_value(r, c)):
+                    code = b.xf_list[s.cell_xf_index(r, c)].alignment.rotation
+                    if code == 255: done("stacked")
+                    done(code if code <= 90 else (360 - (code - 90)) % 360)
+elif kind in ("ods", "odt"):
+    import xml.etree.ElementTree as ET
+    S = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
+    T = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+    z = zipfile.ZipFile(path)
+    angles = {}
+    for part in ("styles.xml", "content.xml"):
+        for st in ET.fromstring(z.read(part)).iter(S + "style"):
+            cp = st.find(S + "table-cell-properties")
+            angles[st.get(S + "name")] = cp.get(S + "rotation-angle", "0") if cp is not None else "0"
+    content = ET.fromstring(z.read("content.xml"))
+    parent = {c: p for p in content.iter() for c in p}
+    for e in content.iter():
+        if marker in "".join(e.itertext()) and not any(marker in "".join(c.itertext()) for c in e):
+            while e is not None and e.tag != T + "table-cell":
+                e = parent.get(e)
+            done(int(float(re.sub("[a-z]+$", "", angles.get(e.get(T + "style-name"), "0")))) % 360 if e is not None else "none")
+elif kind in ("rtf", "html"):
+    data = open(path, "rb").read().decode("latin-1")
+    if marker in data:
+        done(0)
+    if (kind == "rtf" and "\\pict" in data) or (kind == "html" and "<img" in data.lower()):
+        done("picture")
+elif kind == "pdf":
+    out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                         capture_output=True).stdout.decode("latin-1")
+    if " Tj" not in out and "TJ" not in out:
+        done("none")
+    for m in re.finditer(r"([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) cm", out):
+        a, b = float(m.group(1)), float(m.group(2))
+        if abs(b) > 1e-6 or a < 0:
+            done(int(round(math.degrees(math.atan2(b, a)))) % 360)
+    done(0)
+elif kind == "emf":
+    # The escapement, in tenths of a degree, of the font selected when the
+    # metafile's first text is drawn.
+    import struct
+    data = open(path, "rb").read()
+    fonts, font, at = {}, 0, 0
+    while at + 8 <= len(data):
+        k, size = struct.unpack_from("<II", data, at)
+        if size < 8: break
+        if k == 82:
+            fonts[struct.unpack_from("<I", data, at + 8)[0]] = struct.unpack_from("<i", data, at + 20)[0]
+        elif k == 37:
+            font = fonts.get(struct.unpack_from("<I", data, at + 8)[0], font)
+        elif k == 84:
+            done(int(round(font / 10.0)) % 360)
+        at += size
+elif kind in ("png", "bmp"):
+    from PIL import Image
+    im = Image.open(path).convert("L")
+    w, h = im.size
+    px = im.load()
+    pts = [(x, y) for y in range(h) for x in range(w) if px[x, y] < 128]
+    if not pts:
+        done("none")
+    n = len(pts)
+    mx = sum(p[0] for p in pts) / n
+    my = sum(p[1] for p in pts) / n
+    sxx = sum((p[0] - mx) ** 2 for p in pts) / n
+    syy = sum((p[1] - my) ** 2 for p in pts) / n
+    sxy = sum((p[0] - mx) * (p[1] - my) for p in pts) / n
+    # The picture's rows run down: its anticlockwise angle has y turned.
+    a = math.degrees(0.5 * math.atan2(-2 * sxy, sxx - syy)) % 180
+    done("axis=%d" % (int(round(a / 15.0)) * 15 % 180))
+print("none")
+)PY";
+
+// A turned text, as the preview turns it, in every writer: the preview draws
+// it along the angle taken modulo 360 (a negative angle is kept with its
+// sign and turns the text clockwise). A writer whose file holds the angle
+// writes that angle; the workbook's cell holds only -90..90, so a text the
+// preview turns beyond a quarter lies along the same line there, read from
+// its other end (180 is written level, 135 as -45); RTF and HTML have no
+// turned text and draw it as a picture; the picture export is the preview.
+TEST_F(EveryWriter, TurnsATextAsThePreviewDoes) {
+  if (!HaveLookReaders()) GTEST_SKIP() << "needs python3-xlrd, PIL and qpdf";
+  const int angles[] = {0, 45, 90, 135, 180, 225, 270, 315, -90, -45};
+  // A square box: a text turned by 45 degrees starts from the corner of a box
+  // as tall as it is wide, and would start below a wide box's bottom.
+  boxWidth = boxHeight = 300;
+  int n = 0;
+  for (const int angle : angles) {
+    const int turned = ((angle % 360) + 360) % 360;
+    for (const LookWriter& w : kLookWriters) {
+      const std::string kind = w.kind;
+      SCOPED_TRACE(kind + ", turned by " + std::to_string(angle) + " degrees");
+      const std::string file = dir.File("turn" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), file, {{"Turned", [angle](report::TfrxMemoView& m) {
+                                  m.Font()->SetSize(20);
+                                  m.SetRotation(angle);
+                                }}});
+      std::string expected = std::to_string(turned);
+      if (kind == "png") expected = "axis=" + std::to_string(turned % 180);  // the metafile gives its angle
+      if ((kind == "rtf" || kind == "html") && turned != 0) expected = "picture";
+      if ((kind == "xls" || kind == "xlsa") && turned > 90 && turned < 270)
+        expected = std::to_string((turned + 180) % 360);
+      EXPECT_EQ(RunPython(dir, kTurnReader, kind + " " + Quote(file) + " Turned"), expected + "\n")
+          << "the preview turns the text by " << turned << " degrees";
+    }
+  }
+}
+
+// Prints "drawn" when the file lays the colour given as a fill somewhere
+// (a cell's, a table cell's, a filled rectangle's, or the picture's pixels),
+// "none" when nowhere.
+const char kShadowReader[] = R"PY(
+import sys, re, zipfile, subprocess, os, glob
+kind, path, colour = sys.argv[1], sys.argv[2], sys.argv[3].lower()
+if not os.path.exists(path):  # a picture export numbers its pages
+    path = (sorted(glob.glob(os.path.splitext(path)[0] + "*")) + [path])[0]
+rgb = tuple(int(colour[i:i + 2], 16) for i in (0, 2, 4))
+close = lambda c: c is not None and all(abs(c[i] - rgb[i]) <= 2 for i in range(3))
+def done(found):
+    print("drawn" if found else "none")
+    sys.exit(0)
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path, formatting_info=True)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                xf = b.xf_list[s.cell_xf_index(r, c)]
+                if xf.background.fill_pattern and close(b.colour_map.get(xf.background.pattern_colour_index)):
+                    done(True)
+    done(False)
+elif kind in ("ods", "odt"):
+    z = zipfile.ZipFile(path)
+    text = (z.read("styles.xml") + z.read("content.xml")).decode("utf-8").lower()
+    done("fo:background-color=\"#" + colour + "\"" in text)
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    table = re.search(r"\{\\colortbl;([^}]*)\}", data)
+    colours = [None] + [tuple(int(x) for x in m) for m in
+                        re.findall(r"\\red(\d+)\\green(\d+)\\blue(\d+);", table.group(1))] if table else [None]
+    done(any(close(colours[int(n)]) for n in re.findall(r"\\clcbpat(\d+)", data) if int(n) < len(colours)))
+elif kind == "html":
+    data = open(path, encoding="utf-8", errors="replace").read().lower()
+    done(re.search(r"background-color:\s*#" + colour, data) is not None)
+elif kind == "pdf":
+    out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                         capture_output=True).stdout.decode("latin-1")
+    fillc, stack, found = None, [], False
+    for tok in re.findall(r"\[[^\]]*\]|\([^)]*\)|<[^>]*>|[^\s\[\]()<>]+", out):
+        if tok == "rg": fillc = tuple(int(round(float(x) * 255)) for x in stack[-3:])
+        elif tok in ("f", "B", "f*", "b") and close(fillc): found = True
+        stack.append(tok)
+    done(found)
+elif kind == "emf":
+    # A pen of the colour that draws a line, or a brush of it that lays a
+    # block or fills a shape.
+    import struct
+    data = open(path, "rb").read()
+    ref = lambda c: (c & 255, (c >> 8) & 255, (c >> 16) & 255)
+    objects, pen, brush, at = {}, None, None, 0
+    while at + 8 <= len(data):
+        k, size = struct.unpack_from("<II", data, at)
+        if size < 8: break
+        if k == 95:
+            objects[struct.unpack_from("<I", data, at + 8)[0]] = ("pen", ref(struct.unpack_from("<I", data, at + 40)[0]))
+        elif k == 38:
+            objects[struct.unpack_from("<I", data, at + 8)[0]] = ("pen", ref(struct.unpack_from("<I", data, at + 24)[0]))
+        elif k == 39:
+            objects[struct.unpack_from("<I", data, at + 8)[0]] = ("brush", ref(struct.unpack_from("<I", data, at + 16)[0]))
+        elif k == 37:
+            o = objects.get(struct.unpack_from("<I", data, at + 8)[0])
+            if o and o[0] == "pen": pen = o[1]
+            if o and o[0] == "brush": brush = o[1]
+        elif (k in (54, 87, 2, 88, 7) and close(pen)) or (k in (43, 86, 3, 56, 76) and close(brush)):
+            done(True)
+        at += size
+    done(False)
+elif kind in ("png", "bmp"):
+    from PIL import Image
+    im = Image.open(path).convert("RGB")
+    done(sum(1 for p in im.getdata() if close(p)) > 20)
+print("none")
+)PY";
+
+// The drop shadow of a text, as the preview draws it, in every writer: in
+// its colour (a system colour resolved as the preview resolves it), and
+// nowhere when the preview draws none (no drop shadow, clNone). A shadow of
+// width 0 is the preview's one-pixel line, as every line of width 0 is.
+// Known and not mended: the workbook's grid joins lines closer than its
+// Inaccuracy (10 pixels by default), and a shadow strip narrower than that
+// goes with them; the workbook and RTF grids hold no strip of width 0.
+TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
+  if (!HaveLookReaders()) GTEST_SKIP() << "needs python3-xlrd, PIL and qpdf";
+  const struct {
+    const char* what;
+    bool dropped;
+    long double width;
+    gfx::TColor colour;
+    bool drawn;
+  } cases[] = {
+      {"of width 4", true, 4, gfx::clLime, true},
+      {"of width 12", true, 12, gfx::clLime, true},
+      {"of a system colour", true, 6, gfx::clHighlight, true},
+      {"not dropped", false, 6, gfx::clLime, false},
+      {"of width 0", true, 0, gfx::clLime, true},
+      {"of colour clNone", true, 6, gfx::clNone, false},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const LookWriter& w : kLookWriters) {
+      SCOPED_TRACE(std::string(w.kind) + ", a shadow " + c.what);
+      const std::string file = dir.File("shadow" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), file, {{"Shadowed", [&c](report::TfrxMemoView& m) {
+                                  m.Font()->SetSize(20);
+                                  m.Frame()->SetDropShadow(c.dropped);
+                                  m.Frame()->SetShadowWidth(c.width);
+                                  m.Frame()->SetShadowColor(c.colour);
+                                }}});
+      const std::string colour = Hex(c.colour == gfx::clNone ? gfx::clLime : c.colour);
+      const std::string kind = w.kind;
+      bool drawn = c.drawn;
+      if (kind == "xls" && c.width < 10) drawn = false;  // known, see above
+      if ((kind == "xls" || kind == "xlsa" || kind == "rtf") && c.width == 0) drawn = false;
+      EXPECT_EQ(RunPython(dir, kShadowReader, kind + " " + Quote(file) + " " + colour),
+                std::string(drawn ? "drawn" : "none") + "\n");
+    }
+  }
+}
+
+// Prints the text a reader sees in the writer's file, in the order the file
+// gives it: a workbook's cells, the OpenDocument paragraphs (their blanks and
+// tabs counted), the RTF's text less its control words, the HTML as a browser
+// reads it (tags applied, references resolved), the PDF as poppler reads it,
+// the text export's characters and the metafile's text records.
+const char kTextReader[] = R"PY(
+import sys, re, zipfile, subprocess
+kind, path = sys.argv[1], sys.argv[2]
+out = []
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            out += [str(v) for v in s.row_values(r) if v != ""]
+elif kind in ("ods", "odt"):
+    import xml.etree.ElementTree as ET
+    TX = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
+    def walk(e):
+        t = e.text or ""
+        for c in e:
+            if c.tag == TX + "s": t += " " * int(c.get(TX + "c", "1"))
+            elif c.tag == TX + "tab": t += "\t"
+            elif c.tag == TX + "line-break": t += "\n"
+            else: t += walk(c)
+            t += c.tail or ""
+        return t
+    root = ET.fromstring(zipfile.ZipFile(path).read("content.xml"))
+    out = [walk(p) for p in root.iter(TX + "p")]
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    t = re.sub(r"\\'([0-9a-f]{2})", lambda m: bytes([int(m.group(1), 16)]).decode("cp1251"), data)
+    t = re.sub(r"\\u(-?\d+)\s?\??", lambda m: chr(int(m.group(1)) % 65536), t)
+    t = t.replace("\\\\", "\x01").replace("\\{", "\x02").replace("\\}", "\x03")
+    t = re.sub(r"\\(par|line)\b ?", "\n", t)
+    t = re.sub(r"\\tab\b ?", "\t", t)
+    t = re.sub(r"\\[a-z]+-?\d* ?", "", t)
+    t = re.sub(r"[{}\r\n]", "", t.replace("\n", "\x04")).replace("\x04", "\n")
+    out = [t.replace("\x01", "\\").replace("\x02", "{").replace("\x03", "}")]
+elif kind == "html":
+    from html.parser import HTMLParser
+    class P(HTMLParser):
+        def handle_data(self, d):
+            out.append(d)
+    P().feed(open(path, encoding="utf-8", errors="replace").read())
+    out = ["".join(out)]
+elif kind == "pdf":
+    out = [subprocess.run(["pdftotext", "-raw", path, "-"], capture_output=True, text=True).stdout]
+    if re.search(rb"/Subtype\s*/Image|\nBI\b", subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                                                     capture_output=True).stdout):
+        out.append("[picture]")
+elif kind == "txt":
+    out = [open(path, "rb").read().decode("cp1251", errors="replace")]
+elif kind == "emf":
+    import struct
+    data = open(path, "rb").read()
+    at, texts = 0, []
+    while at + 8 <= len(data):
+        kind_, size = struct.unpack_from("<II", data, at)
+        if kind_ == 84:  # a wide text record: its characters, where it says
+            n, off = struct.unpack_from("<II", data, at + 44)
+            texts.append(data[at + off:at + off + 2 * n].decode("utf-16-le", errors="replace"))
+        if size < 8:
+            break
+        at += size
+    out = ["".join(texts)]
+print("\n".join(out))
+)PY";
+
+// A text's conversions, as the preview makes them, in every writer that
+// writes its characters: with AllowHTMLTags the tags the preview knows (b, i,
+// u, sub, sup, strike, nowrap, font color) are taken away and every other
+// character, an unknown tag or a character reference among them, is shown as
+// written; without it the tags are shown too; a page total is the number of
+// pages. The PDF draws a text with tags as the preview's picture of it (its
+// HTMLTags option); the text export takes the tags away when asked to
+// (StripHTMLTags, off unless chosen), as it is here.
+TEST_F(EveryWriter, ConvertsATextAsThePreviewDoes) {
+  if (!exporttest::PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  if (exporttest::Shell("pdftotext -v") != 0) GTEST_SKIP() << "needs pdftotext";
+  const struct {
+    const char* what;
+    const char* text;
+    bool tags;
+    const char* shown;
+  } cases[] = {
+      {"with known tags", "<b>Tagged</b> <i>and</i> <strike>struck</strike>", true, "Tagged and struck"},
+      {"with a colour tag", "<font color=\"#FF0000\">Red</font> and <sub>low</sub>", true, "Red and low"},
+      {"with tags not allowed", "<b>Kept</b> as written", false, "<b>Kept</b> as written"},
+      {"with an unknown tag", "An <x>unknown</x> tag", true, "An <x>unknown</x> tag"},
+      {"with a character reference", "Tom &amp; Jerry &lt;3", true, "Tom &amp; Jerry &lt;3"},
+      {"with a page total", "Pages: [TOTALPAGES#]", false, "Pages: 1"},
+      // A tab is the preview's blank, or a document's own tab stop.
+      {"with a tab", "Tab\tstop", false, "Tab stop"},
+  };
+  const struct {
+    const char* kind;
+    const char* ext;
+    std::function<std::unique_ptr<TfrxCustomExportFilter>()> make;
+  } writers[] = {
+      {"xls", "xls", Make<report::TfrxBIFFExport>()},
+      {"xlsa", "xls", Make<report::TfrxXLSExport>()},
+      {"ods", "ods", Make<report::TfrxODSExport>()},
+      {"odt", "odt", Make<report::TfrxODTExport>()},
+      {"rtf", "rtf", Make<report::TfrxRTFExport>()},
+      {"html", "html", Make<report::TfrxHTMLExport>()},
+      {"pdf", "pdf", Make<report::TfrxPDFExport>()},
+      {"txt", "txt",
+       [] {
+         auto f = std::make_unique<report::TfrxTXTExport>(nullptr);
+         f->StripHTMLTags = true;
+         return std::unique_ptr<TfrxCustomExportFilter>(std::move(f));
+       }},
+      {"emf", "emf", Make<report::TfrxEMFExport>()},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    for (const auto& w : writers) {
+      SCOPED_TRACE(std::string(w.kind) + ", a text " + c.what);
+      const fs::path folder = dir.File("conv" + std::to_string(n++));
+      fs::create_directories(folder);
+      const std::string file = (folder / (std::string("c.") + w.ext)).string();
+      Export(*w.make(), file, {{c.text, [&c](report::TfrxMemoView& m) {
+                                  m.Font()->SetSize(10);
+                                  m.SetAllowHTMLTags(c.tags);
+                                }}});
+      std::string written;
+      for (const auto& e : fs::directory_iterator(folder)) written = e.path().string();
+      const std::string read = RunPython(dir, kTextReader, std::string(w.kind) + " " + Quote(written));
+      std::string shown = c.shown;
+      if (std::string(w.kind) == "pdf" && c.tags && std::string(c.text).find('<') != std::string::npos)
+        shown = "[picture]";
+      const bool tabbed = shown == "Tab stop" && read.find("Tab\tstop") != std::string::npos;
+      EXPECT_TRUE(read.find(shown) != std::string::npos || tabbed) << "the preview shows \"" << shown << "\"; read:\n"
+                                                                   << read;
+    }
   }
 }
 

@@ -15,9 +15,10 @@ using namespace report;
 using bifftest::U;
 
 TEST(BiffStyles, Rotations) {
-  const std::pair<int, int> cases[] = {{0, 0},     {90, 90}, {45, 45}, {270, 180}, {-90, 180}, {135, 0},
-                                       {-45, 135}, {180, 0}, {360, 0}, {450, 90},  {-135, 0},  {315, 135},
-                                       {1, 1},     {-1, 91}, {91, 0},  {-179, 0}};
+  // Beyond a quarter turn a cell takes the same line read from its other end.
+  const std::pair<int, int> cases[] = {{0, 0},    {90, 90},  {45, 45},  {270, 180}, {-90, 180}, {135, 135}, {-45, 135},
+                                       {180, 0},  {360, 0},  {450, 90}, {-135, 45}, {315, 135}, {1, 1},     {-1, 91},
+                                       {91, 179}, {-179, 1}, {-180, 0}, {269, 89},  {225, 45},  {271, 179}};
   for (const auto& [degrees, code] : cases) EXPECT_EQ(BiffRotation(degrees), code) << degrees;
 }
 
