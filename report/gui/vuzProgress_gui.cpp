@@ -47,8 +47,8 @@ struct TfrxProgress::Impl {
   AnsiString text;
   bool terminated = false;
   bool showBar = false;
-  // Set while the window goes: input still waiting for it is taken and
-  // dropped, so an Esc meant for it does not reach the window beneath.
+  // Set while the window goes: input still waiting for it is taken here,
+  // so an Esc meant for it does not reach the window beneath.
   bool closing = false;
   std::chrono::steady_clock::time_point handled{};
 };
@@ -90,9 +90,11 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
   p.cancel->SetCancel(true);
   p.cancel->SetModalResult(gui::mrCancel);
   SetTahoma8(*p.cancel);
-  p.cancel->OnClick = [this](rtl::TObject*) {
-    if (!impl_->closing) SetTerminated(true);
-  };
+  // A click or an Esc that comes while the window goes is still the user's
+  // stop: the work it is a step of (the windows beneath) ends, and the
+  // caller, which looks once the window is gone, keeps nothing of a work
+  // that was not whole.
+  p.cancel->OnClick = [this](rtl::TObject*) { SetTerminated(true); };
 
   // What the stored layout's creation handler does.
   p.cancel->SetCaption(vuzGet(TfrxTextId::Cancel));
@@ -106,16 +108,24 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
 }
 
 TfrxProgress::~TfrxProgress() {
-  auto& live = LiveWindows();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // Keys and clicks that came while the work ran are handled while the
   // window that was active is still disabled: they end here, not in it
-  // (an Esc pressed for this window would close a preview).
+  // (an Esc pressed for this window would close a preview). Two passes, as
+  // in Settle: input posted while the first ran is heard too. The window
+  // stays on the list meanwhile, so a stop heard now reaches the windows
+  // beneath.
   impl_->closing = true;
   impl_->form->OnHide = nullptr;
-  if (impl_->form->Visible()) gui::Application->ProcessMessages();
+  if (impl_->form->Visible()) {
+    gui::Application->ProcessMessages();
+    gui::Application->ProcessMessages();
+  }
+  auto& live = LiveWindows();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   EnableActiveForm();
 }
+
+bool TfrxProgress::Closing() const { return impl_->closing; }
 
 const std::vector<TfrxProgress*>& TfrxProgress::Live() { return LiveWindows(); }
 

@@ -46,6 +46,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/app/form_fixture.h"
+#include "tests/app/progress_windows.h"
 #include "tests/platform/print/private_print_server.h"
 #include "tests/support/process_files.h"
 #include "tests/support/watchdog.h"
@@ -57,42 +58,10 @@ namespace {
 
 enum class Stop { Click, Esc };
 
-// A press and release of the left button posted on a control's middle.
-void PostClick(gui::TControl& control) {
-  QWidget* target = control.Handle();
-  const QPoint local = target->rect().center();
-  const QPointF global = target->mapToGlobal(local);
-  QCoreApplication::postEvent(
-      target, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(
-      target, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
-
-// Esc posted where the keyboard is: the active window's focused widget.
-void PostEsc(gui::TForm& fallback) {
-  QWidget* target = QApplication::focusWidget();
-  if (!target) target = QApplication::activeWindow();
-  if (!target) target = fallback.Handle();
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-}
-
-// The report's progress window shown now (borderless, with "Отмена").
-gui::TForm* ShownProgress() {
-  for (int i = 0; i < gui::Screen->FormCount(); ++i) {
-    gui::TForm* f = gui::Screen->Forms(i);
-    if (f->Visible() && f->BorderStyle() == gui::bsNone && f->CancelButton() &&
-        f->CancelButton()->Caption() == "Отмена"_cp)
-      return f;
-  }
-  return nullptr;
-}
-
-AnsiString ProgressMessage(gui::TForm& f) {
-  for (int c = 0; c < f.ComponentCount(); ++c)
-    if (auto* label = dynamic_cast<gui::TLabel*>(f.Components(c))) return label->Caption();
-  return {};
-}
+using apptest::PostClick;
+using apptest::PostEsc;
+using apptest::ProgressMessage;
+using apptest::ShownProgress;
 
 preview::TfrxPreviewForm* OpenPreview() {
   for (int i = 0; i < gui::Screen->FormCount(); ++i)
@@ -142,7 +111,7 @@ class Stopper {
       if (!cancel || !window || ++sightings_ < 2) return;
       // A key goes where the keyboard is: a window just shown holds it
       // once the window manager has answered.
-      if (how_ == Stop::Esc && QApplication::activeWindow() != window->Handle()) return;
+      if (how_ == Stop::Esc && !apptest::HoldsKeyboard(*window)) return;
       delivered_ = true;
       sentMs_ = clock_.NowMs();
       sent_ = std::chrono::steady_clock::now();
