@@ -82,6 +82,8 @@ class TfrxProgress final : public TfrxCustomProgress {
   bool Terminated() const override;
   // True while the window goes (its last look at its input).
   bool Closing() const;
+  // The form is this window, or the one it disabled while it lives.
+  bool Covers(gui::TForm& form) const;
   // Shows or hides the bar; the message sits at top 15 with it, 35 without.
   void SetProgress(bool showBar);
   bool ShowProgress() const;

@@ -29,6 +29,20 @@ std::vector<TfrxProgress*>& LiveWindows() {
   return windows;
 }
 
+// An Esc in a window a progress window disabled (the window the work was
+// started from, or the work's own progress window under a step's) is the
+// stop of the newest progress window: the keyboard is still there while
+// the window manager has not yet given it to the window over it, as
+// between two pages' windows of an export.
+bool EscBeneath(gui::TForm& form, unsigned key) {
+  if (key != gui::VK_ESCAPE || LiveWindows().empty()) return false;
+  bool covered = false;
+  for (TfrxProgress* p : LiveWindows()) covered = covered || p->Covers(form);
+  if (!covered) return false;
+  LiveWindows().back()->SetTerminated(true);
+  return true;
+}
+
 void SetTahoma8(gui::TControl& control) {
   control.Font().SetName("Tahoma");
   control.Font().SetHeight(-11);
@@ -105,6 +119,7 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
   p.bar->SetPosition(0);
   f.OnHide = [this](rtl::TObject*) { EnableActiveForm(); };
   LiveWindows().push_back(this);
+  gui::Application->OnKeyInDisabledForm = EscBeneath;
 }
 
 TfrxProgress::~TfrxProgress() {
@@ -126,6 +141,8 @@ TfrxProgress::~TfrxProgress() {
 }
 
 bool TfrxProgress::Closing() const { return impl_->closing; }
+
+bool TfrxProgress::Covers(gui::TForm& form) const { return impl_->activeForm == &form || impl_->form.get() == &form; }
 
 const std::vector<TfrxProgress*>& TfrxProgress::Live() { return LiveWindows(); }
 

@@ -479,3 +479,85 @@ TEST_F(ExportCancel, AClickOnAWindowThatIsGoingStillStopsTheExport) {
     }
   });
 }
+
+namespace {
+
+// Posts Esc where the keyboard still is when a page's window has just
+// shown: in the window that the export's progress windows cover (the
+// preview), until a window manager gives the new window the keyboard.
+class EscBeneath {
+ public:
+  EscBeneath(gui::TForm& beneath, std::function<bool(const AnsiString&)> wanted)
+      : beneath_(beneath), wanted_(std::move(wanted)) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start();
+  }
+  bool Delivered() const { return delivered_; }
+
+ private:
+  void Look() {
+    if (delivered_) return;
+    const std::vector<ShownWindow> shown = ShownProgressWindows();
+    if (shown.empty() || !wanted_(OnTop(shown).message)) return;
+    delivered_ = true;
+    QWidget* target = beneath_.Handle()->focusWidget();
+    if (!target) target = beneath_.Handle();
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  }
+
+  gui::TForm& beneath_;
+  std::function<bool(const AnsiString&)> wanted_;
+  QTimer timer_;
+  bool delivered_ = false;
+};
+
+}  // namespace
+
+// An Esc pressed while an export runs stops it, wherever the keyboard is
+// among the program's windows that the export's progress windows cover:
+// between two pages' windows, and before a window manager has given a
+// window just shown the keyboard, the key lands in the preview beneath. It
+// stops the export (no file) and leaves the preview open.
+TEST_F(ExportCancel, AnEscInTheWindowBeneathStopsTheExportAndKeepsThePreview) {
+  support::Watchdog watchdog(std::chrono::seconds(180));
+  report::vuzLoadExportResources();
+  const std::filesystem::path out = folder / "exports";
+  std::filesystem::create_directories(out);
+  const auto page = [](const AnsiString& m) { return m == "Экспорт страницы 3"_cp; };
+  struct Row {
+    const char* name;
+    const char* filter;
+    const char* extension;
+  };
+  const std::vector<Row> rows = {
+      {"rtf", "TfrxRTFExport", ".rtf"}, {"txt", "TfrxTXTExport", ".txt"},    {"pdf", "TfrxPDFExport", ".pdf"},
+      {"ods", "TfrxODSExport", ".ods"}, {"html", "TfrxHTMLExport", ".html"}, {"workbook", "TfrxBIFFExport", ".xls"},
+  };
+  WithPreview([&](preview::TfrxPreviewForm& preview) {
+    preview::TfrxPreview& control = preview::vuzPreviewFormControl(preview);
+    ASSERT_EQ(control.PageCount(), 7);
+    gui::TForm& previewWindow = preview::vuzPreviewFormWindow(preview);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      report::TfrxCustomExportFilter* filter = WindowFilter(row.filter, out / (std::string("report") + row.extension));
+      ASSERT_NE(filter, nullptr);
+      const std::set<std::string> before = FilesIn(out);
+      {
+        EscBeneath esc(previewWindow, page);
+        control.Export(filter);
+        EXPECT_TRUE(esc.Delivered());
+      }
+      for (int i = 0; i < 10; ++i) gui::Application->ProcessMessages();
+      EXPECT_EQ(FilesIn(out), before) << "the export went on after the Esc";
+      ASSERT_TRUE(previewWindow.Visible()) << "the Esc closed the preview";
+      EXPECT_TRUE(previewWindow.Enabled());
+      EXPECT_TRUE(ShownProgressWindows().empty()) << "a progress window stayed";
+      EXPECT_TRUE(control.Export(filter));
+      EXPECT_NE(FilesIn(out), before) << "the export after the stop wrote nothing";
+      for (const auto& e : std::filesystem::directory_iterator(out))
+        if (!before.count(e.path().string())) std::filesystem::remove_all(e.path());
+    }
+  });
+}
