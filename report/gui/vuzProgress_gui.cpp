@@ -112,7 +112,14 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
 
   // What the stored layout's creation handler does.
   p.cancel->SetCaption(vuzGet(TfrxTextId::Cancel));
+  // A window made while another progress window is shown is a step of the
+  // same work and stands over it. The window manager may not have given
+  // that window the keyboard yet, and the active form is then still the
+  // one beneath it: remembered here, it would be enabled again when this
+  // step goes, while the work runs on.
   p.activeForm = gui::Screen->ActiveForm();
+  for (TfrxProgress* live : LiveWindows())
+    if (live->Form()->Visible()) p.activeForm = live->Form();
   if (p.activeForm) p.activeForm->SetEnabled(false);
   p.bar->SetMin(0);
   p.bar->SetMax(100);
