@@ -92,6 +92,12 @@ bool TfrxPreviewPages::ExportPages(ExportRun& run) {
       host_->PreviewRefresh();
     }
     if (filter->ShowProgress) host_->ProgressStop(report::ptExporting, 0);
+    // The window's last look at its input, as it goes, may hear Отмена or
+    // Esc: the export is stopped as at a page, and nothing is written.
+    if (completed && host_->Terminated()) {
+      filter->Finish(false);
+      throw report::EExportTerminated();
+    }
     filter->Finish(completed);
   };
   try {

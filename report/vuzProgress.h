@@ -56,7 +56,8 @@ class TfrxProgress final : public TfrxCustomProgress {
  public:
   // Builds the window (hidden), remembers the active form and disables it.
   TfrxProgress();
-  // Enables the remembered form again.
+  // Hears the input still waiting for the window (a stop among it stops
+  // the work), then enables the remembered form again.
   ~TfrxProgress() override;
   TfrxProgress(const TfrxProgress&) = delete;
   TfrxProgress& operator=(const TfrxProgress&) = delete;
@@ -79,6 +80,10 @@ class TfrxProgress final : public TfrxCustomProgress {
   // even when the step's own window is gone by then.
   void SetTerminated(bool value);
   bool Terminated() const override;
+  // True while the window goes (its last look at its input).
+  bool Closing() const;
+  // The form is this window, or the one it disabled while it lives.
+  bool Covers(gui::TForm& form) const;
   // Shows or hides the bar; the message sits at top 15 with it, 35 without.
   void SetProgress(bool showBar);
   bool ShowProgress() const;

@@ -434,9 +434,12 @@ void TfrxBiffConverter::AddImage(TBiffSheet& sheet, int id) {
 
 void TfrxBiffConverter::InitProgressBar(int count, const char* phase) {
   progress_.reset();
+  // The window of the phase before, as it went, may have heard a stop.
+  if (stopped_) throw ETerminated();
   if (!showProgress_) return;
   progress_ = vuzCreateProgress();
   if (!progress_) return;
+  progress_->OnTerminate = [this] { stopped_ = true; };
   progress_->Execute(count, vuzResources().Get("ProgressWait"), true, true);
   progress_->SetMessage(vuzResources().Get(phase));
 }
@@ -450,7 +453,7 @@ void TfrxBiffConverter::EndPhase() const {
 }
 
 void TfrxBiffConverter::BreakIfTerminated() const {
-  if (progress_ && progress_->Terminated()) throw ETerminated();
+  if (stopped_ || (progress_ && progress_->Terminated())) throw ETerminated();
 }
 
 void TfrxBiffConverter::StepProgress(int done, int every) const {

@@ -20,7 +20,7 @@ class TfrxBiffConverter {
 
   // A new sheet with the block converted; a cancel keeps what was done.
   std::unique_ptr<TBiffSheet> GetSheet();
-  bool Terminated() const { return terminated_; }
+  bool Terminated() const { return terminated_ || stopped_; }
   void Convert(TBiffSheet& sheet);
   std::unique_ptr<TBiffCell> CreateCell(int row, int column, TfrxIEMObject* object, TfrxBiffStyles& styles);
   std::unique_ptr<TBiffCell> CreateTextCell(const TfrxIEMObject& object);
@@ -57,6 +57,9 @@ class TfrxBiffConverter {
   bool showProgress_;
   std::unique_ptr<TfrxCustomProgress> progress_;
   bool terminated_ = false;
+  // A stop heard by a phase's window, even as it went (its last look at
+  // its input comes after the phase's own checks).
+  bool stopped_ = false;
 };
 
 // The number a displayed text shows: the sign of a leading "-", the digits

@@ -237,8 +237,9 @@ struct TfrxIEMPage {
 
 // What Prepare shows while it works; the GUI companion installs a progress
 // window, without one nothing is shown. Terminated answers whether the user
-// stopped the work in that window: Prepare then ends at its next step with
-// EExportTerminated, as the export driver does after an object.
+// stopped the work in that window (also as it went, after Stop): Prepare
+// then ends at its next step, or after Stop, with EExportTerminated, as the
+// export driver does after an object.
 struct TfrxIEMProgressHooks {
   std::function<void(int maximum, const AnsiString& message)> Start;
   std::function<void()> Tick;

@@ -106,6 +106,13 @@ void TfrxIEMatrix::Prepare() {
   }
   Analyse();
   if (FrameOptimization) OptimizeFrames();
+  // The window's last look at its input, as it goes, may still hear a stop:
+  // the step is then no more whole than one stopped at a tick.
+  if (progress_) {
+    if (hooks.Stop) hooks.Stop();
+    progress_ = false;
+    if (hooks.Terminated && hooks.Terminated()) throw EExportTerminated();
+  }
 }
 
 bool TfrxIEMatrix::QuickFind(const std::vector<TfrxIEMPos>& list, long double value, int& index) {

@@ -14,12 +14,20 @@ std::unique_ptr<TfrxProgress>& Window() {
   return window;
 }
 
+// The user's stop in the window, heard while it ran or as it went.
+bool& Stopped() {
+  static bool stopped = false;
+  return stopped;
+}
+
 }  // namespace
 
 void vuzMatrixProgressGuiStartup() {
   TfrxIEMProgressHooks& hooks = vuzMatrixProgressHooks();
   hooks.Start = [](int maximum, const AnsiString& message) {
     Window() = std::make_unique<TfrxProgress>();
+    Stopped() = false;
+    Window()->OnTerminate = [] { Stopped() = true; };
     // With Cancel: the layout step covers the window of the work it is a
     // step of, and a stop pressed here is that work's stop.
     Window()->Execute(maximum, message, true, true);
@@ -28,7 +36,7 @@ void vuzMatrixProgressGuiStartup() {
     if (Window()) Window()->Tick();
   };
   hooks.Stop = [] { Window().reset(); };
-  hooks.Terminated = [] { return Window() && Window()->Terminated(); };
+  hooks.Terminated = [] { return Stopped(); };
 }
 
 void vuzMatrixProgressGuiShutdown() {

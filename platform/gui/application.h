@@ -69,6 +69,11 @@ class TApplication : public TComponent {
   std::function<void(TObject* Sender, const std::exception& E)> OnException;
   // Runs when the loop has handled everything that was waiting.
   std::function<void(TObject* Sender, bool& Done)> OnIdle;
+  // A key pressed with no modifier in a form that is disabled: a window
+  // over it holds the work (a progress window), and the keyboard has not
+  // reached that window yet (a window manager gives it some time after it
+  // shows). True when the handler took the key; else it goes on as any.
+  std::function<bool(TForm& form, unsigned key)> OnKeyInDisabledForm;
 
   void Minimize();
   void Restore();

@@ -212,6 +212,10 @@ bool DispatchKeyDown(QObject* receiver, QKeyEvent* ke) {
   TForm* form = control->ParentForm();
   Word key = KeyCodeOf(ke);
   TShiftState shift = ShiftOf(ke->modifiers());
+  // The window over a disabled form may take a key meant for it.
+  if (form && !form->Enabled() && key != 0 && shift.Empty() && Application->OnKeyInDisabledForm &&
+      Application->OnKeyInDisabledForm(*form, key))
+    return true;
   if (key != 0) {
     if (form && form->KeyPreview() && form != control) form->KeyDown(key, shift);
     if (key != 0) control->KeyDown(key, shift);

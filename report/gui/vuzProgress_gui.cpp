@@ -29,6 +29,20 @@ std::vector<TfrxProgress*>& LiveWindows() {
   return windows;
 }
 
+// An Esc in a window a progress window disabled (the window the work was
+// started from, or the work's own progress window under a step's) is the
+// stop of the newest progress window: the keyboard is still there while
+// the window manager has not yet given it to the window over it, as
+// between two pages' windows of an export.
+bool EscBeneath(gui::TForm& form, unsigned key) {
+  if (key != gui::VK_ESCAPE || LiveWindows().empty()) return false;
+  bool covered = false;
+  for (TfrxProgress* p : LiveWindows()) covered = covered || p->Covers(form);
+  if (!covered) return false;
+  LiveWindows().back()->SetTerminated(true);
+  return true;
+}
+
 void SetTahoma8(gui::TControl& control) {
   control.Font().SetName("Tahoma");
   control.Font().SetHeight(-11);
@@ -47,8 +61,8 @@ struct TfrxProgress::Impl {
   AnsiString text;
   bool terminated = false;
   bool showBar = false;
-  // Set while the window goes: input still waiting for it is taken and
-  // dropped, so an Esc meant for it does not reach the window beneath.
+  // Set while the window goes: input still waiting for it is taken here,
+  // so an Esc meant for it does not reach the window beneath.
   bool closing = false;
   std::chrono::steady_clock::time_point handled{};
 };
@@ -90,32 +104,52 @@ TfrxProgress::TfrxProgress() : impl_(std::make_unique<Impl>()) {
   p.cancel->SetCancel(true);
   p.cancel->SetModalResult(gui::mrCancel);
   SetTahoma8(*p.cancel);
-  p.cancel->OnClick = [this](rtl::TObject*) {
-    if (!impl_->closing) SetTerminated(true);
-  };
+  // A click or an Esc that comes while the window goes is still the user's
+  // stop: the work it is a step of (the windows beneath) ends, and the
+  // caller, which looks once the window is gone, keeps nothing of a work
+  // that was not whole.
+  p.cancel->OnClick = [this](rtl::TObject*) { SetTerminated(true); };
 
   // What the stored layout's creation handler does.
   p.cancel->SetCaption(vuzGet(TfrxTextId::Cancel));
+  // A window made while another progress window is shown is a step of the
+  // same work and stands over it. The window manager may not have given
+  // that window the keyboard yet, and the active form is then still the
+  // one beneath it: remembered here, it would be enabled again when this
+  // step goes, while the work runs on.
   p.activeForm = gui::Screen->ActiveForm();
+  for (TfrxProgress* live : LiveWindows())
+    if (live->Form()->Visible()) p.activeForm = live->Form();
   if (p.activeForm) p.activeForm->SetEnabled(false);
   p.bar->SetMin(0);
   p.bar->SetMax(100);
   p.bar->SetPosition(0);
   f.OnHide = [this](rtl::TObject*) { EnableActiveForm(); };
   LiveWindows().push_back(this);
+  gui::Application->OnKeyInDisabledForm = EscBeneath;
 }
 
 TfrxProgress::~TfrxProgress() {
-  auto& live = LiveWindows();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // Keys and clicks that came while the work ran are handled while the
   // window that was active is still disabled: they end here, not in it
-  // (an Esc pressed for this window would close a preview).
+  // (an Esc pressed for this window would close a preview). Two passes, as
+  // in Settle: input posted while the first ran is heard too. The window
+  // stays on the list meanwhile, so a stop heard now reaches the windows
+  // beneath.
   impl_->closing = true;
   impl_->form->OnHide = nullptr;
-  if (impl_->form->Visible()) gui::Application->ProcessMessages();
+  if (impl_->form->Visible()) {
+    gui::Application->ProcessMessages();
+    gui::Application->ProcessMessages();
+  }
+  auto& live = LiveWindows();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   EnableActiveForm();
 }
+
+bool TfrxProgress::Closing() const { return impl_->closing; }
+
+bool TfrxProgress::Covers(gui::TForm& form) const { return impl_->activeForm == &form || impl_->form.get() == &form; }
 
 const std::vector<TfrxProgress*>& TfrxProgress::Live() { return LiveWindows(); }
 

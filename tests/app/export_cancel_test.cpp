@@ -32,9 +32,11 @@
 
 #include "export/biff/biffExcelStandIn.h"
 #include "export/biff/vuzExportBIFF.h"
+#include "export/core/vuzExportMatrix.h"
 #include "export/core/vuzExportMatrix_gui.h"
 #include "export/core/vuzExportRes.h"
 #include "export/image/vuzExportImage.h"
+#include "export/rtf/vuzExportRTF.h"
 #include "export/rtf/vuzExportRTF_gui.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
@@ -46,6 +48,7 @@
 #include "report/vuzClassServices.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/app/form_fixture.h"
+#include "tests/app/progress_windows.h"
 #include "tests/support/watchdog.h"
 
 using namespace rtl::literals;
@@ -53,31 +56,8 @@ using rtl::AnsiString;
 
 namespace {
 
-// A progress window on the screen now: the borderless form whose cancel
-// button reads "Отмена" (shown or not), and the text of its message.
-struct ShownWindow {
-  gui::TForm* form = nullptr;
-  AnsiString message;
-  int bar = -1;  // the bar's position; -1 without a bar shown
-};
-
-std::vector<ShownWindow> ShownProgressWindows() {
-  std::vector<ShownWindow> shown;
-  for (int i = 0; i < gui::Screen->FormCount(); ++i) {
-    gui::TForm* f = gui::Screen->Forms(i);
-    if (!f->Visible() || f->BorderStyle() != gui::bsNone || !f->CancelButton() ||
-        f->CancelButton()->Caption() != "Отмена"_cp)
-      continue;
-    ShownWindow w{f, {}};
-    for (int c = 0; c < f->ComponentCount(); ++c)
-      if (auto* label = dynamic_cast<gui::TLabel*>(f->Components(c)))
-        w.message = label->Caption();
-      else if (auto* bar = dynamic_cast<gui::TProgressBar*>(f->Components(c)); bar && bar->Visible())
-        w.bar = bar->Position();
-    shown.push_back(w);
-  }
-  return shown;
-}
+using apptest::ShownProgressWindows;
+using apptest::ShownWindow;
 
 // The window a user sees on top: they all stand centred on the screen,
 // one over another, and the one shown last is over the others (the screen
@@ -90,47 +70,51 @@ enum class Stop { Click, Esc };
 // another progress window (a step's window over its export's), or either.
 enum class Where { Alone, Over, Any };
 
-// Where "Отмена" stands in every progress window, in its client area.
-QPoint CancelPlace(gui::TForm& window) {
-  QWidget* cancel = window.CancelButton()->Handle();
-  return cancel->mapTo(window.Handle(), cancel->rect().center());
-}
-
-// A press and release of the left button posted at a point of a window:
-// the widget under it (a hidden button is none) takes it.
-void PostClick(gui::TForm& window, QPoint at) {
-  QWidget* top = window.Handle();
-  QWidget* target = top->childAt(at);
-  if (!target) target = top;
-  const QPoint local = target->mapFrom(top, at);
-  const QPointF global = top->mapToGlobal(at);
-  QCoreApplication::postEvent(
-      target, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(
-      target, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
-
-// Esc posted where the keyboard is: the active window's focused widget.
-void PostEsc(gui::TForm& fallback) {
-  QWidget* target = QApplication::focusWidget();
-  if (!target) target = QApplication::activeWindow();
-  if (!target) target = fallback.Handle();
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-}
-
 // Stops the export the second time the wanted window is seen on top (the
 // first is when it appears: the export has not started its loop yet), and
 // for a window with a bar once its bar has moved; Esc once that window
 // holds the keyboard.
+//
+// The program is slowed as a user is who waits to see the window before
+// stopping it: until the stop has gone, each step of the layout step, of
+// the RTF writing and of the export's pages lets the screen run a few
+// milliseconds, and for an Esc waits (a second at most) for the progress
+// window on top to hold the keyboard. On an X server a step's window
+// otherwise comes and goes between two looks, and under a window manager
+// before the manager has given it the keyboard.
 class StopMidExport {
  public:
-  StopMidExport(std::function<bool(const AnsiString&)> wanted, Where where, bool bar, Stop how)
-      : wanted_(std::move(wanted)), where_(where), needBar_(bar), how_(how) {
+  StopMidExport(std::function<bool(const AnsiString&)> wanted, Where where, bool bar, Stop how,
+                std::vector<report::TfrxReport*> reports)
+      : wanted_(std::move(wanted)), where_(where), needBar_(bar), how_(how), reports_(std::move(reports)) {
     timer_.setInterval(1);
     QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
     timer_.start();
+    report::TfrxIEMProgressHooks& matrix = report::vuzMatrixProgressHooks();
+    matrixTick_ = matrix.Tick;
+    if (matrixTick_)
+      matrix.Tick = [this] {
+        matrixTick_();
+        AwaitKeyboard();
+      };
+    report::TfrxRTFProgressHooks& rtf = report::vuzRTFProgressHooks();
+    rtfTick_ = rtf.Tick;
+    if (rtfTick_)
+      rtf.Tick = [this] {
+        const bool stopped = rtfTick_();
+        AwaitKeyboard();
+        return stopped;
+      };
+    for (report::TfrxReport* r : reports_)
+      r->OnProgress = [this](report::TfrxReport*, report::TfrxProgressType, int) { AwaitKeyboard(); };
   }
+  ~StopMidExport() {
+    report::vuzMatrixProgressHooks().Tick = matrixTick_;
+    report::vuzRTFProgressHooks().Tick = rtfTick_;
+    for (report::TfrxReport* r : reports_) r->OnProgress = nullptr;
+  }
+  StopMidExport(const StopMidExport&) = delete;
+  StopMidExport& operator=(const StopMidExport&) = delete;
   bool Delivered() const { return delivered_; }
   const AnsiString& DeliveredIn() const { return deliveredIn_; }
   const std::set<AnsiString>& Seen() const { return seen_; }
@@ -152,19 +136,33 @@ class StopMidExport {
     // just shown holds it some milliseconds later (the manager's answer),
     // and until then the key lands in the preview it covers, disabled and
     // blocked, as a user's would.
-    if (how_ == Stop::Esc && QApplication::activeWindow() != top.form->Handle()) return;
+    if (how_ == Stop::Esc && !apptest::HoldsKeyboard(*top.form)) return;
     delivered_ = true;
     deliveredIn_ = top.message;
     if (how_ == Stop::Click)
-      PostClick(*top.form, CancelPlace(*shown.front().form));
+      apptest::PostClickAt(*top.form, apptest::CancelPlace(*shown.front().form));
     else
-      PostEsc(*top.form);
+      apptest::PostEsc(*top.form);
+  }
+
+  void AwaitKeyboard() {
+    if (delivered_) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+    while (!delivered_ && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      QCoreApplication::processEvents();
+    }
+    const std::vector<ShownWindow> shown = ShownProgressWindows();
+    if (how_ == Stop::Esc && !delivered_ && !shown.empty()) apptest::AwaitKeyboard(*OnTop(shown).form);
   }
 
   std::function<bool(const AnsiString&)> wanted_;
   Where where_;
   bool needBar_;
   Stop how_;
+  std::vector<report::TfrxReport*> reports_;
+  std::function<void()> matrixTick_;
+  std::function<bool()> rtfTick_;
   QTimer timer_;
   int sightings_ = 0;
   int bar_ = -1;
@@ -266,6 +264,21 @@ class ExportCancel : public apptest::FormFixture {
     report::ReportClassesGuiShutdown();
   }
 
+  // The preview window's filter of a class, set to export into a folder.
+  static report::TfrxCustomExportFilter* WindowFilter(const char* className, const std::filesystem::path& file) {
+    report::TfrxExportFilterCollection& filters = report::vuzExportFilters();
+    report::TfrxCustomExportFilter* filter = nullptr;
+    for (int i = 0; i < filters.Count(); ++i)
+      if (filters.GetExportFilterItem(i)->Filter->ClassName() == className)
+        filter = filters.GetExportFilterItem(i)->Filter;
+    if (!filter) return nullptr;
+    filter->ShowDialog = false;
+    filter->ShowProgress = true;
+    filter->OverwritePrompt = false;
+    filter->FileName = rtl::FromNativePath(file.string());
+    return filter;
+  }
+
   // "Печать отчета" with what to do in the open preview, built whole.
   void WithPreview(std::function<void(preview::TfrxPreviewForm&)> inside) {
     bool opened = false;
@@ -332,7 +345,8 @@ TEST_F(ExportCancel, EveryExportStopsAtAClickOrEscInItsProgressWindowAndLeavesNo
         const std::set<std::string> before = FilesIn(out);
         bool delivered = false;
         {
-          StopMidExport stop(row.window, row.where, row.bar, how);
+          StopMidExport stop(row.window, row.where, row.bar, how,
+                             {form->vuzReport1, form->vuzReport2, form->vuzReport3});
           control.Export(filter);
           delivered = stop.Delivered();
           std::string seen;
@@ -362,4 +376,188 @@ TEST_F(ExportCancel, EveryExportStopsAtAClickOrEscInItsProgressWindowAndLeavesNo
           << filters.GetExportFilterItem(i)->Filter->ClassName().c_str();
   });
   EXPECT_EQ(apptest::ReadFile(keep), "notes");
+}
+
+namespace {
+
+// Clicks "Отмена" of the wanted window while it goes: the click is posted
+// from a timer that runs in the window's last look at its input, so it
+// waits among the input the window still has to hear.
+class StopAsItGoes {
+ public:
+  StopAsItGoes(std::function<bool(const AnsiString&)> wanted, Where where) : wanted_(std::move(wanted)), where_(where) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start();
+  }
+  bool Delivered() const { return delivered_; }
+  const std::set<AnsiString>& Seen() const { return seen_; }
+
+ private:
+  void Look() {
+    const std::vector<ShownWindow> shown = ShownProgressWindows();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const ShownWindow& w = shown[i];
+      seen_.insert(w.message);
+      report::TfrxProgress* progress = apptest::ProgressOf(w.form);
+      const bool placed = where_ == Where::Any || (where_ == Where::Alone) == (i == 0);
+      if (delivered_ || !progress || !progress->Closing() || !wanted_(w.message) || !placed) continue;
+      delivered_ = true;
+      apptest::PostClickAt(*w.form, apptest::CancelPlace(*w.form));
+    }
+  }
+
+  std::function<bool(const AnsiString&)> wanted_;
+  Where where_;
+  QTimer timer_;
+  bool delivered_ = false;
+  std::set<AnsiString> seen_;
+};
+
+}  // namespace
+
+// A click on "Отмена" that comes while a progress window goes is the
+// user's stop all the same: a step's window (the layout step, a workbook
+// phase) stops the export it is a step of, and the export's own window,
+// going after the last page, stops it before the file is written. Each
+// leaves no file, and the same export then runs again whole.
+TEST_F(ExportCancel, AClickOnAWindowThatIsGoingStillStopsTheExport) {
+  support::Watchdog watchdog(std::chrono::seconds(180));
+  report::vuzLoadExportResources();
+  const std::filesystem::path out = folder / "exports";
+  std::filesystem::create_directories(out);
+  const auto exporting = [](const AnsiString& m) { return StartsWith(m, "Экспорт страницы"_cp); };
+  const auto phase = [](const AnsiString& m) { return !WaitWindow(m) && !StartsWith(m, "Экспорт страницы"_cp); };
+  struct Row {
+    const char* name;
+    const char* filter;
+    const char* extension;
+    std::function<bool(const AnsiString&)> window;
+    Where where;
+    bool singleSheet = false;
+  };
+  const std::vector<Row> rows = {
+      {"ods, the layout step of a page", "TfrxODSExport", ".ods", WaitWindow, Where::Over},
+      {"html, the layout step of a page", "TfrxHTMLExport", ".html", WaitWindow, Where::Over},
+      {"workbook, the layout step of a page", "TfrxBIFFExport", ".xls", WaitWindow, Where::Over},
+      {"workbook one sheet, a converter phase", "TfrxBIFFExport", ".xls", phase, Where::Alone, true},
+      {"rtf, the layout step before writing", "TfrxRTFExport", ".rtf", WaitWindow, Where::Alone},
+      {"txt, the export's window after the last page", "TfrxTXTExport", ".txt", exporting, Where::Alone},
+      {"pdf, the export's window after the last page", "TfrxPDFExport", ".pdf", exporting, Where::Alone},
+      {"odt, the export's window after the last page", "TfrxODTExport", ".odt", exporting, Where::Alone},
+  };
+  WithPreview([&](preview::TfrxPreviewForm& preview) {
+    preview::TfrxPreview& control = preview::vuzPreviewFormControl(preview);
+    ASSERT_EQ(control.PageCount(), 7);
+    gui::TForm& previewWindow = preview::vuzPreviewFormWindow(preview);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      report::TfrxCustomExportFilter* filter = WindowFilter(row.filter, out / (std::string("report") + row.extension));
+      ASSERT_NE(filter, nullptr);
+      auto* biff = dynamic_cast<report::TfrxBIFFExport*>(filter);
+      if (biff) biff->SingleSheet = row.singleSheet;
+      rtl::ScopeGuard takeBack([&] {
+        if (biff) biff->SingleSheet = false;
+      });
+      const std::set<std::string> before = FilesIn(out);
+      {
+        StopAsItGoes stop(row.window, row.where);
+        control.Export(filter);
+        std::string seen;
+        for (const AnsiString& m : stop.Seen()) seen += "[" + rtl::AnsiToUtf8(m) + "] ";
+        EXPECT_TRUE(stop.Delivered()) << "the window was not seen going; seen: " << seen;
+      }
+      for (int i = 0; i < 10; ++i) gui::Application->ProcessMessages();
+      EXPECT_EQ(FilesIn(out), before) << "the export stopped as its window went left files";
+      EXPECT_TRUE(previewWindow.Visible()) << "the preview closed";
+      EXPECT_TRUE(previewWindow.Enabled());
+      EXPECT_TRUE(ShownProgressWindows().empty()) << "a progress window stayed";
+      EXPECT_TRUE(control.Export(filter));
+      EXPECT_NE(FilesIn(out), before) << "the export after the stop wrote nothing";
+      for (const auto& e : std::filesystem::directory_iterator(out))
+        if (!before.count(e.path().string())) std::filesystem::remove_all(e.path());
+    }
+  });
+}
+
+namespace {
+
+// Posts Esc where the keyboard still is when a page's window has just
+// shown: in the window that the export's progress windows cover (the
+// preview), until a window manager gives the new window the keyboard.
+class EscBeneath {
+ public:
+  EscBeneath(gui::TForm& beneath, std::function<bool(const AnsiString&)> wanted)
+      : beneath_(beneath), wanted_(std::move(wanted)) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start();
+  }
+  bool Delivered() const { return delivered_; }
+
+ private:
+  void Look() {
+    if (delivered_) return;
+    const std::vector<ShownWindow> shown = ShownProgressWindows();
+    if (shown.empty() || !wanted_(OnTop(shown).message)) return;
+    delivered_ = true;
+    QWidget* target = beneath_.Handle()->focusWidget();
+    if (!target) target = beneath_.Handle();
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  }
+
+  gui::TForm& beneath_;
+  std::function<bool(const AnsiString&)> wanted_;
+  QTimer timer_;
+  bool delivered_ = false;
+};
+
+}  // namespace
+
+// An Esc pressed while an export runs stops it, wherever the keyboard is
+// among the program's windows that the export's progress windows cover:
+// between two pages' windows, and before a window manager has given a
+// window just shown the keyboard, the key lands in the preview beneath. It
+// stops the export (no file) and leaves the preview open.
+TEST_F(ExportCancel, AnEscInTheWindowBeneathStopsTheExportAndKeepsThePreview) {
+  support::Watchdog watchdog(std::chrono::seconds(180));
+  report::vuzLoadExportResources();
+  const std::filesystem::path out = folder / "exports";
+  std::filesystem::create_directories(out);
+  const auto page = [](const AnsiString& m) { return m == "Экспорт страницы 3"_cp; };
+  struct Row {
+    const char* name;
+    const char* filter;
+    const char* extension;
+  };
+  const std::vector<Row> rows = {
+      {"rtf", "TfrxRTFExport", ".rtf"}, {"txt", "TfrxTXTExport", ".txt"},    {"pdf", "TfrxPDFExport", ".pdf"},
+      {"ods", "TfrxODSExport", ".ods"}, {"html", "TfrxHTMLExport", ".html"}, {"workbook", "TfrxBIFFExport", ".xls"},
+  };
+  WithPreview([&](preview::TfrxPreviewForm& preview) {
+    preview::TfrxPreview& control = preview::vuzPreviewFormControl(preview);
+    ASSERT_EQ(control.PageCount(), 7);
+    gui::TForm& previewWindow = preview::vuzPreviewFormWindow(preview);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name);
+      report::TfrxCustomExportFilter* filter = WindowFilter(row.filter, out / (std::string("report") + row.extension));
+      ASSERT_NE(filter, nullptr);
+      const std::set<std::string> before = FilesIn(out);
+      {
+        EscBeneath esc(previewWindow, page);
+        control.Export(filter);
+        EXPECT_TRUE(esc.Delivered());
+      }
+      for (int i = 0; i < 10; ++i) gui::Application->ProcessMessages();
+      EXPECT_EQ(FilesIn(out), before) << "the export went on after the Esc";
+      ASSERT_TRUE(previewWindow.Visible()) << "the Esc closed the preview";
+      EXPECT_TRUE(previewWindow.Enabled());
+      EXPECT_TRUE(ShownProgressWindows().empty()) << "a progress window stayed";
+      EXPECT_TRUE(control.Export(filter));
+      EXPECT_NE(FilesIn(out), before) << "the export after the stop wrote nothing";
+      for (const auto& e : std::filesystem::directory_iterator(out))
+        if (!before.count(e.path().string())) std::filesystem::remove_all(e.path());
+    }
+  });
 }

@@ -3,7 +3,9 @@
 // flash dump, whose bar and "Отмена" stand in the main window's status bar;
 // the preview's page build of "Печать отчета" (the build is the report's
 // preparation in this program: the pages come into the open preview, whose
-// close button reads "Отмена" meanwhile); the print from the preview, in
+// close button reads "Отмена" meanwhile); the same build with the report's
+// OldStyleProgress on, in the report's own progress window before the
+// preview opens; the print from the preview, in
 // the report's progress window over it. Each row is stopped by a mouse
 // click posted where its "Отмена" shows, or by Esc posted where the
 // keyboard is, once its bar or page count has moved, so it reaches the
@@ -24,6 +26,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,6 +49,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/app/form_fixture.h"
+#include "tests/app/progress_windows.h"
 #include "tests/platform/print/private_print_server.h"
 #include "tests/support/process_files.h"
 #include "tests/support/watchdog.h"
@@ -57,42 +61,10 @@ namespace {
 
 enum class Stop { Click, Esc };
 
-// A press and release of the left button posted on a control's middle.
-void PostClick(gui::TControl& control) {
-  QWidget* target = control.Handle();
-  const QPoint local = target->rect().center();
-  const QPointF global = target->mapToGlobal(local);
-  QCoreApplication::postEvent(
-      target, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(
-      target, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
-
-// Esc posted where the keyboard is: the active window's focused widget.
-void PostEsc(gui::TForm& fallback) {
-  QWidget* target = QApplication::focusWidget();
-  if (!target) target = QApplication::activeWindow();
-  if (!target) target = fallback.Handle();
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-}
-
-// The report's progress window shown now (borderless, with "Отмена").
-gui::TForm* ShownProgress() {
-  for (int i = 0; i < gui::Screen->FormCount(); ++i) {
-    gui::TForm* f = gui::Screen->Forms(i);
-    if (f->Visible() && f->BorderStyle() == gui::bsNone && f->CancelButton() &&
-        f->CancelButton()->Caption() == "Отмена"_cp)
-      return f;
-  }
-  return nullptr;
-}
-
-AnsiString ProgressMessage(gui::TForm& f) {
-  for (int c = 0; c < f.ComponentCount(); ++c)
-    if (auto* label = dynamic_cast<gui::TLabel*>(f.Components(c))) return label->Caption();
-  return {};
-}
+using apptest::PostClick;
+using apptest::PostEsc;
+using apptest::ProgressMessage;
+using apptest::ShownProgress;
 
 preview::TfrxPreviewForm* OpenPreview() {
   for (int i = 0; i < gui::Screen->FormCount(); ++i)
@@ -142,7 +114,7 @@ class Stopper {
       if (!cancel || !window || ++sightings_ < 2) return;
       // A key goes where the keyboard is: a window just shown holds it
       // once the window manager has answered.
-      if (how_ == Stop::Esc && QApplication::activeWindow() != window->Handle()) return;
+      if (how_ == Stop::Esc && !apptest::HoldsKeyboard(*window)) return;
       delivered_ = true;
       sentMs_ = clock_.NowMs();
       sent_ = std::chrono::steady_clock::now();
@@ -247,6 +219,37 @@ class ProgressCancel : public apptest::FormFixture {
     form->APrintReport->Execute();
     EXPECT_TRUE(opened);
     Pump();
+    EXPECT_EQ(OpenPreview(), nullptr);
+  }
+  // "Печать отчета" of a report whose OldStyleProgress is on (a template's
+  // script or its owner may set it; loading a template keeps the
+  // program's): the pages are built first, in the report's own progress
+  // window over the main window, and the preview opens afterwards. Notes
+  // whether it opened and with how many pages; it is closed at once.
+  void OldStyleRun() {
+    for (report::TfrxReport* r : {form->vuzReport1, form->vuzReport2, form->vuzReport3}) r->SetOldStyleProgress(true);
+    rtl::ScopeGuard back([&] {
+      for (report::TfrxReport* r : {form->vuzReport1, form->vuzReport2, form->vuzReport3})
+        r->SetOldStyleProgress(false);
+    });
+    previewOpenAfterStop = false;
+    pagesAfterStop = 0;
+    dialogs.OnModal([&](gui::TForm& window) {
+      if (preview::TfrxPreviewForm* p = preview::vuzPreviewFormOf(&window)) {
+        previewOpenAfterStop = true;
+        AwaitBuild(preview::vuzPreviewFormControl(*p));
+        pagesAfterStop = preview::vuzPreviewFormControl(*p).PageCount();
+      }
+      if (window.Visible()) window.Close();
+    });
+    form->APrintReport->Execute();
+    Pump();
+    // A run that opened no window leaves its script unused: a window of
+    // the test's own takes it.
+    if (!previewOpenAfterStop && dialogs.PendingAnswers() > 0) {
+      gui::TForm spare(nullptr);
+      spare.ShowModal();
+    }
     EXPECT_EQ(OpenPreview(), nullptr);
   }
   // Runs the messages until the preview's build has ended (a minute at most).
@@ -403,6 +406,29 @@ std::vector<Place> Places() {
          });
          EXPECT_EQ(pages, t.wholePages);
        }},
+      // The old-style preparation: its own progress window, with Отмена,
+      // over the main window while the pages are built. A stopped build
+      // opens the preview on the pages built so far, as the preview's own
+      // build keeps them.
+      {"old-style preparation window", [](T& t) { t.OldStyleRun(); },
+       [](T&) -> gui::TControl* {
+         // Once a few pages are built.
+         gui::TForm* w = ShownProgress();
+         const AnsiString m = w ? ProgressMessage(*w) : AnsiString();
+         const std::size_t space = m.rfind(' ');
+         return space != AnsiString::npos && std::atoi(m.c_str() + space + 1) >= 3 ? w->CancelButton() : nullptr;
+       },
+       [](T&) { return ShownProgress(); }, [](T&) { return ShownProgress() == nullptr; }, false,
+       [](T& t) {
+         EXPECT_TRUE(t.previewOpenAfterStop) << "the stopped build opened no preview";
+         EXPECT_GT(t.pagesAfterStop, 0);
+         EXPECT_LT(t.pagesAfterStop, t.wholePages) << "the build went on";
+       },
+       [](T& t) {
+         t.OldStyleRun();
+         EXPECT_TRUE(t.previewOpenAfterStop);
+         EXPECT_EQ(t.pagesAfterStop, t.wholePages);
+       }},
       // The print from the preview of the 7-page report, to the tests' own
       // print server: a stopped print sends nothing.
       {"print from the preview",
@@ -466,7 +492,8 @@ TEST_F(ProgressCancel, EveryLongOperationStopsAtAClickOrEscWithinASecondAndRunsA
       SCOPED_TRACE(std::string(place.name) + (how == Stop::Click ? " Отмена" : " Esc"));
       // The report rows: the largest process for the build, the 7-page
       // demo process for the print.
-      if (std::string(place.name) == "report preparation in the preview") {
+      if (std::string(place.name) == "report preparation in the preview" ||
+          std::string(place.name) == "old-style preparation window") {
         if (wholePages == 0) {
           support::ProcessFileRecipe recipe;
           recipe.points = support::kLargestProcessPoints;
