@@ -35,6 +35,7 @@
 #include "export/rtf/vuzExportRTF.h"
 #include "export/text/vuzExportTXT.h"
 #include "platform/gfx/font_engine.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
@@ -692,6 +693,165 @@ TEST_F(EveryWriter, DrawsATabAsABlank) {
       ASSERT_FALSE(drawn[i].empty()) << written;
     }
     EXPECT_TRUE(drawn[0] == drawn[1]) << "the tab is drawn as something else than a blank";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Prints, as hexadecimal UTF-8, the family name of the font the marker text
+// is written in, as the reader finds it ("none" when the text is not found).
+const char kFontNameReader[] = R"PY(
+import sys, re, zipfile, subprocess
+kind, path, marker = sys.argv[1], sys.argv[2], sys.argv[3]
+def done(name):
+    print(name.encode("utf-8").hex())
+    sys.exit(0)
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path, formatting_info=True)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                if marker in str(s.cell_value(r, c)):
+                    done(b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index].name)
+elif kind in ("ods", "odt"):
+    import xml.etree.ElementTree as ET
+    S = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
+    SVG = "{urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0}"
+    names = ("{urn:oasis:names:tc:opendocument:xmlns:table:1.0}style-name",
+             "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}style-name")
+    z = zipfile.ZipFile(path)
+    fonts, faces = {}, {}
+    for part in ("styles.xml", "content.xml"):
+        root = ET.fromstring(z.read(part))
+        for st in root.iter(S + "style"):
+            tp = st.find(S + "text-properties")
+            if tp is not None and tp.get(S + "font-name"):
+                fonts[st.get(S + "name")] = tp.get(S + "font-name")
+        for face in root.iter(S + "font-face"):
+            faces[face.get(S + "name")] = face.get(SVG + "font-family").strip("'")
+    content = ET.fromstring(z.read("content.xml"))
+    parent = {c: p for p in content.iter() for c in p}
+    for e in content.iter():
+        if marker in "".join(e.itertext()) and not any(marker in "".join(c.itertext()) for c in e):
+            while e is not None:
+                for a in names:
+                    if e.get(a) in fonts:
+                        name = fonts[e.get(a)]
+                        # The face the name refers to must be declared with that family.
+                        done(name if faces.get(name) == name else "face " + repr(faces.get(name)))
+                e = parent.get(e)
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    def rtf_text(s):
+        # \uN (signed 16-bit) then one fallback character; \'xx a byte of the
+        # font's code page (1251 here); \\, \{, \} themselves.
+        out, i, units = b"", 0, []
+        res = ""
+        def flush():
+            nonlocal res, units
+            if units:
+                res += b"".join(u.to_bytes(2, "little") for u in units).decode("utf-16-le")
+                units = []
+        while i < len(s):
+            m = re.match(r"\\u(-?\d+) ?", s[i:])
+            if m:
+                units.append(int(m.group(1)) & 0xFFFF)
+                i += len(m.group(0))
+                if s[i:i + 2] == "\\'":
+                    i += 4
+                elif i < len(s):
+                    i += 1
+                continue
+            flush()
+            if s[i:i + 2] == "\\'":
+                res += bytes([int(s[i + 2:i + 4], 16)]).decode("cp1251", "replace")
+                i += 4
+            elif s[i] == "\\":
+                res += s[i + 1]
+                i += 2
+            else:
+                res += bytes([ord(s[i])]).decode("cp1251", "replace")
+                i += 1
+        flush()
+        return res
+    table = {}
+    start = data.find("{\\fonttbl")
+    for n, body in re.findall(r"\{\\f(\d+)(?:\\[a-z]+-?\d*)* ((?:[^\\{}]|\\.)*?);?\}", data[start:data.find("{\\colortbl")]):
+        table[int(n)] = rtf_text(body.rstrip(";"))
+    at = data.find(marker)
+    fs = re.findall(r"\\f(\d+)[^\d]", data[data.find("{\\colortbl"):at]) if at >= 0 else []
+    if fs:
+        done(table.get(int(fs[-1]), "no entry"))
+elif kind == "html":
+    from html.parser import HTMLParser
+    data = open(path, "rb").read().decode("utf-8")
+    class P(HTMLParser):
+        def __init__(self):
+            super().__init__()
+            self.classes, self.found = [], None
+        def handle_starttag(self, tag, attrs):
+            self.classes.append(dict(attrs).get("class"))
+        def handle_endtag(self, tag):
+            if self.classes:
+                self.classes.pop()
+        def handle_data(self, d):
+            if marker in d and self.found is None:
+                self.found = [c for c in reversed(self.classes) if c]
+    p = P()
+    p.feed(data)
+    for cls in p.found or []:
+        m = re.search(r"\." + re.escape(cls) + r"\s*\{[^}]*?font-family:\s*(\"(?:[^\"\\]|\\.)*\"|[^;]*);", data)
+        if m:
+            v = m.group(1).strip()
+            if v.startswith('"'):
+                v = re.sub(r"\\(.)", r"\1", v[1:-1])
+            done(v)
+elif kind == "pdf":
+    if marker not in subprocess.run(["pdftotext", path, "-"], capture_output=True).stdout.decode("utf-8", "replace"):
+        done("text not shown")
+    out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                         capture_output=True).stdout.decode("latin-1")
+    for m in re.findall(r"/BaseFont\s*/([^\s/\[\]<>()]+)", out):
+        raw = re.sub(rb"#([0-9A-Fa-f]{2})", lambda x: bytes([int(x.group(1), 16)]), m.encode("latin-1"))
+        name = raw.decode("utf-8", "replace")
+        done(re.sub(r"^[A-Z]{6}\+", "", name))
+print("none")
+)PY";
+
+// A font family whose name 1251 cannot spell (chosen in the preview's font
+// box, held with its kept bytes) is written by every writer as itself, in the
+// file's own way of spelling such a name: UTF-16 in a workbook's font record,
+// XML in UTF-8, CSS quoted, RTF's \u escapes with a fallback, a PDF name
+// escaped byte by byte from UTF-8; and the PDF still shows the text.
+TEST_F(EveryWriter, NamesAFontAsItselfWhen1251CannotSpellIt) {
+  if (!exporttest::PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  if (exporttest::Shell("qpdf --version") != 0 || exporttest::Shell("pdftotext -v") != 0)
+    GTEST_SKIP() << "needs qpdf and pdftotext";
+  const char* const families[] = {
+      "B\xC3\xBCro \xCE\xA9mega \xE6\x97\xA5\xE6\x9C\xAC",          // Büro Ωmega 日本
+      "\xD0\xA8\xD1\x80\xD0\xB8\xD1\x84\xD1\x82 \xF0\x9F\x98\x80",  // Шрифт 😀 (Cyrillic beside a kept character)
+      "Font (\"it's\") {x} \\ 100%",                                // the punctuation each file escapes
+  };
+  int n = 0;
+  for (const char* family : families) {
+    for (const Writer& w : kSizedWriters) {
+      SCOPED_TRACE(std::string(w.kind) + ", the family " + family);
+      const std::string file = dir.File("name" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), file, {{"Named", [family](report::TfrxMemoView& m) {
+                                  m.Font()->SetName(rtl::FromNativeText(family));
+                                  m.Font()->SetSize(12);
+                                }}});
+      std::string hex;
+      for (unsigned char c : std::string(family)) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        hex += two;
+      }
+      EXPECT_EQ(RunPython(dir, kFontNameReader, std::string(w.kind) + " " + Quote(file) + " Named"), hex + "\n");
+    }
   }
 }
 
