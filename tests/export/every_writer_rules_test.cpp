@@ -350,8 +350,9 @@ class EveryWriter : public ::testing::Test {
       memo->Font()->SetName("Arial");
       texts[i].look(*memo);
     }
+    if (!reportName.empty()) b.Report().ReportOptions()->Name = reportName;
     ASSERT_TRUE(b.Prepare()) << b.Errors();
-    f.ShowDialog = false;
+    f.ShowDialog = showDialog;
     f.ShowProgress = false;
     f.OverwritePrompt = false;
     f.FileName = rtl::Utf8ToAnsi(file);
@@ -368,6 +369,8 @@ class EveryWriter : public ::testing::Test {
 
   engine_test::EngineScope scope;
   exporttest::TempDir dir;
+  rtl::AnsiString reportName;  // the report's name, which titles a document
+  bool showDialog = false;     // the options step, where no handler asks anybody
 };
 
 TEST_F(EveryWriter, WritesAFontAtTheSizeThePreviewDrawsItAt) {
@@ -852,6 +855,93 @@ TEST_F(EveryWriter, NamesAFontAsItselfWhen1251CannotSpellIt) {
       }
       EXPECT_EQ(RunPython(dir, kFontNameReader, std::string(w.kind) + " " + Quote(file) + " Named"), hex + "\n");
     }
+  }
+}
+
+// Prints, as hexadecimal UTF-8, the document's title as the reader finds
+// it: HTML's <title>, the PDF's /Title as poppler reads it, RTF's \title.
+const char kTitleReader[] = R"PY(
+import sys, re, subprocess
+kind, path = sys.argv[1], sys.argv[2]
+def done(t):
+    print(t.encode("utf-8").hex())
+    sys.exit(0)
+if kind == "html":
+    from html.parser import HTMLParser
+    class P(HTMLParser):
+        def __init__(self):
+            super().__init__()
+            self.inside, self.title = False, None
+        def handle_starttag(self, tag, attrs):
+            self.inside = tag == "title"
+        def handle_endtag(self, tag):
+            self.inside = False
+        def handle_data(self, d):
+            if self.inside and self.title is None:
+                self.title = d
+    p = P()
+    p.feed(open(path, "rb").read().decode("utf-8"))
+    done(p.title or "")
+elif kind == "pdf":
+    out = subprocess.run(["pdfinfo", "-enc", "UTF-8", path], capture_output=True).stdout.decode("utf-8", "replace")
+    m = re.search(r"^Title:[ \t]*(.*)$", out, re.M)
+    done(m.group(1) if m else "")
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    m = re.search(r"\{\\title ((?:[^\\{}]|\\.|\\u-?\d+ ?)*)\}", data)
+    units, text, s, i = [], "", m.group(1) if m else "", 0
+    while i < len(s):
+        u = re.match(r"\\u(-?\d+) ?(\\'[0-9a-f]{2}|.)?", s[i:])
+        if u:
+            units.append(int(u.group(1)) & 0xFFFF)
+            i += len(u.group(0))
+            continue
+        text += b"".join(x.to_bytes(2, "little") for x in units).decode("utf-16-le")
+        units = []
+        text += s[i + 1] if s[i] == "\\" else s[i]
+        i += 2 if s[i] == "\\" else 1
+    text += b"".join(x.to_bytes(2, "little") for x in units).decode("utf-16-le")
+    done(text)
+print("none")
+)PY";
+
+// A report named beyond 1251 (the name read from its template, held with
+// kept bytes) titles every document that takes a title as itself, never as
+// the kept bytes' digits or "?".
+TEST_F(EveryWriter, TitlesADocumentByAReportNamedBeyond1251) {
+  if (exporttest::Shell("pdfinfo -v") != 0) GTEST_SKIP() << "needs pdfinfo";
+  const std::string name = "B\xC3\xBCro \xCE\xA9mega \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+  {
+    // The name as a template saved by the program gives it back.
+    engine_test::ReportBuilder saved;
+    saved.Report().ReportOptions()->Name = rtl::FromNativeText(name);
+    const std::string path = dir.File("named.fr3");
+    saved.Report().SaveToFile(path);
+    engine_test::ReportBuilder loaded;
+    ASSERT_TRUE(loaded.Report().LoadFromFile(path));
+    reportName = loaded.Report().ReportOptions()->Name;
+  }
+  std::string hex;
+  for (unsigned char c : name) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  const Writer titled[] = {
+      {"html", "html", Make<report::TfrxHTMLExport>(), nullptr},
+      {"pdf", "pdf", Make<report::TfrxPDFExport>(), nullptr},
+      {"rtf", "rtf", Make<report::TfrxRTFExport>(), nullptr},
+  };
+  int n = 0;
+  for (const Writer& w : titled) {
+    SCOPED_TRACE(w.kind);
+    // The PDF takes the report's name for its title in its options step,
+    // which keeps the current settings when no window is installed.
+    showDialog = std::string(w.kind) == "pdf";
+    if (showDialog && report::TfrxPDFExport::HasDialogHandler()) continue;
+    const std::string file = dir.File("titled" + std::to_string(n++) + "." + w.ext);
+    Export(*w.make(), file, {{"Titled", [](report::TfrxMemoView&) {}}});
+    EXPECT_EQ(RunPython(dir, kTitleReader, std::string(w.kind) + " " + Quote(file)), hex + "\n");
   }
 }
 
