@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/rtl/classes.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/scope_guard.h"
 #include "platform/rtl/textcase.h"
@@ -343,7 +344,8 @@ void TfrxXMLSerializer::WriteComponent(TfrxComponent* object) {
 // ---------------------------------------------------------------- reading
 
 AnsiString TfrxXMLSerializer::DecodeString(const AnsiString& escaped) const {
-  return OldFormat ? vuzXMLToStr(escaped) : rtl::Utf8ToAnsi(vuzXMLToUtf8(escaped));
+  // A character 1251 lacks is held with kept bytes, never as "?".
+  return OldFormat ? vuzXMLToStr(escaped) : rtl::FromNativeText(vuzXMLToUtf8(escaped));
 }
 
 void TfrxXMLSerializer::ReadPropData(rtl::TPersistent* object, const AnsiString& hex) {

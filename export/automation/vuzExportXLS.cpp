@@ -450,7 +450,7 @@ void TfrxXLSExport::WriteStyles(TfrxExcel& excel, TfrxCustomProgress* progress, 
       OlePut(font, "Bold", fs.Contains(gfx::fsBold));
       OlePut(font, "Italic", fs.Contains(gfx::fsItalic));
       OlePut(font, "Underline", fs.Contains(gfx::fsUnderline));
-      OlePut(font, "Name", s->Font->Name());
+      OlePut(font, "Name", rtl::Utf8ToWide(rtl::NativeText(s->Font->Name())));
       OlePut(font, "Size", static_cast<std::int32_t>(vuzFontPoints(*s->Font)));
       OlePut(font, "Color", static_cast<std::int32_t>(gfx::ColorToRGB(s->Font->Color())));
     }

@@ -7,7 +7,9 @@
 
 #include "export/biff/biffSheet.h"
 #include "export/core/vuzCryptoAssert.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "platform/rtl/variant.h"
 
@@ -486,7 +488,11 @@ void TBiffFormulaCompiler::Compile(const AnsiString& text, const TBiffFormulaSou
             (n == 3 && operand(2).Op != fokCell))
           CompileError("Cannot compile formula");
         if (!LinkTable) CompileError("Link table is not assigned");
-        const int ref = LinkTable->GetInternalSheetRef(operand(n).Text);
+        // The sheet's name as written: a name 1251 lacks keeps its characters
+        // (as kept bytes), as the sheets' names are held in the link table.
+        const TBiffFormulaToken& sheet = operand(n);
+        const int ref = LinkTable->GetInternalSheetRef(
+            sheet.Wide.empty() ? sheet.Text : rtl::FromNativeText(rtl::WideToUtf8(sheet.Wide)));
         if (n == 2)
           emitter_.PushExtCell(ref, ParseCell(operand(1)));
         else

@@ -296,9 +296,10 @@ bool TBiffFormulaParser::Name(AnsiString& name) {
   return true;
 }
 
-bool TBiffFormulaParser::Sheet(AnsiString& name) {
+bool TBiffFormulaParser::Sheet(AnsiString& name, rtl::WideString& wide) {
   if (Peek().Kind == flkString) {
     name = Peek().Text;
+    wide = Peek().Wide;
     ++pos_;
     return true;
   }
@@ -335,10 +336,11 @@ bool TBiffFormulaParser::Cell(CellRef& cell) {
 bool TBiffFormulaParser::ExtArea() {
   Save();
   AnsiString sheet;
+  rtl::WideString wide;
   CellRef first, last;
-  if (Sheet(sheet) && IsSymbol("!") && (++pos_, Cell(first)) && IsSymbol(":") && (++pos_, Cell(last))) {
+  if (Sheet(sheet, wide) && IsSymbol("!") && (++pos_, Cell(first)) && IsSymbol(":") && (++pos_, Cell(last))) {
     Drop();
-    rpn_->PushArg(fokString, sheet, 0);
+    rpn_->PushArg(fokString, sheet, 0, wide);
     rpn_->PushArg(fokCell, first.Text, first.Flags);
     rpn_->PushArg(fokCell, last.Text, last.Flags);
     rpn_->PushOp(fokExt, "!", 3);
@@ -351,10 +353,11 @@ bool TBiffFormulaParser::ExtArea() {
 bool TBiffFormulaParser::ExtCell() {
   Save();
   AnsiString sheet;
+  rtl::WideString wide;
   CellRef cell;
-  if (Sheet(sheet) && IsSymbol("!") && (++pos_, Cell(cell))) {
+  if (Sheet(sheet, wide) && IsSymbol("!") && (++pos_, Cell(cell))) {
     Drop();
-    rpn_->PushArg(fokString, sheet, 0);
+    rpn_->PushArg(fokString, sheet, 0, wide);
     rpn_->PushArg(fokCell, cell.Text, cell.Flags);
     rpn_->PushOp(fokExt, "!", 2);
     return true;

@@ -138,7 +138,9 @@ class TBiffFormulaParser {
   void Formula();
   void PPTerm();
   bool Term();
-  bool Sheet(AnsiString& name);
+  // A quoted name gives its characters as written in `wide` too (where the
+  // source was wide), so that a name 1251 lacks is not "??".
+  bool Sheet(AnsiString& name, rtl::WideString& wide);
   bool Name(AnsiString& name);
   bool Cell(CellRef& cell);
   bool ExtArea();

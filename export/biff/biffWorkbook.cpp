@@ -7,6 +7,7 @@
 
 #include "export/biff/biffRecordIds.h"
 #include "platform/gfx/colors.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/variant.h"
@@ -362,7 +363,10 @@ void TBiffWorkbook::Flush(TBiffStream& stream) {
   }
   if (linkTable_) {
     linkTable_->SheetCount = sheets;
-    for (int i = 0; i < sheets; ++i) linkTable_->SetSheetIndex(rtl::WideToAnsi(sheetList_[i]->Name), i);
+    // Names 1251 lacks are held with kept bytes, as the formulas' references
+    // are: 日本 and 中国 are two sheets, not both "??".
+    for (int i = 0; i < sheets; ++i)
+      linkTable_->SetSheetIndex(rtl::FromNativeText(rtl::WideToUtf8(sheetList_[i]->Name)), i);
     linkTable_->Flush(stream);
   }
   stream.AddEOF();

@@ -6,7 +6,9 @@
 
 #include "export/biff/biffWorkbook.h"
 #include "export/core/vuzExportMatrix.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format_settings.h"
+#include "platform/rtl/strings.h"
 
 namespace report {
 
@@ -214,7 +216,8 @@ int TfrxBiffStyles::CreateFont(const gfx::TFont* font) {
   f->Underline = st.Contains(gfx::fsUnderline) ? 1 : 0;
   f->Family = font->Pitch() == gfx::fpFixed ? ffModern : ffNone;
   f->Charset = font->Charset();
-  f->Name = rtl::AnsiToWide(font->Name());
+  // A family named beyond 1251 is held with kept bytes: the record is UTF-16.
+  f->Name = rtl::Utf8ToWide(rtl::NativeText(font->Name()));
   return workbook_->AddFont(std::move(f));
 }
 

@@ -38,7 +38,9 @@ TfrxHTMLExport::DialogHandler& DialogSlot() {
 long Round(long double v) { return std::lrint(static_cast<double>(v)); }
 
 std::string Utf8(const AnsiString& s) { return rtl::AnsiToUtf8(s); }
-std::string Attr(const AnsiString& s) { return HtmlEscape(rtl::AnsiToUtf8(s)); }
+// A 8-bit text as UTF-8, kept bytes (a title from a file named beyond 1251)
+// as the characters they keep.
+std::string Attr(const AnsiString& s) { return HtmlEscape(rtl::WideToUtf8(rtl::Utf8ToWide(rtl::NativeText(s)))); }
 // A link to a file the export wrote: the names as the file system has them,
 // in the form a URL's path takes.
 std::string Link(const AnsiString& path) { return HtmlEscape(UrlPath(rtl::NativeText(path))); }

@@ -149,7 +149,7 @@ void TfrxHTMLExport::WriteNavigatorAndFrameset() {
     frameset =
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Frameset//EN\" \"http://www.w3.org/TR/html4/frameset.dtd\">\r\n"
         "<html><head>\r\n<title>" +
-        HtmlEscape(rtl::AnsiToUtf8(Title())) +
+        HtmlEscape(rtl::WideToUtf8(rtl::Utf8ToWide(rtl::NativeText(Title())))) +
         "</title>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\r\n"
         "<script language=\"javascript\" type=\"text/javascript\"> var frCurPage = 1;</script></head>\r\n"
         "<frameset rows=\"32,*\" cols=\"*\">\r\n"

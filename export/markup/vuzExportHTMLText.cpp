@@ -1,12 +1,15 @@
 // The text pieces of the HTML export: escaping, a cell's formatted text and
 // the style sheet block of a cell look.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "export/core/vuzExportMatrix.h"
 #include "export/markup/vuzExportHTML.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/strings.h"
 #include "report/text/vuzHTMLTags.h"
 
 namespace report {
@@ -21,15 +24,35 @@ bool Forbidden(char16_t c) {
   return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
 }
 
-// A CSS font family: the characters that would end the declaration or the
-// style element are left out.
+// A CSS font family as its own characters (kept bytes, a family named
+// beyond 1251, given back). A name of plain words stays as it is
+// ("Times New Roman"); any other is a quoted string, its quote and backslash
+// escaped, "<" written as an escape so that no "</style" can end the style
+// element, and control characters left out.
 std::string CssName(const AnsiString& name) {
-  std::string out;
-  for (char c : rtl::AnsiToUtf8(name))
-    if (c != ';' && c != '{' && c != '}' && c != '<' && c != '>' && c != '"' && c != '\\' &&
-        static_cast<unsigned char>(c) >= 0x20)
-      out += c;
-  return out;
+  const std::string utf8 = rtl::WideToUtf8(rtl::Utf8ToWide(rtl::NativeText(name)));
+  bool plain = !utf8.empty(), wordStart = true;
+  for (char c : utf8) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool letter = b >= 0x80 || std::isalpha(b) || c == '_';
+    if (c == ' ') {
+      wordStart = true;
+      continue;
+    }
+    if (!(letter || (!wordStart && (std::isdigit(b) || c == '-')))) plain = false;
+    wordStart = false;
+  }
+  if (plain && utf8.back() != ' ') return utf8;
+  std::string out = "\"";
+  for (char c : utf8) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '<') {
+      out += "\\3c ";
+      continue;
+    }
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+  }
+  return out + "\"";
 }
 
 // A run of UTF-16 text as escaped UTF-8: a surrogate pair is one

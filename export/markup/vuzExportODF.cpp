@@ -179,7 +179,9 @@ std::string Cm(long double pixels) { return Num(pixels / kCellPixelsPerCm, 3) + 
 // Attribute values and element texts: every markup character escaped.
 std::string Esc(std::string_view utf8) { return HtmlEscape(utf8); }
 
-std::string EscAnsi(const AnsiString& s) { return Esc(rtl::AnsiToUtf8(s)); }
+// A 8-bit text may hold kept bytes (a font family or a file named beyond
+// 1251): they go in as the characters they keep.
+std::string EscAnsi(const AnsiString& s) { return Esc(rtl::WideToUtf8(rtl::Utf8ToWide(rtl::NativeText(s)))); }
 
 const char* const kNamespaces[][2] = {
     {"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},

@@ -117,7 +117,8 @@ bool TfrxPDFExport::HasDialogHandler() { return static_cast<bool>(DialogHandler(
 
 int TfrxPDFExport::ShowModal() {
   TfrxReport* report = ReportOf(Report);
-  if (Title.empty() && report) Title = rtl::AnsiToWide(report->ReportOptions()->Name);
+  // A name held with kept bytes (beyond 1251) titles the file as itself.
+  if (Title.empty() && report) Title = rtl::Utf8ToWide(rtl::NativeText(report->ReportOptions()->Name));
   if (Stream) return rtl::mrOk;
   Outline = report ? report->PreviewOptions()->OutlineVisible : true;
   if (ExportToTemp) OpenAfterExport = false;
@@ -333,7 +334,7 @@ void TfrxPDFExport::WriteOutlineNode(const TfrxPDFOutlineNode& node, int parent,
   const int n = UpdateXRef();
   WriteLn(Obj(n));
   WriteLn("<<");
-  WriteLn("/Title " + PrepareString(rtl::AnsiToWide(node.Title), n));
+  WriteLn("/Title " + PrepareString(rtl::Utf8ToWide(rtl::NativeText(node.Title)), n));
   WriteLn("/Parent " + Ref(parent));
   if (prev) WriteLn("/Prev " + Ref(prev));
   if (next) WriteLn("/Next " + Ref(next));

@@ -7,6 +7,8 @@
 
 #include "export/pdf/vuzExportPDF.h"
 #include "platform/gfx/font_subset.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/strings.h"
 #include "report/codec/vuzGZip.h"
 #include "report/vuzUtils.h"
 
@@ -138,8 +140,14 @@ const TfrxPDFFont::Remapped& TfrxPDFFont::Remap(std::u16string_view text, bool r
 }
 
 AnsiString TfrxPDFFont::GetFontName() const {
+  // A name of 1251 characters keeps its 1251 bytes, as it always has; one
+  // holding a character 1251 lacks (a family chosen by its own name, held
+  // with kept bytes) goes in whole as UTF-8, the bytes readers take a
+  // name's to be, never as the kept bytes' digits.
+  const AnsiString& held = source_.Name();
+  const std::string own = rtl::NativeText(held);
   AnsiString name;
-  for (char c : source_.Name()) {
+  for (char c : own == rtl::AnsiToUtf8(held) ? held : rtl::WideToUtf8(rtl::Utf8ToWide(own))) {
     switch (c) {
       case ' ': name += "#20"; break;
       case '(': name += "#28"; break;

@@ -130,7 +130,8 @@ void TfrxRTFExport::WriteDocument() {
   options.ExportPictures = ExportPictures;
   options.AutoSize = AutoSize;
   options.HeaderFooterMode = HeaderFooterMode;
-  options.Title = rtl::AnsiToWide(report ? report->ReportOptions()->Name : AnsiString());
+  // A name held with kept bytes (beyond 1251) titles the document as itself.
+  options.Title = rtl::Utf8ToWide(rtl::NativeText(report ? report->ReportOptions()->Name : AnsiString()));
   options.Author = rtl::AnsiToWide(Creator);
   options.Created = CreationTime;
   const TfrxRTFProgressHooks& hooks = vuzRTFProgressHooks();

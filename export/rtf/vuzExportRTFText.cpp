@@ -6,7 +6,9 @@
 #include <unordered_map>
 
 #include "export/rtf/vuzGML.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/strings.h"
 #include "report/res/vuzRes.h"
 
 namespace report {
@@ -30,11 +32,26 @@ std::string TableLines(const char* head, const std::vector<AnsiString>& entries)
 // A font name inside the table: the characters that would end or open a
 // group, or start a control word, are escaped so a name cannot break the
 // document.
+// A font's name in the font table: a 1251 letter as its byte (the entry's
+// \fcharset says how to read it); a character 1251 lacks (held as kept
+// bytes, a family chosen by its own name) as "\u" with its code and a "?"
+// for readers without Unicode, as every other text of the document.
 AnsiString FontNameText(const AnsiString& name) {
   AnsiString out;
-  for (char c : name) {
-    if (c == '\\' || c == '{' || c == '}') out += '\\';
-    out += c;
+  for (char16_t c : rtl::Utf8ToWide(rtl::NativeText(name))) {
+    if (c < 0x80) {
+      if (c == u'\\' || c == u'{' || c == u'}') out += '\\';
+      out += static_cast<char>(c);
+      continue;
+    }
+    const AnsiString byte = rtl::WideToAnsi(std::u16string_view(&c, 1));
+    if (byte.size() == 1 && byte[0] != '?') {
+      out += byte;
+    } else {
+      out += "\\u";
+      AppendRTFNumber(out, static_cast<std::int16_t>(c));
+      out += "\\'3f";
+    }
   }
   return out;
 }

@@ -484,8 +484,36 @@ AnsiString Unescape(std::string_view s, Code code) {
 }  // namespace
 
 AnsiString vuzStrToXML(const AnsiString& s) {
-  return Escape(
-      s, [&s](AnsiString& out, std::size_t i) { AppendReference(out, Cp1251Char(static_cast<unsigned char>(s[i]))); });
+  if (s.find('\x98') == std::string::npos)
+    return Escape(s, [&s](AnsiString& out, std::size_t i) {
+      AppendReference(out, Cp1251Char(static_cast<unsigned char>(s[i])));
+    });
+  // A text holding kept bytes (a name 1251 lacks, from a file or a window):
+  // each character it keeps from U+0100 up is the reference of its own
+  // code, so readers see the name and not the kept bytes' digits. A
+  // reference below 256 reads back as a byte, so a kept character there
+  // (é, ü) stays as its kept bytes; 1251 characters come out as they always
+  // did.
+  const AnsiString escaped = vuzUtf8ToXML(rtl::NativeText(s));
+  AnsiString out;
+  out.reserve(escaped.size());
+  for (std::size_t i = 0; i < escaped.size();) {
+    if (static_cast<unsigned char>(escaped[i]) < 0x80) {
+      out.push_back(escaped[i++]);
+      continue;
+    }
+    char32_t code = 0;
+    const std::size_t n = rtl::Utf8SequenceAt(escaped, i, code);
+    const std::size_t length = n ? n : 1;
+    if (n && code >= 0x100) {
+      AppendReference(out, static_cast<unsigned>(code));
+    } else {
+      const AnsiString held = rtl::FromNativeText(escaped.substr(i, length));
+      for (char c : held) AppendReference(out, Cp1251Char(static_cast<unsigned char>(c)));
+    }
+    i += length;
+  }
+  return out;
 }
 
 AnsiString vuzUtf8ToXML(const AnsiString& s) {
@@ -495,7 +523,20 @@ AnsiString vuzUtf8ToXML(const AnsiString& s) {
 AnsiString vuzXMLToStr(std::string_view s) {
   return Unescape(s, [](AnsiString& out, long long code) {
     // References below 256 are bytes, as files have always held them.
-    out.push_back(code >= 0 && code < 0x100 ? static_cast<char>(code) : Cp1251Byte(code));
+    if (code >= 0 && code < 0x100) {
+      out.push_back(static_cast<char>(code));
+      return;
+    }
+    const char byte = Cp1251Byte(code);
+    if (byte != '?' || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      out.push_back(byte);
+      return;
+    }
+    // A character 1251 lacks is held with kept bytes, as names from files
+    // are, so that it is shown and written again as itself.
+    AnsiString utf8;
+    AppendUtf8(utf8, code);
+    out += rtl::FromNativeText(utf8);
   });
 }
 

@@ -199,13 +199,15 @@ class TfrxXMLDocument {
 // "&#<code>;" ("&quot;" becomes "&#34;"), and every byte from 0x80 up as the
 // reference of its character ("П" is "&#1055;"), so the file is UTF-8 as its
 // header says while the reading of files with bare 1251 bytes stays as it was.
+// A character held with kept bytes is the reference of its own code.
 AnsiString vuzStrToXML(const AnsiString& s);
 // A UTF-8 text as attribute text: the same escapes, its bytes kept.
 AnsiString vuzUtf8ToXML(const AnsiString& s);
 // Decodes "&#<code>;", &quot; &amp; &lt; &gt; into 8-bit text; other
 // ampersands stay. Codes below 256 are the bytes themselves, higher ones the
-// 1251 byte of their character ('?' when it has none). A code that is not a
-// number raises the integer conversion error.
+// 1251 byte of their character, or its kept bytes (rtl::FromNativeText) when
+// it has none. A code that is not a number raises the integer conversion
+// error.
 AnsiString vuzXMLToStr(std::string_view s);
 // The same into UTF-8 text: codes from 128 up are characters.
 AnsiString vuzXMLToUtf8(std::string_view s);

@@ -2,6 +2,7 @@
 // a home folder with "é", a stick named in Chinese): its archive, settings,
 // flash copy and saved files land in that folder, and every path the status
 // bar or a message box shows reads as the path itself.
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -16,12 +17,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "Müller_日本😀" and "_é😀" in UTF-8.
-const std::string kFolderName = "M\xC3\xBCller_\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80";
-const std::string kMark = "_\xC3\xA9\xF0\x9F\x98\x80";
+// The names of a row: the folder the program runs from and a mark in the
+// names of the files chosen there, in UTF-8.
+struct NamedRow {
+  const char* what;
+  std::string folder, mark;
+};
 
-class NamedFolderTest : public apptest::FormFixture {
+const NamedRow kRows[] = {
+    {"Latin, CJK and emoji", "M\xC3\xBCller_\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80",
+     "_\xC3\xA9\xF0\x9F\x98\x80"},  // Müller_日本😀, _é😀
+    {"a home folder with e acute",
+     "Ren\xC3\xA9"
+     "e",
+     "_caf\xC3\xA9"},                                                                       // Renée, _café
+    {"Greek", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "_\xCE\xB1\xCE\xB2"},             // Ωμέγα, _αβ
+    {"a stick named in Chinese", "\xE4\xB8\xAD\xE6\x96\x87\xE7\x9B\x98", "_\xE6\x96\x87"},  // 中文盘, _文
+    {"emoji alone", "\xF0\x9F\x93\x81\xF0\x9F\x98\x80", "_\xF0\x9F\x8C\xA1"},               // 📁😀, _🌡
+};
+
+class NamedFolderTest : public apptest::FormFixture, public ::testing::WithParamInterface<NamedRow> {
  protected:
+  const std::string kFolderName = GetParam().folder;
+  const std::string kMark = GetParam().mark;
   NamedFolderTest() {
     fs::remove(folder / "Data");  // the base fixture's program folder is not used
     folder = scratch.Folder() / kFolderName;
@@ -39,7 +57,7 @@ class NamedFolderTest : public apptest::FormFixture {
 
 }  // namespace
 
-TEST_F(NamedFolderTest, FilesLandInTheFolderAndEveryShownPathIsThePath) {
+TEST_P(NamedFolderTest, FilesLandInTheFolderAndEveryShownPathIsThePath) {
   support::Watchdog watchdog(std::chrono::seconds(120));
   Create();
   FirstTick();
@@ -88,3 +106,11 @@ TEST_F(NamedFolderTest, FilesLandInTheFolderAndEveryShownPathIsThePath) {
   // No shown text holds a kept byte's escape (U+0098) instead of a character.
   for (const auto& box : dialogs.MessageBoxes()) EXPECT_EQ(Shown(box.Text).find("\xC2\x98"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedFolderTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<NamedRow>& row) {
+                           std::string name;
+                           for (char c : std::string(row.param.what))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });

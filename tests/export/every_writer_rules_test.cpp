@@ -37,6 +37,7 @@
 #include "export/rtf/vuzExportRTF.h"
 #include "export/text/vuzExportTXT.h"
 #include "platform/gfx/font_engine.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassMemo.h"
@@ -396,8 +397,9 @@ class EveryWriter : public ::testing::Test {
       memo->Font()->SetName("Arial");
       texts[i].look(*memo);
     }
+    if (!reportName.empty()) b.Report().ReportOptions()->Name = reportName;
     ASSERT_TRUE(b.Prepare()) << b.Errors();
-    f.ShowDialog = false;
+    f.ShowDialog = showDialog;
     f.ShowProgress = false;
     f.OverwritePrompt = false;
     f.FileName = rtl::Utf8ToAnsi(file);
@@ -416,6 +418,8 @@ class EveryWriter : public ::testing::Test {
   exporttest::TempDir dir;
   // The size of each text's box, in pixels.
   long double boxWidth = 400, boxHeight = 100;
+  rtl::AnsiString reportName;  // the report's name, which titles a document
+  bool showDialog = false;     // the options step, where no handler asks anybody
 };
 
 TEST_F(EveryWriter, WritesAFontAtTheSizeThePreviewDrawsItAt) {
@@ -1140,6 +1144,252 @@ TEST_F(EveryWriter, DrawsATabAsABlank) {
       ASSERT_FALSE(drawn[i].empty()) << written;
     }
     EXPECT_TRUE(drawn[0] == drawn[1]) << "the tab is drawn as something else than a blank";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Prints, as hexadecimal UTF-8, the family name of the font the marker text
+// is written in, as the reader finds it ("none" when the text is not found).
+const char kFontNameReader[] = R"PY(
+import sys, re, zipfile, subprocess
+kind, path, marker = sys.argv[1], sys.argv[2], sys.argv[3]
+def done(name):
+    print(name.encode("utf-8").hex())
+    sys.exit(0)
+if kind in ("xls", "xlsa"):
+    import xlrd
+    b = xlrd.open_workbook(path, formatting_info=True)
+    for s in b.sheets():
+        for r in range(s.nrows):
+            for c in range(s.ncols):
+                if marker in str(s.cell_value(r, c)):
+                    done(b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index].name)
+elif kind in ("ods", "odt"):
+    import xml.etree.ElementTree as ET
+    S = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
+    SVG = "{urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0}"
+    names = ("{urn:oasis:names:tc:opendocument:xmlns:table:1.0}style-name",
+             "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}style-name")
+    z = zipfile.ZipFile(path)
+    fonts, faces = {}, {}
+    for part in ("styles.xml", "content.xml"):
+        root = ET.fromstring(z.read(part))
+        for st in root.iter(S + "style"):
+            tp = st.find(S + "text-properties")
+            if tp is not None and tp.get(S + "font-name"):
+                fonts[st.get(S + "name")] = tp.get(S + "font-name")
+        for face in root.iter(S + "font-face"):
+            faces[face.get(S + "name")] = face.get(SVG + "font-family").strip("'")
+    content = ET.fromstring(z.read("content.xml"))
+    parent = {c: p for p in content.iter() for c in p}
+    for e in content.iter():
+        if marker in "".join(e.itertext()) and not any(marker in "".join(c.itertext()) for c in e):
+            while e is not None:
+                for a in names:
+                    if e.get(a) in fonts:
+                        name = fonts[e.get(a)]
+                        # The face the name refers to must be declared with that family.
+                        done(name if faces.get(name) == name else "face " + repr(faces.get(name)))
+                e = parent.get(e)
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    def rtf_text(s):
+        # \uN (signed 16-bit) then one fallback character; \'xx a byte of the
+        # font's code page (1251 here); \\, \{, \} themselves.
+        out, i, units = b"", 0, []
+        res = ""
+        def flush():
+            nonlocal res, units
+            if units:
+                res += b"".join(u.to_bytes(2, "little") for u in units).decode("utf-16-le")
+                units = []
+        while i < len(s):
+            m = re.match(r"\\u(-?\d+) ?", s[i:])
+            if m:
+                units.append(int(m.group(1)) & 0xFFFF)
+                i += len(m.group(0))
+                if s[i:i + 2] == "\\'":
+                    i += 4
+                elif i < len(s):
+                    i += 1
+                continue
+            flush()
+            if s[i:i + 2] == "\\'":
+                res += bytes([int(s[i + 2:i + 4], 16)]).decode("cp1251", "replace")
+                i += 4
+            elif s[i] == "\\":
+                res += s[i + 1]
+                i += 2
+            else:
+                res += bytes([ord(s[i])]).decode("cp1251", "replace")
+                i += 1
+        flush()
+        return res
+    table = {}
+    start = data.find("{\\fonttbl")
+    for n, body in re.findall(r"\{\\f(\d+)(?:\\[a-z]+-?\d*)* ((?:[^\\{}]|\\.)*?);?\}", data[start:data.find("{\\colortbl")]):
+        table[int(n)] = rtf_text(body.rstrip(";"))
+    at = data.find(marker)
+    fs = re.findall(r"\\f(\d+)[^\d]", data[data.find("{\\colortbl"):at]) if at >= 0 else []
+    if fs:
+        done(table.get(int(fs[-1]), "no entry"))
+elif kind == "html":
+    from html.parser import HTMLParser
+    data = open(path, "rb").read().decode("utf-8")
+    class P(HTMLParser):
+        def __init__(self):
+            super().__init__()
+            self.classes, self.found = [], None
+        def handle_starttag(self, tag, attrs):
+            self.classes.append(dict(attrs).get("class"))
+        def handle_endtag(self, tag):
+            if self.classes:
+                self.classes.pop()
+        def handle_data(self, d):
+            if marker in d and self.found is None:
+                self.found = [c for c in reversed(self.classes) if c]
+    p = P()
+    p.feed(data)
+    for cls in p.found or []:
+        m = re.search(r"\." + re.escape(cls) + r"\s*\{[^}]*?font-family:\s*(\"(?:[^\"\\]|\\.)*\"|[^;]*);", data)
+        if m:
+            v = m.group(1).strip()
+            if v.startswith('"'):
+                v = re.sub(r"\\(.)", r"\1", v[1:-1])
+            done(v)
+elif kind == "pdf":
+    if marker not in subprocess.run(["pdftotext", path, "-"], capture_output=True).stdout.decode("utf-8", "replace"):
+        done("text not shown")
+    out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
+                         capture_output=True).stdout.decode("latin-1")
+    for m in re.findall(r"/BaseFont\s*/([^\s/\[\]<>()]+)", out):
+        raw = re.sub(rb"#([0-9A-Fa-f]{2})", lambda x: bytes([int(x.group(1), 16)]), m.encode("latin-1"))
+        name = raw.decode("utf-8", "replace")
+        done(re.sub(r"^[A-Z]{6}\+", "", name))
+print("none")
+)PY";
+
+// A font family whose name 1251 cannot spell (chosen in the preview's font
+// box, held with its kept bytes) is written by every writer as itself, in the
+// file's own way of spelling such a name: UTF-16 in a workbook's font record,
+// XML in UTF-8, CSS quoted, RTF's \u escapes with a fallback, a PDF name
+// escaped byte by byte from UTF-8; and the PDF still shows the text.
+TEST_F(EveryWriter, NamesAFontAsItselfWhen1251CannotSpellIt) {
+  if (!exporttest::PythonHas("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  if (exporttest::Shell("qpdf --version") != 0 || exporttest::Shell("pdftotext -v") != 0)
+    GTEST_SKIP() << "needs qpdf and pdftotext";
+  const char* const families[] = {
+      "B\xC3\xBCro \xCE\xA9mega \xE6\x97\xA5\xE6\x9C\xAC",          // Büro Ωmega 日本
+      "\xD0\xA8\xD1\x80\xD0\xB8\xD1\x84\xD1\x82 \xF0\x9F\x98\x80",  // Шрифт 😀 (Cyrillic beside a kept character)
+      "Font (\"it's\") {x} \\ 100%",                                // the punctuation each file escapes
+  };
+  int n = 0;
+  for (const char* family : families) {
+    for (const Writer& w : kSizedWriters) {
+      SCOPED_TRACE(std::string(w.kind) + ", the family " + family);
+      const std::string file = dir.File("name" + std::to_string(n++) + "." + w.ext);
+      Export(*w.make(), file, {{"Named", [family](report::TfrxMemoView& m) {
+                                  m.Font()->SetName(rtl::FromNativeText(family));
+                                  m.Font()->SetSize(12);
+                                }}});
+      std::string hex;
+      for (unsigned char c : std::string(family)) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", c);
+        hex += two;
+      }
+      EXPECT_EQ(RunPython(dir, kFontNameReader, std::string(w.kind) + " " + Quote(file) + " Named"), hex + "\n");
+    }
+  }
+}
+
+// Prints, as hexadecimal UTF-8, the document's title as the reader finds
+// it: HTML's <title>, the PDF's /Title as poppler reads it, RTF's \title.
+const char kTitleReader[] = R"PY(
+import sys, re, subprocess
+kind, path = sys.argv[1], sys.argv[2]
+def done(t):
+    print(t.encode("utf-8").hex())
+    sys.exit(0)
+if kind == "html":
+    from html.parser import HTMLParser
+    class P(HTMLParser):
+        def __init__(self):
+            super().__init__()
+            self.inside, self.title = False, None
+        def handle_starttag(self, tag, attrs):
+            self.inside = tag == "title"
+        def handle_endtag(self, tag):
+            self.inside = False
+        def handle_data(self, d):
+            if self.inside and self.title is None:
+                self.title = d
+    p = P()
+    p.feed(open(path, "rb").read().decode("utf-8"))
+    done(p.title or "")
+elif kind == "pdf":
+    out = subprocess.run(["pdfinfo", "-enc", "UTF-8", path], capture_output=True).stdout.decode("utf-8", "replace")
+    m = re.search(r"^Title:[ \t]*(.*)$", out, re.M)
+    done(m.group(1) if m else "")
+elif kind == "rtf":
+    data = open(path, "rb").read().decode("latin-1")
+    m = re.search(r"\{\\title ((?:[^\\{}]|\\.|\\u-?\d+ ?)*)\}", data)
+    units, text, s, i = [], "", m.group(1) if m else "", 0
+    while i < len(s):
+        u = re.match(r"\\u(-?\d+) ?(\\'[0-9a-f]{2}|.)?", s[i:])
+        if u:
+            units.append(int(u.group(1)) & 0xFFFF)
+            i += len(u.group(0))
+            continue
+        text += b"".join(x.to_bytes(2, "little") for x in units).decode("utf-16-le")
+        units = []
+        text += s[i + 1] if s[i] == "\\" else s[i]
+        i += 2 if s[i] == "\\" else 1
+    text += b"".join(x.to_bytes(2, "little") for x in units).decode("utf-16-le")
+    done(text)
+print("none")
+)PY";
+
+// A report named beyond 1251 (the name read from its template, held with
+// kept bytes) titles every document that takes a title as itself, never as
+// the kept bytes' digits or "?".
+TEST_F(EveryWriter, TitlesADocumentByAReportNamedBeyond1251) {
+  if (exporttest::Shell("pdfinfo -v") != 0) GTEST_SKIP() << "needs pdfinfo";
+  const std::string name = "B\xC3\xBCro \xCE\xA9mega \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+  {
+    // The name as a template saved by the program gives it back.
+    engine_test::ReportBuilder saved;
+    saved.Report().ReportOptions()->Name = rtl::FromNativeText(name);
+    const std::string path = dir.File("named.fr3");
+    saved.Report().SaveToFile(path);
+    engine_test::ReportBuilder loaded;
+    ASSERT_TRUE(loaded.Report().LoadFromFile(path));
+    reportName = loaded.Report().ReportOptions()->Name;
+  }
+  std::string hex;
+  for (unsigned char c : name) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  const Writer titled[] = {
+      {"html", "html", Make<report::TfrxHTMLExport>(), nullptr},
+      {"pdf", "pdf", Make<report::TfrxPDFExport>(), nullptr},
+      {"rtf", "rtf", Make<report::TfrxRTFExport>(), nullptr},
+  };
+  int n = 0;
+  for (const Writer& w : titled) {
+    SCOPED_TRACE(w.kind);
+    // The PDF takes the report's name for its title in its options step,
+    // which keeps the current settings when no window is installed.
+    showDialog = std::string(w.kind) == "pdf";
+    if (showDialog && report::TfrxPDFExport::HasDialogHandler()) continue;
+    const std::string file = dir.File("titled" + std::to_string(n++) + "." + w.ext);
+    Export(*w.make(), file, {{"Titled", [](report::TfrxMemoView&) {}}});
+    EXPECT_EQ(RunPython(dir, kTitleReader, std::string(w.kind) + " " + Quote(file)), hex + "\n");
   }
 }
 

@@ -210,6 +210,36 @@ TEST(PreviewWindow, AFailedExportLeavesTheWindowUsable) {
   Pump();
 }
 
+// A report named beyond 1251, its name read back from the template the
+// program saved, is the preview window's caption as itself.
+TEST(PreviewWindow, TheCaptionIsAReportsNameBeyond1251AsItself) {
+  Started started;
+  support::ScratchFolder folder("preview-named-");
+  const std::string name = "B\xC3\xBCro \xCE\xA9mega \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+  AnsiString held;
+  {
+    report::TfrxReport saved;
+    saved.ReportOptions()->Name = rtl::FromNativeText(name);
+    saved.SaveToFile(folder.File("named.fr3"));
+    report::TfrxReport loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(folder.File("named.fr3")));
+    held = loaded.ReportOptions()->Name;
+  }
+  LogReport log(20);
+  report::TfrxReport& report = log.Report();
+  report.ReportOptions()->Name = held;
+  report.PreviewOptions()->Modal = false;
+  ASSERT_TRUE(report.PrepareReport(true));
+  report.ShowPreparedReport();
+  preview::TfrxPreviewForm* form = OpenPreview();
+  ASSERT_NE(form, nullptr);
+  Pump();
+  gui::TForm& window = preview::vuzPreviewFormWindow(*form);
+  EXPECT_EQ(window.Handle()->windowTitle().toStdString(), name);
+  window.Close();
+  Pump();
+}
+
 // F11 enters and leaves full screen; the outline tree and the thumbnail
 // strip share the left side, one at a time.
 TEST(PreviewWindow, FullScreenAndTheLeftSide) {

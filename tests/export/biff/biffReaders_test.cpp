@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -838,4 +839,94 @@ except Exception as e:
             "b1100 1026 True 3301 (0, 254)\n"
             "b1026 1026 True 3079 (0, 254)\n"
             "b3 3 True 10 (0, 254)\n");
+}
+
+namespace {
+
+// Prints, for every formula cell of every sheet, "sheet!cell>referenced"
+// where referenced is the name of the sheet the formula's 3-D reference
+// points to ("#REF" for a deleted sheet), each as hexadecimal UTF-8, read
+// from the records themselves through xlrd's compound-file reader: the
+// sheet names from BOUNDSHEET, the references through EXTERNSHEET.
+const char kSheetReferencesPy[] = R"PY(
+import sys, struct, xlrd
+from xlrd import compdoc
+data = open(sys.argv[1], "rb").read()
+book = xlrd.open_workbook(sys.argv[1])
+names = book.sheet_names()
+cd = compdoc.CompDoc(data, logfile=open("/dev/null", "w"))
+mem = cd.get_named_stream("Workbook")
+recs, at = [], 0
+while at + 4 <= len(mem):
+    rid, size = struct.unpack_from("<HH", mem, at)
+    recs.append((at, rid, mem[at + 4:at + 4 + size]))
+    at += 4 + size
+xti, starts = [], []
+for pos, rid, body in recs:
+    if rid == 0x17:
+        n = struct.unpack_from("<H", body, 0)[0]
+        xti = [struct.unpack_from("<HHH", body, 2 + 6 * i) for i in range(n)]
+    if rid == 0x85:
+        starts.append(struct.unpack_from("<I", body, 0)[0])
+out = []
+for pos, rid, body in recs:
+    if rid != 0x06:
+        continue
+    sheet = max(i for i, s in enumerate(starts) if s <= pos)
+    row, col = struct.unpack_from("<HH", body, 0)
+    tokens = body[22:22 + struct.unpack_from("<H", body, 20)[0]]
+    target = "none"
+    if tokens and tokens[0] in (0x3A, 0x5A, 0x7A, 0x3B, 0x5B, 0x7B):
+        first = xti[struct.unpack_from("<H", tokens, 1)[0]][1]
+        target = names[first].encode("utf-8").hex() if first < len(names) else "#REF"
+    out.append("%s!%d,%d>%s" % (names[sheet].encode("utf-8").hex(), row, col, target))
+print(" ".join(out))
+)PY";
+
+std::string HexUtf8(const WideString& s) {
+  std::string hex;
+  for (unsigned char c : rtl::WideToUtf8(s)) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  return hex;
+}
+
+}  // namespace
+
+// Sheets named beyond 1251 keep their names whole in the workbook, and a
+// formula's reference to such a sheet finds that very sheet: names 1251
+// spells alike ("??" for both 日本 and 中国) are different sheets.
+TEST(BiffReaders, SheetNamesBeyond1251AreWrittenWholeAndReferencesFindTheirSheet) {
+  if (!bifftest::HavePythonModule("xlrd")) GTEST_SKIP() << "needs python3-xlrd";
+  ScratchFolder folder;
+  const struct {
+    WideString name;
+    WideString formula;   // on this sheet, referring to another
+    WideString referred;  // "" for a sheet the workbook does not have
+  } sheets[] = {
+      {u"\u65E5\u672C", u"'\u4E2D\u56FD'!A1+1", u"\u4E2D\u56FD"},                        // 日本 -> 中国
+      {u"\u4E2D\u56FD", u"'\u65E5\u672C'!B2*2", u"\u65E5\u672C"},                        // 中国 -> 日本
+      {u"\u03A9mega \U0001F600", u"SUM('\u65E5\u672C'!A1:A3)", u"\u65E5\u672C"},         // Ωmega 😀 -> 日本
+      {u"B\u00FCro", u"'\u03A9mega \U0001F600'!C3", u"\u03A9mega \U0001F600"},           // Büro -> Ωmega 😀
+      {u"\u0421\u0442\u0440\u0430\u043D\u0438\u0446\u0430", u"'\u97D3\u56FD'!A1", u""},  // Страница -> 韓国, none
+  };
+  TBiffWorkbook book;
+  for (const auto& s : sheets) {
+    auto sheet = std::make_unique<TBiffSheet>(&book);
+    sheet->Name = s.name;
+    TBiffFormulaCompiler compiler;
+    compiler.LinkTable = book.GetLinkTable();
+    compiler.Compile(s.formula);
+    auto c = std::make_unique<TBiffFormulaCell>(compiler.Code());
+    sheet->AddCell(std::move(c));
+    book.AddSheet(std::move(sheet));
+  }
+  bifftest::WriteText(folder.File("names.xls"), bifftest::WorkbookFile(book, true));
+  std::string expected;
+  for (const auto& s : sheets)
+    expected += (expected.empty() ? "" : " ") + HexUtf8(s.name) + "!0,0>" +
+                (s.referred.empty() ? std::string("#REF") : HexUtf8(s.referred));
+  EXPECT_EQ(bifftest::RunPython(folder, kSheetReferencesPy, folder.File("names.xls")), expected + "\n");
 }

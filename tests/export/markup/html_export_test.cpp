@@ -105,8 +105,8 @@ TEST(HtmlStyleBlock, DecorationsFontsFramesAndAlignment) {
   }
   const std::string block = report::HtmlStyleBlock(s, 3);
   EXPECT_EQ(block.rfind(".s3 {", 0), 0u) << block;
-  // The font name in UTF-8, without what would end the declaration.
-  EXPECT_NE(block.find("font-family: Шрифт;"), std::string::npos) << block;
+  // The font name in UTF-8, quoted where it is more than plain words.
+  EXPECT_NE(block.find("font-family: \"Шрифт;}\";"), std::string::npos) << block;
   EXPECT_NE(block.find("font-size: 16px;"), std::string::npos) << block;
   EXPECT_NE(block.find("color: #ff0000;"), std::string::npos) << block;
   EXPECT_NE(block.find("background-color: transparent;"), std::string::npos) << block;

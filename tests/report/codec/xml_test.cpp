@@ -374,9 +374,32 @@ TEST(XMLEscaping, EightBitTextsTravelAsCharacterReferences) {
   const struct {
     std::string in, out;
   } decoded[] = {
-      {"&#200;", "\xC8"}, {"&#8364;", "\x88"}, {"&#20320;", "?"}, {"&#128512;", "?"}, {"&#1025;", "Ё"_cp},
+      {"&#200;", "\xC8"},
+      {"&#8364;", "\x88"},
+      // A character 1251 lacks is held with kept bytes, as a name from a file.
+      {"&#20320;",
+       "\x98"
+       "E4\x98"
+       "BD\x98"
+       "A0"},
+      {"&#128512;",
+       "\x98"
+       "F0\x98"
+       "9F\x98"
+       "98\x98"
+       "80"},
+      {"&#1025;", "Ё"_cp},
+      {"&#55357;", "?"},  // a lone surrogate is no character
   };
   for (const auto& c : decoded) EXPECT_EQ(vuzXMLToStr(c.in), c.out) << c.in;
+  // And such a text is written with the references of its characters: a
+  // name 日本 reads as itself; é (below 256, where references are bytes)
+  // stays in its kept bytes, and reads back the same.
+  for (const std::string native : {"\xE6\x97\xA5\xE6\x9C\xAC \xD0\x96", "caf\xC3\xA9 \xF0\x9F\x98\x80"}) {
+    const std::string held = rtl::FromNativeText(native);
+    EXPECT_EQ(vuzXMLToStr(vuzStrToXML(held)), held) << native;
+  }
+  EXPECT_EQ(vuzStrToXML(rtl::FromNativeText("\xE6\x97\xA5\xD0\x96")), "&#26085;&#1046;");
 }
 
 // UTF-8 texts (memo texts) keep their bytes; their references read back as

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine_fixture.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strings.h"
 #include "support/external_tools.h"
 #include "support/files.h"
@@ -76,6 +77,10 @@ class SavedFileEncoding : public ::testing::Test {
     return support::CommandOutput(python_ + " " + folder_.File("cyrillic.py") + " " + path + " 2>&1");
   }
 
+  // Saves a report of that name and loads it back from the file, from the
+  // file under another header, and with the name as bare UTF-8.
+  void CheckName(const std::string& name, bool readable);
+
   std::string xmllint_, python_;
   support::ScratchFolder folder_;
 };
@@ -127,6 +132,48 @@ TEST_F(SavedFileEncoding, PreparedReportIsUtf8AndLoadsBackTheSamePages) {
     ReportBuilder back;
     ASSERT_TRUE(back.Store().LoadFromFile(file)) << file;
     EXPECT_EQ(DumpPages(back.Store()), pages) << file;
+  }
+}
+
+// A report named beyond 1251 (held with kept bytes, as a name from a file
+// or a window is) is saved with the name's own characters, which readers we
+// did not write see, and loads back whole: from the program's own file and
+// from one whose header another program wrote (read as UTF-8 throughout).
+TEST_F(SavedFileEncoding, ANameBeyond1251IsSavedAsItselfAndLoadsBackWhole) {
+  EngineScope scope;
+  // Ωmega 日本 😀 Ж; and Büro é Ж, whose Latin-1 letters a reference below
+  // 256 cannot carry (it reads back as a 1251 byte): they stay kept bytes in
+  // the file, and only the loading back is checked.
+  for (const std::string& name : {std::string("\xCE\xA9mega \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 \xD0\x96"),
+                                  std::string("B\xC3\xBCro \xC3\xA9 \xD0\x96")})
+    CheckName(name, name[0] != 'B');
+}
+
+void SavedFileEncoding::CheckName(const std::string& name, bool readable) {
+  SCOPED_TRACE(name);
+  ReportBuilder b;
+  Build(b);
+  b.Report().ReportOptions()->Name = rtl::FromNativeText(name);
+  const std::string path = folder_.File("named.fr3");
+  b.Report().SaveToFile(path);
+  if (readable) {
+    EXPECT_NE(ReadByOthers(path).find("ReportOptions.Name=" + name + "\n"), std::string::npos) << ReadByOthers(path);
+  }
+  std::string other = support::ReadFile(path);
+  const std::string header = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+  ASSERT_EQ(other.rfind(header, 0), 0u);
+  other.replace(0, header.size(), "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>");
+  support::WriteFile(folder_.File("other.fr3"), other);
+  // And the name as bare UTF-8 characters, as another program writes it.
+  const std::string key = "ReportOptions.Name=\"";
+  const std::size_t at = other.find(key) + key.size();
+  ASSERT_GT(at, key.size());
+  other.replace(at, other.find('"', at) - at, name);
+  support::WriteFile(folder_.File("bare.fr3"), other);
+  for (const std::string& file : {path, folder_.File("other.fr3"), folder_.File("bare.fr3")}) {
+    ReportBuilder back;
+    ASSERT_TRUE(back.Report().LoadFromFile(file)) << file;
+    EXPECT_EQ(rtl::NativeText(back.Report().ReportOptions()->Name), name) << file;
   }
 }
 
