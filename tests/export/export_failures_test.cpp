@@ -26,7 +26,6 @@
 #include "export/text/vuzExportTXT.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/files.h"
-#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
@@ -55,6 +54,24 @@ const FilterKind kFilters[] = {
     Kind<report::TfrxBIFFExport>("xls"), Kind<report::TfrxXLSExport>("xlsa"), Kind<report::TfrxBMPExport>("bmp"),
     Kind<report::TfrxTIFFExport>("tif"), Kind<report::TfrxJPEGExport>("jpg"), Kind<report::TfrxGIFExport>("gif"),
     Kind<report::TfrxPNGExport>("png"),  Kind<report::TfrxEMFExport>("emf"),
+};
+
+// TMPDIR as it was before the test, put back when the test ends.
+class KeepTmpDir {
+ public:
+  KeepTmpDir() : had_(std::getenv("TMPDIR") != nullptr), saved_(had_ ? std::getenv("TMPDIR") : "") {}
+  ~KeepTmpDir() {
+    if (had_)
+      ::setenv("TMPDIR", saved_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  KeepTmpDir(const KeepTmpDir&) = delete;
+  KeepTmpDir& operator=(const KeepTmpDir&) = delete;
+
+ private:
+  bool had_;
+  std::string saved_;
 };
 
 // Two pages of one text each (or as many as rows; none without rows).
@@ -175,14 +192,7 @@ TEST_F(ExportFailures, EveryFilterForTheProgramToOpenWritesOnlyAFileOfItsOwn) {
   r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
   r.b.Report().SetFileName("/reports/day.fr3");
   const std::string tmp = dir.File("tmp"), elsewhere = dir.File("elsewhere");
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before ? before : "";
-  rtl::ScopeGuard restore([&] {
-    if (before)
-      ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  });
+  const KeepTmpDir restore;
   ::setenv("TMPDIR", tmp.c_str(), 1);
   auto listing = [&] {
     std::set<std::string> names;
@@ -323,14 +333,7 @@ TEST_F(ExportFailures, AnOpenDocumentWithoutATemporaryFolderIsAnExportError) {
   TwoPages r;
   const std::string readOnly = dir.File("ro-tmp");
   SmallDisk readOnlyDisk(readOnly, "ro,size=16k");
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before ? before : "";
-  rtl::ScopeGuard restore([&] {
-    if (before)
-      ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  });
+  const KeepTmpDir restore;
   std::vector<std::string> folders = {dir.File("no-such-folder")};
   if (readOnlyDisk.Mounted()) folders.push_back(readOnly);
   for (const report::TfrxSilentMode mode : {report::simSilent, report::simReThrow}) {
@@ -410,14 +413,7 @@ TEST_F(ExportFailures, EveryFilterWithoutATemporaryFolderSucceedsOrSaysWhyInRuss
   r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
   const std::string readOnly = dir.File("ro-tmp");
   SmallDisk readOnlyDisk(readOnly, "ro,size=16k");
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before ? before : "";
-  rtl::ScopeGuard restore([&] {
-    if (before)
-      ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  });
+  const KeepTmpDir restore;
   std::vector<std::string> folders = {dir.File("no-such-folder")};
   if (readOnlyDisk.Mounted()) folders.push_back(readOnly);
   for (const std::string& tmp : folders)
