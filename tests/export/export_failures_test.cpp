@@ -30,6 +30,7 @@
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "tests/export/export_tools.h"
+#include "tests/export/green_picture.h"
 #include "tests/support/files.h"
 #include "tests/support/html_links.h"
 
@@ -89,15 +90,7 @@ struct TwoPages {
   }
   // A picture beside the first page's text, which some filters write as a
   // file of its own.
-  void AddPicture() {
-    auto* picture = new report::TfrxPictureView(b.Report().FindObject("Memo1")->Parent());
-    picture->SetBounds(300, 0, 40, 30);
-    gfx::TBitmap bmp(40, 30);
-    bmp.Canvas().Brush().SetColor(0x00FF00);
-    bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
-    picture->Picture()->SetGraphic(&bmp);
-    EXPECT_TRUE(b.Prepare()) << b.Errors();
-  }
+  void AddPicture() { exporttest::AddGreenPictureBesideMemo1(b); }
   engine_test::ReportBuilder b;
 };
 
