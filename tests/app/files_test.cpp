@@ -27,6 +27,7 @@
 #include "tests/app/form_fixture.h"
 #include "tests/app/header_builder.h"
 #include "tests/app/independent_models.h"
+#include "tests/app/one_page_report.h"
 #include "tests/support/external_tools.h"
 #include "tests/support/watchdog.h"
 
@@ -78,6 +79,29 @@ class FilesTest : public apptest::FormFixture {
     form->AFileOpenExecute(form->AFileOpen);
   }
 };
+
+// Names that are no file of data: a FIFO, a socket bound to its name and a
+// link that points at itself. Answers the socket, which the caller closes,
+// or -1 when one could not be made.
+int MakeSpecialFiles(const std::filesystem::path& pipe, const std::filesystem::path& socketPath,
+                     const std::filesystem::path& loop) {
+  if (::mkfifo(pipe.c_str(), 0600) != 0) return -1;
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(s);
+    return -1;
+  }
+  std::error_code failed;
+  std::filesystem::create_symlink(loop, loop, failed);
+  if (failed) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -219,13 +243,8 @@ TEST_F(FilesTest, ASpecialFileIsRefusedOnceAndCancelEndsTheCommand) {
   const auto before = Snapshot();
   const std::filesystem::path pipe = folder / "pipe.zrn", socketPath = folder / "socket.zrn",
                               loop = folder / "loop.zrn";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  std::filesystem::create_symlink(loop, loop);
+  const int s = MakeSpecialFiles(pipe, socketPath, loop);
+  ASSERT_GE(s, 0);
   const std::string paths[] = {pipe.string(),
                                "/proc/self/status",
                                "/sys/kernel/mm/transparent_hugepage/enabled",
@@ -263,17 +282,8 @@ bool Russian(const std::string& text) {
 // A prepared report of one page, its errors kept in its list.
 std::unique_ptr<report::TfrxReport> OnePageReport() {
   auto r = std::make_unique<report::TfrxReport>();
-  r->SetShowProgress(false);
   r->EngineOptions()->NewSilentMode = report::simSilent;
-  auto* page = new report::TfrxReportPage(r.get());
-  page->SetName("Page1");
-  auto* title = new report::TfrxReportTitle(page);
-  title->SetName("ReportTitle1");
-  title->SetBounds(0, 0, 500, 40);
-  auto* memo = new report::TfrxMemoView(title);
-  memo->SetName("Memo1");
-  memo->SetBounds(0, 0, 400, 20);
-  memo->SetText(u"Отчёт");
+  apptest::AddOnePageOfOneText(*r, u"Отчёт");
   EXPECT_TRUE(r->PrepareReport()) << r->Errors().Text();
   return r;
 }
@@ -320,13 +330,8 @@ TEST_F(FilesTest, EveryPlaceThatTakesANameEndsWithinSecondsSayingSo) {
   CreateAndRead();
   app::TReportEngineStartup engine;  // the window's filters, as the tool makes them too
   const std::filesystem::path pipe = folder / "kmsg-stand-in", socketPath = folder / "socket", loop = folder / "loop";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  std::filesystem::create_symlink(loop, loop);
+  const int s = MakeSpecialFiles(pipe, socketPath, loop);
+  ASSERT_GE(s, 0);
   const std::string longName = (folder / std::string(5000, 'x')).string();
   // A folder nobody but root may read, enter or write, and a name in it;
   // their cells run with an ordinary user's rights (AsNobody), for which the

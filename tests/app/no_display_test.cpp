@@ -33,6 +33,7 @@
 #include "report/vuzDialogPage.h"
 #include "report/vuzDsgnIntf.h"
 #include "script/fs_iinterpreter.h"
+#include "tests/app/one_page_report.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/watchdog.h"
 
@@ -43,16 +44,7 @@ using report::TfrxReport;
 
 // A report of one page whose title prints the memo's text.
 void OnePage(TfrxReport& report, const rtl::AnsiString& memoText = "Отчёт"_cp) {
-  report.SetShowProgress(false);
-  auto* page = new report::TfrxReportPage(&report);
-  page->SetName("Page1");
-  auto* title = new report::TfrxReportTitle(page);
-  title->SetName("ReportTitle1");
-  title->SetBounds(0, 0, 500, 40);
-  auto* memo = new report::TfrxMemoView(title);
-  memo->SetName("Memo1");
-  memo->SetBounds(0, 0, 400, 20);
-  memo->SetText(rtl::AnsiToWide(memoText));
+  apptest::AddOnePageOfOneText(report, rtl::AnsiToWide(memoText));
 }
 
 // A program run in the scope of a report's script (its objects and the

@@ -27,6 +27,7 @@
 #include "report/vuzClassPage.h"
 #include "report/vuzClassReport.h"
 #include "report/vuzUtils.h"
+#include "tests/app/one_page_report.h"
 #include "tests/support/external_tools.h"
 
 using namespace rtl::literals;
@@ -34,19 +35,7 @@ using namespace rtl::literals;
 namespace {
 
 // A one-page report whose title divides by zero.
-void BuildFailingReport(report::TfrxReport& r) {
-  r.SetShowProgress(false);
-  auto* page = new report::TfrxReportPage(&r);
-  page->SetName("Page1");
-  page->SetPaperSize(9);
-  auto* title = new report::TfrxReportTitle(page);
-  title->SetName("ReportTitle1");
-  title->SetBounds(0, 0, 700, 20);
-  auto* memo = new report::TfrxMemoView(title);
-  memo->SetName("Memo1");
-  memo->SetBounds(0, 0, 200, 20);
-  memo->SetText(rtl::Utf8ToWide("[10 div 0]"));
-}
+void BuildFailingReport(report::TfrxReport& r) { apptest::AddOnePageOfOneText(r, rtl::Utf8ToWide("[10 div 0]")); }
 
 std::string TempPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");

@@ -26,11 +26,11 @@
 #include "export/text/vuzExportTXT.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/files.h"
-#include "platform/rtl/scope_guard.h"
 #include "platform/rtl/strings.h"
 #include "report/vuzClassPicture.h"
 #include "report/vuzClassReport.h"
 #include "tests/export/export_tools.h"
+#include "tests/export/green_picture.h"
 #include "tests/support/files.h"
 #include "tests/support/html_links.h"
 
@@ -57,6 +57,24 @@ const FilterKind kFilters[] = {
     Kind<report::TfrxPNGExport>("png"),  Kind<report::TfrxEMFExport>("emf"),
 };
 
+// TMPDIR as it was before the test, put back when the test ends.
+class KeepTmpDir {
+ public:
+  KeepTmpDir() : had_(std::getenv("TMPDIR") != nullptr), saved_(had_ ? std::getenv("TMPDIR") : "") {}
+  ~KeepTmpDir() {
+    if (had_)
+      ::setenv("TMPDIR", saved_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  KeepTmpDir(const KeepTmpDir&) = delete;
+  KeepTmpDir& operator=(const KeepTmpDir&) = delete;
+
+ private:
+  bool had_;
+  std::string saved_;
+};
+
 // Two pages of one text each (or as many as rows; none without rows).
 struct TwoPages {
   explicit TwoPages(int rows = 2) {
@@ -72,15 +90,7 @@ struct TwoPages {
   }
   // A picture beside the first page's text, which some filters write as a
   // file of its own.
-  void AddPicture() {
-    auto* picture = new report::TfrxPictureView(b.Report().FindObject("Memo1")->Parent());
-    picture->SetBounds(300, 0, 40, 30);
-    gfx::TBitmap bmp(40, 30);
-    bmp.Canvas().Brush().SetColor(0x00FF00);
-    bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
-    picture->Picture()->SetGraphic(&bmp);
-    EXPECT_TRUE(b.Prepare()) << b.Errors();
-  }
+  void AddPicture() { exporttest::AddGreenPictureBesideMemo1(b); }
   engine_test::ReportBuilder b;
 };
 
@@ -175,14 +185,7 @@ TEST_F(ExportFailures, EveryFilterForTheProgramToOpenWritesOnlyAFileOfItsOwn) {
   r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
   r.b.Report().SetFileName("/reports/day.fr3");
   const std::string tmp = dir.File("tmp"), elsewhere = dir.File("elsewhere");
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before ? before : "";
-  rtl::ScopeGuard restore([&] {
-    if (before)
-      ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  });
+  const KeepTmpDir restore;
   ::setenv("TMPDIR", tmp.c_str(), 1);
   auto listing = [&] {
     std::set<std::string> names;
@@ -323,14 +326,7 @@ TEST_F(ExportFailures, AnOpenDocumentWithoutATemporaryFolderIsAnExportError) {
   TwoPages r;
   const std::string readOnly = dir.File("ro-tmp");
   SmallDisk readOnlyDisk(readOnly, "ro,size=16k");
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before ? before : "";
-  rtl::ScopeGuard restore([&] {
-    if (before)
-      ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  });
+  const KeepTmpDir restore;
   std::vector<std::string> folders = {dir.File("no-such-folder")};
   if (readOnlyDisk.Mounted()) folders.push_back(readOnly);
   for (const report::TfrxSilentMode mode : {report::simSilent, report::simReThrow}) {
@@ -410,14 +406,7 @@ TEST_F(ExportFailures, EveryFilterWithoutATemporaryFolderSucceedsOrSaysWhyInRuss
   r.b.Report().EngineOptions()->NewSilentMode = report::simSilent;
   const std::string readOnly = dir.File("ro-tmp");
   SmallDisk readOnlyDisk(readOnly, "ro,size=16k");
-  const char* before = std::getenv("TMPDIR");
-  const std::string saved = before ? before : "";
-  rtl::ScopeGuard restore([&] {
-    if (before)
-      ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-  });
+  const KeepTmpDir restore;
   std::vector<std::string> folders = {dir.File("no-such-folder")};
   if (readOnlyDisk.Mounted()) folders.push_back(readOnly);
   for (const std::string& tmp : folders)

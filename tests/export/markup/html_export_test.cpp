@@ -26,6 +26,7 @@
 #include "report/vuzClassReport.h"
 #include "report/vuzDsgnIntf.h"
 #include "tests/export/export_tools.h"
+#include "tests/export/green_picture.h"
 #include "tests/support/html_links.h"
 
 namespace {
@@ -152,15 +153,7 @@ struct HtmlReport {
   }
   // Adds a green 40 x 30 picture beside the first row's memo on every page
   // and prepares the report again.
-  void AddPicture() {
-    auto* picture = new report::TfrxPictureView(b.Report().FindObject("Memo1")->Parent());
-    picture->SetBounds(300, 0, 40, 30);
-    gfx::TBitmap bmp(40, 30);
-    bmp.Canvas().Brush().SetColor(0x00FF00);
-    bmp.Canvas().FillRect(gfx::TRect{0, 0, 40, 30});
-    picture->Picture()->SetGraphic(&bmp);
-    EXPECT_TRUE(b.Prepare()) << b.Errors();
-  }
+  void AddPicture() { exporttest::AddGreenPictureBesideMemo1(b); }
   engine_test::ReportBuilder b;
 };
 

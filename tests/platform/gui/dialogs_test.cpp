@@ -428,7 +428,12 @@ class StalledMount {
 // pause here instead of a hang. Not run by default: today every dialog
 // stops answering until the mount closes (the toolkit looks at a typed name
 // in the window's own thread: a pause of 20 s in each of the three), an open
-// fault; --gtest_also_run_disabled_tests measures it.
+// fault; --gtest_also_run_disabled_tests measures it. The wait is the
+// toolkit's own completion of the name, called by the name box as its text
+// changes, before any code of ours sees the name: QLineEdit::textChanged ->
+// QFileDialogPrivate::_q_autoCompleteFileName -> QFileSystemModel::index ->
+// QFileSystemModelPrivate::node -> QFileInfo::exists -> access() on the
+// mount's folder.
 TEST(RealFileDialog, DISABLED_ANameOnAMountThatNeverAnswersLeavesTheDialogAnswering) {
   support::Watchdog watchdog(std::chrono::seconds(90));
   detail::EnsureQtApp();
