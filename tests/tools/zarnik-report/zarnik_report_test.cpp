@@ -452,8 +452,28 @@ TEST(ZarnikReport, AFolderWithoutTheRightToReadEndsAtOnce) {
   fs::create_directory(locked);
   fs::copy_file(process, locked / "p.bin");
   fs::permissions(locked, fs::perms::owner_all);
-  const std::string asNobody = "timeout 60 '" + setpriv + "' --reuid=65534 --regid=65534 --clear-groups '" +
-                               std::string(ZARNIK_REPORT_TOOL) + "' ";
+  // A sanitized build names its leak suppressions in LSAN_OPTIONS; in a
+  // checkout nobody may enter (a clone in root's home or a private temporary
+  // folder) the tool could not read them and would stop at start. Nobody
+  // gets a copy beside the test's files.
+  std::string sanitizerOptions;
+  if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+    std::string options = lsan;
+    const std::string key = "suppressions=";
+    if (const auto at = options.find(key); at != std::string::npos) {
+      const auto end = options.find(':', at);
+      const fs::path suppressions =
+          options.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size());
+      const fs::path copy = dir.File("lsan-suppressions.txt");
+      fs::copy_file(suppressions, copy, fs::copy_options::overwrite_existing);
+      fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      options.replace(at + key.size(), suppressions.string().size(), copy.string());
+    }
+    sanitizerOptions = "LSAN_OPTIONS=" + Quoted(options) + " ";
+  }
+  const std::string asNobody = "env " + sanitizerOptions + "timeout 60 '" + setpriv +
+                               "' --reuid=65534 --regid=65534 --clear-groups '" + std::string(ZARNIK_REPORT_TOOL) +
+                               "' ";
   auto timed = [&](const std::string& commandLine, Result& r) {
     const auto start = std::chrono::steady_clock::now();
     r = RunShell(dir, commandLine);
