@@ -905,10 +905,10 @@ print("none")
 // The drop shadow of a text, as the preview draws it, in every writer: in
 // its colour (a system colour resolved as the preview resolves it), and
 // nowhere when the preview draws none (no drop shadow, clNone). A shadow of
-// width 0 is the preview's one-pixel line, as every line of width 0 is.
-// Known and not mended: the workbook's grid joins lines closer than its
-// Inaccuracy (10 pixels by default), and a shadow strip narrower than that
-// goes with them; the workbook and RTF grids hold no strip of width 0.
+// width 0 (or of a width that rounds to no pixel) is the preview's one-pixel
+// line, as every line of width 0 is. The workbook's grid joins lines closer
+// than its Inaccuracy (10 pixels by default), but a shadow strip narrower
+// than that keeps its cells.
 TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
   if (!HaveLookReaders()) GTEST_SKIP() << "needs python3-xlrd, PIL and qpdf";
   const struct {
@@ -918,12 +918,10 @@ TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
     gfx::TColor colour;
     bool drawn;
   } cases[] = {
-      {"of width 4", true, 4, gfx::clLime, true},
-      {"of width 12", true, 12, gfx::clLime, true},
-      {"of a system colour", true, 6, gfx::clHighlight, true},
-      {"not dropped", false, 6, gfx::clLime, false},
-      {"of width 0", true, 0, gfx::clLime, true},
-      {"of colour clNone", true, 6, gfx::clNone, false},
+      {"of width 1", true, 1, gfx::clLime, true},      {"of width 4", true, 4, gfx::clLime, true},
+      {"of width 12", true, 12, gfx::clLime, true},    {"of a system colour", true, 6, gfx::clHighlight, true},
+      {"not dropped", false, 6, gfx::clLime, false},   {"of width 0", true, 0, gfx::clLime, true},
+      {"of width 0.4", true, 0.4L, gfx::clLime, true}, {"of colour clNone", true, 6, gfx::clNone, false},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -938,11 +936,8 @@ TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
                                 }}});
       const std::string colour = Hex(c.colour == gfx::clNone ? gfx::clLime : c.colour);
       const std::string kind = w.kind;
-      bool drawn = c.drawn;
-      if (kind == "xls" && c.width < 10) drawn = false;  // known, see above
-      if ((kind == "xls" || kind == "xlsa" || kind == "rtf") && c.width == 0) drawn = false;
       EXPECT_EQ(RunPython(dir, kShadowReader, kind + " " + Quote(file) + " " + colour),
-                std::string(drawn ? "drawn" : "none") + "\n");
+                std::string(c.drawn ? "drawn" : "none") + "\n");
     }
   }
 }
