@@ -917,11 +917,18 @@ TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
     long double width;
     gfx::TColor colour;
     bool drawn;
+    int rotation = 0;
   } cases[] = {
-      {"of width 1", true, 1, gfx::clLime, true},      {"of width 4", true, 4, gfx::clLime, true},
-      {"of width 12", true, 12, gfx::clLime, true},    {"of a system colour", true, 6, gfx::clHighlight, true},
-      {"not dropped", false, 6, gfx::clLime, false},   {"of width 0", true, 0, gfx::clLime, true},
-      {"of width 0.4", true, 0.4L, gfx::clLime, true}, {"of colour clNone", true, 6, gfx::clNone, false},
+      {"of width 1", true, 1, gfx::clLime, true},
+      {"of width 4", true, 4, gfx::clLime, true},
+      {"of width 12", true, 12, gfx::clLime, true},
+      {"of a system colour", true, 6, gfx::clHighlight, true},
+      {"not dropped", false, 6, gfx::clLime, false},
+      {"of width 0", true, 0, gfx::clLime, true},
+      {"of width 0.4", true, 0.4L, gfx::clLime, true},
+      {"of colour clNone", true, 6, gfx::clNone, false},
+      {"of a text turned by 90 degrees", true, 4, gfx::clLime, true, 90},
+      {"of a text turned by 45 degrees", true, 0, gfx::clLime, true, 45},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -933,6 +940,7 @@ TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
                                   m.Frame()->SetDropShadow(c.dropped);
                                   m.Frame()->SetShadowWidth(c.width);
                                   m.Frame()->SetShadowColor(c.colour);
+                                  m.SetRotation(c.rotation);
                                 }}});
       const std::string colour = Hex(c.colour == gfx::clNone ? gfx::clLime : c.colour);
       const std::string kind = w.kind;
