@@ -1,5 +1,6 @@
 #include "export/biff/biffFormulaParser.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "export/core/vuzCryptoAssert.h"
@@ -18,6 +19,17 @@ const char* const kInvalid = "Invalid formula";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A letter of a name, as a sheet's name is written unquoted: a Latin letter,
+// a letter of 1251, or a character 1251 lacks (its byte is '?', the source
+// holds it) other than a blank.
+bool IsNameLetter(const AnsiString& text, const TBiffFormulaSource* source, std::size_t i) {
+  const auto u = static_cast<unsigned char>(text[i]);
+  if (IsLetter(text[i]) || u >= 0xC0 || u == 0xA8 || u == 0xB8) return true;
+  if (!source || text[i] != '?' || (*source)[i].empty()) return false;
+  const char16_t w = (*source)[i][0];
+  return w >= 0x80 && !(w >= 0x2000 && w <= 0x200F) && w != 0x3000 && w != 0xFEFF;
+}
 
 }  // namespace
 
@@ -45,8 +57,16 @@ void TBiffFormulaLexer::Analyse(const AnsiString& text, const TBiffFormulaSource
       lexems_.push_back({flkInt, run(IsDigit), {}});
       continue;
     }
-    if (IsLetter(c)) {
-      lexems_.push_back({flkName, run(IsLetter), {}});
+    if (IsNameLetter(text, source, i)) {
+      // A name beyond Latin letters keeps its characters as written.
+      const std::size_t start = i;
+      rtl::WideString wide;
+      bool latin = true;
+      for (; i < n && IsNameLetter(text, source, i); ++i) {
+        latin = latin && IsLetter(text[i]);
+        if (source) wide += (*source)[i];
+      }
+      lexems_.push_back({flkName, text.substr(start, i - start), latin ? rtl::WideString() : wide});
       continue;
     }
     if (c == '"' || c == '\'') {
@@ -303,7 +323,11 @@ bool TBiffFormulaParser::Sheet(AnsiString& name, rtl::WideString& wide) {
     ++pos_;
     return true;
   }
-  return Name(name);
+  const rtl::WideString letters = Peek().Kind == flkName ? Peek().Wide : rtl::WideString();
+  const std::size_t length = Peek().Text.size();
+  if (!Name(name)) return false;
+  if (!letters.empty()) wide = letters + rtl::AnsiToWide(name.substr(length));
+  return true;
 }
 
 bool TBiffFormulaParser::Cell(CellRef& cell) {
@@ -313,7 +337,8 @@ bool TBiffFormulaParser::Cell(CellRef& cell) {
     cell.Flags |= 2;
     ++pos_;
   }
-  if (Peek().Kind != flkName) {
+  // A column is Latin letters only: "Я1" is no cell.
+  if (Peek().Kind != flkName || !std::all_of(Peek().Text.begin(), Peek().Text.end(), IsLetter)) {
     Restore();
     return false;
   }

@@ -242,6 +242,8 @@ void TfrxIEMatrix::Clear() {
   yHints_.fill(0);
   XCoordinates.clear();
   YCoordinates.clear();
+  keptX_.clear();
+  keptY_.clear();
   pages_.clear();
   fontCharsets_.clear();
   cells_.clear();
@@ -460,14 +462,19 @@ void TfrxIEMatrix::AddShadowed(TfrxView* view) {
   TfrxFrame* frame = view->Frame();
   const long double s = frame->ShadowWidth();
   const long double w = view->Width(), h = view->Height();
+  // A width the preview rounds to no pixel is drawn there as a one-pixel
+  // line along the right and bottom edges, outside the text's fill, which
+  // keeps its whole size: so it is here too.
+  const bool hairline = std::fabs(s) <= 0.5L;
+  const long double inset = hairline ? 0 : s;
   {
     rtl::ScopeGuard restore([&] {
       view->SetWidth(w);
       view->SetHeight(h);
       frame->SetDropShadow(true);
     });
-    view->SetWidth(w - s);
-    view->SetHeight(h - s);
+    view->SetWidth(w - inset);
+    view->SetHeight(h - inset);
     frame->SetDropShadow(false);
     AddView(view);
   }
@@ -475,11 +482,24 @@ void TfrxIEMatrix::AddShadowed(TfrxView* view) {
   shadow.SetName("Shadow");
   shadow.Font()->SetSize(1);
   shadow.SetColor(frame->ShadowColor());
-  const long double left = view->GetAbsLeft(), top = view->GetAbsTop();
-  shadow.SetBounds(left + w - s, top + s, s, h - s);  // the right strip
-  AddView(&shadow);
-  shadow.SetBounds(left + s, top + h - s, w - s, s);  // the bottom strip
-  AddView(&shadow);
+  const long double left = view->GetAbsLeft(), top = view->GetAbsTop(), across = hairline ? 1 : s;
+  // The edges across each strip, as the matrix holds them (on its page).
+  const auto addStrip = [&](long double x, long double y, long double width, long double height, bool vertical) {
+    shadow.SetBounds(x, y, width, height);
+    const int before = RecordCount();
+    AddView(&shadow);
+    if (RecordCount() == before) return;
+    const TfrxIEMObject& o = *records_.back().Target;
+    if (vertical) {
+      keptX_.push_back(o.Left);
+      keptX_.push_back(o.Left + o.Width);
+    } else {
+      keptY_.push_back(o.Top);
+      keptY_.push_back(o.Top + o.Height);
+    }
+  };
+  addStrip(left + w - inset, top + inset, across, h - inset, true);   // the right strip
+  addStrip(left + inset, top + h - inset, w - inset, across, false);  // the bottom strip
 }
 
 void TfrxIEMatrix::AddRectangle(TfrxView* view) {

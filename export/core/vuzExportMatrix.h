@@ -447,6 +447,10 @@ class TfrxIEMatrix {
   TViewKinds lastViewKinds_;
   std::unordered_map<std::type_index, TViewKinds> viewKinds_;
   TEdgeHints xHints_{}, yHints_{};
+  // Edges of drop-shadow strips: the grid keeps them however close they lie
+  // to a neighbour, since a strip narrower than Inaccuracy would otherwise
+  // fall between two boundaries and vanish where the preview draws it.
+  std::vector<long double> keptX_, keptY_;
   std::unordered_map<int, int> firstFragment_;  // cut record -> its first fragment (while Analyse runs)
   bool progress_ = false;
 };

@@ -142,13 +142,17 @@ void TfrxIEMatrix::OrderPosArray(std::vector<TfrxIEMPos>& list, bool vertical) {
   // Of a run of edges each closer than Inaccuracy to the next only the last
   // survives. Equal edges always become one: a boundary of zero width would
   // give objects with the same edge different columns.
+  // The edges of a shadow strip stay, each of them, as the strip's width.
   const long double inaccuracy = std::isnan(Inaccuracy) ? 0 : Inaccuracy;
+  std::vector<long double>& strips = vertical ? keptY_ : keptX_;
+  std::sort(strips.begin(), strips.end());
+  const auto isStripEdge = [&strips](long double v) { return std::binary_search(strips.begin(), strips.end(), v); };
   std::size_t kept = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const bool last = i + 1 == list.size();
     if (!last) {
       const long double next = list[i + 1].Coordinate, here = list[i].Coordinate;
-      if (next == here || inaccuracy > next - here) continue;
+      if (next == here || (inaccuracy > next - here && !isStripEdge(here))) continue;
     }
     list[kept++] = list[i];
   }

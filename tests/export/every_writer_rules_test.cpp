@@ -51,44 +51,62 @@ using exporttest::Quote;
 using exporttest::RunPython;
 using report::TfrxCustomExportFilter;
 
-// Prints the size of the font the marker text is written in, in the writer's
-// own unit, as the reader finds it ("none" when the text is not found).
-const char kReader[] = R"PY(
-import sys, re, os, zipfile, subprocess
+// Finds the text holding a marker in a workbook or an OpenDocument package,
+// for the readers below (which also share the arguments and done): the font
+// of the workbook's first cell holding it, and the text property of the nearest style that an
+// OpenDocument element holding it (or one of its parents) names, looked up
+// in styles.xml and content.xml.
+const char kMarkedText[] = R"PY(
+import sys
 kind, path, marker = sys.argv[1], sys.argv[2], sys.argv[3]
 def done(v):
     print(v)
     sys.exit(0)
-if kind in ("xls", "xlsa"):
+def workbook_font(path, marker):
     import xlrd
     b = xlrd.open_workbook(path, formatting_info=True)
     for s in b.sheets():
         for r in range(s.nrows):
             for c in range(s.ncols):
                 if marker in str(s.cell_value(r, c)):
-                    done(b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index].height)
-elif kind in ("ods", "odt"):
+                    return b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index]
+    return None
+def odf_text_property(path, marker, attribute):
+    import zipfile
     import xml.etree.ElementTree as ET
     S = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
-    FO = "{urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0}"
     names = ("{urn:oasis:names:tc:opendocument:xmlns:table:1.0}style-name",
              "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}style-name")
     z = zipfile.ZipFile(path)
-    sizes = {}
+    values = {}
     for part in ("styles.xml", "content.xml"):
         for st in ET.fromstring(z.read(part)).iter(S + "style"):
             tp = st.find(S + "text-properties")
-            if tp is not None and tp.get(FO + "font-size"):
-                sizes[st.get(S + "name")] = tp.get(FO + "font-size")
+            if tp is not None and tp.get(attribute):
+                values[st.get(S + "name")] = tp.get(attribute)
     content = ET.fromstring(z.read("content.xml"))
     parent = {c: p for p in content.iter() for c in p}
     for e in content.iter():
         if marker in "".join(e.itertext()) and not any(marker in "".join(c.itertext()) for c in e):
             while e is not None:
                 for a in names:
-                    if e.get(a) in sizes:
-                        done(sizes[e.get(a)])
+                    if e.get(a) in values:
+                        return values[e.get(a)]
                 e = parent.get(e)
+    return None
+)PY";
+
+// Prints the size of the font the marker text is written in, in the writer's
+// own unit, as the reader finds it ("none" when the text is not found).
+const std::string kReader = std::string(kMarkedText) + R"PY(
+import re, os, zipfile, subprocess
+if kind in ("xls", "xlsa") and (font := workbook_font(path, marker)) is not None:
+    done(font.height)
+elif kind in ("ods", "odt"):
+    FO = "{urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0}"
+    size = odf_text_property(path, marker, FO + "font-size")
+    if size is not None:
+        done(size)
 elif kind == "rtf":
     text = open(path, "rb").read().decode("latin-1")
     at = text.find(marker)
@@ -905,10 +923,10 @@ print("none")
 // The drop shadow of a text, as the preview draws it, in every writer: in
 // its colour (a system colour resolved as the preview resolves it), and
 // nowhere when the preview draws none (no drop shadow, clNone). A shadow of
-// width 0 is the preview's one-pixel line, as every line of width 0 is.
-// Known and not mended: the workbook's grid joins lines closer than its
-// Inaccuracy (10 pixels by default), and a shadow strip narrower than that
-// goes with them; the workbook and RTF grids hold no strip of width 0.
+// width 0 (or of a width that rounds to no pixel) is the preview's one-pixel
+// line, as every line of width 0 is. The workbook's grid joins lines closer
+// than its Inaccuracy (10 pixels by default), but a shadow strip narrower
+// than that keeps its cells.
 TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
   if (!HaveLookReaders()) GTEST_SKIP() << "needs python3-xlrd, PIL and qpdf";
   const struct {
@@ -917,13 +935,18 @@ TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
     long double width;
     gfx::TColor colour;
     bool drawn;
+    int rotation = 0;
   } cases[] = {
+      {"of width 1", true, 1, gfx::clLime, true},
       {"of width 4", true, 4, gfx::clLime, true},
       {"of width 12", true, 12, gfx::clLime, true},
       {"of a system colour", true, 6, gfx::clHighlight, true},
       {"not dropped", false, 6, gfx::clLime, false},
       {"of width 0", true, 0, gfx::clLime, true},
+      {"of width 0.4", true, 0.4L, gfx::clLime, true},
       {"of colour clNone", true, 6, gfx::clNone, false},
+      {"of a text turned by 90 degrees", true, 4, gfx::clLime, true, 90},
+      {"of a text turned by 45 degrees", true, 0, gfx::clLime, true, 45},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -935,14 +958,12 @@ TEST_F(EveryWriter, ShadowsATextAsThePreviewDoes) {
                                   m.Frame()->SetDropShadow(c.dropped);
                                   m.Frame()->SetShadowWidth(c.width);
                                   m.Frame()->SetShadowColor(c.colour);
+                                  m.SetRotation(c.rotation);
                                 }}});
       const std::string colour = Hex(c.colour == gfx::clNone ? gfx::clLime : c.colour);
       const std::string kind = w.kind;
-      bool drawn = c.drawn;
-      if (kind == "xls" && c.width < 10) drawn = false;  // known, see above
-      if ((kind == "xls" || kind == "xlsa" || kind == "rtf") && c.width == 0) drawn = false;
       EXPECT_EQ(RunPython(dir, kShadowReader, kind + " " + Quote(file) + " " + colour),
-                std::string(drawn ? "drawn" : "none") + "\n");
+                std::string(c.drawn ? "drawn" : "none") + "\n");
     }
   }
 }
@@ -1153,47 +1174,25 @@ namespace {
 
 // Prints, as hexadecimal UTF-8, the family name of the font the marker text
 // is written in, as the reader finds it ("none" when the text is not found).
-const char kFontNameReader[] = R"PY(
-import sys, re, zipfile, subprocess
-kind, path, marker = sys.argv[1], sys.argv[2], sys.argv[3]
-def done(name):
-    print(name.encode("utf-8").hex())
-    sys.exit(0)
-if kind in ("xls", "xlsa"):
-    import xlrd
-    b = xlrd.open_workbook(path, formatting_info=True)
-    for s in b.sheets():
-        for r in range(s.nrows):
-            for c in range(s.ncols):
-                if marker in str(s.cell_value(r, c)):
-                    done(b.font_list[b.xf_list[s.cell_xf_index(r, c)].font_index].name)
+const std::string kFontNameReader = std::string(kMarkedText) + R"PY(
+import re, zipfile, subprocess
+def done_name(name):
+    done(name.encode("utf-8").hex())
+if kind in ("xls", "xlsa") and (font := workbook_font(path, marker)) is not None:
+    done_name(font.name)
 elif kind in ("ods", "odt"):
     import xml.etree.ElementTree as ET
     S = "{urn:oasis:names:tc:opendocument:xmlns:style:1.0}"
     SVG = "{urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0}"
-    names = ("{urn:oasis:names:tc:opendocument:xmlns:table:1.0}style-name",
-             "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}style-name")
     z = zipfile.ZipFile(path)
-    fonts, faces = {}, {}
+    faces = {}
     for part in ("styles.xml", "content.xml"):
-        root = ET.fromstring(z.read(part))
-        for st in root.iter(S + "style"):
-            tp = st.find(S + "text-properties")
-            if tp is not None and tp.get(S + "font-name"):
-                fonts[st.get(S + "name")] = tp.get(S + "font-name")
-        for face in root.iter(S + "font-face"):
+        for face in ET.fromstring(z.read(part)).iter(S + "font-face"):
             faces[face.get(S + "name")] = face.get(SVG + "font-family").strip("'")
-    content = ET.fromstring(z.read("content.xml"))
-    parent = {c: p for p in content.iter() for c in p}
-    for e in content.iter():
-        if marker in "".join(e.itertext()) and not any(marker in "".join(c.itertext()) for c in e):
-            while e is not None:
-                for a in names:
-                    if e.get(a) in fonts:
-                        name = fonts[e.get(a)]
-                        # The face the name refers to must be declared with that family.
-                        done(name if faces.get(name) == name else "face " + repr(faces.get(name)))
-                e = parent.get(e)
+    name = odf_text_property(path, marker, S + "font-name")
+    if name is not None:
+        # The face the name refers to must be declared with that family.
+        done_name(name if faces.get(name) == name else "face " + repr(faces.get(name)))
 elif kind == "rtf":
     data = open(path, "rb").read().decode("latin-1")
     def rtf_text(s):
@@ -1235,7 +1234,7 @@ elif kind == "rtf":
     at = data.find(marker)
     fs = re.findall(r"\\f(\d+)[^\d]", data[data.find("{\\colortbl"):at]) if at >= 0 else []
     if fs:
-        done(table.get(int(fs[-1]), "no entry"))
+        done_name(table.get(int(fs[-1]), "no entry"))
 elif kind == "html":
     from html.parser import HTMLParser
     data = open(path, "rb").read().decode("utf-8")
@@ -1259,16 +1258,16 @@ elif kind == "html":
             v = m.group(1).strip()
             if v.startswith('"'):
                 v = re.sub(r"\\(.)", r"\1", v[1:-1])
-            done(v)
+            done_name(v)
 elif kind == "pdf":
     if marker not in subprocess.run(["pdftotext", path, "-"], capture_output=True).stdout.decode("utf-8", "replace"):
-        done("text not shown")
+        done_name("text not shown")
     out = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", path, "-"],
                          capture_output=True).stdout.decode("latin-1")
     for m in re.findall(r"/BaseFont\s*/([^\s/\[\]<>()]+)", out):
         raw = re.sub(rb"#([0-9A-Fa-f]{2})", lambda x: bytes([int(x.group(1), 16)]), m.encode("latin-1"))
         name = raw.decode("utf-8", "replace")
-        done(re.sub(r"^[A-Z]{6}\+", "", name))
+        done_name(re.sub(r"^[A-Z]{6}\+", "", name))
 print("none")
 )PY";
 

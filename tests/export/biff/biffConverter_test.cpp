@@ -254,9 +254,20 @@ TEST(BiffConverter, FormulasAndTheirFallbacks) {
     bool formulas;
     std::string expected;
   } cases[] = {
-      {u"=SUM(A1:A3)", true, "F:"}, {u"=SUM(A1:A3)", false, "T:=SUM(A1:A3)"},
-      {u"=SUM(", true, "T:=SUM("},  {u"=1+", true, "T:=1+"},
-      {u"=A1*2", true, "F:"},       {u"1+1", true, "T:1+1"},
+      {u"=SUM(A1:A3)", true, "F:"},
+      {u"=SUM(A1:A3)", false, "T:=SUM(A1:A3)"},
+      {u"=SUM(", true, "T:=SUM("},
+      {u"=1+", true, "T:=1+"},
+      {u"=A1*2", true, "F:"},
+      {u"1+1", true, "T:1+1"},
+      // A sheet named by letters beyond Latin, unquoted, as spreadsheets write it.
+      {u"=\u041B\u0438\u0441\u04421!A1", true, "F:"},
+      {u"=\u65E5\u672C!B2*2", true, "F:"},
+      // Such letters are no column, nor a name this compiler knows.
+      {u"=\u042F1", true,
+       "T:=\xD0\xAF"
+       "1"},
+      {u"=\u65E5\u672C", true, "T:=\xE6\x97\xA5"},
   };
   for (const auto& c : cases) {
     exporttest::MatrixFixture f;

@@ -911,6 +911,12 @@ TEST(BiffReaders, SheetNamesBeyond1251AreWrittenWholeAndReferencesFindTheirSheet
       {u"\u03A9mega \U0001F600", u"SUM('\u65E5\u672C'!A1:A3)", u"\u65E5\u672C"},         // Ωmega 😀 -> 日本
       {u"B\u00FCro", u"'\u03A9mega \U0001F600'!C3", u"\u03A9mega \U0001F600"},           // Büro -> Ωmega 😀
       {u"\u0421\u0442\u0440\u0430\u043D\u0438\u0446\u0430", u"'\u97D3\u56FD'!A1", u""},  // Страница -> 韓国, none
+      // Unquoted, as a spreadsheet writes a name of letters alone.
+      {u"\u041B\u0438\u0441\u0442", u"\u65E5\u672C!A1", u"\u65E5\u672C"},             // Лист -> 日本
+      {u"\u041B\u0438\u0441\u04422", u"B\u00FCro!$B$2", u"B\u00FCro"},                // Лист2 -> Büro
+      {u"Sheet3", u"\u041B\u0438\u0441\u04422!A1:B2", u"\u041B\u0438\u0441\u04422"},  // Sheet3 -> Лист2
+      {u"Sheet4", u"SUM(\u0421\u0442\u0440\u0430\u043D\u0438\u0446\u0430!A1:A3)",
+       u"\u0421\u0442\u0440\u0430\u043D\u0438\u0446\u0430"},  // Sheet4 -> Страница
   };
   TBiffWorkbook book;
   for (const auto& s : sheets) {

@@ -36,6 +36,7 @@ class Model:
         self.styles = []   # (font, sides, fill); font colour black for all
         self.records = []  # dicts
         self.xs, self.ys = [], []
+        self.kept_xs, self.kept_ys = set(), set()  # the shadow strips' edges, never merged
         self.max_right = self.max_bottom = 0.0
         self.min_left = self.min_top = 99999.0
         self.page_top = 0.0
@@ -55,10 +56,15 @@ class Model:
 
     def add_shadowed(self, l, t, w, h, sides, fill, text, s, colour):
         """A text with a drop shadow: the text less the shadow, a strip right
-        of it and one under it, in the shadow's colour."""
-        self.add_memo(l, t, w - s, h - s, sides, fill, text)
-        self.add_memo(l + w - s, t + s, s, h - s, 0, colour, "", SMALL_FONT)
-        self.add_memo(l + s, t + h - s, w - s, s, 0, colour, "", SMALL_FONT)
+        of it and one under it, in the shadow's colour. A width that rounds to
+        no pixel is a strip one pixel wide outside the whole text. Each strip
+        keeps the edges across its width, however narrow."""
+        inset, across = (0.0, 1.0) if abs(s) <= 0.5 else (s, s)
+        self.add_memo(l, t, w - inset, h - inset, sides, fill, text)
+        o = self.add_memo(l + w - inset, t + inset, across, h - inset, 0, colour, "", SMALL_FONT)
+        self.kept_xs.update((o["left"], o["left"] + o["width"]))
+        o = self.add_memo(l + inset, t + h - inset, w - inset, across, 0, colour, "", SMALL_FONT)
+        self.kept_ys.update((o["top"], o["top"] + o["height"]))
 
     def add_rect(self, l, t, w, h, fill, line_colour):
         """A rectangle: four edges when clear, else one framed filled text."""
@@ -83,16 +89,17 @@ class Model:
         self.add_pos(self.ys, top)
         self.add_pos(self.ys, top + h)
         self.records.append(dict(obj=o, cx=0, cy=0, sx=1, sy=1, settled=False))
+        return o
 
     def add_page(self):
         self.page_top = self.max_bottom
 
     # ---- Prepare
-    def order_pos(self, lst, limit):
+    def order_pos(self, lst, limit, kept):
         lst.sort()
         i = 0
         while i <= len(lst) - 2:
-            if self.inacc > lst[i + 1] - lst[i]:
+            if lst[i + 1] == lst[i] or (self.inacc > lst[i + 1] - lst[i] and lst[i] not in kept):
                 del lst[i]
             else:
                 i += 1
@@ -147,8 +154,8 @@ class Model:
             self.add_pos(self.xs, 0.0)
             self.add_pos(self.ys, 0.0)
             self.records.insert(0, dict(obj=o, cx=0, cy=0, sx=1, sy=1, settled=False))
-        self.order_pos(self.xs, self.max_col)
-        self.order_pos(self.ys, self.max_row)
+        self.order_pos(self.xs, self.max_col, self.kept_xs)
+        self.order_pos(self.ys, self.max_row, self.kept_ys)
         for rec in self.records:
             o = rec["obj"]
             s = self.span(self.xs, o["left"], o["width"])
