@@ -11,6 +11,7 @@
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,9 +20,11 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -382,6 +385,56 @@ TEST(RealFileDialog, TypingASpecialPathNeverReadsAFile) {
     poll.stop();
     ASSERT_TRUE(found);
     EXPECT_NE(shownType, pdfType) << "the dialog read the file to tell its type";
+  }
+}
+
+// The toolkit's own weighing of a typed name still follows the name once
+// it has been looked at: in an open dialog that wants an existing file, OK
+// is refused for a missing name and taken for a file there, which the list
+// then shows picked.
+TEST(RealFileDialog, ATypedNameIsStillWeighedOnceLookedAt) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  detail::EnsureQtApp();
+  support::ScratchFolder scratch("gui_dialog_test_");
+  std::ofstream(scratch.Folder() / "131105_0930.zrn") << "x";
+  TOpenDialog open;
+  open.InitialDir = scratch.Folder().string();
+  open.Options |= ofFileMustExist;
+  struct Typed {
+    const char* name;
+    bool okEnabled;
+    QString picked;
+  };
+  const Typed typed[] = {{"missing.zrn", false, {}}, {"131105_0930.zrn", true, QStringLiteral("131105_0930.zrn")}};
+  std::vector<std::pair<bool, QString>> seen;
+  bool done = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || done) return;
+    done = true;
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!name || !buttons || !list) return dialog->reject();
+    for (const Typed& t : typed) {
+      name->setText(QString::fromLatin1(t.name));
+      QElapsedTimer settle;
+      settle.start();
+      while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      const QModelIndexList picked = list->selectionModel()->selectedRows();
+      seen.emplace_back(buttons->button(QDialogButtonBox::Open)->isEnabled(),
+                        picked.isEmpty() ? QString() : picked.first().data().toString());
+    }
+    dialog->reject();
+  });
+  poll.start(20);
+  EXPECT_FALSE(open.Execute());
+  ASSERT_EQ(seen.size(), std::size(typed));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(typed[i].name);
+    EXPECT_EQ(seen[i].first, typed[i].okEnabled);
+    EXPECT_EQ(seen[i].second, typed[i].picked);
   }
 }
 
