@@ -309,23 +309,26 @@ TEST(RealFileDialog, AFolderOfAnyNameIsOpenedAndAnsweredWhole) {
 namespace {
 // Every window that takes a file or folder name: the open dialog, the save
 // dialog (asking before it replaces a file) and the folder browser, each
-// opened in a folder; run answers whether a name was chosen.
+// opened in a folder (the file dialogs proposing a name, if given); run
+// answers whether a name was chosen.
 struct NameTakingDialog {
   const char* what;
   std::function<bool()> run;
 };
-std::vector<NameTakingDialog> NameTakingDialogs(const std::string& dir) {
+std::vector<NameTakingDialog> NameTakingDialogs(const std::string& dir, const std::string& proposed = {}) {
   return {
       {"open dialog",
-       [dir] {
+       [dir, proposed] {
          TOpenDialog d;
          d.InitialDir = dir;
+         d.FileName = proposed;
          return d.Execute();
        }},
       {"save dialog",
-       [dir] {
+       [dir, proposed] {
          TSaveDialog d;
          d.InitialDir = dir;
+         d.FileName = proposed;
          d.Options |= ofOverwritePrompt;
          return d.Execute();
        }},
@@ -519,7 +522,7 @@ TEST(RealFileDialog, ANameOnAMountThatNeverAnswersLeavesTheDialogAnswering) {
   const std::string dir = scratch.Folder().string(), share = scratch.File("share");
   const AnsiString silent =
       "Папка \""_cp + share + "\" не отвечает.\nПроверьте, доступна ли она, или выберите другую."_cp;
-  enum How { kTextSet, kKeysTyped, kEnter, kOpensThere };
+  enum How { kTextSet, kKeysTyped, kEnter, kOpensThere, kProposed };
   struct Way {
     const char* what;
     How how;
@@ -531,9 +534,11 @@ TEST(RealFileDialog, ANameOnAMountThatNeverAnswersLeavesTheDialogAnswering) {
       {"a folder typed and Enter", kEnter, QString::fromStdString(share + "/")},
       {"a file typed and Enter", kEnter, QString::fromStdString(share + "/x.zrn")},
       {"the dialog opened in the mount's folder", kOpensThere, {}},
+      {"a name on the mount proposed", kProposed, {}},
   };
   for (const Way& way : ways) {
-    for (const NameTakingDialog& c : NameTakingDialogs(way.how == kOpensThere ? share : dir)) {
+    for (const NameTakingDialog& c : NameTakingDialogs(way.how == kOpensThere ? share : dir,
+                                                       way.how == kProposed ? share + "/x.zrn" : std::string())) {
       SCOPED_TRACE(std::string(c.what) + ", " + way.what);
       StalledMount mount(share, std::chrono::seconds(15));
       if (!mount.Mounted()) GTEST_SKIP() << "needs root and /dev/fuse to make a mount that never answers";
@@ -572,8 +577,6 @@ TEST(RealFileDialog, ANameOnAMountThatNeverAnswersLeavesTheDialogAnswering) {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || done) return;
         done = found = true;
-        lastTick = clock.elapsed();
-        ticks.start();
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) return ADD_FAILURE() << "no name box";
         name->setFocus();
@@ -601,12 +604,15 @@ TEST(RealFileDialog, ANameOnAMountThatNeverAnswersLeavesTheDialogAnswering) {
             answer.stop();
             break;
           }
-          case kOpensThere: settle(1000); break;
+          case kOpensThere:
+          case kProposed: settle(1000); break;
         }
         rejectedAt = clock.elapsed();
         if (QApplication::activeModalWidget() == dialog) PressKey(dialog, Qt::Key_Escape);
       });
       poll.start();
+      // From before the dialog opens: what it looks at first counts too.
+      ticks.start();
       EXPECT_FALSE(c.run());
       endedAfter = clock.elapsed() - rejectedAt;
       poll.stop();
