@@ -1,8 +1,14 @@
 #include "platform/gui/dialogs.h"
 
+#include <sys/stat.h>
+
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -13,16 +19,25 @@
 #include <QGridLayout>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/gui/answering.h"
 #include "platform/gui/application.h"
@@ -331,6 +346,62 @@ class IconsByName : public QFileIconProvider {
   QMimeDatabase names_;
 };
 
+// How long a look at a name may take before the dialog takes its folder for
+// one that does not answer (a network share whose server went away, a
+// device that stalls): a folder that answers at all answers well within it.
+constexpr std::chrono::milliseconds kNameAnswerLimit(3000);
+
+// Looks at each name (stat) in a thread of its own, so that a file system
+// that never answers holds that thread and not the window. A look that
+// does not end is left to its thread, which ends when the file system
+// answers or the program ends; it owns copies of everything it touches.
+class NameLook {
+ public:
+  explicit NameLook(std::vector<std::string> names) : state_(std::make_shared<State>()) {
+    std::thread([state = state_, names = std::move(names)] {
+      for (const std::string& name : names) {
+        struct stat st;
+        ::stat(name.c_str(), &st);
+      }
+      state->done = true;
+    }).detach();
+  }
+  bool Done() const { return state_->done; }
+
+ private:
+  struct State {
+    std::atomic<bool> done{false};
+  };
+  std::shared_ptr<State> state_;
+};
+
+enum class LookResult { kAnswered, kSilent, kCancelled };
+
+// Waits for a look, the window's messages handled meanwhile (it repaints,
+// Esc and Отмена close it), up to the limit or until cancelled says so.
+LookResult WaitForLook(const NameLook& look, const std::function<bool()>& cancelled) {
+  const auto until = std::chrono::steady_clock::now() + kNameAnswerLimit;
+  while (!look.Done()) {
+    if (cancelled() || Application->Terminated()) return LookResult::kCancelled;
+    if (std::chrono::steady_clock::now() >= until) return LookResult::kSilent;
+    Application->HandleMessage(20);
+  }
+  return cancelled() || Application->Terminated() ? LookResult::kCancelled : LookResult::kAnswered;
+}
+
+// The names a look at a typed name covers: the name and its folder.
+std::vector<std::string> NameAndFolder(const QString& path) {
+  const QFileInfo info(path);
+  return {path.toStdString(), info.absolutePath().toStdString()};
+}
+
+// The folder a typed name lies in: the name itself when it ends with a
+// slash, as a folder typed to be entered does.
+QString FolderOf(const QString& path) {
+  if (path.endsWith(QChar('/'))) return QDir::cleanPath(path);
+  return QFileInfo(path).absolutePath();
+}
+
 // A save dialog that refuses a name in a folder that does not exist there
 // and then, as users know from the desktop's dialogs: the toolkit's own
 // accepts it, and the save would fail only after the dialog has gone. Asked
@@ -342,8 +413,78 @@ class FileDialog : public QFileDialog {
  public:
   // answered: the name the dialog answers for the name chosen in it.
   FileDialog(const QString& title, std::function<AnsiString(const AnsiString&)> answered, bool askBeforeReplacing)
-      : QFileDialog(nullptr, title), answered_(std::move(answered)), askBeforeReplacing_(askBeforeReplacing) {}
+      : QFileDialog(nullptr, title),
+        answered_(std::move(answered)),
+        askBeforeReplacing_(askBeforeReplacing),
+        icons_(std::make_unique<IconsByName>()) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setIconProvider(icons_.get());
+    setProxyModel(new RussianFileColumns(this));
+    // The list is read anew each time a folder is entered; watching a
+    // folder for changes would tie the list to the window's thread (below).
+    if (auto* files = findChild<QFileSystemModel*>(QString(), Qt::FindDirectChildrenOnly))
+      files->setOption(QFileSystemModel::DontWatchForChanges);
+    KeepTypedNamesOffTheWindowsThread();
+  }
+
+  // The file list is filled by a thread of the toolkit's that looks at each
+  // name of the folder shown, and the list's end waits for that thread: on a
+  // folder holding a mount that does not answer, closing the dialog waited
+  // as long as the mount. The list (with the icons it borrows) therefore
+  // ends in a thread of its own, which the mount may hold instead.
+  ~FileDialog() override {
+    auto* files = findChild<QFileSystemModel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!files) return;
+    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(proxyModel())) proxy->setSourceModel(nullptr);
+    files->setParent(nullptr);
+    auto* end = new QThread;
+    files->moveToThread(end);
+    QObject::connect(end, &QThread::finished, end, &QObject::deleteLater);
+    end->start();
+    QMetaObject::invokeMethod(
+        files,
+        [files, icons = icons_.release()] {
+          delete files;
+          delete icons;
+          QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+  }
+
+  // Opens in the folder and proposes the name, where they answer: a folder
+  // on a share that went away would hold the window before it opens. A
+  // name whose folder does not answer is proposed alone, in the folder the
+  // dialog opens in.
+  void StartIn(const QString& folder, const QString& name) {
+    std::vector<std::string> names;
+    if (!folder.isEmpty()) names.push_back(folder.toStdString());
+    const QString named = name.isEmpty() || QDir::isRelativePath(name) ? QString() : name;
+    if (!named.isEmpty()) names = NameAndFolder(named);
+    const bool answered = names.empty() || WaitForLook(NameLook(names), [] { return false; }) == LookResult::kAnswered;
+    if (answered && !folder.isEmpty()) setDirectory(folder);
+    if (name.isEmpty()) return;
+    if (answered)
+      selectFile(name);
+    else if (QLineEdit* box = NameBox())
+      box->setText(QFileInfo(name).fileName());
+  }
+
   void accept() override {
+    // Enter pressed again while the last name is looked at.
+    if (lookingAtAcceptedName_) return;
+    if (QLineEdit* box = NameBox(); box && !box->text().isEmpty()) {
+      const QString path = TypedPath(box->text());
+      lookingAtAcceptedName_ = true;
+      const LookResult look = WaitForLook(NameLook(NameAndFolder(path)), [this] { return !isVisible(); });
+      lookingAtAcceptedName_ = false;
+      if (look == LookResult::kCancelled) return;
+      if (look == LookResult::kSilent) {
+        MessageBox("Папка \""_cp + detail::PathFromQ(FolderOf(path)) +
+                       "\" не отвечает.\nПроверьте, доступна ли она, или выберите другую."_cp,
+                   detail::FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
+        return;
+      }
+    }
     const QStringList files = selectedFiles();
     if (acceptMode() == AcceptSave && !files.isEmpty()) {
       const QFileInfo file(files.first());
@@ -366,9 +507,79 @@ class FileDialog : public QFileDialog {
     QFileDialog::accept();
   }
 
+ protected:
+  // Again once shown: the toolkit may have given the name box its
+  // completion again as it was set up.
+  void showEvent(QShowEvent* e) override {
+    KeepTypedNamesOffTheWindowsThread();
+    QFileDialog::showEvent(e);
+  }
+
  private:
+  QLineEdit* NameBox() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+  // A typed name as the dialog takes it: from its folder, "~" the home.
+  QString TypedPath(const QString& text) const {
+    QString name = text;
+    if (name == QStringLiteral("~") || name.startsWith(QStringLiteral("~/"))) name = QDir::homePath() + name.mid(1);
+    return QDir::isAbsolutePath(name) ? name : directory().absolutePath() + QChar('/') + name;
+  }
+
+  // The toolkit looks at each name typed into the name box in the window's
+  // own thread, key by key: it completes the name, picks the file of that
+  // name in the list, and weighs whether the name may be opened or saved.
+  // On a folder that never answers each of those looks held the whole
+  // program until the folder answered. The name box's text now reaches
+  // those looks only once a look in a thread of its own has come back; the
+  // completion list, which looks at every folder on the way as it is typed,
+  // is left out.
+  void KeepTypedNamesOffTheWindowsThread() {
+    QLineEdit* box = NameBox();
+    if (!box) return;
+    QObject::disconnect(box, &QLineEdit::textChanged, this, nullptr);
+    box->setCompleter(nullptr);
+    QObject::connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { NameTyped(text); });
+  }
+
+  QPushButton* OkButton() const {
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!buttons) return nullptr;
+    return buttons->button(acceptMode() == AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+  }
+
+  void NameTyped(const QString& text) {
+    // Enter takes a name while it is looked at; the toolkit's verdict on it
+    // follows once the look comes back.
+    if (QPushButton* ok = OkButton(); ok && !text.isEmpty()) ok->setEnabled(true);
+    typed_ = text;
+    if (!lookingAtTypedName_) LookAtTypedName();
+  }
+
+  // One look at a time: names typed while a look waits are looked at once
+  // it comes back, the last one only.
+  void LookAtTypedName() {
+    const QString text = typed_;
+    lookingAtTypedName_ = true;
+    auto look = std::make_shared<NameLook>(NameAndFolder(TypedPath(text)));
+    auto* poll = new QTimer(this);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, this, [this, poll, look, text] {
+      if (!look->Done()) return;
+      poll->deleteLater();
+      lookingAtTypedName_ = false;
+      if (typed_ != text) return LookAtTypedName();
+      QMetaObject::invokeMethod(this, "_q_autoCompleteFileName", Q_ARG(QString, text));
+      QMetaObject::invokeMethod(this, "_q_updateOkButton");
+    });
+    poll->start();
+  }
+
   std::function<AnsiString(const AnsiString&)> answered_;
   bool askBeforeReplacing_;
+  bool lookingAtAcceptedName_ = false;
+  bool lookingAtTypedName_ = false;
+  QString typed_;
+  std::unique_ptr<IconsByName> icons_;
 };
 }  // namespace
 
@@ -389,16 +600,12 @@ bool TOpenDialog::Execute() {
     TellErrorOutputIfNobodyAnswers(NotOpened(Title));
   } else {
     detail::EnsureQtApp();
-    IconsByName icons;  // outlives the dialog, which only borrows it
     FileDialog dlg(
         detail::ToQ(Title), [this](const AnsiString& name) { return WithDefaultExt(name); },
         rec.Save && (Options & ofOverwritePrompt));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setIconProvider(&icons);
     // The descriptions already name their patterns ("Файлы *.zrn"): the
     // toolkit would add them a second time in brackets.
     dlg.setOption(QFileDialog::HideNameFilterDetails);
-    dlg.setProxyModel(new RussianFileColumns(&dlg));
     dlg.setAcceptMode(rec.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(rec.Save                         ? QFileDialog::AnyFile
                     : (Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
@@ -411,8 +618,8 @@ bool TOpenDialog::Execute() {
       dlg.setNameFilters(filters);
       if (FilterIndex >= 1 && FilterIndex <= filters.size()) dlg.selectNameFilter(filters[FilterIndex - 1]);
     }
-    if (!InitialDir.empty()) dlg.setDirectory(detail::PathToQ(InitialDir));
-    if (!FileName.empty()) dlg.selectFile(detail::PathToQ(FileName));
+    dlg.StartIn(InitialDir.empty() ? QString() : detail::PathToQ(InitialDir),
+                FileName.empty() ? QString() : detail::PathToQ(FileName));
     ok = Application->ExecDialog(dlg) == QDialog::Accepted && !Application->Terminated() &&
          !dlg.selectedFiles().isEmpty();
     if (ok) {
@@ -482,14 +689,11 @@ bool SelectFolder(const AnsiString& title, const AnsiString& initialDir, AnsiStr
   if (DialogScript* s = DialogScript::Current()) return s->TakeFileDialog(rec, chosen);
   if (detail::AnswerForNobody()) return !TellErrorOutputIfNobodyAnswers(NotOpened(title));
   detail::EnsureQtApp();
-  IconsByName icons;  // outlives the dialog, which only borrows it
-  QFileDialog dlg(nullptr, detail::ToQ(title));
-  dlg.setOption(QFileDialog::DontUseNativeDialog);
-  dlg.setIconProvider(&icons);
+  FileDialog dlg(
+      detail::ToQ(title), [](const AnsiString& name) { return name; }, false);
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
-  dlg.setProxyModel(new RussianFileColumns(&dlg));
-  if (!initialDir.empty()) dlg.setDirectory(detail::PathToQ(initialDir));
+  if (!initialDir.empty()) dlg.StartIn(detail::PathToQ(initialDir), QString());
   const bool ok =
       Application->ExecDialog(dlg) == QDialog::Accepted && !Application->Terminated() && !dlg.selectedFiles().isEmpty();
   if (ok) chosen = detail::PathFromQ(dlg.selectedFiles().first());

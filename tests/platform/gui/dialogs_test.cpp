@@ -11,16 +11,20 @@
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +38,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/gui/application.h"
 #include "platform/gui/qt_bridge_p.h"
@@ -301,6 +306,41 @@ TEST(RealFileDialog, AFolderOfAnyNameIsOpenedAndAnsweredWhole) {
   EXPECT_EQ(rtl::NativePath(save.FileName), (folder / "131105_0930.zrn").string());
 }
 
+namespace {
+// Every window that takes a file or folder name: the open dialog, the save
+// dialog (asking before it replaces a file) and the folder browser, each
+// opened in a folder (the file dialogs proposing a name, if given); run
+// answers whether a name was chosen.
+struct NameTakingDialog {
+  const char* what;
+  std::function<bool()> run;
+};
+std::vector<NameTakingDialog> NameTakingDialogs(const std::string& dir, const std::string& proposed = {}) {
+  return {
+      {"open dialog",
+       [dir, proposed] {
+         TOpenDialog d;
+         d.InitialDir = dir;
+         d.FileName = proposed;
+         return d.Execute();
+       }},
+      {"save dialog",
+       [dir, proposed] {
+         TSaveDialog d;
+         d.InitialDir = dir;
+         d.FileName = proposed;
+         d.Options |= ofOverwritePrompt;
+         return d.Execute();
+       }},
+      {"folder browser",
+       [dir] {
+         AnsiString chosen;
+         return SelectFolder("Папка"_cp, dir, chosen);
+       }},
+  };
+}
+}  // namespace
+
 // Special paths typed into every file dialog and the folder browser: the
 // dialog's file list must not open a file to tell its type (/proc/kmsg
 // blocks a read for ever; a FIFO waits for a writer), so typing such a path
@@ -320,31 +360,7 @@ TEST(RealFileDialog, TypingASpecialPathNeverReadsAFile) {
                            QStringLiteral("/sys/"),          QStringLiteral("/dev/"),
                            QStringLiteral("/dev/zero"),      QString::fromStdString(scratch.File("pipe")),
                            QString::fromStdString(dir + "/")};
-  struct Case {
-    const char* what;
-    std::function<bool()> run;
-  };
-  const Case cases[] = {
-      {"open dialog",
-       [&] {
-         TOpenDialog d;
-         d.InitialDir = dir;
-         return d.Execute();
-       }},
-      {"save dialog",
-       [&] {
-         TSaveDialog d;
-         d.InitialDir = dir;
-         d.Options |= ofOverwritePrompt;
-         return d.Execute();
-       }},
-      {"folder browser",
-       [&] {
-         AnsiString chosen;
-         return SelectFolder("Папка"_cp, dir, chosen);
-       }},
-  };
-  for (const Case& c : cases) {
+  for (const NameTakingDialog& c : NameTakingDialogs(dir)) {
     SCOPED_TRACE(c.what);
     QString shownType;
     bool found = false;
@@ -372,6 +388,56 @@ TEST(RealFileDialog, TypingASpecialPathNeverReadsAFile) {
     poll.stop();
     ASSERT_TRUE(found);
     EXPECT_NE(shownType, pdfType) << "the dialog read the file to tell its type";
+  }
+}
+
+// The toolkit's own weighing of a typed name still follows the name once
+// it has been looked at: in an open dialog that wants an existing file, OK
+// is refused for a missing name and taken for a file there, which the list
+// then shows picked.
+TEST(RealFileDialog, ATypedNameIsStillWeighedOnceLookedAt) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  detail::EnsureQtApp();
+  support::ScratchFolder scratch("gui_dialog_test_");
+  std::ofstream(scratch.Folder() / "131105_0930.zrn") << "x";
+  TOpenDialog open;
+  open.InitialDir = scratch.Folder().string();
+  open.Options |= ofFileMustExist;
+  struct Typed {
+    const char* name;
+    bool okEnabled;
+    QString picked;
+  };
+  const Typed typed[] = {{"missing.zrn", false, {}}, {"131105_0930.zrn", true, QStringLiteral("131105_0930.zrn")}};
+  std::vector<std::pair<bool, QString>> seen;
+  bool done = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || done) return;
+    done = true;
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    if (!name || !buttons || !list) return dialog->reject();
+    for (const Typed& t : typed) {
+      name->setText(QString::fromLatin1(t.name));
+      QElapsedTimer settle;
+      settle.start();
+      while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      const QModelIndexList picked = list->selectionModel()->selectedRows();
+      seen.emplace_back(buttons->button(QDialogButtonBox::Open)->isEnabled(),
+                        picked.isEmpty() ? QString() : picked.first().data().toString());
+    }
+    dialog->reject();
+  });
+  poll.start(20);
+  EXPECT_FALSE(open.Execute());
+  ASSERT_EQ(seen.size(), std::size(typed));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(typed[i].name);
+    EXPECT_EQ(seen[i].first, typed[i].okEnabled);
+    EXPECT_EQ(seen[i].second, typed[i].picked);
   }
 }
 
@@ -421,94 +487,148 @@ class StalledMount {
   std::thread bound_;
 };
 
-// A name on a mount that never answers, typed into each file dialog and the
-// folder browser: the window should keep answering (its timers run) while
-// the name is looked at, and Esc should end the dialog at once. The mount is
-// closed after 20 s at the latest, so a dialog that waits shows as a long
-// pause here instead of a hang. Not run by default: today every dialog
-// stops answering until the mount closes (the toolkit looks at a typed name
-// in the window's own thread: a pause of 20 s in each of the three), an open
-// fault; --gtest_also_run_disabled_tests measures it. The wait is the
-// toolkit's own completion of the name, called by the name box as its text
-// changes, before any code of ours sees the name: QLineEdit::textChanged ->
-// QFileDialogPrivate::_q_autoCompleteFileName -> QFileSystemModel::index ->
-// QFileSystemModelPrivate::node -> QFileInfo::exists -> access() on the
-// mount's folder.
-TEST(RealFileDialog, DISABLED_ANameOnAMountThatNeverAnswersLeavesTheDialogAnswering) {
-  support::Watchdog watchdog(std::chrono::seconds(90));
+namespace {
+// Keys typed into a widget one by one, as the user types them: the name
+// box's completion follows typed keys, not a text set at once.
+void TypeKeys(QWidget* widget, const QString& text) {
+  for (const QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+void PressKey(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+}
+}  // namespace
+
+// A name on a mount that never answers, reached in each way a user has, in
+// each file dialog and the folder browser: the window keeps answering (its
+// timers run) while the name is looked at, Esc ends the dialog at once, and
+// Enter on such a name says within seconds that the folder does not answer
+// and leaves the dialog open for another name. The mount is closed after
+// 15 s at the latest, so a dialog that waits shows as a long pause here
+// instead of a hang. Skipped without root and /dev/fuse.
+TEST(RealFileDialog, ANameOnAMountThatNeverAnswersLeavesTheDialogAnswering) {
+  support::Watchdog watchdog(std::chrono::seconds(600));
   detail::EnsureQtApp();
   support::ScratchFolder scratch("gui_dialog_test_");
   std::filesystem::create_directory(scratch.Folder() / "share");
   const std::string dir = scratch.Folder().string(), share = scratch.File("share");
-  struct Case {
+  const AnsiString silent =
+      "Папка \""_cp + share + "\" не отвечает.\nПроверьте, доступна ли она, или выберите другую."_cp;
+  enum How { kTextSet, kKeysTyped, kEnter, kOpensThere, kProposed };
+  struct Way {
     const char* what;
-    std::function<bool()> run;
+    How how;
+    QString name;  // typed into the name box
   };
-  const Case cases[] = {
-      {"open dialog",
-       [&] {
-         TOpenDialog d;
-         d.InitialDir = dir;
-         return d.Execute();
-       }},
-      {"save dialog",
-       [&] {
-         TSaveDialog d;
-         d.InitialDir = dir;
-         d.Options |= ofOverwritePrompt;
-         return d.Execute();
-       }},
-      {"folder browser",
-       [&] {
-         AnsiString chosen;
-         return SelectFolder("Папка"_cp, dir, chosen);
-       }},
+  const Way ways[] = {
+      {"a folder and a file set in the name box", kTextSet, {}},
+      {"a file typed key by key", kKeysTyped, QString::fromStdString(share + "/x.zrn")},
+      {"a folder typed and Enter", kEnter, QString::fromStdString(share + "/")},
+      {"a file typed and Enter", kEnter, QString::fromStdString(share + "/x.zrn")},
+      {"the dialog opened in the mount's folder", kOpensThere, {}},
+      {"a name on the mount proposed", kProposed, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    StalledMount mount(share, std::chrono::seconds(20));
-    if (!mount.Mounted()) GTEST_SKIP() << "needs root and /dev/fuse to make a mount that never answers";
-    qint64 longestPause = 0, endedAfter = -1;
-    bool found = false, done = false;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0;
-    QTimer ticks;
-    ticks.setInterval(10);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-      longestPause = std::max(longestPause, clock.elapsed() - lastTick);
-      lastTick = clock.elapsed();
-    });
-    QTimer poll;
-    poll.setInterval(20);
-    qint64 rejectedAt = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (!dialog || done) return;
-      done = found = true;
-      lastTick = clock.elapsed();
+  for (const Way& way : ways) {
+    for (const NameTakingDialog& c : NameTakingDialogs(way.how == kOpensThere ? share : dir,
+                                                       way.how == kProposed ? share + "/x.zrn" : std::string())) {
+      SCOPED_TRACE(std::string(c.what) + ", " + way.what);
+      StalledMount mount(share, std::chrono::seconds(15));
+      if (!mount.Mounted()) GTEST_SKIP() << "needs root and /dev/fuse to make a mount that never answers";
+      qint64 longestPause = 0, endedAfter = -1, enterTook = -1;
+      bool found = false, done = false;
+      QElapsedTimer clock;
+      clock.start();
+      qint64 lastTick = 0;
+      QTimer ticks;
+      ticks.setInterval(10);
+      QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestPause = std::max(longestPause, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+      });
+      auto settle = [](qint64 ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      };
+      // The boxes Enter brings, each answered by Enter as it opens; the
+      // first one's text kept.
+      int boxes = 0;
+      AnsiString boxText;
+      QTimer answer;
+      answer.setInterval(20);
+      QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if (boxes++ == 0) boxText = detail::FromQ(box->text().remove(QChar(0x200B)));
+        box->accept();
+      });
+      QTimer poll;
+      poll.setInterval(20);
+      qint64 rejectedAt = 0;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || done) return;
+        done = found = true;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) return ADD_FAILURE() << "no name box";
+        name->setFocus();
+        switch (way.how) {
+          case kTextSet:
+            for (const QString& path :
+                 {QString::fromStdString(share + "/"), QString::fromStdString(share + "/x.zrn")}) {
+              name->setText(path);
+              settle(1000);
+            }
+            break;
+          case kKeysTyped:
+            name->clear();
+            TypeKeys(name, way.name);
+            settle(1000);
+            break;
+          case kEnter: {
+            name->setText(way.name);
+            settle(300);
+            answer.start();
+            const qint64 pressed = clock.elapsed();
+            PressKey(name, Qt::Key_Return);
+            enterTook = clock.elapsed() - pressed;
+            settle(300);
+            answer.stop();
+            break;
+          }
+          case kOpensThere:
+          case kProposed: settle(1000); break;
+        }
+        rejectedAt = clock.elapsed();
+        if (QApplication::activeModalWidget() == dialog) PressKey(dialog, Qt::Key_Escape);
+      });
+      poll.start();
+      // From before the dialog opens: what it looks at first counts too.
       ticks.start();
-      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      for (const QString& path : {QString::fromStdString(share + "/"), QString::fromStdString(share + "/x.zrn")}) {
-        if (name) name->setText(path);
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      }
-      rejectedAt = clock.elapsed();
-      dialog->reject();
-    });
-    poll.start();
-    EXPECT_FALSE(c.run());
-    endedAfter = clock.elapsed() - rejectedAt;
-    poll.stop();
-    ticks.stop();
-    mount.Release();
-    ASSERT_TRUE(found);
-    std::printf("%s: longest pause %lld ms, ended %lld ms after Esc\n", c.what, static_cast<long long>(longestPause),
-                static_cast<long long>(endedAfter));
-    EXPECT_LT(longestPause, 2000) << "the window stopped answering";
-    EXPECT_LT(endedAfter, 2000) << "the dialog waited for the mount to end";
+      EXPECT_FALSE(c.run());
+      endedAfter = clock.elapsed() - rejectedAt;
+      poll.stop();
+      ticks.stop();
+      mount.Release();
+      ASSERT_TRUE(found);
+      std::printf("%s, %s: longest pause %lld ms, ended %lld ms after Esc, Enter took %lld ms\n", c.what, way.what,
+                  static_cast<long long>(longestPause), static_cast<long long>(endedAfter),
+                  static_cast<long long>(enterTook));
+      EXPECT_LT(longestPause, 2000) << "the window stopped answering";
+      EXPECT_LT(endedAfter, 2000) << "the dialog waited for the mount to end";
+      if (way.how != kEnter) continue;
+      EXPECT_EQ(boxes, 1) << "Enter on a name nobody answers for should say so once";
+      EXPECT_EQ(boxText, silent);
+      EXPECT_LT(enterTook, 8000) << "the answer to Enter took as long as the mount stalled";
+    }
   }
 }
 
