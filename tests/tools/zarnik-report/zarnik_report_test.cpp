@@ -195,14 +195,33 @@ std::string TwoPageProcess(const support::ScratchFolder& dir) {
   return support::WriteProcessFile(dir.Path(), recipe);
 }
 
+// A page list and the pictures of "p.png" it makes (empty: refused).
+struct PagesCase {
+  const char* pages;
+  std::vector<std::string> written;
+};
+
+// Runs the tool with the page list into pictures "p.png": the folder then
+// holds what it held before and the pictures of the pages the list selects,
+// and the exit is 0 for those and 1 for a refusal. The pictures are removed
+// again; the run is returned for the caller's own checks.
+Result RunWithPages(const support::ScratchFolder& dir, const std::string& process, const PagesCase& c,
+                    const std::vector<std::string>& before) {
+  const Result r = RunTool(dir, Quoted(process) + " --pages '" + c.pages + "' -o " + Quoted(dir.File("p.png")));
+  std::vector<std::string> expected = before;
+  expected.insert(expected.end(), c.written.begin(), c.written.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.Folder()), expected);
+  EXPECT_EQ(r.exitCode, c.written.empty() ? 1 : 0) << r.errors;
+  for (const std::string& name : c.written) fs::remove(dir.Folder() / name);
+  return r;
+}
+
 TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
   support::ScratchFolder dir("zarnik-report-");
   const std::string process = TwoPageProcess(dir);
   const std::vector<std::string> before = Names(dir.Folder());
-  struct Case {
-    const char* pages;
-    std::vector<std::string> written;  // empty: refused
-  } cases[] = {
+  const PagesCase cases[] = {
       {"7", {}},
       {"0", {}},
       {"999", {}},
@@ -212,20 +231,12 @@ TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
       {"1-2", {"p.1.png", "p.2.png"}},
       {"2,1", {"p.1.png", "p.2.png"}},
   };
-  for (const Case& c : cases) {
+  for (const PagesCase& c : cases) {
     SCOPED_TRACE(c.pages);
-    const Result r = RunTool(dir, Quoted(process) + " --pages '" + c.pages + "' -o " + Quoted(dir.File("p.png")));
-    std::vector<std::string> expected = before;
-    expected.insert(expected.end(), c.written.begin(), c.written.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(dir.Folder()), expected);
+    const Result r = RunWithPages(dir, process, c, before);
     if (c.written.empty()) {
-      EXPECT_EQ(r.exitCode, 1);
       EXPECT_NE(r.errors.find("не выбирает ни одной страницы"), std::string::npos) << r.errors;
-    } else {
-      EXPECT_EQ(r.exitCode, 0) << r.errors;
     }
-    for (const std::string& name : c.written) fs::remove(dir.Folder() / name);
   }
   // Every format refuses it alike.
   for (const char* out : {"x.pdf", "x.txt", "x.rtf", "x.ods", "x.odt", "x.xls", "x.html", "x.tif", "x.emf"}) {
@@ -248,10 +259,7 @@ TEST(ZarnikReport, EveryNumericOptionAtItsExtremes) {
   support::ScratchFolder dir("zarnik-report-");
   const std::string process = TwoPageProcess(dir);
   const std::vector<std::string> before = Names(dir.Folder());
-  struct Case {
-    const char* pages;
-    std::vector<std::string> written;  // empty: refused
-  } cases[] = {
+  const PagesCase cases[] = {
       {"1e40", {}},
       {"-1e40", {}},
       {"1e-50", {}},
@@ -271,20 +279,13 @@ TEST(ZarnikReport, EveryNumericOptionAtItsExtremes) {
       {"2", {"p.2.png"}},
       {"1", {"p.1.png"}},
   };
-  for (const Case& c : cases) {
+  for (const PagesCase& c : cases) {
     SCOPED_TRACE(std::string("--pages \"") + c.pages + "\"");
     const auto started = std::chrono::steady_clock::now();
-    const Result r = RunTool(dir, Quoted(process) + " --pages '" + c.pages + "' -o " + Quoted(dir.File("p.png")));
+    const Result r = RunWithPages(dir, process, c, before);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << "the run did not end";
-    std::vector<std::string> expected = before;
-    expected.insert(expected.end(), c.written.begin(), c.written.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(dir.Folder()), expected);
     if (c.written.empty()) {
-      EXPECT_EQ(r.exitCode, 1) << r.errors;
       EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
-    } else {
-      EXPECT_EQ(r.exitCode, 0) << r.errors;
     }
     std::string lower = r.errors;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -297,7 +298,6 @@ TEST(ZarnikReport, EveryNumericOptionAtItsExtremes) {
       EXPECT_EQ(lower.find("nan"), std::string::npos) << r.errors;
       EXPECT_EQ(lower.find("inf"), std::string::npos) << r.errors;
     }
-    for (const std::string& name : c.written) fs::remove(dir.Folder() / name);
   }
 }
 
