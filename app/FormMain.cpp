@@ -63,9 +63,7 @@ void TForm1::CreateComponents() {
   SetCaption(kApplicationTitle);
   SetConstraints({360, 440, 0, 0});
   SetHelpContext(3);
-  // The window's own size, which a first start opens it at: the least size
-  // is only how far a user may drag it down.
-  SetBounds(0, 0, kOwnWidth, kOwnHeight);
+  SetBounds(0, 0, 360, 440);
 
   StringGridData = new TStringGrid(this);
   StringGridData->SetName("StringGridData");
@@ -311,27 +309,16 @@ void TForm1::ApplyConfiguration() {
   const int uses = std::max(0, IniReadInt("Config", "Uses", 0));
   IniWrite("Config", "Uses", rtl::IntToStr(uses < INT_MAX ? uses + 1 : uses));
 
-  // A width or height never stored reads as its "0": the window then takes
-  // its own size along that axis, centred on the screen's free area (by the
-  // frame, once the frame is known), not the least size at the top left.
   const int screenW = Screen->Width(), screenH = Screen->Height();
-  int width = IniReadInt("FormMain", "Width", 0);
+  int width = std::min(IniReadInt("FormMain", "Width", 0), screenW);
   int left = IniReadInt("FormMain", "Left", 0);
-  int height = IniReadInt("FormMain", "Height", 0);
+  int height = std::min(IniReadInt("FormMain", "Height", 0), screenH);
   int top = IniReadInt("FormMain", "Top", 0);
-  centreAcross_ = width <= 0;
-  centreDown_ = height <= 0;
-  if (centreAcross_) width = kOwnWidth;
-  if (centreDown_) height = kOwnHeight;
-  width = std::max(std::min(width, screenW), Constraints().MinWidth);
-  height = std::max(std::min(height, screenH), Constraints().MinHeight);
-  const TRect area = Screen->WorkAreaRect();
-  if (centreAcross_) left = area.Left + (area.Width() - width) / 2;
-  if (centreDown_) top = area.Top + (area.Height() - height) / 2;
+  width = std::max(width, Constraints().MinWidth);
+  height = std::max(height, Constraints().MinHeight);
   left = std::max(0, std::min(left, screenW - width));
   top = std::max(0, std::min(top, screenH - height));
   SetBounds(left, top, width, height);
-  placedAtStart_ = BoundsRect();
   if (IniRead("FormMain", "Maximized", "0").substr(0, 1) == "1") SetWindowState(wsMaximized);
 
   const bool graph = IniRead("FormMain", "GraphVisible", "0").substr(0, 1) == "1";

@@ -41,10 +41,6 @@ namespace app {
 
 extern const char* const kApplicationTitle;
 
-// The main window's own size (its bounds without the frame): a first start
-// opens it so.
-constexpr int kOwnWidth = 760, kOwnHeight = 560;
-
 // What a test changes in the window's surroundings: the line behind the
 // port, the port names, and what the Abort answer does.
 struct TForm1Setup {
@@ -360,11 +356,6 @@ class TForm1 : public gui::TForm, public TLinkView {
   bool deletionRefused_ = false;
   bool created_ = false;
   bool framePlaced_ = false;
-  // The axes along which start-up centred the window (no size stored), and
-  // the bounds it gave: placing the framed window centres it again by the
-  // frame while nothing has placed it since.
-  bool centreAcross_ = false, centreDown_ = false;
-  gui::TRect placedAtStart_;
 };
 
 extern TForm1* Form1;

@@ -47,16 +47,9 @@ void TForm1::PlaceFramedWindow() {
   if (framePlaced_ || WindowState() != wsNormal) return;
   if (OuterWidth() == Width() && OuterHeight() == Height()) return;
   framePlaced_ = true;
-  // Centred by the frame along an axis start-up centred, unless the window
-  // was placed since.
-  const bool centring = BoundsRect() == placedAtStart_;
   KeepWindowWithinScreen();
-  const TRect area = Screen->WorkAreaRect();
-  int left = Left(), top = Top();
-  if (centring && centreAcross_) left = area.Left + (area.Width() - OuterWidth()) / 2;
-  if (centring && centreDown_) top = area.Top + (area.Height() - OuterHeight()) / 2;
-  left = std::max(0, std::min(left, Screen->Width() - OuterWidth()));
-  top = std::max(0, std::min(top, Screen->Height() - OuterHeight()));
+  const int left = std::max(0, std::min(Left(), Screen->Width() - OuterWidth()));
+  const int top = std::max(0, std::min(Top(), Screen->Height() - OuterHeight()));
   if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
 }
 

@@ -294,68 +294,6 @@ TEST_F(DisplayTest, ShrinkBaseAtItsExtremesIsRefusedWhereverItEnters) {
   }
 }
 
-// A window size that was never stored (no Zarnik.ini, or the keys at their
-// "0") opens the window at its own size of 760 x 560, its frame centred on
-// the screen's free area along that size, not at the least size a user may
-// drag it to; a size the program stored comes back as it was. Each axis goes
-// by its own key. Measured on the window the start-up builds, shown and
-// framed; the program's own end then stores the bounds, and the next start
-// opens the window where the first one was.
-TEST_F(DisplayTest, AWindowSizeNeverStoredIsTheWindowsOwnCentred) {
-  support::Watchdog watchdog(std::chrono::minutes(2));
-  constexpr int own = -1, centred = -1;
-  struct Case {
-    const char* ini;  // nullptr: no Zarnik.ini at all
-    int width, height, left, top;
-  } cases[] = {
-      {nullptr, own, own, centred, centred},
-      {"[FormMain]\nWidth=0\nHeight=0\nLeft=0\nTop=0\n", own, own, centred, centred},
-      {"[FormMain]\nWidth=-0\nHeight=\nLeft=5\nTop=7\n", own, own, centred, centred},
-      {"[Config]\nUses=4\n", own, own, centred, centred},
-      {"[FormMain]\nWidth=500\nLeft=30\n", 500, own, 30, centred},
-      {"[FormMain]\nHeight=480\nTop=40\n", own, 480, centred, 40},
-      {"[FormMain]\nWidth=400\nHeight=450\nLeft=10\nTop=20\n", 400, 450, 10, 20},
-      {"[FormMain]\nWidth=100\nHeight=100\nLeft=0\nTop=0\n", 360, 440, 0, 0},
-  };
-  const app::TProgramStartup startup;
-  const gfx::TRect area = gui::Screen->WorkAreaRect();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.ini ? c.ini : "no Zarnik.ini");
-    std::filesystem::remove(folder / "Zarnik.ini");
-    if (c.ini) std::ofstream(folder / "Zarnik.ini") << c.ini;
-    gfx::TRect first;
-    for (int start = 1; start <= 2; ++start) {
-      SCOPED_TRACE(start == 1 ? "first start" : "restarted from what the first one stored");
-      Create();
-      form->Show();
-      gui::Application->ProcessMessages();
-      const gfx::TRect at = form->BoundsRect();
-      if (start == 1) {
-        first = at;
-        EXPECT_EQ(form->Width(), c.width == own ? 760 : c.width);
-        EXPECT_EQ(form->Height(), c.height == own ? 560 : c.height);
-        // The frame's middle on the free area's, to the pixel a halving drops.
-        if (c.left == centred) {
-          EXPECT_LE(std::abs(2 * form->Left() + form->OuterWidth() - (2 * area.Left + area.Width())), 1)
-              << "not centred across: " << form->Left() << " + " << form->OuterWidth();
-        } else {
-          EXPECT_EQ(form->Left(), c.left);
-        }
-        if (c.top == centred) {
-          EXPECT_LE(std::abs(2 * form->Top() + form->OuterHeight() - (2 * area.Top + area.Height())), 1)
-              << "not centred down: " << form->Top() << " + " << form->OuterHeight();
-        } else {
-          EXPECT_EQ(form->Top(), c.top);
-        }
-      } else {
-        EXPECT_EQ(at, first);
-      }
-      gui::TCloseAction action = gui::caFree;
-      form->FormClose(form.get(), action);
-    }
-  }
-}
-
 // Every key of Zarnik.ini that the program reads as a number, stored at the
 // extremes of numbers: the window starts from it (the program's start-up
 // objects, offscreen) and must come up whole, on the screen, drawing the

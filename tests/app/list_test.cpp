@@ -468,13 +468,10 @@ TEST_F(ListTest, KeepingTheCurrentRowInView) {
 
 TEST_F(ListTest, FirstStartWithoutConfiguration) {
   Create();
-  // The window's own size, centred on the screen (DisplayTest measures the
-  // framed window).
-  const gfx::TRect area = gui::Screen->WorkAreaRect();
-  EXPECT_EQ(form->Width(), 760);
-  EXPECT_EQ(form->Height(), 560);
-  EXPECT_EQ(form->Left(), area.Left + (area.Width() - 760) / 2);
-  EXPECT_EQ(form->Top(), area.Top + (area.Height() - 560) / 2);
+  EXPECT_EQ(form->Left(), 0);
+  EXPECT_EQ(form->Top(), 0);
+  EXPECT_EQ(form->Width(), 360);
+  EXPECT_EQ(form->Height(), 440);
   EXPECT_TRUE(form->ADataTable->Checked());
   EXPECT_FALSE(form->ADataGraphic->Checked());
   EXPECT_TRUE(form->AZoom10mm->Checked());
@@ -539,7 +536,7 @@ TEST_F(ListTest, ConfigurationValuesAndTheirLimits) {
        [](ListTest& t) {
          EXPECT_EQ(t.Ini("Config", "Uses"), "1");
          EXPECT_EQ(t.line->deviceName, "\\\\.\\COM1");
-         EXPECT_EQ(t.form->Width(), 760);  // the default "0": the window's own width
+         EXPECT_EQ(t.form->Width(), 360);
          EXPECT_TRUE(t.form->Timer1 != nullptr);
        }},
       {"[Config]\nUses=41\n", [](ListTest& t) { EXPECT_EQ(t.Ini("Config", "Uses"), "42"); }},

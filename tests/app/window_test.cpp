@@ -1,14 +1,11 @@
 // The main window's own behaviour around the device operations: the port menu
 // of the status bar, Esc, the archive folder question, the file question
 // answered Retry, the lamp, and the bounds written at exit.
-#include <QScreen>
 #include <QWidget>
-#include <cstdlib>
 
 #include "platform/rtl/inifiles.h"
 #include "tests/app/form_fixture.h"
 #include "tests/platform/gui/gui_test_util.h"
-#include "tests/support/x_frame.h"
 
 using namespace rtl::literals;
 using apptest::ArchiveName;
@@ -401,27 +398,4 @@ TEST_F(MainWindowOnScreen, AWindowFramedWithoutAnActivationIsPlacedToo) {
   const bool activated = form->Active();
   form.reset();
   if (activated) GTEST_SKIP() << "the window manager activated the window anyway";
-}
-
-// A first start, with no Zarnik.ini, measured from outside (xwininfo and the
-// frame the window manager draws): the window is at its own size of
-// 760 x 560, its frame centred on the screen's free area and whole on it.
-TEST_F(MainWindowOnScreen, AFirstStartOpensTheWindowAtItsOwnSizeCentred) {
-  Create();
-  form->Show();
-  if (!gui_test::WindowIsFramed(*form)) GTEST_SKIP() << "nothing frames the window (no window manager)";
-  QWidget& w = *form->Handle();
-  const QRect area = w.screen()->availableGeometry();
-  auto centred = [&](const support::XFrame& f) {
-    return std::abs(2 * f.Left + f.Width - (2 * area.x() + area.width())) <= 1 &&
-           std::abs(2 * f.Top + f.Height - (2 * area.y() + area.height())) <= 1;
-  };
-  const support::XFrame f = support::MeasureFrameWhen(w, centred);
-  ASSERT_TRUE(f.Known) << f.Error;
-  EXPECT_EQ(f.Width - f.LeftEdge - f.RightEdge, 760);
-  EXPECT_EQ(f.Height - f.TopEdge - f.BottomEdge, 560);
-  EXPECT_TRUE(centred(f)) << "frame at " << f.Left << "," << f.Top << " " << f.Width << "x" << f.Height << " on "
-                          << area.width() << "x" << area.height();
-  EXPECT_TRUE(area.contains(QRect(f.Left, f.Top, f.Width, f.Height)));
-  form.reset();
 }
