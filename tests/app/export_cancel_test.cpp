@@ -178,6 +178,13 @@ std::set<std::string> FilesIn(const std::filesystem::path& folder) {
   return names;
 }
 
+// The messages of the windows a stopper saw, for a failure's message.
+std::string SeenText(const std::set<AnsiString>& seen) {
+  std::string text;
+  for (const AnsiString& m : seen) text += "[" + rtl::AnsiToUtf8(m) + "] ";
+  return text;
+}
+
 bool StartsWith(const AnsiString& text, const AnsiString& head) { return text.compare(0, head.size(), head) == 0; }
 
 // An export of the table: the filter (one of the main window's, or made
@@ -264,19 +271,85 @@ class ExportCancel : public apptest::FormFixture {
     report::ReportClassesGuiShutdown();
   }
 
-  // The preview window's filter of a class, set to export into a folder.
-  static report::TfrxCustomExportFilter* WindowFilter(const char* className, const std::filesystem::path& file) {
-    report::TfrxExportFilterCollection& filters = report::vuzExportFilters();
-    report::TfrxCustomExportFilter* filter = nullptr;
-    for (int i = 0; i < filters.Count(); ++i)
-      if (filters.GetExportFilterItem(i)->Filter->ClassName() == className)
-        filter = filters.GetExportFilterItem(i)->Filter;
+  // A filter set to export into a file with its progress window and no
+  // question.
+  static report::TfrxCustomExportFilter* ExportingTo(report::TfrxCustomExportFilter* filter,
+                                                     const std::filesystem::path& file) {
     if (!filter) return nullptr;
     filter->ShowDialog = false;
     filter->ShowProgress = true;
     filter->OverwritePrompt = false;
     filter->FileName = rtl::FromNativePath(file.string());
     return filter;
+  }
+
+  // The preview window's filter of a class, set to export into a file.
+  static report::TfrxCustomExportFilter* WindowFilter(const char* className, const std::filesystem::path& file) {
+    report::TfrxExportFilterCollection& filters = report::vuzExportFilters();
+    report::TfrxCustomExportFilter* filter = nullptr;
+    for (int i = 0; i < filters.Count(); ++i)
+      if (filters.GetExportFilterItem(i)->Filter->ClassName() == className)
+        filter = filters.GetExportFilterItem(i)->Filter;
+    return ExportingTo(filter, file);
+  }
+
+  // What a stopped export leaves: the folder as it was before it, the
+  // preview open and usable, no progress window; the same export then runs
+  // again whole, and what it wrote is removed for the next row.
+  static void ExpectStoppedAndRunsAgain(preview::TfrxPreview& control, gui::TForm& previewWindow,
+                                        report::TfrxCustomExportFilter* filter, const std::filesystem::path& out,
+                                        const std::set<std::string>& before, const char* leftFiles) {
+    for (int i = 0; i < 10; ++i) gui::Application->ProcessMessages();
+    EXPECT_EQ(FilesIn(out), before) << leftFiles;
+    ASSERT_TRUE(previewWindow.Visible()) << "the preview closed";
+    EXPECT_TRUE(previewWindow.Enabled());
+    EXPECT_TRUE(ShownProgressWindows().empty()) << "a progress window stayed";
+    EXPECT_TRUE(control.Export(filter));
+    EXPECT_NE(FilesIn(out), before) << "the export after the stop wrote nothing";
+    for (const auto& e : std::filesystem::directory_iterator(out))
+      if (!before.count(e.path().string())) std::filesystem::remove_all(e.path());
+  }
+
+  // An export of the preview window's filters that a test stops once.
+  struct WindowExportRow {
+    const char* name;
+    const char* filter;  // the filter's class
+    const char* extension;
+    // The message of the window the stop is meant for, and where it stands.
+    std::function<bool(const AnsiString&)> window = nullptr;
+    Where where = Where::Any;
+    // Options of the run, taken back afterwards.
+    std::function<void(report::TfrxCustomExportFilter&, bool on)> options = nullptr;
+  };
+  using StopOnce = std::function<void(const WindowExportRow&, preview::TfrxPreview&, gui::TForm& previewWindow,
+                                      report::TfrxCustomExportFilter*)>;
+
+  // In the preview of "Печать отчета", each export of the rows stopped once
+  // by `stop`, which runs it, into a folder of its own; then what it left
+  // and the same export run again whole.
+  void StopEachOnce(const std::vector<WindowExportRow>& rows, const char* leftFiles, const StopOnce& stop) {
+    report::vuzLoadExportResources();
+    const std::filesystem::path out = folder / "exports";
+    std::filesystem::create_directories(out);
+    WithPreview([&](preview::TfrxPreviewForm& preview) {
+      preview::TfrxPreview& control = preview::vuzPreviewFormControl(preview);
+      ASSERT_EQ(control.PageCount(), 7);
+      gui::TForm& previewWindow = preview::vuzPreviewFormWindow(preview);
+      for (const WindowExportRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        report::TfrxCustomExportFilter* filter =
+            WindowFilter(row.filter, out / (std::string("report") + row.extension));
+        ASSERT_NE(filter, nullptr);
+        if (row.options) row.options(*filter, true);
+        rtl::ScopeGuard takeBack([&] {
+          if (row.options) row.options(*filter, false);
+        });
+        const std::set<std::string> before = FilesIn(out);
+        stop(row, control, previewWindow, filter);
+        ExpectStoppedAndRunsAgain(control, previewWindow, filter, out, before, leftFiles);
+        if (HasFatalFailure()) return;
+      }
+    });
   }
 
   // "Печать отчета" with what to do in the open preview, built whole.
@@ -321,21 +394,16 @@ TEST_F(ExportCancel, EveryExportStopsAtAClickOrEscInItsProgressWindowAndLeavesNo
     std::set<std::string> walked;
     for (const ExportRow& row : ExportRows()) {
       std::unique_ptr<report::TfrxCustomExportFilter> made;
+      const std::filesystem::path file = out / (std::string("report") + row.extension);
       report::TfrxCustomExportFilter* filter = nullptr;
       if (row.make) {
         made = row.make();
-        filter = made.get();
+        filter = ExportingTo(made.get(), file);
       } else {
-        for (int i = 0; i < filters.Count(); ++i)
-          if (filters.GetExportFilterItem(i)->Filter->ClassName() == row.windowFilter)
-            filter = filters.GetExportFilterItem(i)->Filter;
+        filter = WindowFilter(row.windowFilter, file);
       }
       ASSERT_NE(filter, nullptr) << row.name;
       walked.insert(filter->ClassName());
-      filter->ShowDialog = false;
-      filter->ShowProgress = true;
-      filter->OverwritePrompt = false;
-      filter->FileName = rtl::FromNativePath((out / (std::string("report") + row.extension)).string());
       if (row.options) row.options(*filter, true);
       rtl::ScopeGuard takeBack([&] {
         if (row.options) row.options(*filter, false);
@@ -349,8 +417,7 @@ TEST_F(ExportCancel, EveryExportStopsAtAClickOrEscInItsProgressWindowAndLeavesNo
                              {form->vuzReport1, form->vuzReport2, form->vuzReport3});
           control.Export(filter);
           delivered = stop.Delivered();
-          std::string seen;
-          for (const AnsiString& m : stop.Seen()) seen += "[" + rtl::AnsiToUtf8(m) + "] ";
+          const std::string seen = SeenText(stop.Seen());
           EXPECT_TRUE(delivered) << "the window was not seen on top twice; seen: " << seen;
           if (row.bar) {
             EXPECT_GT(stop.Bar(), 0) << "the bar did not move; seen: " << seen;
@@ -358,16 +425,8 @@ TEST_F(ExportCancel, EveryExportStopsAtAClickOrEscInItsProgressWindowAndLeavesNo
           if (delivered)
             std::cout << "  " << row.name << ": stopped in [" << rtl::AnsiToUtf8(stop.DeliveredIn()) << "]\n";
         }
-        for (int i = 0; i < 10; ++i) gui::Application->ProcessMessages();
-        EXPECT_EQ(FilesIn(out), before) << "the stopped export left files";
-        EXPECT_TRUE(previewWindow.Visible()) << "the preview closed";
-        EXPECT_TRUE(previewWindow.Enabled());
-        EXPECT_TRUE(ShownProgressWindows().empty()) << "a progress window stayed";
-        // The same export runs again whole.
-        EXPECT_TRUE(control.Export(filter));
-        EXPECT_NE(FilesIn(out), before) << "the export after the stop wrote nothing";
-        for (const auto& e : std::filesystem::directory_iterator(out))
-          if (!before.count(e.path().string())) std::filesystem::remove_all(e.path());
+        ExpectStoppedAndRunsAgain(control, previewWindow, filter, out, before, "the stopped export left files");
+        if (HasFatalFailure()) return;
       }
     }
     // Every filter of the window is in the table.
@@ -423,61 +482,28 @@ class StopAsItGoes {
 // leaves no file, and the same export then runs again whole.
 TEST_F(ExportCancel, AClickOnAWindowThatIsGoingStillStopsTheExport) {
   support::Watchdog watchdog(std::chrono::seconds(180));
-  report::vuzLoadExportResources();
-  const std::filesystem::path out = folder / "exports";
-  std::filesystem::create_directories(out);
   const auto exporting = [](const AnsiString& m) { return StartsWith(m, "Экспорт страницы"_cp); };
   const auto phase = [](const AnsiString& m) { return !WaitWindow(m) && !StartsWith(m, "Экспорт страницы"_cp); };
-  struct Row {
-    const char* name;
-    const char* filter;
-    const char* extension;
-    std::function<bool(const AnsiString&)> window;
-    Where where;
-    bool singleSheet = false;
+  const auto singleSheet = [](report::TfrxCustomExportFilter& f, bool on) {
+    dynamic_cast<report::TfrxBIFFExport&>(f).SingleSheet = on;
   };
-  const std::vector<Row> rows = {
+  const std::vector<WindowExportRow> rows = {
       {"ods, the layout step of a page", "TfrxODSExport", ".ods", WaitWindow, Where::Over},
       {"html, the layout step of a page", "TfrxHTMLExport", ".html", WaitWindow, Where::Over},
       {"workbook, the layout step of a page", "TfrxBIFFExport", ".xls", WaitWindow, Where::Over},
-      {"workbook one sheet, a converter phase", "TfrxBIFFExport", ".xls", phase, Where::Alone, true},
+      {"workbook one sheet, a converter phase", "TfrxBIFFExport", ".xls", phase, Where::Alone, singleSheet},
       {"rtf, the layout step before writing", "TfrxRTFExport", ".rtf", WaitWindow, Where::Alone},
       {"txt, the export's window after the last page", "TfrxTXTExport", ".txt", exporting, Where::Alone},
       {"pdf, the export's window after the last page", "TfrxPDFExport", ".pdf", exporting, Where::Alone},
       {"odt, the export's window after the last page", "TfrxODTExport", ".odt", exporting, Where::Alone},
   };
-  WithPreview([&](preview::TfrxPreviewForm& preview) {
-    preview::TfrxPreview& control = preview::vuzPreviewFormControl(preview);
-    ASSERT_EQ(control.PageCount(), 7);
-    gui::TForm& previewWindow = preview::vuzPreviewFormWindow(preview);
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.name);
-      report::TfrxCustomExportFilter* filter = WindowFilter(row.filter, out / (std::string("report") + row.extension));
-      ASSERT_NE(filter, nullptr);
-      auto* biff = dynamic_cast<report::TfrxBIFFExport*>(filter);
-      if (biff) biff->SingleSheet = row.singleSheet;
-      rtl::ScopeGuard takeBack([&] {
-        if (biff) biff->SingleSheet = false;
-      });
-      const std::set<std::string> before = FilesIn(out);
-      {
-        StopAsItGoes stop(row.window, row.where);
-        control.Export(filter);
-        std::string seen;
-        for (const AnsiString& m : stop.Seen()) seen += "[" + rtl::AnsiToUtf8(m) + "] ";
-        EXPECT_TRUE(stop.Delivered()) << "the window was not seen going; seen: " << seen;
-      }
-      for (int i = 0; i < 10; ++i) gui::Application->ProcessMessages();
-      EXPECT_EQ(FilesIn(out), before) << "the export stopped as its window went left files";
-      EXPECT_TRUE(previewWindow.Visible()) << "the preview closed";
-      EXPECT_TRUE(previewWindow.Enabled());
-      EXPECT_TRUE(ShownProgressWindows().empty()) << "a progress window stayed";
-      EXPECT_TRUE(control.Export(filter));
-      EXPECT_NE(FilesIn(out), before) << "the export after the stop wrote nothing";
-      for (const auto& e : std::filesystem::directory_iterator(out))
-        if (!before.count(e.path().string())) std::filesystem::remove_all(e.path());
-    }
-  });
+  StopEachOnce(rows, "the export stopped as its window went left files",
+               [](const WindowExportRow& row, preview::TfrxPreview& control, gui::TForm&,
+                  report::TfrxCustomExportFilter* filter) {
+                 StopAsItGoes stop(row.window, row.where);
+                 control.Export(filter);
+                 EXPECT_TRUE(stop.Delivered()) << "the window was not seen going; seen: " << SeenText(stop.Seen());
+               });
 }
 
 namespace {
@@ -503,8 +529,7 @@ class EscBeneath {
     delivered_ = true;
     QWidget* target = beneath_.Handle()->focusWidget();
     if (!target) target = beneath_.Handle();
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    apptest::PostEscTo(target);
   }
 
   gui::TForm& beneath_;
@@ -522,42 +547,17 @@ class EscBeneath {
 // stops the export (no file) and leaves the preview open.
 TEST_F(ExportCancel, AnEscInTheWindowBeneathStopsTheExportAndKeepsThePreview) {
   support::Watchdog watchdog(std::chrono::seconds(180));
-  report::vuzLoadExportResources();
-  const std::filesystem::path out = folder / "exports";
-  std::filesystem::create_directories(out);
   const auto page = [](const AnsiString& m) { return m == "Экспорт страницы 3"_cp; };
-  struct Row {
-    const char* name;
-    const char* filter;
-    const char* extension;
+  const std::vector<WindowExportRow> rows = {
+      {"rtf", "TfrxRTFExport", ".rtf", page},    {"txt", "TfrxTXTExport", ".txt", page},
+      {"pdf", "TfrxPDFExport", ".pdf", page},    {"ods", "TfrxODSExport", ".ods", page},
+      {"html", "TfrxHTMLExport", ".html", page}, {"workbook", "TfrxBIFFExport", ".xls", page},
   };
-  const std::vector<Row> rows = {
-      {"rtf", "TfrxRTFExport", ".rtf"}, {"txt", "TfrxTXTExport", ".txt"},    {"pdf", "TfrxPDFExport", ".pdf"},
-      {"ods", "TfrxODSExport", ".ods"}, {"html", "TfrxHTMLExport", ".html"}, {"workbook", "TfrxBIFFExport", ".xls"},
-  };
-  WithPreview([&](preview::TfrxPreviewForm& preview) {
-    preview::TfrxPreview& control = preview::vuzPreviewFormControl(preview);
-    ASSERT_EQ(control.PageCount(), 7);
-    gui::TForm& previewWindow = preview::vuzPreviewFormWindow(preview);
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.name);
-      report::TfrxCustomExportFilter* filter = WindowFilter(row.filter, out / (std::string("report") + row.extension));
-      ASSERT_NE(filter, nullptr);
-      const std::set<std::string> before = FilesIn(out);
-      {
-        EscBeneath esc(previewWindow, page);
-        control.Export(filter);
-        EXPECT_TRUE(esc.Delivered());
-      }
-      for (int i = 0; i < 10; ++i) gui::Application->ProcessMessages();
-      EXPECT_EQ(FilesIn(out), before) << "the export went on after the Esc";
-      ASSERT_TRUE(previewWindow.Visible()) << "the Esc closed the preview";
-      EXPECT_TRUE(previewWindow.Enabled());
-      EXPECT_TRUE(ShownProgressWindows().empty()) << "a progress window stayed";
-      EXPECT_TRUE(control.Export(filter));
-      EXPECT_NE(FilesIn(out), before) << "the export after the stop wrote nothing";
-      for (const auto& e : std::filesystem::directory_iterator(out))
-        if (!before.count(e.path().string())) std::filesystem::remove_all(e.path());
-    }
-  });
+  StopEachOnce(rows, "the export went on after the Esc",
+               [](const WindowExportRow& row, preview::TfrxPreview& control, gui::TForm& previewWindow,
+                  report::TfrxCustomExportFilter* filter) {
+                 EscBeneath esc(previewWindow, row.window);
+                 control.Export(filter);
+                 EXPECT_TRUE(esc.Delivered());
+               });
 }

@@ -73,24 +73,9 @@ inline report::TfrxProgress* ProgressOf(gui::TForm* form) {
   return nullptr;
 }
 
-// A press and release of the left button posted at a point of a window's
-// client area: the widget under it (a hidden button is none) takes it.
-inline void PostClickAt(gui::TForm& window, QPoint at) {
-  QWidget* top = window.Handle();
-  QWidget* target = top->childAt(at);
-  if (!target) target = top;
-  const QPoint local = target->mapFrom(top, at);
-  const QPointF global = top->mapToGlobal(at);
-  QCoreApplication::postEvent(
-      target, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QCoreApplication::postEvent(
-      target, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
-
-// A click posted on a control's middle.
-inline void PostClick(gui::TControl& control) {
-  QWidget* target = control.Handle();
-  const QPoint local = target->rect().center();
+// A press and release of the left button posted to a widget at a point of
+// its own.
+inline void PostClickTo(QWidget* target, QPoint local) {
   const QPointF global = target->mapToGlobal(local);
   QCoreApplication::postEvent(
       target, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
@@ -98,10 +83,28 @@ inline void PostClick(gui::TControl& control) {
       target, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
+// A click posted at a point of a window's client area: the widget under it
+// (a hidden button is none) takes it.
+inline void PostClickAt(gui::TForm& window, QPoint at) {
+  QWidget* top = window.Handle();
+  QWidget* target = top->childAt(at);
+  if (!target) target = top;
+  PostClickTo(target, target->mapFrom(top, at));
+}
+
+// A click posted on a control's middle.
+inline void PostClick(gui::TControl& control) { PostClickTo(control.Handle(), control.Handle()->rect().center()); }
+
 // Where "Отмена" stands in a progress window, in its client area.
 inline QPoint CancelPlace(gui::TForm& window) {
   QWidget* cancel = window.CancelButton()->Handle();
   return cancel->mapTo(window.Handle(), cancel->rect().center());
+}
+
+// A press and release of Esc posted to a widget.
+inline void PostEscTo(QWidget* target) {
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
 }
 
 // Esc posted where the keyboard is: the active window's focused widget.
@@ -109,8 +112,7 @@ inline void PostEsc(gui::TForm& fallback) {
   QWidget* target = QApplication::focusWidget();
   if (!target) target = QApplication::activeWindow();
   if (!target) target = fallback.Handle();
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-  QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+  PostEscTo(target);
 }
 
 // The window holds the keyboard: a key a user presses now goes to it. Under

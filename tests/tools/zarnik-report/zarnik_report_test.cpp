@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -195,14 +196,33 @@ std::string TwoPageProcess(const support::ScratchFolder& dir) {
   return support::WriteProcessFile(dir.Path(), recipe);
 }
 
+// A page list and the pictures of "p.png" it makes (empty: refused).
+struct PagesCase {
+  const char* pages;
+  std::vector<std::string> written;
+};
+
+// Runs the tool with the page list into pictures "p.png": the folder then
+// holds what it held before and the pictures of the pages the list selects,
+// and the exit is 0 for those and 1 for a refusal. The pictures are removed
+// again; the run is returned for the caller's own checks.
+Result RunWithPages(const support::ScratchFolder& dir, const std::string& process, const PagesCase& c,
+                    const std::vector<std::string>& before) {
+  const Result r = RunTool(dir, Quoted(process) + " --pages '" + c.pages + "' -o " + Quoted(dir.File("p.png")));
+  std::vector<std::string> expected = before;
+  expected.insert(expected.end(), c.written.begin(), c.written.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Names(dir.Folder()), expected);
+  EXPECT_EQ(r.exitCode, c.written.empty() ? 1 : 0) << r.errors;
+  for (const std::string& name : c.written) fs::remove(dir.Folder() / name);
+  return r;
+}
+
 TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
   support::ScratchFolder dir("zarnik-report-");
   const std::string process = TwoPageProcess(dir);
   const std::vector<std::string> before = Names(dir.Folder());
-  struct Case {
-    const char* pages;
-    std::vector<std::string> written;  // empty: refused
-  } cases[] = {
+  const PagesCase cases[] = {
       {"7", {}},
       {"0", {}},
       {"999", {}},
@@ -212,20 +232,12 @@ TEST(ZarnikReport, PageListsFollowTheSyntaxAndMustSelectAPage) {
       {"1-2", {"p.1.png", "p.2.png"}},
       {"2,1", {"p.1.png", "p.2.png"}},
   };
-  for (const Case& c : cases) {
+  for (const PagesCase& c : cases) {
     SCOPED_TRACE(c.pages);
-    const Result r = RunTool(dir, Quoted(process) + " --pages '" + c.pages + "' -o " + Quoted(dir.File("p.png")));
-    std::vector<std::string> expected = before;
-    expected.insert(expected.end(), c.written.begin(), c.written.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(dir.Folder()), expected);
+    const Result r = RunWithPages(dir, process, c, before);
     if (c.written.empty()) {
-      EXPECT_EQ(r.exitCode, 1);
       EXPECT_NE(r.errors.find("не выбирает ни одной страницы"), std::string::npos) << r.errors;
-    } else {
-      EXPECT_EQ(r.exitCode, 0) << r.errors;
     }
-    for (const std::string& name : c.written) fs::remove(dir.Folder() / name);
   }
   // Every format refuses it alike.
   for (const char* out : {"x.pdf", "x.txt", "x.rtf", "x.ods", "x.odt", "x.xls", "x.html", "x.tif", "x.emf"}) {
@@ -248,10 +260,7 @@ TEST(ZarnikReport, EveryNumericOptionAtItsExtremes) {
   support::ScratchFolder dir("zarnik-report-");
   const std::string process = TwoPageProcess(dir);
   const std::vector<std::string> before = Names(dir.Folder());
-  struct Case {
-    const char* pages;
-    std::vector<std::string> written;  // empty: refused
-  } cases[] = {
+  const PagesCase cases[] = {
       {"1e40", {}},
       {"-1e40", {}},
       {"1e-50", {}},
@@ -271,20 +280,13 @@ TEST(ZarnikReport, EveryNumericOptionAtItsExtremes) {
       {"2", {"p.2.png"}},
       {"1", {"p.1.png"}},
   };
-  for (const Case& c : cases) {
+  for (const PagesCase& c : cases) {
     SCOPED_TRACE(std::string("--pages \"") + c.pages + "\"");
     const auto started = std::chrono::steady_clock::now();
-    const Result r = RunTool(dir, Quoted(process) + " --pages '" + c.pages + "' -o " + Quoted(dir.File("p.png")));
+    const Result r = RunWithPages(dir, process, c, before);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50)) << "the run did not end";
-    std::vector<std::string> expected = before;
-    expected.insert(expected.end(), c.written.begin(), c.written.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Names(dir.Folder()), expected);
     if (c.written.empty()) {
-      EXPECT_EQ(r.exitCode, 1) << r.errors;
       EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
-    } else {
-      EXPECT_EQ(r.exitCode, 0) << r.errors;
     }
     std::string lower = r.errors;
     for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -297,7 +299,6 @@ TEST(ZarnikReport, EveryNumericOptionAtItsExtremes) {
       EXPECT_EQ(lower.find("nan"), std::string::npos) << r.errors;
       EXPECT_EQ(lower.find("inf"), std::string::npos) << r.errors;
     }
-    for (const std::string& name : c.written) fs::remove(dir.Folder() / name);
   }
 }
 
@@ -618,42 +619,60 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
   return contents;
 }
 
+// An output the tool writes over an earlier one, for the killed runs.
+struct KilledRunCase {
+  const char* name;  // the test's name
+  const char* what;
+  std::string output, args;
+  std::map<std::string, std::string> earlier;  // a folder as "/"
+};
+
+const KilledRunCase kKilledRunCases[] = {
+    {"OneFile", "one file", "r.fp3", "", {{"r.fp3", "earlier"}}},
+    {"APageAndItsPictures",
+     "a page and its pictures",
+     "r.html",
+     "",
+     {{"r.html", "earlier page"}, {"r.files", "/"}, {"r.files/img0.png", "earlier picture"}}},
+    {"APageAndItsPicturesBesideAFileOfTheUsers",
+     "a page and its pictures beside a file of the user's",
+     "r.html",
+     "",
+     {{"r.html", "earlier page"},
+      {"r.files", "/"},
+      {"r.files/img0.png", "earlier picture"},
+      {"r.files/keep.txt", "notes"}}},
+    {"APageWithoutPictures",
+     "a page without pictures",
+     "r.html",
+     "--pages 2",
+     {{"r.html", "earlier page"}, {"r.files", "/"}, {"r.files/img0.png", "earlier picture"}}},
+    {"APicturePerPage", "a picture per page", "r.png", "", {{"r.1.png", "earlier 1"}, {"r.2.png", "earlier 2"}}},
+};
+
+// Named in a test's listing by what it writes.
+void PrintTo(const KilledRunCase& c, std::ostream* out) { *out << c.what; }
+
+// Each output is a test of its own: all of them in one took some 250 runs of
+// the tool, which a sanitizer build slows about sevenfold, and on a machine
+// loaded by a build the one test outlived ctest's time limit.
+class AKilledRun : public testing::TestWithParam<KilledRunCase> {};
+
 // A run killed at any step of its file work (each creation, renaming and
 // removal of a file or folder, one after another) leaves the earlier output
 // or the new one, whole, once the next run has settled the folder, and no
 // work folder: one file, a page with its folder of pictures (with a file of
 // the user's in it, which stays), a page without pictures, a picture per page.
-TEST(ZarnikReport, AKilledRunLeavesTheEarlierOutputOrTheNewOneWhole) {
+TEST_P(AKilledRun, LeavesTheEarlierOutputOrTheNewOneWhole) {
   const std::string strace = support::FindTool("strace");
   if (strace.empty()) GTEST_SKIP() << support::Missing("strace", "strace") << " to kill the tool at each step";
+  const KilledRunCase& c = GetParam();
+  SCOPED_TRACE(c.what);
   support::ScratchFolder dir("zarnik-report-");
   const std::string process = TwoPageProcess(dir);
-  struct Case {
-    const char* what;
-    std::string output, args;
-    std::map<std::string, std::string> earlier;
-  } cases[] = {
-      {"one file", "r.fp3", "", {{"r.fp3", "earlier"}}},
-      {"a page and its pictures",
-       "r.html",
-       "",
-       {{"r.html", "earlier page"}, {"r.files", "/"}, {"r.files/img0.png", "earlier picture"}}},
-      {"a page and its pictures beside a file of the user's",
-       "r.html",
-       "",
-       {{"r.html", "earlier page"},
-        {"r.files", "/"},
-        {"r.files/img0.png", "earlier picture"},
-        {"r.files/keep.txt", "notes"}}},
-      {"a page without pictures",
-       "r.html",
-       "--pages 2",
-       {{"r.html", "earlier page"}, {"r.files", "/"}, {"r.files/img0.png", "earlier picture"}}},
-      {"a picture per page", "r.png", "", {{"r.1.png", "earlier 1"}, {"r.2.png", "earlier 2"}}},
-  };
   const char* steps[] = {"mkdir", "mkdirat", "rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir"};
   const fs::path work = dir.Folder() / "work";
-  auto makeEarlier = [&](const Case& c) {
+  auto makeEarlier = [&] {
     fs::remove_all(work);
     fs::create_directory(work);
     for (const auto& [name, bytes] : c.earlier) {
@@ -663,46 +682,46 @@ TEST(ZarnikReport, AKilledRunLeavesTheEarlierOutputOrTheNewOneWhole) {
         support::WriteFile((work / name).string(), bytes);
     }
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // The new output, from a run over the earlier one that is not killed.
-    makeEarlier(c);
-    ASSERT_EQ(RunTool(dir, Quoted(process) + " " + c.args + " -o " + Quoted((work / c.output).string())).exitCode, 0);
-    const std::map<std::string, std::string> made = Contents(work);
-    int kills = 0;
-    for (const char* step : steps) {
-      for (int n = 1;; ++n) {
-        SCOPED_TRACE(std::string(step) + " " + std::to_string(n));
-        ASSERT_LT(n, 1000) << "the run never ends";
-        makeEarlier(c);
-        // In a shell of its own, which says the kill on the error output.
-        // The leak check of a sanitizer build cannot run under a tracer
-        // (it fails the run that is not killed), so it is off for these
-        // runs alone.
-        const Result r =
-            RunShell(dir, "sh -c " + Quoted("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 timeout 60 " +
-                                            strace + " -f -o /dev/null -e trace=" + step + " -e inject=" + step +
-                                            ":signal=SIGKILL:when=" + std::to_string(n) + " '" +
-                                            std::string(ZARNIK_REPORT_TOOL) + "' " + Quoted(process) + " " + c.args +
-                                            " -o " + Quoted((work / c.output).string())));
-        if (r.exitCode == 0) break;  // no step left to kill it at
-        ASSERT_EQ(r.exitCode, 128 + 9) << "killed, not failed: " << r.errors;
-        ++kills;
-        // The next run, which settles the killed one's folder and then finds
-        // no process file.
-        const Result next = RunTool(dir, Quoted(dir.File("none.bin")) + " -o " + Quoted((work / "other.fp3").string()));
-        ASSERT_NE(next.errors.find("cannot read process file"), std::string::npos) << next.errors;
-        const std::map<std::string, std::string> left = Contents(work);
-        EXPECT_TRUE(left == c.earlier || left == made) << [&] {
-          std::string names;
-          for (const auto& [name, bytes] : left) names += name + (bytes.size() < 20 ? " = " + bytes : "") + "; ";
-          return names;
-        }();
-      }
+  // The new output, from a run over the earlier one that is not killed.
+  makeEarlier();
+  ASSERT_EQ(RunTool(dir, Quoted(process) + " " + c.args + " -o " + Quoted((work / c.output).string())).exitCode, 0);
+  const std::map<std::string, std::string> made = Contents(work);
+  int kills = 0;
+  for (const char* step : steps) {
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE(std::string(step) + " " + std::to_string(n));
+      ASSERT_LT(n, 1000) << "the run never ends";
+      makeEarlier();
+      // In a shell of its own, which says the kill on the error output.
+      // The leak check of a sanitizer build cannot run under a tracer
+      // (it fails the run that is not killed), so it is off for these
+      // runs alone.
+      const Result r = RunShell(
+          dir, "sh -c " + Quoted("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 timeout 60 " + strace +
+                                 " -f -o /dev/null -e trace=" + step + " -e inject=" + step +
+                                 ":signal=SIGKILL:when=" + std::to_string(n) + " '" + std::string(ZARNIK_REPORT_TOOL) +
+                                 "' " + Quoted(process) + " " + c.args + " -o " + Quoted((work / c.output).string())));
+      if (r.exitCode == 0) break;  // no step left to kill it at
+      ASSERT_NE(r.exitCode, 124) << "the traced run outlived its 60 s: " << r.errors;
+      ASSERT_EQ(r.exitCode, 128 + 9) << "killed, not failed: " << r.errors;
+      ++kills;
+      // The next run, which settles the killed one's folder and then finds
+      // no process file.
+      const Result next = RunTool(dir, Quoted(dir.File("none.bin")) + " -o " + Quoted((work / "other.fp3").string()));
+      ASSERT_NE(next.errors.find("cannot read process file"), std::string::npos) << next.errors;
+      const std::map<std::string, std::string> left = Contents(work);
+      EXPECT_TRUE(left == c.earlier || left == made) << [&] {
+        std::string names;
+        for (const auto& [name, bytes] : left) names += name + (bytes.size() < 20 ? " = " + bytes : "") + "; ";
+        return names;
+      }();
     }
-    EXPECT_GT(kills, 5) << "killed at each step";
   }
+  EXPECT_GT(kills, 5) << "killed at each step";
 }
+
+INSTANTIATE_TEST_SUITE_P(ZarnikReport, AKilledRun, testing::ValuesIn(kKilledRunCases),
+                         [](const testing::TestParamInfo<KilledRunCase>& p) { return std::string(p.param.name); });
 
 // Every format writes into a folder whose name Windows-1251 cannot spell,
 // under a name it cannot spell either, with a temporary folder of such a
