@@ -199,8 +199,8 @@ TEST_F(TextRawPrinting, TheJobIsTitledWithTheReportsName) {
       std::snprintf(escaped, sizeof escaped, "%%%02X", c);
       uri += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(escaped);
     }
-    EXPECT_NE(attributes.find("job-printer-uri (uri) = ipp://localhost:" + server_->Server().substr(
-                                  server_->Server().rfind(':') + 1) + "/printers/" + uri + "\n"),
+    EXPECT_NE(attributes.find("job-printer-uri (uri) = ipp://localhost:" +
+                              server_->Server().substr(server_->Server().rfind(':') + 1) + "/printers/" + uri + "\n"),
               std::string::npos)
         << attributes;
   }
