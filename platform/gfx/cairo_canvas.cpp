@@ -155,6 +155,11 @@ bool HatchBit(TBrushStyle s, int x, int y) {
 
 }  // namespace
 
+std::vector<int> AdvancesAsDrawn(const TFontInstance& font, std::u16string_view text) {
+  std::vector<TFontInstancePtr> faces;
+  return FacesOf(font, text, faces);
+}
+
 struct TCairoCanvas::Impl {
   TCairoCanvas* owner = nullptr;
   cairo_surface_t* surface = nullptr;

@@ -218,4 +218,10 @@ using TFontInstancePtr = std::shared_ptr<const TFontInstance>;
 // drawn at, rounded half to even (at least 1).
 int PointSizeOf(const TFont& font);
 
+// Per-UTF-16-unit advances of a text as a canvas draws it: a character the
+// face lacks (an emoji, a check mark) at the advance of the face that draws
+// it in its place, as TFontInstance::Advances gives the missing-glyph box's.
+// A layout measured this way wraps where the drawn text ends.
+std::vector<int> AdvancesAsDrawn(const TFontInstance& font, std::u16string_view text);
+
 }  // namespace gfx

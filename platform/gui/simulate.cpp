@@ -1,6 +1,7 @@
 #include "platform/gui/simulate.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QHelpEvent>
@@ -292,6 +293,11 @@ std::shared_ptr<const TDialogSeen> InNextDialog(std::function<void(QWidget*, TDi
         if (label->isVisible() && !label->text().isEmpty()) seen->Text += detail::FromQ(label->text()) + "\n";
     }
     seen->Widgets = detail::DescribeQtWindow(modal);
+    for (QWidget* w : modal->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      if (auto* edit = qobject_cast<QLineEdit*>(w)) seen->Fields.push_back(edit->text().toStdString());
+      if (auto* list = qobject_cast<QComboBox*>(w)) seen->Fields.push_back(list->currentText().toStdString());
+    }
     const QRect frame = modal->frameGeometry();
     seen->Frame = {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
     if (const QScreen* screen = modal->screen()) {

@@ -50,6 +50,9 @@ struct TDialogSeen {
   TRect Frame;                       // its frame on the screen, title bar included
   TRect Screen;                      // the screen it opened on
   std::vector<AnsiString> NotFound;  // FillNextDialog's labels the dialog lacks
+  // The texts its visible edits and lists show (UTF-8): a file dialog's
+  // folder and file name as the user reads them.
+  std::vector<std::string> Fields;
 };
 
 // For tests of real (unscripted) dialogs: once the next modal dialog of the

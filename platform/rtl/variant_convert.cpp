@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/variant.h"
 #include "platform/rtl/variant_blocks_p.h"
@@ -212,7 +213,12 @@ AnsiString Variant::AsString() const {
 
 WideString Variant::AsWideString() const {
   if (tag() == varOleStr) return static_cast<const detail::WideBlock*>(Ptr())->text;
-  return AnsiToWide(AsString());
+  const AnsiString text = AsString();
+  // A text that holds characters 1251 lacks as a name's kept bytes (what a
+  // window gave back, a chosen file's name) becomes those characters, not
+  // their bytes' digits. 0x98 is unassigned in 1251: no other text has it.
+  if (text.find('\x98') != AnsiString::npos) return Utf8ToWide(NativeText(text));
+  return AnsiToWide(text);
 }
 
 AnsiString VarToStr(const Variant& v) { return v.IsNull() ? AnsiString() : v.AsString(); }

@@ -17,7 +17,9 @@ namespace {
 class TFontEngineMeasurer : public TfrxTextMeasurer {
  public:
   void Advances(const gfx::TFont& font, std::u16string_view text, int* out) const override {
-    const std::vector<int> a = Instance(font).Advances(text);
+    // As the canvas draws it: a character the face lacks takes the width of
+    // the face that draws it, so a line wraps where its ink ends.
+    const std::vector<int> a = gfx::AdvancesAsDrawn(Instance(font), text);
     std::copy(a.begin(), a.end(), out);
   }
 

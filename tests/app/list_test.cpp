@@ -267,28 +267,39 @@ TEST_F(ListTest, NotesDialogSavesWhatChangedCancelWritesNothing) {
   EXPECT_EQ(Ini("Config", "Note1Name"), "<none>");
 }
 
-// Notes and their titles are kept in 1251. What the user types or pastes into
-// the dialog's edits is what is saved: a character 1251 lacks is not taken,
-// so nothing is lost unseen. The dialog opens on note 1's edit, so typing
-// and Enter save a note at once.
-TEST_F(ListTest, NotesDialogTakesWhatANoteKeepsAndOpensOnNote1) {
+// Notes and their titles are kept in 1251. The dialog's edits show what the
+// user types or pastes as it is; a character 1251 lacks is not dropped
+// unseen: Save asks first, naming the characters. Yes saves without them,
+// No leaves the dialog open on the edit that holds them and saves nothing.
+// The dialog opens on note 1's edit, so typing and Enter save a note at once.
+TEST_F(ListTest, NotesDialogAsksBeforeLosingWhatANoteCannotKeepAndOpensOnNote1) {
   AddArchive(13, 3, 7, 9, 5);
   Create();
   enum Way { Typed, Pasted };
   const struct Case {
     Way way;
     std::string text;   // UTF-8, as the user's keyboard or clipboard gives it
-    std::string saved;  // 1251, as the edit shows it and the note keeps it
+    std::string lost;   // UTF-8, the characters the question names ("": no question)
+    int answer;         // to the question
+    std::string saved;  // 1251, as the note keeps it
   } cases[] = {
-      {Typed, "M\xC3\xBCller", "Mller"},
-      {Pasted, "M\xC3\xBCller", "Mller"},
-      {Typed, "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBA\xD1\x82 \xC3\xBC\xF0\x9F\x98\x80 1", "Продукт  1"_cp},
-      {Pasted, "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBA\xD1\x82 \xC3\xBC\xF0\x9F\x98\x80 1", "Продукт  1"_cp},
-      {Typed, "ab", "ab"},
+      {Typed, "M\xC3\xBCller", "\xC3\xBC", gui::IDYES, "Mller"},
+      {Pasted, "M\xC3\xBCller", "\xC3\xBC", gui::IDYES, "Mller"},
+      {Typed, "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBA\xD1\x82 \xC3\xBC\xF0\x9F\x98\x80 1",
+       "\xC3\xBC\xF0\x9F\x98\x80", gui::IDYES, "Продукт  1"_cp},
+      {Pasted, "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB4\xD1\x83\xD0\xBA\xD1\x82 \xC3\xBC\xF0\x9F\x98\x80 1",
+       "\xC3\xBC\xF0\x9F\x98\x80", gui::IDYES, "Продукт  1"_cp},
+      {Typed, "ab", "", 0, "ab"},
+      // 日本 typed, and No: nothing is saved, the earlier note stays.
+      {Typed, "\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC", gui::IDNO, "ab"},
+      {Pasted, "x\xE6\x97\xA5\xE6\x9C\xACy", "\xE6\x97\xA5\xE6\x9C\xAC", gui::IDYES, "xy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + (c.way == Typed ? " typed" : " pasted"));
     std::string shownNote, shownTitle;
+    bool stayedOpen = false, focusOnNote = false;
+    const std::size_t boxes = dialogs.MessageBoxes().size();
+    if (c.answer) dialogs.AnswerMessageBox(c.answer);
     dialogs.OnModal([&](gui::TForm& f) {
       auto& d = dynamic_cast<app::TfrmNoteEdit&>(f);
       EXPECT_EQ(d.ActiveControl(), d.EditNote1);
@@ -302,17 +313,34 @@ TEST_F(ListTest, NotesDialogTakesWhatANoteKeepsAndOpensOnNote1) {
           gui::simulate::PressKey(*e, 'V', gui::TShiftState{gui::TShiftState::ssCtrl});
         }
       }
-      shownNote = d.EditNote1->Text();
-      shownTitle = d.EditTitle2->Text();
+      shownNote = rtl::NativeText(d.EditNote1->Text());
+      shownTitle = rtl::NativeText(d.EditTitle2->Text());
       gui::simulate::PressKey(*d.EditNote1, gui::VK_RETURN);
-      if (d.ModalResult() == gui::mrNone) d.SetModalResult(gui::mrAbort);
+      stayedOpen = d.ModalResult() == gui::mrNone;
+      focusOnNote = d.ActiveControl() == d.EditNote1;
+      if (stayedOpen) d.SetModalResult(gui::mrAbort);
     });
+    const std::string titleBefore = Ini("Config", "Note2Name");
     form->ANoteEditExecute(form->ANoteEdit);
-    EXPECT_EQ(shownNote, c.saved);
-    EXPECT_EQ(shownTitle, c.saved);
+    EXPECT_EQ(shownNote, c.text);
+    EXPECT_EQ(shownTitle, c.text);
+    if (c.lost.empty()) {
+      EXPECT_EQ(dialogs.MessageBoxes().size(), boxes);
+    } else {
+      ASSERT_EQ(dialogs.MessageBoxes().size(), boxes + 1);
+      const gui::MessageBoxRecord& box = dialogs.MessageBoxes().back();
+      EXPECT_EQ(box.Text, "Примечания и их названия хранятся в кодировке Windows-1251, в ней нет символов: "_cp +
+                              rtl::FromNativeText(c.lost) + "\nСохранить без них?"_cp);
+      EXPECT_EQ(box.Flags & 0xF, unsigned(gui::MB_YESNO));
+    }
+    EXPECT_EQ(stayedOpen, c.answer == gui::IDNO);
+    if (c.answer == gui::IDNO) {
+      EXPECT_TRUE(focusOnNote);
+    }
     EXPECT_EQ(app::TForm1::ReadNote("130307_0905.bin", 1), c.saved);
-    EXPECT_EQ(Ini("Config", "Note2Name"), c.saved);
+    EXPECT_EQ(Ini("Config", "Note2Name"), c.answer == gui::IDNO ? titleBefore : c.saved);
   }
+  EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
   // Opened afresh, the focus is on note 1: what is typed there and Enter
   // are saved.

@@ -4,6 +4,7 @@
 // bar or a message box shows reads as the path itself.
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/rtl/files.h"
@@ -100,6 +101,34 @@ TEST_P(NamedFolderTest, FilesLandInTheFolderAndEveryShownPathIsThePath) {
   EXPECT_EQ(ShownPanel(), Shown("Ошибка открытия файла "_cp) + unwritable.string());
   ASSERT_FALSE(dialogs.MessageBoxes().empty());
   EXPECT_EQ(Shown(dialogs.MessageBoxes().back().Text), Shown("Не могу записать файл "_cp) + unwritable.string());
+
+  // The save dialog started in the folder, named as the program holds it.
+  ASSERT_GE(dialogs.FileDialogs().size(), 2u);
+  const gui::FileDialogRecord& saveDialog = dialogs.FileDialogs()[dialogs.FileDialogs().size() - 2];
+  EXPECT_TRUE(saveDialog.Save);
+  EXPECT_EQ(rtl::NativePath(saveDialog.InitialDir), folder.string());
+
+  // The saved process opened again from the folder, the archive emptied:
+  // the open dialog starts in the folder, and the chosen name is read whole.
+  // First with the archive folder not to be made (a file stands at its name):
+  // the question names it as it is.
+  for (const std::string& n : DataFiles()) fs::remove(DataFile(n));
+  fs::remove(folder / "Data");
+  std::ofstream(folder / "Data") << "x";
+  dialogs.ChooseFile(Held(saved));
+  dialogs.AnswerMessageBox(gui::IDCANCEL);
+  form->AFileOpenExecute(form->AFileOpen);
+  ASSERT_FALSE(dialogs.MessageBoxes().empty());
+  EXPECT_EQ(Shown(dialogs.MessageBoxes().back().Text),
+            Shown("Не могу создать папку "_cp) + (folder / "Data/").string());
+  fs::remove(folder / "Data");
+  fs::create_directories(folder / "Data");
+  dialogs.ChooseFile(Held(saved));
+  form->AFileOpenExecute(form->AFileOpen);
+  EXPECT_FALSE(dialogs.FileDialogs().back().Save);
+  EXPECT_EQ(rtl::NativePath(dialogs.FileDialogs().back().InitialDir), folder.string());
+  EXPECT_EQ(DataFiles().size(), 1u);
+  EXPECT_NE(ShownPanel().find(Shown("\" добавлен в список процессов"_cp)), std::string::npos) << ShownPanel();
 
   // Nothing the program wrote went anywhere but the folder.
   for (const auto& e : fs::directory_iterator(scratch.Folder())) EXPECT_EQ(e.path().filename().string(), kFolderName);

@@ -22,13 +22,17 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/gui/text_fits.h"
 #include "platform/print/print_destinations.h"
+#include "platform/rtl/files.h"
 #include "preview/vuzPreviewForm_gui.h"
+#include "preview/vuzPreviewStartup.h"
 #include "preview/vuzPrintDialogModel.h"
 #include "preview/vuzPrintDialog_gui.h"
 #include "preview/vuzPrinter.h"
 #include "report/res/vuzRes.h"
+#include "report/vuzClassReport.h"
 #include "tests/preview/print_server_suite.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/watchdog.h"
 
 namespace preview_test {
 
@@ -195,6 +199,77 @@ TEST_F(PrinterPropertiesWindow, NamesAndTextsBeyond1251ShowAsThemselves) {
   EXPECT_TRUE(has(labels, "Toner (B\xC3\xBCro)")) << testing::PrintToString(labels);
   EXPECT_TRUE(has(items, "Ein (B\xC3\xBCro)")) << testing::PrintToString(items);
   EXPECT_TRUE(has(items, "Fach oben (B\xC3\xBCro)")) << testing::PrintToString(items);
+}
+
+}  // namespace preview_test
+
+namespace preview_test {
+
+// A queue named beyond 1251 (é, CJK, emoji), as the system lists it: the
+// print dialog's list shows it as itself and choosing it there makes it
+// current; a report that names it, saved and loaded again, chooses it; and a
+// job titled beyond 1251 reaches that very queue with its title whole.
+TEST_F(PrinterPropertiesWindow, AQueueNamedBeyond1251IsListedChosenAndPrintedTo) {
+  support::Watchdog watchdog(std::chrono::seconds(120));
+  const std::string queue = "B\xC3\xBCro_\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80";  // Büro_日本😀
+  ASSERT_TRUE(server_->AddPpdQueue(queue, PrivatePrintServer::kPpd)) << server_->ErrorLog();
+  preview::vuzResetPrinters();
+  const rtl::AnsiString name = preview::vuzPrinterNameOfQueue(queue);
+  const int index = preview::vuzPrinters().IndexOf(name);
+  ASSERT_GE(index, 0);
+  ASSERT_NE(preview::vuzPrinters().PrinterIndex(), index);
+
+  // The print dialog, on the list the server gave.
+  std::vector<std::string> shown;
+  script_.OnModal([&](gui::TForm& f) {
+    auto& printers = Control<gui::TComboBox>(f, "PrintersCB");
+    auto* box = static_cast<QComboBox*>(printers.Handle());
+    for (int i = 0; i < box->count(); ++i) shown.push_back(box->itemText(i).toStdString());
+    const auto at = std::find(shown.begin(), shown.end(), queue);
+    ASSERT_NE(at, shown.end()) << testing::PrintToString(shown);
+    printers.SetItemIndex(static_cast<int>(at - shown.begin()));
+    if (printers.OnSelect) printers.OnSelect(&printers);
+    f.SetModalResult(gui::mrOk);
+  });
+  preview::TfrxPrintSettings s;
+  ASSERT_TRUE(preview::vuzShowPrintDialog(nullptr, s));
+  EXPECT_EQ(preview::vuzPrinters().PrinterIndex(), index);
+  for (const std::string& text : shown) EXPECT_EQ(text.find("\xC2\x98"), std::string::npos) << text;
+
+  // A report naming the queue, through its file.
+  preview::vuzPreviewStartup();
+  support::ScratchFolder folder("named-queue-");
+  {
+    report::TfrxReport saved;
+    saved.PrintOptions()->Printer = name;
+    saved.SaveToFile(folder.File("r.fr3"));
+  }
+  report::TfrxReport loaded;
+  ASSERT_TRUE(loaded.LoadFromFile(folder.File("r.fr3")));
+  EXPECT_EQ(rtl::NativeText(loaded.PrintOptions()->Printer), queue);
+  preview::vuzPrinters().SetPrinterIndex(0);
+  loaded.SelectPrinter();
+  EXPECT_EQ(preview::vuzPrinters().PrinterIndex(), index);
+  preview::vuzPreviewShutdown();
+
+  // A job there, titled beyond 1251.
+  preview::TfrxPrinter& p = Current();
+  ASSERT_EQ(preview::vuzQueueOfPrinterName(p.Name()), queue);
+  const std::string title = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x93\x81";
+  p.Title = rtl::FromNativeText(title);
+  p.BeginDoc();
+  p.BeginPage();
+  p.Canvas().TextOut(300, 300, "PAGE-1");
+  p.EndPage();
+  p.EndDoc();
+  ASSERT_EQ(p.LastJobs().size(), 1u) << p.LastError();
+  ASSERT_TRUE(server_->WaitForJobs(std::chrono::seconds(60), queue)) << server_->ErrorLog();
+  const std::string attributes = server_->JobAttributes(p.LastJobs()[0]);
+  server_->RemoveQueue(queue);
+  preview::vuzResetPrinters();
+  if (attributes.empty()) GTEST_SKIP() << "ipptool is missing";
+  EXPECT_NE(attributes.find("job-name (nameWithoutLanguage) = " + title + "\n"), std::string::npos) << attributes;
+  EXPECT_NE(attributes.find("/printers/B%C3%BCro_%E6%97%A5%E6%9C%AC%F0%9F%98%80\n"), std::string::npos) << attributes;
 }
 
 }  // namespace preview_test

@@ -15,6 +15,8 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/simulate.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/rtl/files.h"
+#include "platform/rtl/strings.h"
 #include "platform/rtl/textcase.h"
 #include "script/fs_iclassesrtti.h"
 #include "script/fs_idialogsrtti_gui.h"
@@ -208,6 +210,45 @@ TEST_F(GuiBindings, InputQueryWritesTheTypedTextBack) {
   script->Execute();
   EXPECT_TRUE(script->GetVariables("ok").AsBoolean());
   EXPECT_EQ(script->GetVariables("s").AsString(), "new");
+}
+
+// What is typed into InputBox's and InputQuery's edit comes back whole,
+// characters 1251 lacks included (é, Greek, CJK, emoji), into a String and
+// a Variant variable alike; a text of 1251 comes back as before.
+TEST_F(GuiBindings, InputBoxAndInputQueryReadWhatIsTypedWide) {
+  support::Watchdog watchdog(std::chrono::seconds(60));
+  const char* const texts[] = {
+      "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD",  // Иван
+      "Ren\xC3\xA9"
+      "e",
+      "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1",
+      "M\xC3\xBCller_\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80",
+      "\xF0\x9F\x93\x81\xF0\x9F\x98\x80",
+  };
+  const char* const programs[] = {
+      "var s: String; w: Variant; ok: Boolean;\r\n"
+      "begin s := InputBox('T', 'N:', ''); w := s; end.",
+      "var s: String; w: Variant; ok: Boolean;\r\n"
+      "begin s := ''; ok := InputQuery('T', 'N:', s); w := s; end.",
+      "var s: String; w: Variant; ok: Boolean;\r\n"
+      "begin w := InputBox('T', 'N:', ''); s := w; end.",
+  };
+  for (const char* program : programs)
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(program) + " " + text);
+      auto script = Compiled("PascalScript", program);
+      gui::DialogScript dialogs;
+      dialogs.OnModal([&](gui::TForm& form) {
+        auto* edit = dynamic_cast<gui::TEdit*>(form.FindComponent("Edit"));
+        ASSERT_NE(edit, nullptr);
+        gui::simulate::TypeText(*edit, rtl::FromNativeText(text));
+        gui::simulate::PressKey(*edit, gui::VK_RETURN);
+      });
+      script->Execute();
+      EXPECT_EQ(script->ErrorMessage, "");
+      EXPECT_EQ(script->GetVariables("s").AsWideString(), rtl::Utf8ToWide(text));
+      EXPECT_EQ(script->GetVariables("w").AsWideString(), rtl::Utf8ToWide(text));
+    }
 }
 
 }  // namespace

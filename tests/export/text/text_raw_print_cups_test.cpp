@@ -4,6 +4,7 @@
 // and the user's file stays as exported.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "export/core/vuzExportRes.h"
 #include "export/text/vuzExportTXT.h"
 #include "platform/print/print_destinations.h"
+#include "platform/rtl/files.h"
 #include "preview/vuzPrinter.h"
 #include "report/vuzClassBands.h"
 #include "report/vuzClassReport.h"
@@ -131,23 +133,80 @@ void PrintAfterExport(report::TfrxTXTExport& f, report::TfrxReport& r, const std
 
 }  // namespace
 
-// The job carries the report's name, not the name of the copy it spooled.
+// The job carries the report's name, not the name of the copy it spooled,
+// and goes to the queue chosen, whatever characters the name and the queue
+// hold (é, Greek, CJK, emoji: the spooler gets them as themselves, not as
+// "?" or the bytes the program keeps them in). A report without a name is
+// titled by its file's name.
 TEST_F(TextRawPrinting, TheJobIsTitledWithTheReportsName) {
   if (server_->JobAttributes(0).empty()) GTEST_SKIP() << support::Missing("ipptool", "cups-ipp-utils");
-  NamedReport named;
-  ASSERT_TRUE(named.b.Prepare()) << named.b.Errors();
-  preview::vuzPrinters().SetPrinterIndex(preview::vuzPrinters().IndexOf(kRawQueue));
-  auto* printer = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
-  ASSERT_NE(printer, nullptr);
-  report::TfrxTXTExport f(nullptr);
-  PrintAfterExport(f, named.b.Report(), dir.File("log.txt"));
-  ASSERT_TRUE(named.b.Store().Export(&f));
-  ASSERT_EQ(printer->LastJobs().size(), 1u);
-  ASSERT_TRUE(server_->WaitForJobs(std::chrono::seconds(60), kRawQueue)) << server_->ErrorLog();
-  const std::string attributes = server_->JobAttributes(printer->LastJobs()[0]);
-  EXPECT_NE(attributes.find("job-name (nameWithoutLanguage) = Журнал сушки\n"), std::string::npos) << attributes;
-  EXPECT_NE(attributes.find("document-name-supplied (nameWithoutLanguage) = Журнал сушки\n"), std::string::npos)
-      << attributes;
+  const struct Row {
+    std::string name;   // UTF-8; empty: the report has none
+    std::string file;   // UTF-8, the report's file
+    std::string queue;  // UTF-8
+    std::string title;  // UTF-8, the job's name
+  } rows[] = {
+      {"\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB \xD1\x81\xD1\x83\xD1\x88\xD0\xBA\xD0\xB8", "", kRawQueue,
+       "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB \xD1\x81\xD1\x83\xD1\x88\xD0\xBA\xD0\xB8"},
+      {"M\xC3\xBCller_\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80", "", "Raw_\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80",
+       "M\xC3\xBCller_\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80"},
+      {"Ren\xC3\xA9"
+       "e",
+       "",
+       "Ren\xC3\xA9"
+       "e",
+       "Ren\xC3\xA9"
+       "e"},
+      {"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1",
+       "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1"},
+      {"\xE4\xB8\xAD\xE6\x96\x87\xE7\x9B\x98", "", "\xE6\x89\x93\xE5\x8D\xB0\xE6\x9C\xBA",
+       "\xE4\xB8\xAD\xE6\x96\x87\xE7\x9B\x98"},
+      {"\xF0\x9F\x93\x81\xF0\x9F\x98\x80", "", "\xF0\x9F\x93\x81\xF0\x9F\x98\x80", "\xF0\x9F\x93\x81\xF0\x9F\x98\x80"},
+      {"", "/tmp/\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1/\xE4\xB8\xAD\xE6\x96\x87_\xF0\x9F\x98\x80.fr3", kRawQueue,
+       "\xE4\xB8\xAD\xE6\x96\x87_\xF0\x9F\x98\x80.fr3"},
+  };
+  for (const Row& row : rows) {
+    if (row.queue != kRawQueue) {
+      ASSERT_TRUE(server_->AddRawQueue(row.queue)) << row.queue << server_->ErrorLog();
+    }
+  }
+  preview::vuzResetPrinters();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.title + " on " + row.queue);
+    NamedReport named;
+    named.b.Report().ReportOptions()->Name = rtl::FromNativeText(row.name);
+    named.b.Report().SetFileName(rtl::FromNativePath(row.file));
+    ASSERT_TRUE(named.b.Prepare()) << named.b.Errors();
+    const int queue = preview::vuzPrinters().IndexOf(preview::vuzPrinterNameOfQueue(row.queue));
+    ASSERT_GE(queue, 0);
+    preview::vuzPrinters().SetPrinterIndex(queue);
+    auto* printer = dynamic_cast<preview::TfrxPrinter*>(preview::vuzPrinters().GetCurrentPrinter());
+    ASSERT_NE(printer, nullptr);
+    report::TfrxTXTExport f(nullptr);
+    PrintAfterExport(f, named.b.Report(), dir.File("log.txt"));
+    ASSERT_TRUE(named.b.Store().Export(&f)) << named.b.Errors();
+    ASSERT_EQ(printer->LastJobs().size(), 1u);
+    ASSERT_TRUE(server_->WaitForJobs(std::chrono::seconds(60), row.queue)) << server_->ErrorLog();
+    const int job = printer->LastJobs()[0];
+    const std::string attributes = server_->JobAttributes(job);
+    EXPECT_NE(attributes.find("job-name (nameWithoutLanguage) = " + row.title + "\n"), std::string::npos) << attributes;
+    EXPECT_NE(attributes.find("document-name-supplied (nameWithoutLanguage) = " + row.title + "\n"), std::string::npos)
+        << attributes;
+    // The job went to the queue chosen (its URI escapes what is not ASCII).
+    std::string uri;
+    for (unsigned char c : row.queue) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(escaped);
+    }
+    EXPECT_NE(attributes.find("job-printer-uri (uri) = ipp://localhost:" +
+                              server_->Server().substr(server_->Server().rfind(':') + 1) + "/printers/" + uri + "\n"),
+              std::string::npos)
+        << attributes;
+  }
+  for (const Row& row : rows)
+    if (row.queue != kRawQueue) server_->RemoveQueue(row.queue);
+  preview::vuzResetPrinters();
 }
 
 // The queue was removed after it was chosen: the export answers false and

@@ -44,6 +44,7 @@
 #include "platform/gui/qt_bridge_p.h"
 #include "platform/gui/simulate.h"
 #include "platform/rtl/files.h"
+#include "tests/support/files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/x_frame.h"
@@ -340,6 +341,77 @@ std::vector<NameTakingDialog> NameTakingDialogs(const std::string& dir, const st
   };
 }
 }  // namespace
+
+// Every kind of file dialog the program opens (open, save, the folder
+// browser), started in a folder whose name 1251 cannot spell, on a file so
+// named, under a title naming it: the window shows the title, the folder and
+// the file name as themselves (not "?" or escapes), and the name it answers
+// reaches that very file.
+TEST(RealFileDialog, EveryDialogShowsAndAnswersANameBeyond1251Whole) {
+  support::Watchdog watchdog(std::chrono::seconds(120));
+  const struct Name {
+    const char* folder;
+    const char* file;
+  } names[] = {
+      {"M\xC3\xBCller_\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x98\x80", "p_\xC3\xA9\xF0\x9F\x98\x80.zrn"},
+      {"Ren\xC3\xA9"
+       "e",
+       "caf\xC3\xA9.zrn"},
+      {"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1", "\xCE\xB1\xCE\xB2.zrn"},
+      {"\xE4\xB8\xAD\xE6\x96\x87\xE7\x9B\x98", "\xE6\x96\x87.zrn"},
+      {"\xF0\x9F\x93\x81\xF0\x9F\x98\x80", "\xF0\x9F\x8C\xA1.zrn"},
+  };
+  enum Kind { Open, Save, Folder };
+  const char* const kinds[] = {"open", "save", "folder"};
+  for (const Name& n : names)
+    for (Kind kind : {Open, Save, Folder}) {
+      SCOPED_TRACE(std::string(n.folder) + " " + kinds[kind]);
+      support::ScratchFolder scratch("gui_dialog_test_");
+      const std::filesystem::path folder = scratch.Folder() / n.folder;
+      const std::filesystem::path file = folder / n.file;
+      std::filesystem::create_directories(folder);
+      if (kind == Open) std::ofstream(file) << "old";
+      const AnsiString title = "Файл "_cp + rtl::FromNativeText(n.file);
+      std::shared_ptr<const simulate::TDialogSeen> seen = simulate::PressKeyInNextDialog(VK_RETURN);
+      AnsiString chosen;
+      bool ok = false;
+      if (kind == Folder) {
+        ok = SelectFolder(title, rtl::FromNativePath(folder.string()), chosen);
+      } else {
+        std::unique_ptr<TOpenDialog> dialog =
+            kind == Save ? std::make_unique<TSaveDialog>() : std::make_unique<TOpenDialog>();
+        dialog->Title = title;
+        dialog->InitialDir = rtl::FromNativePath(folder.string());
+        dialog->FileName = rtl::FromNativePath(n.file);
+        dialog->DefaultExt = "zrn";
+        if (kind == Open) dialog->Options |= ofFileMustExist;
+        ok = dialog->Execute();
+        chosen = dialog->FileName;
+      }
+      ASSERT_TRUE(seen->Seen);
+      EXPECT_EQ(rtl::NativeText(seen->Title), std::string("\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB ") + n.file);
+      // The folder list shows the whole path, the name box the file's name.
+      const auto field = std::find(seen->Fields.begin(), seen->Fields.end(), folder.string());
+      EXPECT_NE(field, seen->Fields.end()) << testing::PrintToString(seen->Fields);
+      if (kind != Folder) {
+        EXPECT_TRUE(std::find(seen->Fields.begin(), seen->Fields.end(), n.file) != seen->Fields.end())
+            << testing::PrintToString(seen->Fields);
+      }
+      for (const std::string& f : seen->Fields) {
+        EXPECT_EQ(f.find('?'), std::string::npos) << f;
+        EXPECT_EQ(f.find("\xC2\x98"), std::string::npos) << f;
+      }
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(rtl::NativePath(chosen), (kind == Folder ? folder : file).string());
+      if (kind == Open) {
+        EXPECT_EQ(support::ReadFile(rtl::NativePath(chosen)), "old");
+      }
+      if (kind == Save) {
+        std::ofstream(rtl::NativePath(chosen)) << "new";
+        EXPECT_EQ(support::ReadFile(file.string()), "new");
+      }
+    }
+}
 
 // Special paths typed into every file dialog and the folder browser: the
 // dialog's file list must not open a file to tell its type (/proc/kmsg

@@ -590,6 +590,64 @@ TEST(TextDrawing, RussianTextOnABitmap) {
 
 }  // namespace
 
+// Characters the memo's face lacks (emoji, a check mark, a star: the face
+// that has them draws them, wider than the missing-glyph box) are measured
+// as they are drawn: a wrapped memo's lines keep their ink inside the memo,
+// with and without exact positions (WYSIWYG), and no line ends short.
+TEST(TextDrawing, CharactersTheFaceLacksWrapAsTheyAreDrawn) {
+  const struct Case {
+    const char* what;
+    std::u16string text;
+  } cases[] = {
+      {"emoji",
+       u"\U0001F600\U0001F600\U0001F600 \U0001F600\U0001F600 \U0001F600\U0001F600\U0001F600\U0001F600 "
+       u"\U0001F600 \U0001F600\U0001F600\U0001F600 \U0001F600\U0001F600 \U0001F600\U0001F600\U0001F600"},
+      {"marks and stars",
+       u"\u2713\u2713\u2713\u2713 \u2605\u2605\u2605 \u2713\u2605\u2713\u2605\u2713 \u2605\u2605 "
+       u"\u2713\u2713\u2713 \u2605\u2605\u2605\u2605\u2605 \u2713\u2713"},
+  };
+  for (const Case& c : cases)
+    for (bool wysiwyg : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (wysiwyg ? ", WYSIWYG" : ""));
+      TfrxDrawText layout;
+      gfx::TFont font;
+      font.SetName("Arial");
+      font.SetSize(10);
+      font.SetColor(gfx::clBlack);
+      layout.SetFont(font);
+      layout.SetOptions(true, false, false, false, false, wysiwyg, 0);
+      layout.SetGaps(0, 0, 2);
+      const gfx::TRect box = gfx::Rect(10, 10, 70, 130);
+      layout.SetDimensions(1, 1, 1, gfx::Rect(0, 0, box.Width(), box.Height()), box);
+      TWideStrings lines;
+      lines.Add(c.text);
+      layout.SetText(lines);
+      ASSERT_GE(layout.WrappedLineCount(), 3);
+      gfx::TBitmap bitmap(200, 140, gfx::pf24bit);
+      bitmap.Canvas().Brush().SetColor(gfx::clWhite);
+      bitmap.Canvas().FillRect(gfx::Rect(0, 0, 200, 140));
+      layout.DrawText(bitmap.Canvas(), haLeft, vaTop);
+      int inside = 0, right = 0;
+      for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 200; ++x)
+          if ((gfx::ColorToRGB(bitmap.PixelColor(x, y)) & 0xFF) < 128) {
+            ++inside;
+            right = std::max(right, x);
+          }
+      EXPECT_GT(inside, 200);
+      EXPECT_LT(right, box.Right) << "ink reaches x = " << right;
+      // Each line is as wide when measured as the canvas draws it.
+      bitmap.Canvas().Font().Assign(font);
+      for (int i = 0; i < layout.WrappedLineCount(); ++i) {
+        std::vector<int> measured(layout.WrappedLine(i).size());
+        vuzTextMeasurer().Advances(font, layout.WrappedLine(i), measured.data());
+        int sum = 0;
+        for (int a : measured) sum += a;
+        EXPECT_EQ(sum, bitmap.Canvas().TextWidthW(layout.WrappedLine(i))) << i;
+      }
+    }
+}
+
 namespace {
 
 // The printing path: a 300-dpi PDF page read back by poppler keeps the
