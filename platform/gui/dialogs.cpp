@@ -32,10 +32,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -375,6 +378,44 @@ class NameLook {
   std::shared_ptr<State> state_;
 };
 
+// File lists still ending in threads of their own (FileDialog's end). The
+// program's end waits for them, for a while: a list that ends while the
+// toolkit's and the library's own objects are being torn down writes into
+// freed memory. A list held by a mount that never answers is left to it.
+class ListEnds {
+ public:
+  static ListEnds& Pending() {
+    static ListEnds* ends = new ListEnds;  // never destroyed: an end may report after exit began
+    return *ends;
+  }
+  void Started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!waitAtExitRegistered_) {
+      waitAtExitRegistered_ = true;
+      // Both: the toolkit's application may end before the program does, or
+      // never be destroyed at all.
+      qAddPostRoutine([] { Pending().WaitForAll(); });
+      std::atexit([] { Pending().WaitForAll(); });
+    }
+    ++pending_;
+  }
+  void Finished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    --pending_;
+    ended_.notify_all();
+  }
+  void WaitForAll() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait_for(lock, std::chrono::seconds(10), [this] { return pending_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  int pending_ = 0;
+  bool waitAtExitRegistered_ = false;
+};
+
 enum class LookResult { kAnswered, kSilent, kCancelled };
 
 // Waits for a look, the window's messages handled meanwhile (it repaints,
@@ -438,6 +479,7 @@ class FileDialog : public QFileDialog {
     if (auto* proxy = qobject_cast<QAbstractProxyModel*>(proxyModel())) proxy->setSourceModel(nullptr);
     files->setParent(nullptr);
     auto* end = new QThread;
+    ListEnds::Pending().Started();
     files->moveToThread(end);
     QObject::connect(end, &QThread::finished, end, &QObject::deleteLater);
     end->start();
@@ -446,6 +488,7 @@ class FileDialog : public QFileDialog {
         [files, icons = icons_.release()] {
           delete files;
           delete icons;
+          ListEnds::Pending().Finished();
           QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
